@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages needed to build, run and test the program.
+set -euo pipefail
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends \
+  build-essential cmake ccache pkg-config \
+  qtbase5-dev qtbase5-dev-tools qttools5-dev-tools libqt5sql5-sqlite libqt5svg5-dev qtscript5-dev \
+  qt5-image-formats-plugins libhunspell-dev libcurl4-openssl-dev \
+  fonts-liberation fonts-dejavu-core \
+  poppler-utils xvfb xauth sqlite3 libimage-exiftool-perl >/dev/null
