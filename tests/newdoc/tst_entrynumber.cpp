@@ -9,8 +9,6 @@ class TestEntryNumber : public QObject
 private slots:
     void parsing_data();
     void parsing();
-    void draftState_data();
-    void draftState();
     void padded();
 };
 
@@ -48,30 +46,6 @@ void TestEntryNumber::parsing()
     QCOMPARE(EntryNumber::cut(text), cut);
     QCOMPARE(EntryNumber::letter(text), letter);
     QCOMPARE(EntryNumber::value(EntryNumber::cut(text)), value);
-}
-
-void TestEntryNumber::draftState_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("locked");
-    QTest::addColumn<QString>("expected");
-
-    QTest::newRow("lock draft") << "007 (Entwurf)" << true << "007";
-    QTest::newRow("unlocked gets suffix") << "007" << false << "007 (Entwurf)";
-    QTest::newRow("unlocked letter gets suffix") << "007a" << false << "007a (Entwurf)";
-    QTest::newRow("locked letter unchanged") << "007a" << true << "007a";
-    QTest::newRow("draft stays draft") << "007 (Entwurf)" << false << "007 (Entwurf)";
-    QTest::newRow("locked letter draft") << "007a (Entwurf)" << true << "007a";
-    // Cutting would leave nothing of a number without digits; it is kept.
-    QTest::newRow("locked without digits") << "Sonder (Entwurf)" << true << "Sonder (Entwurf)";
-}
-
-void TestEntryNumber::draftState()
-{
-    QFETCH(QString, text);
-    QFETCH(bool, locked);
-    QFETCH(QString, expected);
-    QCOMPARE(EntryNumber::withDraftState(text, locked), expected);
 }
 
 void TestEntryNumber::padded()

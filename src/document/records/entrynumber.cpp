@@ -52,18 +52,3 @@ QString EntryNumber::padded(int number, int width)
 {
     return QStringLiteral("%1").arg(number, width, 10, QLatin1Char('0'));
 }
-
-QString EntryNumber::withDraftState(const QString &text, bool locked)
-{
-    const int d = digits(text);
-    const int n = text.size();
-    if (locked) {
-        // A locked number without digits would be cut to nothing; keep it as it stands.
-        if (d < 0 || n <= d + 1)
-            return text;
-        return cut(text);
-    }
-    if (n <= d + 1)
-        return text + draftSuffix();
-    return text;
-}

@@ -26,7 +26,4 @@ public:
     static int value(const QString &text);
     // number in decimal, zero-padded to width digits.
     static QString padded(int number, int width);
-    // The text with its draft suffix brought in line with the lock state: a locked number loses
-    // it, an unlocked number without one gains it; anything else comes back unchanged.
-    static QString withDraftState(const QString &text, bool locked);
 };
