@@ -31,6 +31,7 @@ private slots:
     void restoreReplacesListsLoadMerges();
     void companyFormatsFollowTheFile();
     void failedWriteReturnsFalse();
+    void unwritableStoreIsReported();
     void passwordIsNeverWritten();
     void backupKeepsTwelveGenerations();
     void backupWriteFailureKeepsGenerations();
@@ -111,6 +112,7 @@ void tst_SettingsExchange::roundTripKeepsValuesAndTypes()
     s.setValue("file/NumberOfBackups", "7"); // an int as the Linux store hands it back
     s.setValue("sketch/width", 1024);
     s.setValue("tips/showTipsOnStart", true);
+    s.setValue("PhotoAlbumUploadDialog/Layout", "Raster\nzweizeilig"); // a one-line value must stay one line
     s.setValue("PhotoAlbumUploadDialog/Host", "ftp.example.org");
     s.setValue("language", 31);
     s.setValue("Printout/Normaltext", "DejaVu Sans,9,-1,5,50,0,0,0,0,0");
@@ -169,6 +171,7 @@ void tst_SettingsExchange::roundTripKeepsValuesAndTypes()
     QCOMPARE(r.value("tips/showTipsOnStart"), QVariant(true));
     QCOMPARE(r.value("tips/lastShownTip"), QVariant(-1));
     QCOMPARE(r.value("PhotoAlbumUploadDialog/Layout-Index"), QVariant(0));
+    QCOMPARE(r.value("PhotoAlbumUploadDialog/Layout").toString(), QString("Raster zweizeilig"));
     QCOMPARE(r.value("PhotoAlbumUploadDialog/Host").toString(), QString("ftp.example.org"));
     QCOMPARE(r.value("language"), QVariant(31));
     QCOMPARE(r.value("Printout/Normaltext").toString(), QString("DejaVu Sans,9,-1,5,50,0,0,0,0,0"));
@@ -403,6 +406,19 @@ void tst_SettingsExchange::failedWriteReturnsFalse()
         QSKIP("running with rights that ignore folder permissions");
     QVERIFY(!written);
     QCOMPARE(readFile(existing), QString("old"));
+}
+
+void tst_SettingsExchange::unwritableStoreIsReported()
+{
+    // The settings file's place is taken by a folder: nothing can be stored.
+    const QString root = m_env->file("brokenconfig");
+    QVERIFY(QDir().mkpath(root + "/Quelmar - Software/Werkolog.conf"));
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, root);
+    const X::ImportResult result = importText("$KQR$ImageSize\n1234\n");
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_env->file("config"));
+    QVERIFY(!result.complete);
+    QVERIFY2(m_prompter->hasText("Die Einstellungen konnten nicht gespeichert werden"),
+             qPrintable(m_prompter->dump()));
 }
 
 void tst_SettingsExchange::passwordIsNeverWritten()

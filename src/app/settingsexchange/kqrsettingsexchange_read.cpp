@@ -137,6 +137,13 @@ KQRSettingsExchange::ImportResult Reader::run()
     }
     m_settings.sync();
     fillCompanyFormats(result);
+    // A store that could not be written has taken nothing over, whatever was read.
+    if (m_settings.status() != QSettings::NoError) {
+        Prompter::critical(m_parent, tr("Fehler"),
+                           tr("Die Einstellungen konnten nicht gespeichert werden:\n%1")
+                               .arg(QDir::toNativeSeparators(m_settings.fileName())));
+        ok = false;
+    }
     result.complete = ok;
     return result;
 }
