@@ -24,7 +24,8 @@ private slots:
     void appendNumbers();
     void parsingThroughModel();
     void predecessorNumbers();
-    void failedCounterWriteStopsAppend();
+    void failedWritesStopAppend_data();
+    void failedWritesStopAppend();
 
     void lockTakesSnapshots();
     void lockTwiceAndSecondReport();
@@ -203,16 +204,47 @@ void TestReports::predecessorNumbers()
     QCOMPARE(storedNumbers().last(), QStringLiteral("043 (Entwurf)"));
 }
 
-void TestReports::failedCounterWriteStopsAppend()
+void TestReports::failedWritesStopAppend_data()
 {
-    QVERIFY(exec("CREATE TRIGGER refuse_counter BEFORE UPDATE OF entrycounter ON kqr "
-                 "BEGIN SELECT RAISE(ABORT, 'counter is read-only'); END"));
+    QTest::addColumn<QString>("trigger");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QStringList>("numbers"); // after the failed append; a widening stays
+
+    QTest::newRow("counter") << "BEFORE UPDATE OF entrycounter ON kqr"
+                             << "counter is read-only" << QStringList{"0001", "0999"};
+    QTest::newRow("widening") << "BEFORE UPDATE OF number ON entry"
+                              << "numbers are read-only" << QStringList{"001", "999"};
+}
+
+void TestReports::failedWritesStopAppend()
+{
+    QFETCH(QString, trigger);
+    QFETCH(QString, reason);
+    QFETCH(QStringList, numbers);
+    setNumbers({"001", "999"});
+    QVERIFY(exec(QStringLiteral("CREATE TRIGGER refuse %1 BEGIN SELECT RAISE(ABORT, '%2'); END")
+                     .arg(trigger, reason)));
+
     QCOMPARE(doc->appendEntry(), -1);
     QCOMPARE(prompter->count(Prompter::Critical), 1);
-    QVERIFY(prompter->hasText("counter is read-only"));
-    QCOMPARE(doc->modelEntryAll()->rowCount(), 1);
-    QCOMPARE(doc->modelKqr()->dataById(1, "entrycounter", Qt::EditRole).toInt(), 1);
-    QCOMPARE(value("SELECT count(*) FROM entry").toInt(), 1);
+    QVERIFY2(prompter->hasText(reason), qPrintable(prompter->dump()));
+    // No report, no raised counter and no half-widened numbers, neither in the file nor pending.
+    KQRSqlTableModel *reports = doc->modelEntryAll();
+    QCOMPARE(reports->rowCount(), 2);
+    QCOMPARE(reports->data(0, "number", Qt::EditRole).toString(), numbers.at(0));
+    QCOMPARE(reports->data(1, "number", Qt::EditRole).toString(), numbers.at(1));
+    QCOMPARE(storedNumbers(), numbers);
+    const int counter = value("SELECT entrycounter FROM kqr").toInt();
+    QCOMPARE(doc->modelKqr()->dataById(1, "entrycounter", Qt::EditRole).toInt(), counter);
+
+    // Once the database takes it again, the same append goes through.
+    QVERIFY(exec("DROP TRIGGER refuse"));
+    QVERIFY(reports->submitAll());
+    QVERIFY(doc->modelKqr()->submitAll());
+    QCOMPARE(doc->appendEntry(), 2);
+    QVERIFY(reports->submitAll());
+    QCOMPARE(storedNumbers(), QStringList({"0001", "0999", "1000 (Entwurf)"}));
+    QCOMPARE(value("SELECT entrycounter FROM kqr").toInt(), counter + 1);
 }
 
 void TestReports::lockTakesSnapshots()
