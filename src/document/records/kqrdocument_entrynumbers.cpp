@@ -223,6 +223,9 @@ bool KQRDocument::lockEntry(int row, bool locked)
             return true;
         // The commit failed and was rolled back already.
         error = db.lastError();
+        if (error.type() == QSqlError::NoError)
+            error = QSqlError(QStringLiteral("COMMIT TRANSACTION failed"), QString(),
+                              QSqlError::TransactionError);
         failedIn = QStringLiteral("lockEntry");
     } else {
         rollbackTransaction();
