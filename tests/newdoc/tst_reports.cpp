@@ -260,6 +260,8 @@ void TestReports::lockTakesSnapshots()
                firm);
     setCompany(doc->modelEntryAttendee(entryId), doc->appendEntryAttendee(entryId), 1); // "Bauherr"
     setCompany(doc->modelEntryConcern(entryId), doc->appendEntryConcern(entryId), 0);
+    // A company deleted from its list has nothing to copy; the reference stays as it is.
+    setCompany(doc->modelEntryTelephoneNotice(entryId), doc->appendEntryTelephoneNotice(entryId), 999);
     QVERIFY(doc->appendEntryDirective(entryId) >= 0); // company_id stays NULL
     QVERIFY(doc->modelEntryDirective(entryId)->submitAll());
     const int companiesBefore = value("SELECT count(*) FROM company").toInt();
@@ -284,6 +286,7 @@ void TestReports::lockTakesSnapshots()
     QCOMPARE(value("SELECT company_id FROM entry_photo WHERE entry_id = " + idText).toInt(), firmCopy);
     QCOMPARE(value("SELECT company_id FROM entry_attendee WHERE entry_id = " + idText).toInt(), personCopy);
     QCOMPARE(value("SELECT company_id FROM entry_concern WHERE entry_id = " + idText).toInt(), 0);
+    QCOMPARE(value("SELECT company_id FROM entry_telephone_notice WHERE entry_id = " + idText).toInt(), 999);
     QVERIFY(value("SELECT company_id FROM entry_task WHERE entry_id = " + idText).isNull());
 
     // Editing the live company afterwards leaves what the locked report names alone.
