@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+// File operations that never leave a moment without a whole file at the target:
+// copy to a temporary file in the target's folder, flush it to disk, rename into place.
+class DurableFile
+{
+public:
+    // Copies source into a new temporary file in targetFolder and flushes it to disk.
+    // The file gets the permissions of permissionsFrom when that exists. Returns the
+    // temporary path, or an empty text with *error set (nothing is left behind).
+    static QString copyToTemporary(const QString &source, const QString &targetFolder,
+                                   const QString &permissionsFrom, QString *error);
+    // Atomically replaces target by temporary (rename) and flushes the folder.
+    static bool replace(const QString &temporary, const QString &target, QString *error);
+    // Makes `to` a second name of `from` (hard link); copies durably where links are not
+    // supported. `to` must not exist.
+    static bool linkOrCopy(const QString &from, const QString &to, QString *error);
+    // Flushes a folder's entries (renames, new names) to disk.
+    static void syncFolder(const QString &folder);
+};
