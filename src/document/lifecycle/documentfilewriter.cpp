@@ -22,9 +22,10 @@ QString resolved(const QString &path)
 
 QString DocumentFileWriter::writeTemporary(const QString &workingCopy, const QString &target)
 {
+    // The document is ours while we save it: copies of it left by an interrupted save are stale.
+    DurableFile::removeLeftovers(target);
     QString error;
-    const QString temp =
-        DurableFile::copyToTemporary(workingCopy, QFileInfo(target).absolutePath(), target, &error);
+    const QString temp = DurableFile::copyToTemporary(workingCopy, target, &error);
     if (temp.isEmpty())
         qWarning("Copy of %s beside %s failed: %s", qPrintable(workingCopy), qPrintable(target),
                  qPrintable(error));

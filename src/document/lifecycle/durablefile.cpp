@@ -1,6 +1,7 @@
 #include "document/lifecycle/durablefile.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -71,15 +72,25 @@ mode_t currentUmask()
 
 } // namespace
 
-QString DurableFile::copyToTemporary(const QString &source, const QString &targetFolder,
-                                     const QString &permissionsFrom, QString *error)
+namespace
 {
+QString temporaryPrefix(const QString &target)
+{
+    const QFileInfo info(target);
+    return QLatin1Char('.') + info.fileName() + QStringLiteral(".save-");
+}
+} // namespace
+
+QString DurableFile::copyToTemporary(const QString &source, const QString &target, QString *error)
+{
+    const QString targetFolder = QFileInfo(target).absolutePath();
     const int fdIn = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
     if (fdIn < 0) {
         *error = errnoText(errno);
         return QString();
     }
-    QTemporaryFile temp(targetFolder + QStringLiteral("/.wl2-save-XXXXXX.tmp"));
+    QTemporaryFile temp(targetFolder + QLatin1Char('/') + temporaryPrefix(target) +
+                        QStringLiteral("XXXXXX.tmp"));
     temp.setAutoRemove(true);
     if (!temp.open()) {
         *error = temp.errorString();
@@ -98,13 +109,23 @@ QString DurableFile::copyToTemporary(const QString &source, const QString &targe
         return QString();
     }
     struct stat st;
-    if (!permissionsFrom.isEmpty() && ::stat(QFile::encodeName(permissionsFrom).constData(), &st) == 0)
+    if (::stat(QFile::encodeName(target).constData(), &st) == 0)
         ::fchmod(temp.handle(), st.st_mode & 07777);
     else
         ::fchmod(temp.handle(), 0666 & ~currentUmask());
     temp.setAutoRemove(false);
     temp.close();
     return temp.fileName();
+}
+
+void DurableFile::removeLeftovers(const QString &target)
+{
+    const QFileInfo info(target);
+    QDir folder = info.absoluteDir();
+    const QStringList names = folder.entryList({temporaryPrefix(target) + QStringLiteral("??????.tmp")},
+                                               QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names)
+        folder.remove(name);
 }
 
 bool DurableFile::replace(const QString &temporary, const QString &target, QString *error)
@@ -129,7 +150,7 @@ bool DurableFile::linkOrCopy(const QString &from, const QString &to, QString *er
         *error = errnoText(errno);
         return false;
     }
-    const QString temp = copyToTemporary(from, QFileInfo(to).absolutePath(), from, error);
+    const QString temp = copyToTemporary(from, to, error);
     if (temp.isEmpty())
         return false;
     if (!replace(temp, to, error)) {

@@ -7,11 +7,12 @@
 class DurableFile
 {
 public:
-    // Copies source into a new temporary file in targetFolder and flushes it to disk.
-    // The file gets the permissions of permissionsFrom when that exists. Returns the
-    // temporary path, or an empty text with *error set (nothing is left behind).
-    static QString copyToTemporary(const QString &source, const QString &targetFolder,
-                                   const QString &permissionsFrom, QString *error);
+    // Copies source into a new temporary file beside target and flushes it to disk. The
+    // file gets the permissions of target when that exists. Returns the temporary path,
+    // or an empty text with *error set (nothing is left behind).
+    static QString copyToTemporary(const QString &source, const QString &target, QString *error);
+    // Removes temporary files of target left behind by an interrupted copy.
+    static void removeLeftovers(const QString &target);
     // Atomically replaces target by temporary (rename) and flushes the folder.
     static bool replace(const QString &temporary, const QString &target, QString *error);
     // Makes `to` a second name of `from` (hard link); copies durably where links are not
