@@ -67,6 +67,7 @@ class TestUpgrade : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
+    void fixtureMatchesBuiltInSchema();
     void oldestFormatReachesCurrentSchema();
     void workforceAndMaterialConversions();
     void flags_data();
@@ -93,6 +94,24 @@ QString TestUpgrade::newFile(const fixtures::Format &format)
     if (!error.isEmpty())
         qWarning("%s", qPrintable(error));
     return path;
+}
+
+void TestUpgrade::fixtureMatchesBuiltInSchema()
+{
+    // The expected end state of the upgrade is the schema new documents get.
+    const QString path = m_env->file("builtin.wl2");
+    QCOMPARE(fixtures::buildCurrent(path), QString());
+    Db db(path);
+    const TablesInfo builtIn = SchemaInfo::readTables(db.db());
+    const auto tables = fixtures::currentTables();
+    QCOMPARE(builtIn.size(), tables.size() + 1); // + sqlite_sequence
+    for (const auto &table : tables) {
+        QVERIFY2(builtIn.contains(table.first), qPrintable(table.first));
+        FieldsInfo expected;
+        for (const auto &c : table.second)
+            expected.insert(c.first, c.second);
+        QCOMPARE(builtIn.value(table.first), expected);
+    }
 }
 
 void TestUpgrade::oldestFormatReachesCurrentSchema()

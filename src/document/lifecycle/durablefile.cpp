@@ -81,7 +81,7 @@ QString temporaryPrefix(const QString &target)
 }
 } // namespace
 
-QString DurableFile::copyToTemporary(const QString &source, const QString &target, QString *error)
+QString DurableFile::copyToTemporary(const QString &source, const QString &target, QString *error, bool flush)
 {
     const QString targetFolder = QFileInfo(target).absolutePath();
     const int fdIn = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
@@ -100,7 +100,7 @@ QString DurableFile::copyToTemporary(const QString &source, const QString &targe
     int err = 0;
     bool ok = copyFd(fdIn, temp.handle(), &err);
     ::close(fdIn);
-    if (ok && ::fsync(temp.handle()) != 0) {
+    if (ok && flush && ::fsync(temp.handle()) != 0) {
         err = errno;
         ok = false;
     }

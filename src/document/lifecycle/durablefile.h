@@ -10,7 +10,10 @@ public:
     // Copies source into a new temporary file beside target and flushes it to disk. The
     // file gets the permissions of target when that exists. Returns the temporary path,
     // or an empty text with *error set (nothing is left behind).
-    static QString copyToTemporary(const QString &source, const QString &target, QString *error);
+    // Without flush the copy is only as durable as the file system makes it on its own
+    // (for a working copy, which can be made again from the document).
+    static QString copyToTemporary(const QString &source, const QString &target, QString *error,
+                                   bool flush = true);
     // Removes temporary files of target left behind by an interrupted copy.
     static void removeLeftovers(const QString &target);
     // Atomically replaces target by temporary (rename) and flushes the folder.

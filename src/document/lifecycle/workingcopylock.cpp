@@ -40,6 +40,12 @@ void WorkingCopyLock::unlock()
     m_path.clear();
 }
 
+void WorkingCopyLock::swap(WorkingCopyLock &other)
+{
+    std::swap(m_path, other.m_path);
+    std::swap(m_lock, other.m_lock);
+}
+
 bool WorkingCopyLock::isLocked() const
 {
     return m_lock && m_lock->isLocked();

@@ -19,6 +19,8 @@ public:
     // Takes the lock for the working copy at path, releasing any lock held before.
     State lock(const QString &workingCopyPath);
     void unlock();
+    // Exchanges the locks held (to move a document to a new working copy without a gap).
+    void swap(WorkingCopyLock &other);
     bool isLocked() const;
     QString workingCopyPath() const { return m_path; }
 
