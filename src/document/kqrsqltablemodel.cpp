@@ -1,6 +1,8 @@
 #include "document/kqrsqltablemodel.h"
 
+#include "document/documenthost.h"
 #include "document/kqrdocument.h"
+#include "platform/prompter.h"
 
 #include <QSqlError>
 #include <QSqlRecord>
@@ -260,6 +262,17 @@ bool KQRSqlTableModel::submitAll()
     if (!ok)
         qDebug("SQL-Error: %s\n", lastError().text().toLocal8Bit().constData());
     return ok;
+}
+
+bool KQRSqlTableModel::submitAllReported()
+{
+    if (submitAll())
+        return true;
+    const QSqlError error = lastError();
+    Prompter::critical(DocumentHost::instance()->messageParent(), QStringLiteral("SQL Error"),
+                       error.databaseText() + QLatin1Char('\n') + error.driverText() +
+                           QStringLiteral("\nKQRSqlTableModel::submitAll (%1)").arg(tableName()));
+    return false;
 }
 
 void KQRSqlTableModel::fetch_all()
