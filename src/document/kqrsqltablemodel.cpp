@@ -1,8 +1,7 @@
 #include "document/kqrsqltablemodel.h"
 
-#include "document/documenthost.h"
 #include "document/kqrdocument.h"
-#include "platform/prompter.h"
+#include "document/records/sqlerrorreport.h"
 
 #include <QSqlError>
 #include <QSqlRecord>
@@ -268,10 +267,8 @@ bool KQRSqlTableModel::submitAllReported()
 {
     if (submitAll())
         return true;
-    const QSqlError error = lastError();
-    Prompter::critical(DocumentHost::instance()->messageParent(), QStringLiteral("SQL Error"),
-                       error.databaseText() + QLatin1Char('\n') + error.driverText() +
-                           QStringLiteral("\nKQRSqlTableModel::submitAll (%1)").arg(tableName()));
+    SqlErrorReport::show(lastError(), QStringLiteral("KQRSqlTableModel"),
+                         QStringLiteral("submitAll (%1)").arg(tableName()));
     return false;
 }
 

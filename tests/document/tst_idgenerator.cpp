@@ -272,7 +272,8 @@ void TestIdGenerator::failedGeneratorStopsTheInsert()
     QCOMPARE(m_doc->transactionDepth(), 0);
     QCOMPARE(prompter.log().size(), 1);
     QCOMPARE(prompter.log().at(0).kind, Prompter::Critical);
-    QCOMPARE(prompter.log().at(0).title, QString("SQL Error"));
+    QVERIFY2(prompter.log().at(0).text.contains("Function name: sqlTableIdGenerator"),
+             qPrintable(prompter.dump()));
     QVERIFY2(prompter.log().at(0).text.contains(reason), qPrintable(prompter.dump()));
     // Nothing half-written: the model still submits cleanly.
     QVERIFY(model->submitAll());
