@@ -146,6 +146,15 @@ public:
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
+    // Drag and drop of rows (models/kqrsqltablemodel_dnd.cpp): reordering by pos and copying a
+    // row's contents onto another. The payload names the process, the table kind, the report
+    // and the row ids; a drop that does not match this model is refused.
+    QStringList mimeTypes() const override;
+    QMimeData *mimeData(const QModelIndexList &indexes) const override;
+    Qt::DropActions supportedDropActions() const override;
+    bool dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
+                      const QModelIndex &parent) override;
+
     // The value a typed column keeps for a written value: date-times narrowed to the column's
     // date or time, conversion to the column type, times and date-times as stored text.
     static QVariant convertForColumn(const QVariant &value, QVariant::Type columnType);

@@ -1,6 +1,8 @@
 #include "platform/prompter.h"
 
 #include <QInputDialog>
+#include <QPointer>
+#include <QPushButton>
 
 namespace {
 Prompter *g_current = nullptr;
@@ -94,4 +96,47 @@ QString WidgetPrompter::getText(QWidget *parent, const QString &title, const QSt
                                 const QString &text, bool *ok)
 {
     return QInputDialog::getText(parent, title, label, QLineEdit::Normal, text, ok);
+}
+
+bool Prompter::confirm(Kind kind, QWidget *parent, const QString &title, const QString &text, const QString &,
+                       const QString &)
+{
+    return message(kind, parent, title, text, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok) ==
+           QMessageBox::Ok;
+}
+
+void Prompter::showNotice(QWidget *, const QString &, const QString &) {}
+
+bool WidgetPrompter::confirm(Kind kind, QWidget *parent, const QString &title, const QString &text,
+                             const QString &acceptText, const QString &rejectText)
+{
+    QMessageBox box(parent);
+    box.setWindowTitle(title);
+    box.setText(text);
+    box.setIcon(kind == Warning    ? QMessageBox::Warning
+                : kind == Critical ? QMessageBox::Critical
+                : kind == Question ? QMessageBox::Question
+                                   : QMessageBox::Information);
+    QPushButton *accept = box.addButton(acceptText, QMessageBox::AcceptRole);
+    box.addButton(rejectText, QMessageBox::RejectRole);
+    box.setDefaultButton(accept);
+    box.exec();
+    return box.clickedButton() == accept;
+}
+
+void WidgetPrompter::showNotice(QWidget *parent, const QString &title, const QString &text)
+{
+    static QPointer<QMessageBox> notice;
+    if (text.isEmpty()) {
+        delete notice.data();
+        return;
+    }
+    if (!notice) {
+        notice = new QMessageBox(parent);
+        // Without this Qt adds an OK button to a box that has none.
+        notice->setStandardButtons(QMessageBox::NoButton);
+    }
+    notice->setWindowTitle(title);
+    notice->setText(text);
+    notice->show();
 }

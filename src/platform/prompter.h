@@ -34,6 +34,14 @@ public:
     virtual QString getText(QWidget *parent, const QString &title, const QString &label,
                             const QString &text, bool *ok) = 0;
 
+    // A message whose two buttons carry their own texts (accept and reject role); true when
+    // accepted. By default asked with Ok and Cancel.
+    virtual bool confirm(Kind kind, QWidget *parent, const QString &title, const QString &text,
+                         const QString &acceptText, const QString &rejectText);
+    // A notice without buttons that stays on screen, not modal, while work goes on; an empty
+    // text takes it away. By default nothing is shown.
+    virtual void showNotice(QWidget *parent, const QString &title, const QString &text);
+
     // Shortcuts for the four message kinds.
     static QMessageBox::StandardButton information(QWidget *parent, const QString &title, const QString &text,
                                                    QMessageBox::StandardButtons buttons = QMessageBox::Ok);
@@ -70,4 +78,7 @@ public:
                     int current, bool *ok) override;
     QString getText(QWidget *parent, const QString &title, const QString &label, const QString &text,
                     bool *ok) override;
+    bool confirm(Kind kind, QWidget *parent, const QString &title, const QString &text, const QString &acceptText,
+                 const QString &rejectText) override;
+    void showNotice(QWidget *parent, const QString &title, const QString &text) override;
 };
