@@ -30,6 +30,9 @@ QSqlDatabase sourceDb()
 KQRFollowUpBuilder::KQRFollowUpBuilder(KQRDocument *source)
     : source(source), sourcePath(source ? source->getFilepath() : QString())
 {
+    // The columns that name the source take no NULL, even for a document without a file.
+    if (sourcePath.isNull())
+        sourcePath = QLatin1String("");
 }
 
 bool KQRFollowUpBuilder::exportError()
