@@ -1,0 +1,236 @@
+#include "document/kqrdocument.h"
+#include "document/lifecycle/backuprotation.h"
+#include "document/maintenance/filesizetext.h"
+#include "document/maintenance/kqrcompactor.h"
+#include "maintfixture.h"
+#include "testenv.h"
+
+#include <QtTest>
+
+using namespace MaintFixture;
+
+class TestCompaction : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void sizeText_data();
+    void sizeText();
+    void reduction_data();
+    void reduction();
+    void compactsAndReports();
+    void cleanupMarker_data();
+    void cleanupMarker();
+    void modifiedDocumentAsksFirst();
+    void neverSavedDocument();
+
+private:
+    bool openDocument(const QStringList &extra = {});
+    QList<int> imageIds();
+
+    std::unique_ptr<TestEnv> env;
+    std::unique_ptr<NoticePrompter> prompter;
+    std::unique_ptr<KQRDocument> doc;
+    std::unique_ptr<TestHost> host;
+    QString path;
+    int round = 0;
+};
+
+void TestCompaction::initTestCase()
+{
+    env = std::make_unique<TestEnv>();
+    prompter = std::make_unique<NoticePrompter>();
+}
+
+void TestCompaction::init()
+{
+    path = env->file(QStringLiteral("bericht-%1.wl2").arg(++round));
+    prompter->clear();
+    prompter->notices.clear();
+    doc_modified = false;
+    doc = std::make_unique<KQRDocument>();
+    host = std::make_unique<TestHost>(doc.get());
+}
+
+void TestCompaction::cleanup()
+{
+    if (doc->isStateValid())
+        doc->closeDocument();
+    host.reset();
+    doc.reset();
+}
+
+bool TestCompaction::openDocument(const QStringList &extra)
+{
+    // Image 1 is the logo, 2 only the second logo, 3 only a photo; 4 and 5 are used by nothing.
+    const QStringList statements =
+        QStringList{
+            "UPDATE kqr SET logo_image_id = 1, logo2_image_id = 2",
+            "INSERT INTO entry_photo (id, entry_id, pos, type, photo_image_id, caption, comment, company_id, "
+            "date, relation_id) VALUES (1, 1, 1, 1, 3, 'Foto', '', NULL, '2015-03-02', -1)"} +
+        extra;
+    const bool built = build(path, statements, [](QSqlDatabase db) {
+        bool ok = true;
+        for (int id : {1, 2, 3})
+            ok = ok && addImage(db, id, 40);
+        for (int id : {4, 5})
+            ok = ok && addImage(db, id, 300);
+        return ok;
+    });
+    if (!built || doc->openDocument(path) != 0)
+        return false;
+    prompter->clear();
+    return true;
+}
+
+QList<int> TestCompaction::imageIds()
+{
+    QList<int> ids;
+    for (const QVariantList &row : rows(path, "SELECT id FROM image ORDER BY id"))
+        ids << row.first().toInt();
+    return ids;
+}
+
+void TestCompaction::sizeText_data()
+{
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("empty") << qint64(0) << "0 KB";
+    QTest::newRow("just below 1 MB") << qint64(1023999) << "999 KB";
+    QTest::newRow("1 MB") << qint64(1024000) << "1 MB";
+    QTest::newRow("5,300,000") << qint64(5300000) << "5 MB";
+    QTest::newRow("binary MB counts as 1 MB") << qint64(1048576) << "1 MB";
+}
+
+void TestCompaction::sizeText()
+{
+    QFETCH(qint64, bytes);
+    QFETCH(QString, text);
+    QCOMPARE(FileSizeText(bytes).text(), text);
+}
+
+void TestCompaction::reduction_data()
+{
+    QTest::addColumn<qint64>("before");
+    QTest::addColumn<qint64>("after");
+    QTest::addColumn<bool>("reduced");
+    QTest::newRow("1 MB to 976 KB") << qint64(1100000) << qint64(1000000) << true;
+    QTest::newRow("5 MB both") << qint64(5200000) << qint64(5150000) << false;
+    QTest::newRow("5 MB to 3 MB") << qint64(5200000) << qint64(3100000) << true;
+    QTest::newRow("KB to MB") << qint64(1000000) << qint64(1100000) << false;
+    QTest::newRow("fewer KB") << qint64(900000) << qint64(500000) << true;
+}
+
+void TestCompaction::reduction()
+{
+    QFETCH(qint64, before);
+    QFETCH(qint64, after);
+    QFETCH(bool, reduced);
+    QCOMPARE(FileSizeText::isReduction(FileSizeText(before), FileSizeText(after)), reduced);
+}
+
+void TestCompaction::compactsAndReports()
+{
+    QVERIFY(openDocument());
+    const QByteArray original = [&] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    const FileSizeText before(original.size());
+
+    KQRCompactor compactor(doc.get());
+    compactor.setPauseMilliseconds(0);
+    QVERIFY2(compactor.run(), qPrintable(prompter->dump()));
+
+    const FileSizeText after(QFileInfo(path).size());
+    QVERIFY(QFileInfo(path).size() < original.size() - 500000);
+    QVERIFY(FileSizeText::isReduction(before, after));
+    QCOMPARE(prompter->log().size(), 2);
+    QCOMPARE(prompter->log().first().text.left(40),
+             QStringLiteral(" Verringern der Datenbankgröße durch Ber"));
+    QCOMPARE(prompter->log().last().title, QStringLiteral("Datenbank bereinigen"));
+    QCOMPARE(prompter->log().last().text,
+             QStringLiteral("Die Datenbank wurde erfolgreich bereinigt.\nDie Dateigröße "
+                            "wurde von %1 auf %2 reduziert.")
+                 .arg(before.text(), after.text()));
+    QCOMPARE(prompter->notices.size(), 2);
+    QVERIFY(prompter->notices.first().contains("mehrere Minuten dauern."));
+    QCOMPARE(prompter->notices.last(), QStringLiteral("<hidden>"));
+    QCOMPARE(host->calls, QStringList{"submit"});
+
+    // Orphans gone, everything used kept, the cleanup marked as done, the old file kept as backup.
+    QCOMPARE(imageIds(), (QList<int>{1, 2, 3}));
+    QCOMPARE(value(path, "SELECT value FROM meta WHERE key = 'imageDeletion'").toString(),
+             QStringLiteral("done"));
+    QFile backup(BackupRotation::backupName(path, 0));
+    QVERIFY(backup.open(QIODevice::ReadOnly));
+    QVERIFY(backup.readAll() == original);
+    QVERIFY(doc->isStateValid());
+}
+
+void TestCompaction::cleanupMarker_data()
+{
+    QTest::addColumn<QString>("marker");
+    QTest::addColumn<QList<int>>("images");
+    QTest::addColumn<bool>("sqlWarning");
+    QTest::newRow("done before") << "done" << QList<int>{1, 2, 3, 4, 5} << false;
+    QTest::newRow("other value") << "later" << QList<int>{1, 2, 3} << true;
+}
+
+void TestCompaction::cleanupMarker()
+{
+    QFETCH(QString, marker);
+    QFETCH(QList<int>, images);
+    QFETCH(bool, sqlWarning);
+    QVERIFY(openDocument(
+        {QStringLiteral("INSERT INTO meta (key, value) VALUES ('imageDeletion', '%1')").arg(marker)}));
+    KQRCompactor compactor(doc.get());
+    compactor.setPauseMilliseconds(0);
+    QVERIFY2(compactor.run(), qPrintable(prompter->dump()));
+    QCOMPARE(imageIds(), images);
+    QCOMPARE(prompter->count(Prompter::Warning), sqlWarning ? 1 : 0);
+    if (sqlWarning)
+        QCOMPARE(prompter->log().at(1).title, QStringLiteral("SQL Error"));
+    QVERIFY(prompter->log().last().text.startsWith("Die Datenbank wurde erfolgreich bereinigt.\n"));
+}
+
+void TestCompaction::modifiedDocumentAsksFirst()
+{
+    QVERIFY(openDocument());
+    doc_modified = true;
+    KQRCompactor compactor(doc.get());
+    compactor.setPauseMilliseconds(0);
+    prompter->answer(QMessageBox::Ok);     // explanation
+    prompter->answer(QMessageBox::Cancel); // save question
+    QVERIFY(!compactor.run());
+    QCOMPARE(prompter->log().last().text,
+             QStringLiteral("Das Dokument wurde geändert.\nVor dem Bereinigen der "
+                            "Datenbank werden die Änderungen gespeichert.\n"));
+    QCOMPARE(imageIds(), (QList<int>{1, 2, 3, 4, 5}));
+    QVERIFY(!QFile::exists(BackupRotation::backupName(path, 0)));
+
+    prompter->clear();
+    QVERIFY2(compactor.run(), qPrintable(prompter->dump()));
+    QVERIFY(!doc_modified);
+    QVERIFY(prompter->notices.first().contains("einige Minuten dauern\n"));
+    QCOMPARE(imageIds(), (QList<int>{1, 2, 3}));
+}
+
+void TestCompaction::neverSavedDocument()
+{
+    QVERIFY(doc->createDocument());
+    prompter->clear();
+    KQRCompactor compactor(doc.get());
+    compactor.setPauseMilliseconds(0);
+    QVERIFY(!compactor.run());
+    // The save refuses with its own message; no size report follows.
+    QCOMPARE(prompter->count(Prompter::Information), 1);
+    QVERIFY(!prompter->hasText("erfolgreich bereinigt"));
+    QCOMPARE(prompter->notices.last(), QStringLiteral("<hidden>"));
+}
+
+QTEST_MAIN(TestCompaction)
+#include "tst_compaction.moc"
