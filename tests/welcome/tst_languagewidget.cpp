@@ -193,11 +193,13 @@ void tst_LanguageWidget::laterRestartAsksOnlyOnce()
     w.setMainWindow(&host);
     w.show();
     QTest::mouseClick(w.findChild<QRadioButton *>("radioButtonLangEnglish"), Qt::LeftButton);
-    prompter.answer(QMessageBox::No); // "Später neu starten"
+    prompter.answerChoice(1); // "Später neu starten"
     QTest::mouseClick(w.findChild<QPushButton *>("pushButtonOk"), Qt::LeftButton);
 
     QCOMPARE(prompter.count(Prompter::Question), 1);
     QCOMPARE(prompter.log().at(0).title, QStringLiteral("Sprache wurde geändert"));
+    QCOMPARE(prompter.log().at(0).buttons,
+             QStringList({QStringLiteral("Jetzt neu starten"), QStringLiteral("Später neu starten")}));
     QVERIFY(prompter.hasText(QStringLiteral("Soll das Programm jetzt neu gestartet werden?")));
     QVERIFY(
         prompter.hasText(QStringLiteral("(Die neue Spracheinstellung erfordert einen Programm-Neustart)")));
@@ -247,7 +249,7 @@ void tst_LanguageWidget::restartNeedsSavedAndClosedDocument()
     w.setMainWindow(&host);
     w.show();
     QTest::mouseClick(w.findChild<QRadioButton *>("radioButtonLangGriechisch"), Qt::LeftButton);
-    prompter.answer(QMessageBox::Yes); // "Jetzt neu starten"
+    prompter.answerChoice(0); // "Jetzt neu starten"
     QTest::mouseClick(w.findChild<QPushButton *>("pushButtonOk"), Qt::LeftButton);
 
     QCOMPARE(host.calls, calls);
@@ -293,7 +295,7 @@ void tst_LanguageWidget::languageCommandReportsTheRestart()
     KQRLanguageWidget w;
 
     // The command runs the dialog modally; the user picks Russian and restarts now.
-    prompter.answer(QMessageBox::Yes);
+    prompter.answerChoice(0);
     QTimer::singleShot(0, &w, [&w] {
         QTest::mouseClick(w.findChild<QRadioButton *>("radioButtonLangEnglishUS_2"), Qt::LeftButton);
         QTest::mouseClick(w.findChild<QPushButton *>("pushButtonOk"), Qt::LeftButton);

@@ -61,11 +61,11 @@ void KQRLanguageWidget::actionSave()
 
 bool KQRLanguageWidget::askRestart() const
 {
-    const QString text = tr("Soll das Programm jetzt neu gestartet werden?") + QStringLiteral("\n\n") +
-                         tr("(Die neue Spracheinstellung erfordert einen Programm-Neustart)");
-    // Yes: restart now, No: restart later.
-    return Prompter::question(nullptr, tr("Sprache wurde geändert"), text, QMessageBox::Yes | QMessageBox::No,
-                              QMessageBox::Yes) == QMessageBox::Yes;
+    const int chosen = Prompter::instance()->choose(
+        Prompter::Question, nullptr, tr("Sprache wurde geändert"), tr("Soll das Programm jetzt neu gestartet werden?"),
+        tr("(Die neue Spracheinstellung erfordert einen Programm-Neustart)"),
+        {tr("Jetzt neu starten"), tr("Später neu starten")}, 0);
+    return chosen == 0;
 }
 
 bool KQRLanguageWidget::closeForRestart(DocumentHost *host, const std::function<QString()> &documentPath)
