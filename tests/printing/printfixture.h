@@ -184,6 +184,14 @@ inline QString run(const QString &program, const QStringList &args)
 
 inline int pdfPages(const QString &pdf)
 {
+    // For a look at the output by eye: WERKOLOG_KEEP_OUTPUT=<folder> keeps a copy of each PDF checked.
+    const QString keep = qEnvironmentVariable("WERKOLOG_KEEP_OUTPUT");
+    if (!keep.isEmpty()) {
+        QDir().mkpath(keep);
+        const QString copy = QDir(keep).filePath(QFileInfo(pdf).fileName());
+        QFile::remove(copy);
+        QFile::copy(pdf, copy);
+    }
     const QString info = run(QStringLiteral("pdfinfo"), {pdf});
     for (const QString &line : info.split(QLatin1Char('\n'))) {
         if (line.startsWith(QLatin1String("Pages:")))
@@ -197,6 +205,17 @@ inline QString pdfPageText(const QString &pdf, int page)
     return run(QStringLiteral("pdftotext"),
                {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
                 QString::number(page), pdf, QStringLiteral("-")});
+}
+
+// The text of every page (index 0 is page 1), from one pdftotext run.
+inline QStringList pdfTexts(const QString &pdf)
+{
+    QStringList pages =
+        run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")})
+            .split(QLatin1Char('\f'));
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
 }
 
 // Number of images on each page, from pdfimages -list.
