@@ -1,6 +1,7 @@
 #include "printing/cwkprojectlogopanel.h"
 
 #include "document/documenthost.h"
+#include "document/kqrdocument.h"
 #include "platform/prompter.h"
 #include "printing/cwkconfig.h"
 #include "printing/sqlerrorreport.h"
@@ -17,6 +18,7 @@
 #include <QScrollArea>
 #include <QSettings>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QVBoxLayout>
 #include <QVariant>
@@ -308,11 +310,62 @@ bool CWkProjectLogoPanel::update_kqr(int imageId_, int align_) const
     return true;
 }
 
+namespace
+{
+// One transaction on the document connection: nested inside the open document's own
+// transactions when there is a document object, else a plain one.
+class LogoTransaction
+{
+public:
+    LogoTransaction()
+        : m_doc(KQRDocument::theDocument && KQRDocument::theDocument->isStateValid()
+                    ? KQRDocument::theDocument
+                    : nullptr)
+    {
+        QSqlDatabase db = QSqlDatabase::database(CWkProjectLogoPanel::ConnectionName);
+        m_open = m_doc ? m_doc->beginTransaction() : db.transaction();
+        if (!m_open && m_doc)
+            m_doc->rollbackTransaction();
+    }
+    ~LogoTransaction()
+    {
+        if (m_open)
+            rollback();
+    }
+    bool isOpen() const { return m_open; }
+    bool commit()
+    {
+        m_open = false;
+        return m_doc ? m_doc->endTransaction()
+                     : QSqlDatabase::database(CWkProjectLogoPanel::ConnectionName).commit();
+    }
+    void rollback()
+    {
+        m_open = false;
+        if (m_doc)
+            m_doc->rollbackTransaction();
+        else
+            QSqlDatabase::database(CWkProjectLogoPanel::ConnectionName).rollback();
+    }
+
+private:
+    KQRDocument *m_doc;
+    bool m_open = false;
+};
+} // namespace
+
 bool CWkProjectLogoPanel::accept()
 {
-    QSqlDatabase db = QSqlDatabase::database(ConnectionName);
-    if (!db.transaction()) {
-        reportSqlError(db.lastError(), QString::fromLatin1(ClassName), QStringLiteral("accept"), __LINE__);
+    const auto fail = [](int line) {
+        QSqlError error = QSqlDatabase::database(ConnectionName).lastError();
+        if (!error.isValid() || error.type() == QSqlError::NoError)
+            error = QSqlError(tr("Die Änderung konnte nicht gespeichert werden."), QString(),
+                              QSqlError::TransactionError);
+        reportSqlError(error, QString::fromLatin1(ClassName), QStringLiteral("accept"), line);
+    };
+    LogoTransaction transaction;
+    if (!transaction.isOpen()) {
+        fail(__LINE__);
         return false;
     }
     const bool hasPicture = !image.isNull();
@@ -322,12 +375,10 @@ bool CWkProjectLogoPanel::accept()
     if (hasPicture)
         id = imageId != 0 ? imageId : append_new_image(image);
     const int storedAlign = hasPicture ? alignment() : 0;
-    const bool ok = (!hasPicture || id != 0) && update_kqr(id, storedAlign) && delete_old_image(oldImageId);
-    if (!ok || !db.commit()) {
-        if (ok)
-            reportSqlError(db.lastError(), QString::fromLatin1(ClassName), QStringLiteral("accept"),
-                           __LINE__);
-        db.rollback();
+    if ((hasPicture && id == 0) || !update_kqr(id, storedAlign) || !delete_old_image(oldImageId))
+        return false; // rolled back; the failing step has told the user
+    if (!transaction.commit()) {
+        fail(__LINE__);
         return false;
     }
     imageId = id;

@@ -1,4 +1,5 @@
 #include "document/documenthost.h"
+#include "document/kqrdocument.h"
 #include "document/kqrdocumentschema.h"
 #include "platform/scriptedprompter.h"
 #include "printing/cwkconfig.h"
@@ -107,6 +108,7 @@ private slots:
 private:
     QString writePicture(const QString &name, const QImage &img);
     std::unique_ptr<TestEnv> m_env;
+    std::unique_ptr<KQRDocument> m_doc;
     QString m_dbPath;
     int m_logo1 = 0;
 };
@@ -121,26 +123,34 @@ void TestProjectLogo::init()
 {
     static int n = 0;
     m_dbPath = m_env->file(QString("doc%1.wl2").arg(++n));
-    QSqlDatabase d = QSqlDatabase::addDatabase("QSQLITE", CWkProjectLogoPanel::ConnectionName);
-    d.setDatabaseName(m_dbPath);
-    QVERIFY(d.open());
-    QString error;
-    QVERIFY2(KQRDocumentSchema::createSchema(d, &error), qPrintable(error));
-    QSqlQuery q(d);
-    QVERIFY2(q.exec("INSERT INTO kqr (id,name,logo_image_id,logo_align,headline_left,headline_center,"
-                    "headline_right,footer_left,footer_center,footer_right,createdate,entrycounter,"
-                    "email_subject,email_body,display_empty_categories) "
-                    "VALUES (1,'P',0,0,'','','','','','','2020-01-01T00:00:00',0,'','',0)"),
-             qPrintable(q.lastError().text()));
+    {
+        QSqlDatabase d = QSqlDatabase::addDatabase("QSQLITE", "builder");
+        d.setDatabaseName(m_dbPath);
+        QVERIFY(d.open());
+        QString error;
+        QVERIFY2(KQRDocumentSchema::createSchema(d, &error), qPrintable(error));
+        QSqlQuery q(d);
+        QVERIFY2(q.exec("INSERT INTO kqr (id,name,logo_image_id,logo_align,headline_left,headline_center,"
+                        "headline_right,footer_left,footer_center,footer_right,createdate,entrycounter,"
+                        "email_subject,email_body,display_empty_categories) "
+                        "VALUES (1,'P',0,0,'','','','','','','2020-01-01T00:00:00',0,'','',0)"),
+                 qPrintable(q.lastError().text()));
+        d.close();
+    }
+    QSqlDatabase::removeDatabase("builder");
+    m_doc = std::make_unique<KQRDocument>();
+    QVERIFY(m_doc->attachConnection(m_dbPath));
     m_logo1 = insertImage(solid(300, 100, Qt::blue));
+    QSqlQuery q(db());
     QVERIFY(q.exec(QString("UPDATE kqr SET logo_image_id=%1, logo_align=2").arg(m_logo1)));
     doc_modified = false;
 }
 
 void TestProjectLogo::cleanup()
 {
-    QSqlDatabase::database(CWkProjectLogoPanel::ConnectionName).close();
-    QSqlDatabase::removeDatabase(CWkProjectLogoPanel::ConnectionName);
+    QCOMPARE(m_doc->transactionDepth(), 0);
+    m_doc->detachConnection();
+    m_doc.reset();
 }
 
 QString TestProjectLogo::writePicture(const QString &name, const QImage &img)
@@ -294,7 +304,8 @@ void TestProjectLogo::failedStatementRollsBack()
     QCOMPARE(logo(0).id, m_logo1);
     QCOMPARE(logo(0).align, 2);
     QVERIFY(!doc_modified);
-    // No transaction is left open: a new one can begin.
+    // No transaction is left open.
+    QCOMPARE(m_doc->transactionDepth(), 0);
     QVERIFY(db().transaction());
     QVERIFY(db().rollback());
 }
