@@ -120,7 +120,10 @@ int CWkPhotoAnnex::printAlbum(QPainter &painter, const QString &title, int kind,
             hooks.beginPage(painter);
         pageDrawn = true;
         const int titleHeight = i == 0 ? printAlbumTitle(painter, title, false) : 0;
-        draw_photo_page(painter, page.code, page.photos, page.photos.last().type, titleHeight, kind);
+        if (page.code >= 10)
+            draw_photo_page10(painter, page.code, page.photos, page.photos.last().type, titleHeight, kind);
+        else
+            draw_photo_page1(painter, page.code, page.photos, page.photos.last().type, titleHeight, kind);
         if (hooks.endPage)
             hooks.endPage(painter);
     }

@@ -71,6 +71,17 @@ public:
     // Draws the photos of one page whose frame is drawn.
     void draw_photo_page(QPainter &painter, int pageCode, const QList<CPhoto> &photos, int photoKind,
                          int albumTitleHeight, int albumKind);
+    // Pages whose first photo is a landscape (codes 1 to 5) and a portrait (10 to 15).
+    void draw_photo_page1(QPainter &painter, int pageCode, const QList<CPhoto> &photos, int photoKind,
+                          int albumTitleHeight, int albumKind)
+    {
+        draw_photo_page(painter, pageCode, photos, photoKind, albumTitleHeight, albumKind);
+    }
+    void draw_photo_page10(QPainter &painter, int pageCode, const QList<CPhoto> &photos, int photoKind,
+                           int albumTitleHeight, int albumKind)
+    {
+        draw_photo_page(painter, pageCode, photos, photoKind, albumTitleHeight, albumKind);
+    }
 
     // The album's photos in printing order; empty for an unknown kind.
     QList<CPhoto> albumPhotos(int kind) const;
