@@ -11,8 +11,16 @@ PrintDialogProvider *s_current = nullptr;
 
 PrintDialogProvider *PrintDialogProvider::instance()
 {
+    if (s_current)
+        return s_current;
+    // End-to-end checks of the whole program print into PDF files in this folder.
+    const QString folder = qEnvironmentVariable("WERKOLOG_PRINT_TO_PDF_DIR");
+    if (!folder.isEmpty()) {
+        static PdfPrintDialogProvider pdfProvider(folder);
+        return &pdfProvider;
+    }
     static WidgetPrintDialogProvider widgetProvider;
-    return s_current ? s_current : &widgetProvider;
+    return &widgetProvider;
 }
 
 void PrintDialogProvider::setInstance(PrintDialogProvider *p)

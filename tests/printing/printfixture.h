@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/kqrdocumentschema.h"
 #include "printing/cwkprintout.h"
 
 #include <QBuffer>
@@ -52,32 +53,14 @@ inline bool exec(QSqlQuery &q)
     return false;
 }
 
-// The tables the page frame and the thumbnails read.
+// The document's own schema.
 inline bool createTables(QSqlDatabase db)
 {
-    const QStringList statements = {
-        QStringLiteral(
-            "CREATE TABLE image (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, image BLOB NOT NULL, "
-            "image_ct TEXT NOT NULL, image_width INT NOT NULL, image_height INT NOT NULL, "
-            "thumbnail BLOB NOT NULL, thumbnail_ct TEXT NOT NULL, thumbnail_width INT NOT NULL, "
-            "thumbnail_height INT NOT NULL)"),
-        QStringLiteral(
-            "CREATE TABLE kqr (id INTEGER NOT NULL PRIMARY KEY, name VARCHAR(64) NOT NULL, "
-            "logo_image_id INTEGER, logo_align INTEGER NOT NULL, logo2_image_id INTEGER NOT NULL DEFAULT 0, "
-            "logo2_align INTEGER NOT NULL DEFAULT 0, headline_left TEXT NOT NULL, headline_center TEXT NOT "
-            "NULL, headline_right TEXT NOT NULL, footer_left TEXT NOT NULL, footer_center TEXT NOT NULL, "
-            "footer_right TEXT NOT NULL, display_empty_categories INTEGER NOT NULL)"),
-        QStringLiteral(
-            "CREATE TABLE entry_photo (id INTEGER NOT NULL PRIMARY KEY, entry_id INTEGER NOT NULL, pos "
-            "INTEGER NOT NULL, type INTEGER NOT NULL, photo_image_id INTEGER, caption TEXT NOT NULL, "
-            "comment TEXT NOT NULL, company_id INTEGER, date DATE NOT NULL, relation_id INTEGER)"),
-    };
-    for (const QString &s : statements) {
-        QSqlQuery q(db);
-        if (!q.prepare(s) || !exec(q))
-            return false;
-    }
-    return true;
+    QString error;
+    if (KQRDocumentSchema::createSchema(db, &error))
+        return true;
+    qWarning("fixture schema failed: %s", qPrintable(error));
+    return false;
 }
 
 inline int insertImage(QSqlDatabase db, const QImage &image, const QImage &thumbnail,
@@ -132,8 +115,10 @@ inline bool open(const QString &path, const Frame &frame = Frame())
         q.prepare(QStringLiteral(
             "INSERT INTO kqr (id, name, logo_image_id, logo_align, logo2_image_id, logo2_align, "
             "headline_left, headline_center, headline_right, footer_left, footer_center, "
-            "footer_right, display_empty_categories) VALUES (1, 'Kita', :l1, :a1, :l2, :a2, :hl, "
-            ":hc, :hr, :fl, :fc, :fr, 1)"));
+            "footer_right, createdate, entrycounter, email_subject, email_body, display_empty_categories) "
+            "VALUES (1, 'Kita', :l1, :a1, :l2, :a2, :hl, :hc, :hr, :fl, :fc, :fr, '2026-03-02T08:00:00', 0, "
+            "'', "
+            "'', 1)"));
         q.bindValue(QStringLiteral(":l1"), logo1);
         q.bindValue(QStringLiteral(":a1"), frame.align1);
         q.bindValue(QStringLiteral(":l2"), logo2);

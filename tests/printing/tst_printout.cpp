@@ -107,6 +107,8 @@ private slots:
     void pageText();
     void textHelpers();
     void pdfFrameOnEveryPage();
+    void rightBottomTextWhenAsked();
+    void noBlankPageInFront();
     void pdfOpenedOnlyWhenChosen();
     void printerOutputThroughDialogSeam();
     void previewPicturesAndCleanup();
@@ -356,6 +358,40 @@ void TestPrintout::pdfFrameOnEveryPage()
         QVERIFY(!text.contains(QStringLiteral("Unterschrift Bauleitung"))); // right bottom text is off
         QCOMPARE(images.value(page), 2);                                    // both logos
     }
+}
+
+void TestPrintout::rightBottomTextWhenAsked()
+{
+    RecordingOpener opener;
+    const QString pdf = env->file(QStringLiteral("signatur.pdf"));
+    FramePrintout p(nullptr, QStringLiteral("Bericht"));
+    p.printRightBottomText = true;
+    QVERIFY(p.run(CWkPrintout::OutputPdf, pdf, false, 1));
+    const QString bottom = PrintFixture::lastLine(PrintFixture::pdfPageText(pdf, 1));
+    QVERIFY2(bottom.contains(QStringLiteral("Unterschrift Bauleitung")), qPrintable(bottom));
+    QVERIFY(bottom.indexOf(QStringLiteral("Seite 1/1")) < bottom.indexOf(QStringLiteral("Unterschrift")));
+}
+
+void TestPrintout::noBlankPageInFront()
+{
+    // Pages begun the way the photo albums begin them: a new page before each one.
+    RecordingOpener opener;
+    const QString pdf = env->file(QStringLiteral("album.pdf"));
+    FramePrintout p(nullptr, QStringLiteral("Bilder"));
+    QVERIFY(p.init(CWkPrintout::OutputPdf, pdf, false));
+    QPainter painter(p.printer);
+    p.before_print(painter);
+    p.pageCount = 2;
+    for (int i = 1; i <= 2; ++i) {
+        p.new_page(painter);
+        p.currentPage = i;
+        p.before_print_page(painter);
+        p.after_print_page(painter);
+    }
+    painter.end();
+    p.after_print();
+    QCOMPARE(PrintFixture::pdfPages(pdf), 2);
+    QVERIFY(PrintFixture::pdfPageText(pdf, 1).contains(QStringLiteral("Seite 1/2")));
 }
 
 void TestPrintout::pdfOpenedOnlyWhenChosen()

@@ -151,6 +151,7 @@ private slots:
     void listInColumns();
     void longRowSplitsByParagraphs();
     void thumbnailsUnderRows();
+    void dryRunPlacesLikeDrawing();
     void fontShrinksOnce();
     void tooWideAtSixPointsAbandons();
     void oversizedContentStillEnds();
@@ -406,6 +407,50 @@ void TestTablePrintout::thumbnailsUnderRows()
     const QMap<int, int> none = PrintFixture::pdfImagesPerPage(env->file(QStringLiteral("ohnefotos.pdf")));
     for (int count : none)
         QCOMPARE(count, 2);
+}
+
+void TestTablePrintout::dryRunPlacesLikeDrawing()
+{
+    // Record 20: more thumbnail lines than a page holds, so they carry over a page end.
+    QList<QImage> photos;
+    for (int i = 0; i < 28; ++i)
+        photos << PrintFixture::picture(i % 3 ? 240 : 150, i % 3 ? 180 : 240, QColor(10, 20 * i, 200));
+    QVERIFY(PrintFixture::addPhotos(20, photos, 400));
+
+    ListPrintout list(QStringLiteral("Mängelliste"), 3, true);
+    for (int r = 0; r < 30; ++r)
+        list.addRow({QStringLiteral("M%1").arg(r), words(r, 10 + r % 30), words(r + 1, 4)},
+                    r % 3 ? 90 + r : 20, r % 3 ? 0 : 28);
+    QVERIFY(list.init(CWkPrintout::OutputPreview, QString(), false));
+    QPainter painter(&list.pageImage);
+    list.before_print(painter);
+    list.columnWidths[0] = 150;
+    list.columnWidths[1] = list.textWidth / 2;
+    list.columnWidths[2] = list.textWidth - 150 - list.textWidth / 2 - 60;
+    list.lineHeight = 20;
+    list.gapWidth = 20;
+
+    int row = 0, p1 = 0, p2 = 0, p3 = 0, p4 = 0;
+    QVector<QImage> carry;
+    int pages = 0;
+    bool carried = false;
+    while (row < list.rows.size() && pages < 200) {
+        int dRow = row, d1 = p1, d2 = p2, d3 = p3, d4 = p4;
+        QVector<QImage> dCarry = carry;
+        const bool dryMore = list.print_page(painter, 3, dRow, d1, d2, d3, d4, true, dCarry);
+        const bool more = list.print_page(painter, 3, row, p1, p2, p3, p4, false, carry);
+        QCOMPARE(dryMore, more);
+        QCOMPARE(dRow, row);
+        QCOMPARE(QVector<int>({d1, d2, d3}), QVector<int>({p1, p2, p3}));
+        QCOMPARE(dCarry.size(), carry.size());
+        carried = carried || !carry.isEmpty();
+        ++pages;
+    }
+    QCOMPARE(row, list.rows.size());
+    QVERIFY(carried); // some thumbnails did wait for the next page
+    QVERIFY(carry.isEmpty());
+    painter.end();
+    list.discard_printer();
 }
 
 void TestTablePrintout::fontShrinksOnce()
