@@ -14,6 +14,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTabWidget>
 #include <QtTest>
 
 #include <memory>
@@ -104,6 +105,7 @@ private slots:
     void failedStatementRollsBack();
     void missingPictureRowShowsEmptyPanel();
     void dialogOkStoresBothAndCancelNothing();
+    void settingsOpenThePhotoSizeDialog();
 
 private:
     QString writePicture(const QString &name, const QImage &img);
@@ -353,6 +355,19 @@ void TestProjectLogo::dialogOkStoresBothAndCancelNothing()
     QCOMPARE(logo(1).align, 3);
     QCOMPARE(scalar("SELECT COUNT(*) FROM image"), 1);
     QVERIFY(doc_modified);
+}
+
+void TestProjectLogo::settingsOpenThePhotoSizeDialog()
+{
+    QWidget *openedWith = nullptr;
+    CWkProjectLogoDialog::photoSizeDialog = [&](QWidget *parent) { openedWith = parent; };
+    CWkProjectLogoDialog dialog;
+    QCOMPARE(dialog.tabs->tabText(0), QString("Erstes Logo"));
+    QCOMPARE(dialog.tabs->tabText(1), QString("Zweites Logo"));
+    QVERIFY(dialog.settingsButton->isEnabled());
+    dialog.settingsButton->click();
+    QCOMPARE(openedWith, static_cast<QWidget *>(&dialog));
+    CWkProjectLogoDialog::photoSizeDialog = nullptr;
 }
 
 QTEST_MAIN(TestProjectLogo)
