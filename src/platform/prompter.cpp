@@ -1,7 +1,7 @@
 #include "platform/prompter.h"
 
+#include <QCoreApplication>
 #include <QInputDialog>
-#include <QPointer>
 #include <QPushButton>
 
 namespace {
@@ -98,45 +98,68 @@ QString WidgetPrompter::getText(QWidget *parent, const QString &title, const QSt
     return QInputDialog::getText(parent, title, label, QLineEdit::Normal, text, ok);
 }
 
-bool Prompter::confirm(Kind kind, QWidget *parent, const QString &title, const QString &text, const QString &,
-                       const QString &)
-{
-    return message(kind, parent, title, text, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok) ==
-           QMessageBox::Ok;
-}
-
-void Prompter::showNotice(QWidget *, const QString &, const QString &) {}
-
-bool WidgetPrompter::confirm(Kind kind, QWidget *parent, const QString &title, const QString &text,
-                             const QString &acceptText, const QString &rejectText)
+int WidgetPrompter::choose(Kind kind, QWidget *parent, const QString &title, const QString &text,
+                           const QString &informativeText, const QStringList &buttons, int defaultIndex)
 {
     QMessageBox box(parent);
+    switch (kind) {
+    case Warning:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case Critical:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case Question:
+        box.setIcon(QMessageBox::Question);
+        break;
+    default:
+        box.setIcon(QMessageBox::Information);
+        break;
+    }
     box.setWindowTitle(title);
     box.setText(text);
-    box.setIcon(kind == Warning    ? QMessageBox::Warning
-                : kind == Critical ? QMessageBox::Critical
-                : kind == Question ? QMessageBox::Question
-                                   : QMessageBox::Information);
-    QPushButton *accept = box.addButton(acceptText, QMessageBox::AcceptRole);
-    box.addButton(rejectText, QMessageBox::RejectRole);
-    box.setDefaultButton(accept);
+    box.setInformativeText(informativeText);
+    QList<QAbstractButton *> added;
+    for (int i = 0; i < buttons.size(); ++i) {
+        // The first button accepts, the others reject; the order stays as given.
+        added << box.addButton(buttons.at(i), i == 0 ? QMessageBox::YesRole : QMessageBox::NoRole);
+    }
+    if (defaultIndex >= 0 && defaultIndex < added.size())
+        box.setDefaultButton(qobject_cast<QPushButton *>(added.at(defaultIndex)));
     box.exec();
-    return box.clickedButton() == accept;
+    return added.indexOf(box.clickedButton());
 }
 
-void WidgetPrompter::showNotice(QWidget *parent, const QString &title, const QString &text)
+namespace {
+class WidgetNotice : public Prompter::NoticeHandle
 {
-    static QPointer<QMessageBox> notice;
-    if (text.isEmpty()) {
-        delete notice.data();
-        return;
+public:
+    WidgetNotice(QWidget *parent, const QString &title, const QString &text)
+    {
+        m_box = new QMessageBox(parent);
+        m_box->setIcon(QMessageBox::Information);
+        m_box->setWindowTitle(title);
+        m_box->setText(text);
+        m_box->setStandardButtons(QMessageBox::NoButton);
+        m_box->setWindowModality(Qt::ApplicationModal);
+        m_box->show();
+        // Let the box paint before the caller blocks the event loop with its work.
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
-    if (!notice) {
-        notice = new QMessageBox(parent);
-        // Without this Qt adds an OK button to a box that has none.
-        notice->setStandardButtons(QMessageBox::NoButton);
+    ~WidgetNotice() override
+    {
+        m_box->hide();
+        m_box->deleteLater();
     }
-    notice->setWindowTitle(title);
-    notice->setText(text);
-    notice->show();
+
+private:
+    QMessageBox *m_box;
+};
+} // namespace
+
+std::unique_ptr<Prompter::NoticeHandle> WidgetPrompter::showNotice(QWidget *parent, const QString &title,
+                                                                   const QString &text)
+{
+    return std::make_unique<WidgetNotice>(parent, title, text);
 }

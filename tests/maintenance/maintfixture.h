@@ -202,15 +202,26 @@ public:
     bool failSave = false;
 };
 
-// Records the notices that a real prompter would show without buttons.
-class NoticePrompter : public ScriptedPrompter
+// Entries of the prompter's log of one kind, as "title: text".
+inline QStringList entries(const ScriptedPrompter &prompter, Prompter::Kind kind)
 {
-public:
-    void showNotice(QWidget *, const QString &title, const QString &text) override
-    {
-        notices << (text.isEmpty() ? QStringLiteral("<hidden>") : title + ": " + text);
+    QStringList result;
+    for (const ScriptedPrompter::Entry &entry : prompter.log()) {
+        if (entry.kind == kind)
+            result << entry.title + ": " + entry.text;
     }
-    QStringList notices;
-};
+    return result;
+}
+
+// Entries of the prompter's log that ask or tell the user something (no notices, no dialogs).
+inline QList<ScriptedPrompter::Entry> messages(const ScriptedPrompter &prompter)
+{
+    QList<ScriptedPrompter::Entry> result;
+    for (const ScriptedPrompter::Entry &entry : prompter.log()) {
+        if (entry.kind <= Prompter::Question)
+            result << entry;
+    }
+    return result;
+}
 
 } // namespace MaintFixture

@@ -32,7 +32,7 @@ private:
     QList<int> imageIds();
 
     std::unique_ptr<TestEnv> env;
-    std::unique_ptr<NoticePrompter> prompter;
+    std::unique_ptr<ScriptedPrompter> prompter;
     std::unique_ptr<KQRDocument> doc;
     std::unique_ptr<TestHost> host;
     QString path;
@@ -42,14 +42,13 @@ private:
 void TestCompaction::initTestCase()
 {
     env = std::make_unique<TestEnv>();
-    prompter = std::make_unique<NoticePrompter>();
+    prompter = std::make_unique<ScriptedPrompter>();
 }
 
 void TestCompaction::init()
 {
     path = env->file(QStringLiteral("bericht-%1.wl2").arg(++round));
     prompter->clear();
-    prompter->notices.clear();
     doc_modified = false;
     doc = std::make_unique<KQRDocument>();
     host = std::make_unique<TestHost>(doc.get());
@@ -148,17 +147,19 @@ void TestCompaction::compactsAndReports()
     const FileSizeText after(QFileInfo(path).size());
     QVERIFY(QFileInfo(path).size() < original.size() - 500000);
     QVERIFY(FileSizeText::isReduction(before, after));
-    QCOMPARE(prompter->log().size(), 2);
-    QCOMPARE(prompter->log().first().text.left(40),
-             QStringLiteral(" Verringern der Datenbankgröße durch Ber"));
-    QCOMPARE(prompter->log().last().title, QStringLiteral("Datenbank bereinigen"));
-    QCOMPARE(prompter->log().last().text,
-             QStringLiteral("Die Datenbank wurde erfolgreich bereinigt.\nDie Dateigröße "
-                            "wurde von %1 auf %2 reduziert.")
-                 .arg(before.text(), after.text()));
-    QCOMPARE(prompter->notices.size(), 2);
-    QVERIFY(prompter->notices.first().contains("mehrere Minuten dauern."));
-    QCOMPARE(prompter->notices.last(), QStringLiteral("<hidden>"));
+    const auto shown = messages(*prompter);
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown.first().text.left(40), QStringLiteral(" Verringern der Datenbankgröße durch Ber"));
+    QCOMPARE(shown.first().buttons, (QStringList{"Datenbank bereinigen", "Abbrechen"}));
+    QCOMPARE(shown.last().title, QStringLiteral("Datenbank bereinigen"));
+    QCOMPARE(shown.last().text, QStringLiteral("Die Datenbank wurde erfolgreich bereinigt.\nDie Dateigröße "
+                                               "wurde von %1 auf %2 reduziert.")
+                                    .arg(before.text(), after.text()));
+    const QStringList notices = entries(*prompter, Prompter::Notice);
+    QCOMPARE(notices.size(), 1);
+    QVERIFY(notices.first().startsWith(
+        "Datenbank bereinigen: Die Datenbank wird jetzt bereinigt.\nDieser Vorgang "
+        "kann für größere Datenbanken mehrere Minuten dauern.\n"));
     QCOMPARE(host->calls, QStringList{"submit"});
 
     // Orphans gone, everything used kept, the cleanup marked as done, the old file kept as backup.
@@ -193,7 +194,7 @@ void TestCompaction::cleanupMarker()
     QCOMPARE(imageIds(), images);
     QCOMPARE(prompter->count(Prompter::Warning), sqlWarning ? 1 : 0);
     if (sqlWarning)
-        QCOMPARE(prompter->log().at(1).title, QStringLiteral("SQL Error"));
+        QCOMPARE(messages(*prompter).at(1).title, QStringLiteral("SQL Error"));
     QVERIFY(prompter->log().last().text.startsWith("Die Datenbank wurde erfolgreich bereinigt.\n"));
 }
 
@@ -203,8 +204,8 @@ void TestCompaction::modifiedDocumentAsksFirst()
     doc_modified = true;
     KQRCompactor compactor(doc.get());
     compactor.setPauseMilliseconds(0);
-    prompter->answer(QMessageBox::Ok);     // explanation
-    prompter->answer(QMessageBox::Cancel); // save question
+    prompter->answerChoice(0); // explanation: "Datenbank bereinigen"
+    prompter->answerChoice(1); // save question: "Abbrechen"
     QVERIFY(!compactor.run());
     QCOMPARE(prompter->log().last().text,
              QStringLiteral("Das Dokument wurde geändert.\nVor dem Bereinigen der "
@@ -215,7 +216,7 @@ void TestCompaction::modifiedDocumentAsksFirst()
     prompter->clear();
     QVERIFY2(compactor.run(), qPrintable(prompter->dump()));
     QVERIFY(!doc_modified);
-    QVERIFY(prompter->notices.first().contains("einige Minuten dauern\n"));
+    QVERIFY(entries(*prompter, Prompter::Notice).first().contains("einige Minuten dauern\n"));
     QCOMPARE(imageIds(), (QList<int>{1, 2, 3}));
 }
 
@@ -229,7 +230,6 @@ void TestCompaction::neverSavedDocument()
     // The save refuses with its own message; no size report follows.
     QCOMPARE(prompter->count(Prompter::Information), 1);
     QVERIFY(!prompter->hasText("erfolgreich bereinigt"));
-    QCOMPARE(prompter->notices.last(), QStringLiteral("<hidden>"));
 }
 
 QTEST_MAIN(TestCompaction)

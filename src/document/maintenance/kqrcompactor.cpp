@@ -51,13 +51,15 @@ KQRCompactor::KQRCompactor(KQRDocument *document) : document(document)
 
 void KQRCompactor::showProgress(const QString &text)
 {
-    Prompter::instance()->showNotice(DocumentHost::instance()->messageParent(), title(), text);
+    progress = Prompter::instance()->showNotice(DocumentHost::instance()->messageParent(), title(), text);
     QCoreApplication::processEvents();
 }
 
 void KQRCompactor::hideProgress()
 {
-    Prompter::instance()->showNotice(DocumentHost::instance()->messageParent(), title(), QString());
+    if (!progress)
+        return;
+    progress.reset();
     QCoreApplication::processEvents();
 }
 
@@ -144,39 +146,34 @@ bool KQRCompactor::run()
                           tr("Eine Bereinigung der Datenbank ist für das Musterprojekt nicht möglich."));
         return false;
     }
-    if (!Prompter::instance()->confirm(Prompter::Information, parent, title(),
-                                       tr(" Verringern der Datenbankgröße durch Bereinigung der "
-                                          "Datenbank\n\nBestimmte Datenbankvorgänge, wie "
-                                          "z.B. das Löschen von Daten, führen zur Fragmentierung der "
-                                          "Datenbank-Datei.\nDurch das Bereinigen der "
-                                          "Datenbank werden die Tabellendaten zusammenhängend angeordnet und "
-                                          "die Datenbankdatei-Struktur wird "
-                                          "neu organisiert.\nDieser Vorgang kann, insbesondere nach dem "
-                                          "Löschen von Fotos, zu einer z.T. "
-                                          "erheblichen Reduzierung der Dateigröße führen.\n"),
-                                       tr("Datenbank bereinigen"), tr("Abbrechen")))
+    if (Prompter::instance()->choose(Prompter::Information, parent, title(),
+                                     tr(" Verringern der Datenbankgröße durch Bereinigung der "
+                                        "Datenbank\n\nBestimmte Datenbankvorgänge, wie "
+                                        "z.B. das Löschen von Daten, führen zur Fragmentierung der "
+                                        "Datenbank-Datei.\nDurch das Bereinigen der "
+                                        "Datenbank werden die Tabellendaten zusammenhängend angeordnet und "
+                                        "die Datenbankdatei-Struktur wird "
+                                        "neu organisiert.\nDieser Vorgang kann, insbesondere nach dem "
+                                        "Löschen von Fotos, zu einer z.T. "
+                                        "erheblichen Reduzierung der Dateigröße führen.\n"),
+                                     QString(), {tr("Datenbank bereinigen"), tr("Abbrechen")}, 0) != 0)
         return false;
 
     CompactCursor cursor;
+    // The notice goes on every way out.
     struct ProgressGuard {
         KQRCompactor *self;
-        bool shown = false;
-        ~ProgressGuard()
-        {
-            if (shown)
-                self->hideProgress();
-        }
-    } progress{this};
+        ~ProgressGuard() { self->hideProgress(); }
+    } progressGuard{this};
 
     if (doc_modified) {
-        if (!Prompter::instance()->confirm(
+        if (Prompter::instance()->choose(
                 Prompter::Question, parent, title(),
                 tr("Das Dokument wurde geändert.\nVor dem Bereinigen der Datenbank werden die Änderungen "
                    "gespeichert.\n"),
-                tr("Speichern und Bereinigen der Datenbank"), tr("Abbrechen")))
+                QString(), {tr("Speichern und Bereinigen der Datenbank"), tr("Abbrechen")}, 0) != 0)
             return false;
         cursor.set();
-        progress.shown = true;
         showProgress(
             tr("Die Datenbank wird jetzt bereinigt.\nDieser Vorgang kann für größere Datenbanken einige "
                "Minuten dauern\n\nUnterbrechen Sie diesen Vorgang nicht und schalten Sie den Computer "
@@ -194,7 +191,6 @@ bool KQRCompactor::run()
         doc_modified = false;
     } else {
         cursor.set();
-        progress.shown = true;
         showProgress(
             tr("Die Datenbank wird jetzt bereinigt.\nDieser Vorgang kann für größere Datenbanken mehrere "
                "Minuten dauern.\n\nUnterbrechen Sie diesen Vorgang nicht und schalten Sie den Computer "
@@ -213,7 +209,6 @@ bool KQRCompactor::run()
     QSqlQuery vacuum(*KQRDocument::database());
     if (!vacuum.exec(QStringLiteral("VACUUM"))) {
         hideProgress();
-        progress.shown = false;
         Prompter::warning(nullptr, QStringLiteral("SQL Error"), vacuum.lastError().text());
         Prompter::critical(parent, title(), sqlFailure);
         return false;
@@ -222,7 +217,6 @@ bool KQRCompactor::run()
     cursor.restore();
     const int saved = document->saveDocument();
     hideProgress();
-    progress.shown = false;
     if (saved == 2)
         Prompter::critical(parent, title(),
                            tr("Beim Speichern der bereinigten Datenbank ist ein Fehler aufgetreten!"));

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "platform/prompter.h"
+
 #include <QCoreApplication>
 #include <QString>
+#include <memory>
 
 class KQRDocument;
 
@@ -30,5 +33,6 @@ private:
     void pause();
 
     KQRDocument *document;
+    std::unique_ptr<Prompter::NoticeHandle> progress;
     int pauseMilliseconds = DefaultPauseMilliseconds;
 };
