@@ -26,6 +26,8 @@ private slots:
     void photoBlock_data();
     void photoBlock();
     void photoGapRefused();
+    void refusedWriteUndoesWholeMove();
+    void timeRecordingCopyStaysPending();
 
 private:
     // Ids of a table's rows of one report (and kind), in the order of their positions.
@@ -63,7 +65,14 @@ void TestDnd::init()
         "INSERT INTO entry_progress (id, entry_id, type, description, company_id, date, roomname, "
         "roombook_number, pos, image_cnt) VALUES (31, 1, 1, 'Verzug A', 1, NULL, '', '', 1, 0), "
         "(32, 1, 1, 'Verzug B', 2, NULL, 'Bad', '', 2, 0), (33, 1, 2, 'Behinderung', NULL, NULL, '', '', 1, "
-        "0)"};
+        "0)",
+        "INSERT INTO entry_time_recording (id, entry_id, workforce_id, person_count, person_type, time_from, "
+        "time_to, breaks, hours, pos) VALUES (41, 1, 21, 2, 'Maurer', '07:00:00', '16:00:00', 45, 8.25, 1), "
+        "(42, 1, 22, 1, 'Polier', '06:30:00', '12:00:00', 0, 5.5, 2)",
+        // The database refuses any new position for attendee 14 once meta says so.
+        "CREATE TRIGGER no_move_14 BEFORE UPDATE OF pos ON entry_attendee WHEN NEW.id = 14 AND "
+        "(SELECT count(*) FROM meta WHERE key = 'lock14') > 0 BEGIN SELECT RAISE(ABORT, 'Position "
+        "gesperrt'); END"};
     // Six photos of kind 1 in report 1, one of kind 2.
     for (int i = 1; i <= 6; ++i)
         extra << QStringLiteral(
@@ -286,6 +295,39 @@ void TestDnd::photoGapRefused()
     QCOMPARE(prompter->log().first().text,
              QStringLiteral("Sie können nur einzelne Bilder oder geschlossene Bereiche verschieben!"));
     QCOMPARE(idsByPos("entry_photo", "type = 1"), (QList<int>{1, 2, 3, 4, 5, 6}));
+}
+
+void TestDnd::refusedWriteUndoesWholeMove()
+{
+    QVERIFY(stored("INSERT INTO meta (key, value) VALUES ('lock14', '1')").isEmpty());
+    KQRSqlTableModel *model = doc->modelEntryAttendee(1);
+    QVERIFY(!drag(model, {0}, model, 3, Qt::MoveAction));
+    QVERIFY2(prompter->hasText("Position gesperrt"), qPrintable(prompter->dump()));
+    // Nothing lost, no position twice: the rows written before the refusal are rolled back.
+    QCOMPARE(idsByPos("entry_attendee", "entry_id = 1"), (QList<int>{11, 12, 13, 14}));
+    QCOMPARE(positions("entry_attendee", "entry_id = 1"), (QList<int>{1, 2, 3, 4}));
+    QCOMPARE(model->rowCount(), 4);
+    QCOMPARE(model->data(0, "id", Qt::EditRole).toInt(), 11);
+    QCOMPARE(model->data(0, "pos", Qt::EditRole).toInt(), 1);
+    QVERIFY(!model->isDirty());
+    QCOMPARE(doc->transactionDepth(), 0);
+}
+
+void TestDnd::timeRecordingCopyStaysPending()
+{
+    KQRSqlTableModel *model = doc->modelEntryTimeRecording(1);
+    QSignalSpy hours(model, &KQRSqlTableModel::calculateHours4TimeRecording);
+    QVERIFY(drag(model, {1}, model, 0, Qt::CopyAction));
+    QCOMPARE(hours.count(), 1);
+    // The dialog's own OK writes it; until then the file is unchanged.
+    QCOMPARE(storedValue("SELECT person_type FROM entry_time_recording WHERE id = 41").toString(),
+             QStringLiteral("Maurer"));
+    QVERIFY(model->isDirty());
+    QVERIFY(model->submitAll());
+    QCOMPARE(
+        stored("SELECT workforce_id, person_count, person_type, time_from, pos FROM entry_time_recording "
+               "WHERE id = 41"),
+        (QList<QVariantList>{{21, 1, "Polier", "06:30:00", 1}}));
 }
 
 QTEST_MAIN(TestDnd)

@@ -163,15 +163,15 @@ bool renumber(KQRSqlTableModel *model, const QList<int> &order)
     }
     model->block_off();
     const bool submitted = model->submitAllReported();
-    if (!submitted) {
-        model->revertAll();
-        if (document)
-            document->rollbackTransaction();
-    }
+    if (!submitted && document)
+        document->rollbackTransaction();
     const bool committed = document ? document->endTransaction() : submitted;
-    if (submitted && !committed)
-        model->select();
-    return submitted && committed;
+    if (submitted && committed)
+        return true;
+    // Rows written before the refusal were rolled back in the file; show the file again.
+    model->revertAll();
+    model->select();
+    return false;
 }
 } // namespace
 
