@@ -41,6 +41,7 @@ private slots:
     void secondExportAsksWithFirstPath();
     void refusals_data();
     void refusals();
+    void olderFormatSavedFirst();
     void failedCopyLeavesSourceUnmarked();
     void leftoverWorkingCopyAtTarget();
     void syncMovesToFollowUp();
@@ -215,6 +216,36 @@ void TestMasterDataExport::refusals()
     QCOMPARE(doc->getFilepath(), source);
     QVERIFY(stored("SELECT value FROM meta WHERE key = 'exportedTo'").isEmpty());
     QVERIFY(!QFile::exists(target));
+}
+
+void TestMasterDataExport::olderFormatSavedFirst()
+{
+    QVERIFY(openSource());
+    doc->setFormatUpgraded(true);
+    const QByteArray before = [&] {
+        QFile f(source);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    // Cancel: nothing changes.
+    prompter->answer(QMessageBox::Cancel);
+    QVERIFY(!KQRMasterDataExport(doc.get()).run());
+    QVERIFY(prompter->log().first().text.startsWith(
+        "Das Dokument wurde mit einer früheren Programmversion erstellt."));
+    QVERIFY(doc->isFormatUpgraded());
+    QFile file(source);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll() == before);
+    file.close();
+
+    // OK: saved in the current format without the save's own question, then exported.
+    prompter->clear();
+    prompter->answer(QMessageBox::Ok);
+    prompter->answerText(target);
+    QVERIFY2(KQRMasterDataExport(doc.get()).run(), qPrintable(prompter->dump()));
+    QCOMPARE(messages(*prompter).size(), 1);
+    QCOMPARE(value(source, "SELECT value FROM meta WHERE key = 'fileversion'").toString(),
+             QStringLiteral("0.3"));
+    QCOMPARE(doc->getFilepath(), target);
 }
 
 void TestMasterDataExport::failedCopyLeavesSourceUnmarked()
