@@ -322,23 +322,29 @@ void TestFileLifecycle::killedDuringSavesNeverLosesTheFile()
 
     const quint32 seed = QRandomGenerator::global()->generate();
     QRandomGenerator random(seed);
-    int completedSaves = 0;
+    int completed = 0;
     int previous = 0;
-    for (int kill = 0; kill < 40; ++kill) {
+    // At least 40 kills, more (bounded) while too few saves completed to show anything.
+    int kill = 0;
+    for (; kill < 40 || (completed < 3 && kill < 120); ++kill) {
         QProcess child;
         child.start(childPath(), {"filesave", doc, wc});
         QVERIFY(child.waitForStarted());
-        QTest::qWait(int(random.bounded(10, 150)));
+        // Kill at a random moment after the child has started saving.
+        QVERIFY(child.waitForReadyRead(10000));
+        QByteArray output = child.readAllStandardOutput();
+        QTest::qWait(int(random.bounded(0, 80)));
         child.kill();
         QVERIFY(child.waitForFinished(5000));
         int saved = -1, saving = -1;
-        for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
+        output += child.readAllStandardOutput();
+        for (const QByteArray &line : output.split('\n')) {
             if (line.startsWith("saved "))
                 saved = line.mid(6).toInt();
             if (line.startsWith("saving "))
                 saving = line.mid(7).toInt();
         }
-        completedSaves += saved > 0 ? 1 : 0;
+        completed += saved > 0 ? 1 : 0;
         const auto state = inspect(doc);
         const QString where = QStringLiteral("kill %1, seed %2, before %6, saved %3, saving %4, file %5")
                                   .arg(kill)
@@ -359,7 +365,8 @@ void TestFileLifecycle::killedDuringSavesNeverLosesTheFile()
                 QVERIFY2(inspect(backup).first == "ok", qPrintable(where + " " + backup));
         }
     }
-    QVERIFY2(completedSaves > 0, "no save completed before a kill; the timing shows nothing");
+    qInfo("%d kills, %d with a completed save", kill, completed);
+    QVERIFY2(completed >= 3, "too few saves completed before a kill; the timing shows nothing");
     // Copies interrupted by a kill are cleared by the next save; at most the last one is left.
     QVERIFY(QDir(m_dir).entryList(QDir::Files | QDir::Hidden).filter(".tmp").size() <= 1);
 }
