@@ -105,7 +105,9 @@ int KQRDocument::saveDocument(const QString &requestedTarget)
     }
     const bool inPlace = target.isEmpty();
 
-    setFileVersion(KQRDocumentSchema::FileVersion);
+    // A refused write has been reported; the document stays open as it is.
+    if (!setFileVersion(KQRDocumentSchema::FileVersion))
+        return 2;
 
     if (inPlace) {
         const QFileInfo file(filepath);

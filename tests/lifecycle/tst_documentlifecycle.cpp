@@ -509,11 +509,10 @@ void TestDocumentLifecycle::saveAsOntoOwnFileAndOntoLeftovers()
 void TestDocumentLifecycle::newDocumentSavedAsMovesItsWorkingCopy()
 {
     // A new document's database lives in the private temp folder until it gets a name.
-    const QString temp = TempFolder::createFile("wkb_temp.", ".wl2");
-    QVERIFY(QFile::remove(temp));
-    QCOMPARE(fixtures::buildCurrent(temp), QString());
     KQRDocument doc;
-    QVERIFY(doc.attachConnection(temp));
+    QVERIFY(doc.createDocument());
+    const QString temp = doc.getFilepathWorkingCopy();
+    QVERIFY(temp.startsWith(TempFolder::path()));
     QVERIFY(doc.isStateNew());
     QCOMPARE(doc.saveDocument(), 1); // no path yet: only "Speichern unter"
     QCOMPARE(m_prompter->log().at(0).title, QString("Speicher-Fehler"));
@@ -522,7 +521,7 @@ void TestDocumentLifecycle::newDocumentSavedAsMovesItsWorkingCopy()
     QVERIFY(!doc.isStateNew());
     QVERIFY(!QFile::exists(temp));
     QCOMPARE(doc.getFilepathWorkingCopy(), target + ".workingcopy");
-    QCOMPARE(valueIn(target, "SELECT name FROM kqr").toString(), QString("Neubau"));
+    QCOMPARE(valueIn(target, "SELECT count(*) FROM entry").toInt(), 1);
     QCOMPARE(doc.saveDocument(), 0);
     QVERIFY(QFile::exists(BackupRotation::backupName(target, 0)));
     QVERIFY(doc.closeDocument());
