@@ -160,10 +160,10 @@ int KQRDocument::saveDocument(const QString &requestedTarget)
     emit documentClosed(this);
     state_valid = false;
     destroyModels();
-    if (transaction_depth > 0) {
-        QSqlQuery(db).exec(QStringLiteral("COMMIT TRANSACTION"));
-        transaction_depth = 0;
-    }
+    // A transaction still open here is ended as its own rules say: committed, or rolled
+    // back when an inner level failed.
+    while (transaction_depth > 0)
+        endTransaction();
     releaseDatabase();
 
     if (inPlace) {

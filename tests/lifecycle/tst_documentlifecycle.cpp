@@ -107,6 +107,8 @@ private slots:
     void savedRemovalsStayInsideTheAttachmentFolder();
     void settingsBackupKeepsTwelveGenerations();
     void fullDiskKeepsDocumentOpen();
+    void saveAsIntoReadOnlyFolderKeepsDocumentOpen();
+    void writeProtectedDocumentOpensWithWarning();
     void sampleProjectCannotBeSaved();
     void killedWhileSavingKeepsAWholeDocument();
 
@@ -633,6 +635,68 @@ void TestDocumentLifecycle::fullDiskKeepsDocumentOpen()
     QVERIFY(QFile::remove(spacer));
     QCOMPARE(doc.saveDocument(), 0);
     QCOMPARE(valueIn(path, "SELECT name FROM kqr").toString(), QString("Groß"));
+    QVERIFY(doc.closeDocument());
+}
+
+void TestDocumentLifecycle::saveAsIntoReadOnlyFolderKeepsDocumentOpen()
+{
+    const QString folder = m_dir + "/nurlesen";
+    QVERIFY(QDir().mkpath(folder));
+    const QByteArray native = QFile::encodeName(folder);
+    const bool mounted =
+        ::geteuid() == 0 && ::mount(native.constData(), native.constData(), nullptr, MS_BIND, nullptr) == 0;
+    if (mounted)
+        QVERIFY(::mount(nullptr, native.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) ==
+                0);
+    else if (::geteuid() == 0)
+        QSKIP("as root without mount, folder permissions cannot be shown");
+    else
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    struct Restore {
+        QString folder;
+        bool mounted;
+        ~Restore()
+        {
+            if (mounted)
+                ::umount2(QFile::encodeName(folder).constData(), MNT_DETACH);
+            else
+                QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+    } restore{folder, mounted};
+
+    const QString path = newDocument("Quelle.wl2");
+    const QByteArray before = hashOf(path);
+    KQRDocument doc;
+    QCOMPARE(doc.openDocument(path), 0);
+    QVERIFY(doc.modelKqr()->setData(0, "name", "Entwurf", Qt::EditRole));
+    QCOMPARE(doc.saveDocument(folder + "/Ziel.wl2"), 2);
+    QCOMPARE(m_prompter->log().size(), 1);
+    QCOMPARE(m_prompter->log().at(0).kind, Prompter::Critical);
+    QCOMPARE(m_prompter->log().at(0).text, QString("Fehler beim Kopieren der Working Copy Datei."));
+    QVERIFY(doc.isStateValid());
+    QCOMPARE(doc.getFilepath(), path);
+    QCOMPARE(doc.modelKqr()->data(0, "name", Qt::EditRole).toString(), QString("Entwurf"));
+    QCOMPARE(hashOf(path), before);
+    QVERIFY(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    QCOMPARE(doc.saveDocument(), 0);
+    QCOMPARE(valueIn(path, "SELECT name FROM kqr").toString(), QString("Entwurf"));
+    QVERIFY(doc.closeDocument());
+}
+
+void TestDocumentLifecycle::writeProtectedDocumentOpensWithWarning()
+{
+    if (::geteuid() == 0)
+        QSKIP("root may write to any file; the warning cannot be shown");
+    const QString path = newDocument("Geschuetzt.wl2");
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadUser));
+    KQRDocument doc;
+    QCOMPARE(doc.openDocument(path), 0);
+    QCOMPARE(m_prompter->log().size(), 1);
+    QCOMPARE(m_prompter->log().at(0).title, QString("Datei-Warnung"));
+    QVERIFY(m_prompter->log().at(0).text.startsWith("Sie haben keine Schreibrechte für die Datei"));
+    QVERIFY(QFileInfo(doc.getFilepathWorkingCopy()).isWritable());
+    QCOMPARE(doc.saveDocument(), 1);
+    QCOMPARE(m_prompter->log().last().title, QString("Speicher-Fehler"));
     QVERIFY(doc.closeDocument());
 }
 
