@@ -218,8 +218,16 @@ void KQRDocument::saveSettings()
             tr("Ordner %1 \nzum Speichern der Einstellungen konnte nicht angelegt werden!").arg(folder));
         return;
     }
+    // Written first under a temporary name: a failed export must not push the oldest
+    // good generation out.
+    const QString fresh = folder + QStringLiteral("/.WKB-Settings.new.sxf");
+    QFile::remove(fresh);
+    if (!DocumentHost::instance()->exportSettings(fresh) || !QFile::exists(fresh)) {
+        QFile::remove(fresh);
+        return;
+    }
     QFile::remove(settingsBackupName(folder, 12));
     for (int k = 11; k >= 1; --k)
         QFile::rename(settingsBackupName(folder, k), settingsBackupName(folder, k + 1));
-    DocumentHost::instance()->exportSettings(settingsBackupName(folder, 1));
+    QFile::rename(fresh, settingsBackupName(folder, 1));
 }

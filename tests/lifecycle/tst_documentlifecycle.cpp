@@ -572,9 +572,18 @@ void TestDocumentLifecycle::settingsBackupKeepsTwelveGenerations()
     QStringList expected;
     for (int k = 1; k <= 12; ++k)
         expected << QStringLiteral("WKB-Settings.%1.sxf").arg(k, 2, 10, QLatin1Char('0'));
-    QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name), expected);
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
     QCOMPARE(hashOf(folder + "/WKB-Settings.01.sxf"),
              QCryptographicHash::hash("settings 13", QCryptographicHash::Sha256));
+    QCOMPARE(hashOf(folder + "/WKB-Settings.12.sxf"),
+             QCryptographicHash::hash("settings 2", QCryptographicHash::Sha256));
+
+    // An export that writes nothing leaves the generations as they are.
+    DocumentHost quietHost;
+    DocumentHost::setInstance(&quietHost);
+    doc.saveSettings();
+    DocumentHost::setInstance(&m_host);
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
     QCOMPARE(hashOf(folder + "/WKB-Settings.12.sxf"),
              QCryptographicHash::hash("settings 2", QCryptographicHash::Sha256));
 
