@@ -94,6 +94,7 @@ private slots:
     void backupNames();
     void rotation_data();
     void rotation();
+    void rotationProblemsAreShownAndTheSaveGoesOn();
     void saveKeepsPermissionsAndLeavesNoTemporary();
     void fullDiskLosesNothing();
     void readOnlyFolderLosesNothing();
@@ -187,6 +188,35 @@ void TestFileLifecycle::rotation()
         QCOMPARE(readFile(BackupRotation::backupName(doc, 1)), QByteArray("old0"));
     }
     QCOMPARE(QDir(m_dir).entryList(QDir::Files | QDir::Hidden).filter(".tmp"), QStringList());
+}
+
+void TestFileLifecycle::rotationProblemsAreShownAndTheSaveGoesOn()
+{
+    // The oldest generation is a folder with contents: it can be neither deleted nor replaced.
+    ScriptedPrompter prompter;
+    const QString doc = m_dir + "/Projekt.wl2";
+    const QString wc = doc + ".workingcopy";
+    QVERIFY(writeFile(doc, "v0"));
+    for (int g = 0; g < 4; ++g)
+        QVERIFY(writeFile(BackupRotation::backupName(doc, g), "old" + QByteArray::number(g)));
+    const QString blocked = BackupRotation::backupName(doc, 4);
+    QVERIFY(QDir().mkpath(blocked + "/inhalt"));
+    QVERIFY(writeFile(wc, "v1"));
+
+    QVERIFY(DocumentFileWriter::saveInPlace(wc, doc, 5));
+    QCOMPARE(prompter.log().size(), 2);
+    QCOMPARE(prompter.log().at(0).title, QString("Dateifehler"));
+    QCOMPARE(prompter.log().at(0).text,
+             "Löschen der Backup-Datei\n" + QDir::toNativeSeparators(blocked) + "\n fehlgeschlagen.");
+    QCOMPARE(prompter.log().at(1).text, "Umbenennen der Backup-Datei\n" +
+                                            QDir::toNativeSeparators(BackupRotation::backupName(doc, 3)) +
+                                            "\n fehlgeschlagen.");
+    // The others moved up by one; the document holds the new content.
+    QCOMPARE(readFile(doc), QByteArray("v1"));
+    QCOMPARE(readFile(BackupRotation::backupName(doc, 0)), QByteArray("v0"));
+    QCOMPARE(readFile(BackupRotation::backupName(doc, 1)), QByteArray("old0"));
+    QCOMPARE(readFile(BackupRotation::backupName(doc, 3)), QByteArray("old2"));
+    QVERIFY(QFileInfo(blocked).isDir());
 }
 
 void TestFileLifecycle::saveKeepsPermissionsAndLeavesNoTemporary()
