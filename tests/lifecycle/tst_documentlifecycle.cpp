@@ -69,8 +69,13 @@ class TestHost : public DocumentHost
 {
 public:
     bool inSyncList = false;
+    QString askedPath;
     int exports = 0;
-    bool isInSyncFilelist(const QString &) override { return inSyncList; }
+    bool isInSyncFilelist(const QString &path) override
+    {
+        askedPath = path;
+        return inSyncList;
+    }
     bool exportSettings(const QString &path) override
     {
         QFile f(path);
@@ -336,6 +341,7 @@ void TestDocumentLifecycle::olderFormatIsUpgradedAndSaved()
     KQRDocument doc;
     QCOMPARE(doc.openDocument(path), 0);
     QVERIFY(photoLinks);
+    QCOMPARE(m_host.askedPath, path); // the document's file, not its working copy
     QVERIFY(doc.isFormatUpgraded());
     QVERIFY(doc.isStructureExtended());
     QCOMPARE(doc.fileVersion(), QString("0.0"));
