@@ -13,6 +13,8 @@
 namespace
 {
 
+using namespace KQRExifTables;
+
 // The text being written: at most limit characters into a buffer of limit + 1 bytes.
 struct Text {
     char *buf;

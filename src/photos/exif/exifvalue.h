@@ -12,6 +12,8 @@ char *getExifEntryValue4DataType(KQRExifEntry *entry, char *buffer, unsigned lim
 void UTF_16_to_UTF_8(char *out, const unsigned char *units, size_t unitCount, int count);
 
 // Tables of the value names.
+namespace KQRExifTables
+{
 struct ExifTagTexts {
     int tag;
     const char *texts[9];
@@ -28,3 +30,4 @@ struct ExifTagValueTexts {
     unsigned count;
 };
 extern const ExifTagValueTexts tagList2[9];
+} // namespace KQRExifTables

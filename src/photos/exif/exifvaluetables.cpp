@@ -1,5 +1,8 @@
 #include "photos/exif/exifvalue.h"
 
+namespace KQRExifTables
+{
+
 const ExifTagTexts tagList[13] = {
     {0x011C, {"chunky format", "planar format"}},
     {0xA217,
@@ -121,3 +124,5 @@ const ExifTagValueTexts tagList2[9] = {
     {0x9209, VALUES(flash)},          {0xA40C, VALUES(subjectDistanceRange)},
     {0xA001, VALUES(colorSpace)},
 };
+
+} // namespace KQRExifTables
