@@ -342,8 +342,9 @@ public:
 private:
     // The fifteen sections a report removal empties, in removal order.
     QList<KQRSqlTableModel *> removableSections(int entryId);
-    bool copySection(KQRSqlTableModel *source, KQRSqlTableModel *target, int newEntryId,
-                     int (KQRDocument::*append)(int));
-    bool copyWorkforce(int sourceId, int newEntryId);
-    void revertEntryModels(const QList<int> &entryIds);
+    bool copySection(int sourceId, int newEntryId, KQRSqlTableModel *(KQRDocument::*section)(int),
+                     int (KQRDocument::*append)(int), QSqlError *error);
+    bool copyWorkforce(int sourceId, int newEntryId, QSqlError *error);
+    // After a rollback: the report models and the models of these reports show the file again.
+    void reselectAfterReportRollback(const QList<int> &entryIds);
 };
