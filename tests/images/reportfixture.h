@@ -72,13 +72,9 @@ inline QStringList statements()
     };
 }
 
-// Writes the statements and sets every id counter to its table's highest id.
-inline bool build(KQRDocument &doc, const QStringList &extra = QStringList())
+// Sets every id counter to its table's highest id, so the next drawn ids are free.
+inline bool seedCounters()
 {
-    for (const QString &sql : statements() + extra) {
-        if (!DocFixture::exec(sql))
-            return false;
-    }
     for (const QString &table : KQRDocumentSchema::idGeneratorTables()) {
         if (!DocFixture::exec(QStringLiteral("DELETE FROM id_generator WHERE id_table = '%1'").arg(table)) ||
             !DocFixture::exec(QStringLiteral("INSERT INTO id_generator (id_table, id_counter) "
@@ -86,10 +82,29 @@ inline bool build(KQRDocument &doc, const QStringList &extra = QStringList())
                                   .arg(table)))
             return false;
     }
+    return true;
+}
+
+// Runs the statements, seeds the id counters and lets the document models read the file anew.
+inline bool write(KQRDocument &doc, const QStringList &sql)
+{
+    for (const QString &statement : sql) {
+        if (!DocFixture::exec(statement))
+            return false;
+    }
+    if (!seedCounters())
+        return false;
     doc.modelKqr()->select();
+    doc.modelCompany1()->select();
+    doc.modelCompany2()->select();
     doc.modelEntryAll()->select();
     doc.modelEntryAll()->fetch_all();
     return true;
+}
+
+inline bool build(KQRDocument &doc, const QStringList &extra = QStringList())
+{
+    return write(doc, statements() + extra);
 }
 
 // Rows of every report table belonging to a report, as text, for before/after comparisons.
