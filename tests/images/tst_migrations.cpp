@@ -28,6 +28,7 @@ private slots:
     void deficiencyTexts();
     void lockedReportCompanies_data();
     void lockedReportCompanies();
+    void hookUsesTheDocumentsVersion();
     void upgradeNotice_data();
     void upgradeNotice();
 
@@ -235,6 +236,19 @@ void TestMigrations::lockedReportCompanies()
     QCOMPARE(value(QStringLiteral("SELECT category FROM company WHERE id = %1").arg(attendees.at(0))).toInt(),
              -1);
     QVERIFY(value("SELECT company_id FROM entry_workforce WHERE id = 11").toInt() != 7);
+}
+
+void TestMigrations::hookUsesTheDocumentsVersion()
+{
+    // The open reads meta "fileversion" before saving rewrites it: an old file still says 0.1.
+    doc->setFileVersion(QStringLiteral("0.1"));
+    doc->getFileVersion();
+    doc->setFormatUpgraded(true);
+    KQRDocumentMigrations::migrateAfterOpen(doc.get(), true);
+    QVERIFY(doc_modified);
+    QCOMPARE(value("SELECT count(*) FROM company WHERE category < 0").toInt(), 4);
+    QCOMPARE(value("SELECT count(*) FROM entry_photo WHERE comment <> ''").toInt(), 0);
+    QVERIFY(prompter->log().isEmpty()); // the open shows the notice itself
 }
 
 void TestMigrations::upgradeNotice_data()

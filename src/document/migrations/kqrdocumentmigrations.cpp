@@ -58,12 +58,25 @@ void KQRDocumentMigrations::run(KQRDocument *document, const QString &fileVersio
 {
     if (!document || !document->modelEntryAll())
         return;
+    migrate(document, fileVersion, photoLinksAdded);
+    showUpgradeNotice(document);
+}
+
+void KQRDocumentMigrations::migrate(KQRDocument *document, const QString &fileVersion, bool photoLinksAdded)
+{
+    if (!document || !document->modelEntryAll())
+        return;
     migrateLockedReportCompanies(document, fileVersion);
     renumberPhotoPositions(document);
     if (photoLinksAdded)
         migratePhotoLinks(document);
     migrateDeficiencyTexts(document);
-    showUpgradeNotice(document);
+}
+
+void KQRDocumentMigrations::migrateAfterOpen(KQRDocument *document, bool photoLinksAdded)
+{
+    if (document)
+        migrate(document, document->fileVersion(), photoLinksAdded);
 }
 
 int KQRDocumentMigrations::migrateLockedReportCompanies(KQRDocument *document, const QString &fileVersion)

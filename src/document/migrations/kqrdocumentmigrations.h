@@ -13,9 +13,15 @@ class KQRDocumentMigrations
 
 public:
     // All migrations in order, then the notice about an upgraded file format.
-    // fileVersion: the version the file had before this open upgraded it; photoLinksAdded: this
-    // open's schema upgrade added the photo-link columns.
+    // fileVersion: the version the file had before this open upgraded it (meta keeps the old
+    // version until the next save); photoLinksAdded: this open's schema upgrade added the
+    // photo-link columns.
     static void run(KQRDocument *document, const QString &fileVersion, bool photoLinksAdded);
+    // The migrations alone, for an open that shows the notice itself.
+    static void migrate(KQRDocument *document, const QString &fileVersion, bool photoLinksAdded);
+    // The same with the version the document read from its meta values; the shape of the open's
+    // migration hook.
+    static void migrateAfterOpen(KQRDocument *document, bool photoLinksAdded);
 
     // Locked reports of files of format 0.0 and 0.1 get their company snapshots; the document
     // then counts as modified. Returns the number of reports converted.
