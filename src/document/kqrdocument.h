@@ -87,9 +87,10 @@ public:
     // --- Meta values through the meta model; a document must be open (kqrdocument_meta.cpp).
     QString fileVersion() const { return file_version; }
     void getFileVersion();
-    void setFileVersion(const QString &version);
+    // Both submit the meta model; false (after telling the user) when that failed.
+    bool setFileVersion(const QString &version);
     int noFileSizeWarning();
-    void setNoFileSizeWarning();
+    bool setNoFileSizeWarning();
     bool exportedFrom();
     bool exportedTo();
 

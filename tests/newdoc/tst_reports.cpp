@@ -24,7 +24,8 @@ private slots:
     void appendNumbers();
     void parsingThroughModel();
     void predecessorNumbers();
-    void failedCounterWriteStopsAppend();
+    void failedWritesStopAppend_data();
+    void failedWritesStopAppend();
 
     void lockTakesSnapshots();
     void lockTwiceAndSecondReport();
@@ -134,6 +135,7 @@ void TestReports::appendNumbers()
         QVERIFY2(prompter->log().isEmpty(), qPrintable(prompter->dump()));
     } else {
         QCOMPARE(prompter->log().size(), 1);
+        QCOMPARE(prompter->log().first().kind, Prompter::Notice);
         QCOMPARE(prompter->log().first().title, QStringLiteral("Umstellung der Datenbank"));
         QCOMPARE(prompter->log().first().text, notice);
     }
@@ -203,16 +205,47 @@ void TestReports::predecessorNumbers()
     QCOMPARE(storedNumbers().last(), QStringLiteral("043 (Entwurf)"));
 }
 
-void TestReports::failedCounterWriteStopsAppend()
+void TestReports::failedWritesStopAppend_data()
 {
-    QVERIFY(exec("CREATE TRIGGER refuse_counter BEFORE UPDATE OF entrycounter ON kqr "
-                 "BEGIN SELECT RAISE(ABORT, 'counter is read-only'); END"));
+    QTest::addColumn<QString>("trigger");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QStringList>("numbers"); // after the failed append; a widening stays
+
+    QTest::newRow("counter") << "BEFORE UPDATE OF entrycounter ON kqr"
+                             << "counter is read-only" << QStringList{"0001", "0999"};
+    QTest::newRow("widening") << "BEFORE UPDATE OF number ON entry"
+                              << "numbers are read-only" << QStringList{"001", "999"};
+}
+
+void TestReports::failedWritesStopAppend()
+{
+    QFETCH(QString, trigger);
+    QFETCH(QString, reason);
+    QFETCH(QStringList, numbers);
+    setNumbers({"001", "999"});
+    QVERIFY(exec(QStringLiteral("CREATE TRIGGER refuse %1 BEGIN SELECT RAISE(ABORT, '%2'); END")
+                     .arg(trigger, reason)));
+
     QCOMPARE(doc->appendEntry(), -1);
     QCOMPARE(prompter->count(Prompter::Critical), 1);
-    QVERIFY(prompter->hasText("counter is read-only"));
-    QCOMPARE(doc->modelEntryAll()->rowCount(), 1);
-    QCOMPARE(doc->modelKqr()->dataById(1, "entrycounter", Qt::EditRole).toInt(), 1);
-    QCOMPARE(value("SELECT count(*) FROM entry").toInt(), 1);
+    QVERIFY2(prompter->hasText(reason), qPrintable(prompter->dump()));
+    // No report, no raised counter and no half-widened numbers, neither in the file nor pending.
+    KQRSqlTableModel *reports = doc->modelEntryAll();
+    QCOMPARE(reports->rowCount(), 2);
+    QCOMPARE(reports->data(0, "number", Qt::EditRole).toString(), numbers.at(0));
+    QCOMPARE(reports->data(1, "number", Qt::EditRole).toString(), numbers.at(1));
+    QCOMPARE(storedNumbers(), numbers);
+    const int counter = value("SELECT entrycounter FROM kqr").toInt();
+    QCOMPARE(doc->modelKqr()->dataById(1, "entrycounter", Qt::EditRole).toInt(), counter);
+
+    // Once the database takes it again, the same append goes through.
+    QVERIFY(exec("DROP TRIGGER refuse"));
+    QVERIFY(reports->submitAll());
+    QVERIFY(doc->modelKqr()->submitAll());
+    QCOMPARE(doc->appendEntry(), 2);
+    QVERIFY(reports->submitAll());
+    QCOMPARE(storedNumbers(), QStringList({"0001", "0999", "1000 (Entwurf)"}));
+    QCOMPARE(value("SELECT entrycounter FROM kqr").toInt(), counter + 1);
 }
 
 void TestReports::lockTakesSnapshots()
@@ -228,6 +261,8 @@ void TestReports::lockTakesSnapshots()
                firm);
     setCompany(doc->modelEntryAttendee(entryId), doc->appendEntryAttendee(entryId), 1); // "Bauherr"
     setCompany(doc->modelEntryConcern(entryId), doc->appendEntryConcern(entryId), 0);
+    // A company deleted from its list has nothing to copy; the reference stays as it is.
+    setCompany(doc->modelEntryTelephoneNotice(entryId), doc->appendEntryTelephoneNotice(entryId), 999);
     QVERIFY(doc->appendEntryDirective(entryId) >= 0); // company_id stays NULL
     QVERIFY(doc->modelEntryDirective(entryId)->submitAll());
     const int companiesBefore = value("SELECT count(*) FROM company").toInt();
@@ -252,6 +287,7 @@ void TestReports::lockTakesSnapshots()
     QCOMPARE(value("SELECT company_id FROM entry_photo WHERE entry_id = " + idText).toInt(), firmCopy);
     QCOMPARE(value("SELECT company_id FROM entry_attendee WHERE entry_id = " + idText).toInt(), personCopy);
     QCOMPARE(value("SELECT company_id FROM entry_concern WHERE entry_id = " + idText).toInt(), 0);
+    QCOMPARE(value("SELECT company_id FROM entry_telephone_notice WHERE entry_id = " + idText).toInt(), 999);
     QVERIFY(value("SELECT company_id FROM entry_task WHERE entry_id = " + idText).isNull());
 
     // Editing the live company afterwards leaves what the locked report names alone.

@@ -1,6 +1,5 @@
-// Company snapshots of locked reports: a locked report keeps naming its
-// companies as they were when it was locked, through copies with a negated
-// category.
+// Company snapshots of locked reports: a locked report keeps naming its companies as they were
+// when it was locked, through copies with a negated category.
 #include "document/kqrdocument.h"
 
 #include "document/kqrsqltablemodel.h"

@@ -1,5 +1,4 @@
-// Reports: appending a new draft report, reading and widening report numbers,
-// the draft suffix and locking.
+// Reports: appending a new draft report, reading and widening report numbers, and locking.
 #include "document/kqrdocument.h"
 
 #include "document/kqrsqltablemodel.h"
@@ -68,14 +67,14 @@ bool KQRDocument::entryNumbersAddDigit(int width)
     if (width < 4 || width > 5 || (model->rowCount() > 0 && width == entryNumberDigits(0)))
         return true;
 
-    Prompter::information(nullptr, tr("Umstellung der Datenbank"),
-                          tr("Der Baubericht Nr. %1 wird angelegt. Die Datenbank wird jetzt auf "
-                             "%2-stellige "
-                             "Berichtsnummern umgestellt.\nDieser Vorgang kann einige Minuten "
-                             "dauern.")
-                              .arg(width == 4 ? QStringLiteral("1000") : QStringLiteral("10000"))
-                              .arg(width));
     KQROverrideCursor busy;
+    // Stays up without buttons while the numbers are rewritten.
+    const auto notice = Prompter::instance()->showNotice(
+        nullptr, tr("Umstellung der Datenbank"),
+        tr("Der Baubericht Nr. %1 wird angelegt. Die Datenbank wird jetzt auf %2-stellige "
+           "Berichtsnummern umgestellt.\nDieser Vorgang kann einige Minuten dauern.")
+            .arg(width == 4 ? QStringLiteral("1000") : QStringLiteral("10000"))
+            .arg(width));
     QStringList before;
     const int rows = model->rowCount();
     for (int row = 0; row < rows; ++row) {
@@ -86,8 +85,7 @@ bool KQRDocument::entryNumbersAddDigit(int width)
     if (model->submitAll())
         return true;
 
-    // Nothing was written: put the numbers back so no half-widened list stays
-    // pending.
+    // Nothing was written: put the numbers back so no half-widened list stays pending.
     const QSqlError error = model->lastError();
     for (int row = 0; row < rows && row < model->rowCount(); ++row)
         model->setData(row, NumberField, before.at(row), Qt::EditRole);
@@ -101,11 +99,10 @@ int KQRDocument::appendEntry()
     model->fetch_all();
     const int highest = maxEntryNumber();
     if (highest >= EntryNumber::MaxNumber) {
-        Prompter::critical(nullptr, tr("Bauberichtnummer ungültig "),
-                           tr("Sie können keinen Baubericht mit einer "
-                              "Bauberichtnummer größer 99999 anlegen.\n"
-                              "Reduzieren Sie die höchste Bauberichtnummer oder "
-                              "legen Sie eine neue Datei an."));
+        Prompter::critical(
+            nullptr, tr("Bauberichtnummer ungültig "),
+            tr("Sie können keinen Baubericht mit einer Bauberichtnummer größer 99999 anlegen.\n"
+               "Reduzieren Sie die höchste Bauberichtnummer oder legen Sie eine neue Datei an."));
         return -1;
     }
     if (highest == 9999 && !entryNumbersAddDigit(5))
@@ -210,8 +207,7 @@ bool KQRDocument::lockEntry(int row, bool locked)
     const QVariant oldLocked = model->data(row, LockedField, Qt::EditRole);
     const QVariant oldNumber = model->data(row, NumberField, Qt::EditRole);
 
-    // The flag, the number and the snapshots go to the file together or not at
-    // all.
+    // The flag, the number and the snapshots go to the file together or not at all.
     beginTransaction();
     model->setData(row, LockedField, locked ? 1 : 0, Qt::EditRole);
     entrySetNumberText(row);
@@ -225,10 +221,17 @@ bool KQRDocument::lockEntry(int row, bool locked)
         error = model->lastError();
     }
     if (ok) {
-        endTransaction();
-        return true;
+        if (endTransaction())
+            return true;
+        // The commit failed and was rolled back already.
+        error = db.lastError();
+        if (error.type() == QSqlError::NoError)
+            error = QSqlError(QStringLiteral("COMMIT TRANSACTION failed"), QString(),
+                              QSqlError::TransactionError);
+        failedIn = QStringLiteral("lockEntry");
+    } else {
+        rollbackTransaction();
     }
-    rollbackTransaction();
     model->setData(row, LockedField, oldLocked, Qt::EditRole);
     model->setData(row, NumberField, oldNumber, Qt::EditRole);
     reselectAfterRollback(row);
