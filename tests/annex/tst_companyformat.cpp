@@ -1,7 +1,14 @@
 #include "document/kqrcompanyformat.h"
+#include "document/kqrdocument.h"
+#include "document/kqrdocumentschema.h"
+#include "document/kqrsqltablemodel.h"
+#include "printing/cwkcompanyformatglue.h"
 #include "testenv.h"
 
 #include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QtTest>
 
 #include <memory>
@@ -24,6 +31,7 @@ private slots:
     void settingsDefaultsAndUnknownNames();
     void firmaDescription_data();
     void firmaDescription();
+    void modelRows();
 
 private:
     std::unique_ptr<TestEnv> m_env;
@@ -279,6 +287,51 @@ void TestCompanyFormat::firmaDescription()
         QCOMPARE(KQRCompanyFormat::firma_description(type, company, multiLine), expected);
     else
         QCOMPARE(KQRCompanyFormat::firma_description(type, company, addition, multiLine), expected);
+}
+
+// The row variant over a real company model of a document.
+void TestCompanyFormat::modelRows()
+{
+    const QString path = m_env->file("companies.wl2");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "builder");
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QString error;
+        QVERIFY2(KQRDocumentSchema::createSchema(db, &error), qPrintable(error));
+        QSqlQuery q(db);
+        QVERIFY2(q.exec("INSERT INTO company (id, category, type, firstname, lastname, company, street, plz, "
+                        "city, telephone, telefax, mobile, email, pos) VALUES "
+                        "(1, 2, 'Maurer', 'Max', 'Stein', 'Stein GmbH', '', '', '', '', '', '', '', 1), "
+                        "(2, 2, 'Dachdecker', '', '', '', '', '', '', '', '', '', '', 2)"),
+                 qPrintable(q.lastError().text()));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("builder");
+
+    KQRDocument doc;
+    QVERIFY(doc.attachConnection(path));
+    KQRSqlTableModel *model = doc.modelCompany2();
+    QVERIFY(model);
+    model->select();
+    QCOMPARE(model->rowCount(), 2);
+
+    KQRCompanyFormat::setCompanyOutputFormat1FieldIdx1(4);
+    KQRCompanyFormat::setCompanyOutputFormat1FieldIdx2(3);
+    KQRCompanyFormat::setCompanyOutputFormat1FieldIdx3(1);
+    KQRCompanyFormat::setCompanyOutputFormat1Field2InBrackets(true);
+    KQRCompanyFormat::setCompanyOutputFormat1Field3InBrackets(true);
+    const int stein = model->data(0, "id", Qt::EditRole).toInt() == 1 ? 0 : 1;
+    QCOMPARE(CWkCompanyFormatGlue::getCompanyFormat1(model, stein, "  "),
+             QString("Stein GmbH  (Stein,  Maurer)"));
+    QCOMPARE(CWkCompanyFormatGlue::getCompanyFormat1(model, 1 - stein, "  "), QString("(Dachdecker)"));
+    KQRCompanyFormat::setFormat2Defaults();
+    QCOMPARE(CWkCompanyFormatGlue::getCompanyFormat2(model, stein, " "),
+             QString("Stein Stein GmbH (Maurer)"));
+    QCOMPARE(CWkCompanyFormatGlue::getCompanyFormat1(nullptr, 0, "  "), QString());
+    QCOMPARE(CWkCompanyFormatGlue::getCompanyFormat1(model, -1, "  "), QString());
+    QCOMPARE(CWkCompanyFormatGlue::getCompanyFormat2(model, -1, "  "), QString());
+    doc.detachConnection();
 }
 
 QTEST_GUILESS_MAIN(TestCompanyFormat)

@@ -57,6 +57,7 @@ private slots:
     void noOverlapAndInsideTheBody_data();
     void noOverlapAndInsideTheBody();
     void unknownCodeOrWrongCount();
+    void tinyBodyStillLaysOut();
 };
 
 void TestPhotoPageLayout::cutting_data()
@@ -303,6 +304,25 @@ void TestPhotoPageLayout::unknownCodeOrWrongCount()
     const auto s = Layout::layout(2, {QSize(), Land}, frame(), m);
     QCOMPARE(s[0].photo.size(), QSize(0, 0));
     QCOMPARE(s[1].photo.y(), 1599 - 459 + 1);
+}
+
+// Margins read from a hand-edited store can leave almost no body; every page must still
+// get its photos placed (at least a pixel each) instead of failing or looping.
+void TestPhotoPageLayout::tinyBodyStillLaysOut()
+{
+    Layout::Frame f = frame();
+    f.bodyHeight = 10;
+    f.bodyBottom = f.bodyTop + 9;
+    f.width = 5;
+    for (int code : {1, 2, 3, 4, 5, 10, 11, 12, 13, 14, 15}) {
+        const QVector<QSize> sizes(Layout::photoCount(code), Land);
+        const auto s = Layout::layout(code, sizes, f, [](int, int w) { return QSize(qMax(w, 0), 100); });
+        QCOMPARE(s.size(), sizes.size());
+        for (const auto &slot : s) {
+            QVERIFY(slot.photo.width() >= 1 && slot.photo.height() >= 1);
+            QVERIFY(slot.caption.height() >= 0 && slot.caption.width() >= 0);
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestPhotoPageLayout)
