@@ -242,17 +242,29 @@ int KQRDocument::openDocument(const QString &path)
         }
     }
 
+    // The upgrade object keeps a handle on the connection; it must be gone before the
+    // connection may be closed.
     format_upgraded = false;
-    SchemaUpgrade upgrade(db);
-    const SchemaUpgrade::Result upgraded = upgrade.run(tables);
+    SchemaUpgrade::Result upgraded;
+    QString upgradeError;
+    bool extended = false;
+    bool photoLinksAdded = false;
+    {
+        SchemaUpgrade upgrade(db);
+        upgraded = upgrade.run(tables);
+        upgradeError = upgrade.errorText();
+        format_upgraded = upgrade.formatUpgraded();
+        extended = upgrade.structureExtended();
+        photoLinksAdded = upgrade.photoLinksAdded();
+    }
     if (upgraded != SchemaUpgrade::Succeeded) {
+        format_upgraded = false;
         abandon();
         if (upgraded == SchemaUpgrade::SqlError)
-            Prompter::warning(nullptr, QStringLiteral("SQL Error"), upgrade.errorText());
+            Prompter::warning(nullptr, QStringLiteral("SQL Error"), upgradeError);
         return 2;
     }
-    format_upgraded = upgrade.formatUpgraded();
-    if (upgrade.structureExtended()) {
+    if (extended) {
         structure_extended = true;
         cursor.restore();
         Prompter::warning(
@@ -271,7 +283,7 @@ int KQRDocument::openDocument(const QString &path)
     emit documentOpened(this);
     doc_modified = false;
 
-    DocumentOpenHooks::runMigrations(this, upgrade.photoLinksAdded());
+    DocumentOpenHooks::runMigrations(this, photoLinksAdded);
     cursor.restore();
     if (format_upgraded)
         Prompter::warning(

@@ -105,7 +105,9 @@ int KQRDocument::saveDocument(const QString &requestedTarget)
     }
     const bool inPlace = target.isEmpty();
 
-    setFileVersion(KQRDocumentSchema::FileVersion);
+    // A refused write has been reported; the document stays open as it is.
+    if (!setFileVersion(KQRDocumentSchema::FileVersion))
+        return 2;
 
     if (inPlace) {
         const QFileInfo file(filepath);
@@ -158,10 +160,10 @@ int KQRDocument::saveDocument(const QString &requestedTarget)
     emit documentClosed(this);
     state_valid = false;
     destroyModels();
-    if (transaction_depth > 0) {
-        QSqlQuery(db).exec(QStringLiteral("COMMIT TRANSACTION"));
-        transaction_depth = 0;
-    }
+    // A transaction still open here is ended as its own rules say: committed, or rolled
+    // back when an inner level failed.
+    while (transaction_depth > 0)
+        endTransaction();
     releaseDatabase();
 
     if (inPlace) {
@@ -216,8 +218,16 @@ void KQRDocument::saveSettings()
             tr("Ordner %1 \nzum Speichern der Einstellungen konnte nicht angelegt werden!").arg(folder));
         return;
     }
+    // Written first under a temporary name: a failed export must not push the oldest
+    // good generation out.
+    const QString fresh = folder + QStringLiteral("/.WKB-Settings.new.sxf");
+    QFile::remove(fresh);
+    if (!DocumentHost::instance()->exportSettings(fresh) || !QFile::exists(fresh)) {
+        QFile::remove(fresh);
+        return;
+    }
     QFile::remove(settingsBackupName(folder, 12));
     for (int k = 11; k >= 1; --k)
         QFile::rename(settingsBackupName(folder, k), settingsBackupName(folder, k + 1));
-    DocumentHost::instance()->exportSettings(settingsBackupName(folder, 1));
+    QFile::rename(fresh, settingsBackupName(folder, 1));
 }

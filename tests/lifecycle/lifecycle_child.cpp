@@ -1,10 +1,15 @@
 // Second process for the lifecycle tests.
 //   hold <working copy>          takes the working-copy lock, prints "locked", waits for stdin to close
 //   filesave <document> <wc>     writes a counter into the working copy and saves it in place, forever
+//   open <document>              opens the document, prints "opened" or "refused", waits for stdin to close
+//   docsave <document>           opens the document, raises its counter and saves, forever
+#include "document/kqrdocument.h"
+#include "document/kqrsqltablemodel.h"
 #include "document/lifecycle/documentfilewriter.h"
 #include "document/lifecycle/workingcopylock.h"
 #include "platform/scriptedprompter.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QSqlDatabase>
@@ -65,16 +70,70 @@ int fileSave(const QString &document, const QString &workingCopy)
     }
 }
 
+int openAndHold(const QString &document)
+{
+    ScriptedPrompter prompter;
+    KQRDocument doc;
+    if (doc.openDocument(document) != 0) {
+        std::printf("refused\n");
+        return 1;
+    }
+    std::printf("opened\n");
+    std::fflush(stdout);
+    char buffer[64];
+    while (std::fgets(buffer, sizeof buffer, stdin)) {
+    }
+    return doc.closeDocument() ? 0 : 5;
+}
+
+int documentSave(const QString &document)
+{
+    // A working copy left by the previous kill is taken up (the question's default).
+    ScriptedPrompter prompter;
+    KQRDocument doc;
+    if (doc.openDocument(document) != 0)
+        return 2;
+    for (;;) {
+        KQRSqlTableModel *meta = doc.modelMeta();
+        meta->fetch_all();
+        int row = 0;
+        while (row < meta->rowCount() && meta->data(row, "key", Qt::EditRole).toString() != "counter")
+            ++row;
+        const int i = meta->data(row, "value", Qt::EditRole).toInt() + 1;
+        meta->setData(row, "value", QString::number(i), Qt::EditRole);
+        std::printf("saving %d\n", i);
+        std::fflush(stdout);
+        if (doc.saveDocument() != 0)
+            return 4;
+        std::printf("saved %d\n", i);
+        std::fflush(stdout);
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    if (mode == "hold" || mode == "filesave") {
+        // The file-level modes start fast: no GUI application.
+        QCoreApplication app(argc, argv);
+        const QStringList args = app.arguments();
+        if (args.size() >= 3 && mode == "hold")
+            return hold(args.at(2));
+        if (args.size() >= 4)
+            return fileSave(args.at(2), args.at(3));
+        return 64;
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() >= 3 && args.at(1) == "hold")
-        return hold(args.at(2));
-    if (args.size() >= 4 && args.at(1) == "filesave")
-        return fileSave(args.at(2), args.at(3));
-    std::fprintf(stderr, "usage: lifecycle_child hold <wc> | filesave <doc> <wc>\n");
+    if (args.size() >= 3 && args.at(1) == "open")
+        return openAndHold(args.at(2));
+    if (args.size() >= 3 && args.at(1) == "docsave")
+        return documentSave(args.at(2));
+    std::fprintf(stderr,
+                 "usage: lifecycle_child hold <wc> | filesave <doc> <wc> | open <doc> | docsave <doc>\n");
     return 64;
 }

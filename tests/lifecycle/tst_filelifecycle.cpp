@@ -94,6 +94,7 @@ private slots:
     void backupNames();
     void rotation_data();
     void rotation();
+    void rotationProblemsAreShownAndTheSaveGoesOn();
     void saveKeepsPermissionsAndLeavesNoTemporary();
     void fullDiskLosesNothing();
     void readOnlyFolderLosesNothing();
@@ -187,6 +188,35 @@ void TestFileLifecycle::rotation()
         QCOMPARE(readFile(BackupRotation::backupName(doc, 1)), QByteArray("old0"));
     }
     QCOMPARE(QDir(m_dir).entryList(QDir::Files | QDir::Hidden).filter(".tmp"), QStringList());
+}
+
+void TestFileLifecycle::rotationProblemsAreShownAndTheSaveGoesOn()
+{
+    // The oldest generation is a folder with contents: it can be neither deleted nor replaced.
+    ScriptedPrompter prompter;
+    const QString doc = m_dir + "/Projekt.wl2";
+    const QString wc = doc + ".workingcopy";
+    QVERIFY(writeFile(doc, "v0"));
+    for (int g = 0; g < 4; ++g)
+        QVERIFY(writeFile(BackupRotation::backupName(doc, g), "old" + QByteArray::number(g)));
+    const QString blocked = BackupRotation::backupName(doc, 4);
+    QVERIFY(QDir().mkpath(blocked + "/inhalt"));
+    QVERIFY(writeFile(wc, "v1"));
+
+    QVERIFY(DocumentFileWriter::saveInPlace(wc, doc, 5));
+    QCOMPARE(prompter.log().size(), 2);
+    QCOMPARE(prompter.log().at(0).title, QString("Dateifehler"));
+    QCOMPARE(prompter.log().at(0).text,
+             "Löschen der Backup-Datei\n" + QDir::toNativeSeparators(blocked) + "\n fehlgeschlagen.");
+    QCOMPARE(prompter.log().at(1).text, "Umbenennen der Backup-Datei\n" +
+                                            QDir::toNativeSeparators(BackupRotation::backupName(doc, 3)) +
+                                            "\n fehlgeschlagen.");
+    // The others moved up by one; the document holds the new content.
+    QCOMPARE(readFile(doc), QByteArray("v1"));
+    QCOMPARE(readFile(BackupRotation::backupName(doc, 0)), QByteArray("v0"));
+    QCOMPARE(readFile(BackupRotation::backupName(doc, 1)), QByteArray("old0"));
+    QCOMPARE(readFile(BackupRotation::backupName(doc, 3)), QByteArray("old2"));
+    QVERIFY(QFileInfo(blocked).isDir());
 }
 
 void TestFileLifecycle::saveKeepsPermissionsAndLeavesNoTemporary()
@@ -322,23 +352,29 @@ void TestFileLifecycle::killedDuringSavesNeverLosesTheFile()
 
     const quint32 seed = QRandomGenerator::global()->generate();
     QRandomGenerator random(seed);
-    int completedSaves = 0;
+    int completed = 0;
     int previous = 0;
-    for (int kill = 0; kill < 40; ++kill) {
+    // At least 40 kills, more (bounded) while too few saves completed to show anything.
+    int kill = 0;
+    for (; kill < 40 || (completed < 3 && kill < 120); ++kill) {
         QProcess child;
         child.start(childPath(), {"filesave", doc, wc});
         QVERIFY(child.waitForStarted());
-        QTest::qWait(int(random.bounded(10, 150)));
+        // Kill at a random moment after the child has started saving.
+        QVERIFY(child.waitForReadyRead(10000));
+        QByteArray output = child.readAllStandardOutput();
+        QTest::qWait(int(random.bounded(0, 80)));
         child.kill();
         QVERIFY(child.waitForFinished(5000));
         int saved = -1, saving = -1;
-        for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
+        output += child.readAllStandardOutput();
+        for (const QByteArray &line : output.split('\n')) {
             if (line.startsWith("saved "))
                 saved = line.mid(6).toInt();
             if (line.startsWith("saving "))
                 saving = line.mid(7).toInt();
         }
-        completedSaves += saved > 0 ? 1 : 0;
+        completed += saved > 0 ? 1 : 0;
         const auto state = inspect(doc);
         const QString where = QStringLiteral("kill %1, seed %2, before %6, saved %3, saving %4, file %5")
                                   .arg(kill)
@@ -359,7 +395,8 @@ void TestFileLifecycle::killedDuringSavesNeverLosesTheFile()
                 QVERIFY2(inspect(backup).first == "ok", qPrintable(where + " " + backup));
         }
     }
-    QVERIFY2(completedSaves > 0, "no save completed before a kill; the timing shows nothing");
+    qInfo("%d kills, %d with a completed save", kill, completed);
+    QVERIFY2(completed >= 3, "too few saves completed before a kill; the timing shows nothing");
     // Copies interrupted by a kill are cleared by the next save; at most the last one is left.
     QVERIFY(QDir(m_dir).entryList(QDir::Files | QDir::Hidden).filter(".tmp").size() <= 1);
 }

@@ -196,33 +196,46 @@ void TestUpgrade::workforceAndMaterialConversions()
 void TestUpgrade::flags_data()
 {
     QTest::addColumn<QStringList>("dropped");
+    QTest::addColumn<QStringList>("droppedTables");
     QTest::addColumn<bool>("formatUpgraded");
     QTest::addColumn<bool>("extended");
     QTest::addColumn<bool>("photoLinks");
     QTest::addColumn<int>("steps");
 
-    QTest::newRow("current format") << QStringList() << false << false << false << 0;
+    QTest::newRow("current format") << QStringList() << QStringList() << false << false << false << 0;
     QStringList positions;
     for (const char *t :
          {"company", "entry_attendee", "entry_progress", "entry_task", "entry_constructionmeasure",
           "entry_constructionmaterial", "entry_scheduleddelivery", "entry_telephone_notice", "entry_concern",
           "entry_equipment", "entry_time_recording"})
         positions.append(QString(t) + ".pos");
-    QTest::newRow("only positions missing") << positions << false << true << false << 11;
+    QTest::newRow("only positions missing") << positions << QStringList() << false << true << false << 11;
     QTest::newRow("only photo links missing")
-        << QStringList{"entry_photo.relation_id", "entry_progress.image_cnt"} << true << true << true << 2;
+        << QStringList{"entry_photo.relation_id", "entry_progress.image_cnt"} << QStringList() << true << true
+        << true << 2;
     QTest::newRow("only image count missing")
-        << QStringList{"entry_progress.image_cnt"} << true << true << true << 1;
+        << QStringList{"entry_progress.image_cnt"} << QStringList() << true << true << true << 1;
     QTest::newRow("only older columns missing")
-        << QStringList{"kqr.projectnumber", "entry.notice", "entry_constructionmeasure.kks"} << true << false
-        << false << 3;
+        << QStringList{"kqr.projectnumber", "entry.notice", "entry_constructionmeasure.kks"} << QStringList()
+        << true << false << false << 3;
+    // Time recording already there, equipment and everything after it not yet.
+    QStringList later = positions;
+    later.removeAll("entry_equipment.pos");
+    later << "entry_progress.roomname"
+          << "entry_progress.roombook_number"
+          << "entry_photo.relation_id"
+          << "entry_progress.image_cnt";
+    QTest::newRow("generation before equipment")
+        << later << QStringList{"entry_equipment"} << true << true << true << 1 + 2 + 11 + 2;
 }
 
 void TestUpgrade::flags()
 {
     QFETCH(QStringList, dropped);
+    QFETCH(QStringList, droppedTables);
     fixtures::Format format;
     format.droppedColumns = dropped;
+    format.droppedTables = droppedTables;
     format.rows = QStringList{
         "INSERT INTO company (id,category,type,firstname,lastname,company,street,plz,city,telephone,"
         "telefax,mobile,email" +

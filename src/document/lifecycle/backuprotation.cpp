@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QSettings>
 
+#include <cstdio>
+
 const char *const BackupRotation::NumberOfBackupsSettingsKey = "file/NumberOfBackups";
 
 int BackupRotation::numberOfBackups()
@@ -39,7 +41,9 @@ void BackupRotation::rotate(const QString &documentPath, int n)
         if (!QFile::exists(from))
             continue;
         const QString to = backupName(documentPath, g);
-        if (!QFile::rename(from, to))
+        // rename(2) replaces what is in the way: when one generation is stuck, the chain
+        // ends there and the oldest movable one goes, never the newest.
+        if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
             Prompter::warning(
                 parent, tr("Dateifehler"),
                 tr("Umbenennen der Backup-Datei\n%1\n fehlgeschlagen.").arg(QDir::toNativeSeparators(from)));

@@ -1,6 +1,7 @@
 #include "document/upgrade/schemainfo.h"
 
-#include <QRegularExpression>
+#include "document/kqrdocument.h"
+
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QVariant>
@@ -20,21 +21,6 @@ TablesInfo SchemaInfo::readTables(const QSqlDatabase &db)
 
 FieldsInfo SchemaInfo::readFields(const QString &createText)
 {
-    FieldsInfo fields;
-    const int open = createText.indexOf(QLatin1Char('('));
-    const int close = createText.lastIndexOf(QLatin1Char(')'));
-    if (open < 0 || close <= open)
-        return fields;
-    static const QRegularExpression whiteSpace(QStringLiteral("\\s+"));
-    QString columns = createText.mid(open + 1, close - open - 1).trimmed();
-    columns.replace(whiteSpace, QStringLiteral(" "));
-    const QStringList pieces = columns.split(QLatin1Char(','), Qt::SkipEmptyParts);
-    for (const QString &raw : pieces) {
-        const QString piece = raw.trimmed();
-        const int blank = piece.indexOf(QLatin1Char(' '));
-        if (blank < 0)
-            continue;
-        fields.insert(piece.left(blank).trimmed(), piece.mid(blank + 1).trimmed());
-    }
-    return fields;
+    // One parser for the whole program: the document's.
+    return KQRDocument::read_fields_info(createText);
 }

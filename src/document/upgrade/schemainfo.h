@@ -10,7 +10,8 @@ using FieldsInfo = QHash<QString, QString>;
 // Table name -> its columns.
 using TablesInfo = QHash<QString, FieldsInfo>;
 
-// Reads the tables and columns of a database from the CREATE TABLE texts in sqlite_master.
+// Reads the tables and columns of any database (not only the open document) from the
+// CREATE TABLE texts in sqlite_master, the way KQRDocument::read_tables_info does.
 class SchemaInfo
 {
 public:
