@@ -84,6 +84,7 @@ bool CWkPrintout::init_printer()
     printer->setColorMode(QPrinter::Color);
     printer->setPageSize(QPageSize(QPageSize::A4));
     pagesDrawn = 0;
+    m_runPdf.clear();
     return printer != nullptr;
 }
 
@@ -178,6 +179,7 @@ bool CWkPrintout::set_output(const QString &path, bool ask)
         }
         pdfDir = QFileInfo(file).absolutePath();
         pdfPath = file;
+        m_runPdf = file;
         printer->setOutputFormat(QPrinter::PdfFormat);
         printer->setOutputFileName(file);
         printer->setResolution(150);
@@ -233,6 +235,7 @@ bool CWkPrintout::setOutput4PDF(const QString &path, bool ask, int kind)
 
     pdfDir = QFileInfo(file).absolutePath();
     pdfPath = file;
+    m_runPdf = file;
     printer->setOutputFormat(QPrinter::PdfFormat);
     printer->setOutputFileName(file);
     printer->setResolution(150);
@@ -341,6 +344,7 @@ void CWkPrintout::after_print()
     while (printer->printerState() == QPrinter::Active && waited.elapsed() < 30000)
         QCoreApplication::processEvents();
     releasePrinter();
+    m_runPdf.clear();
 
     if (output == OutputPdf) {
         if (fileNameChosen && !pdfPath.isEmpty())
@@ -367,8 +371,9 @@ void CWkPrintout::abandon_print(QPainter &painter)
     if (!printer)
         return;
     releasePrinter();
-    if (output == OutputPdf && !pdfPath.isEmpty())
-        QFile::remove(pdfPath);
+    if (output == OutputPdf && !m_runPdf.isEmpty())
+        QFile::remove(m_runPdf);
+    m_runPdf.clear();
     if (output == OutputPreview) {
         for (const QString &file : qAsConst(pictureFiles))
             QFile::remove(file);

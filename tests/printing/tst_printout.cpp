@@ -511,6 +511,14 @@ void TestPrintout::abandonedRunLeavesNothing()
     QVERIFY(!QApplication::overrideCursor());
     QVERIFY(!QFile::exists(pdf));
     QCOMPARE(opener.opened.size(), 0);
+
+    // A finished file is never taken away by a later run that is cancelled.
+    const QString done = env->file(QStringLiteral("fertig.pdf"));
+    FramePrintout p(nullptr, QStringLiteral("Zweimal"));
+    QVERIFY(p.run(CWkPrintout::OutputPdf, done, false, 1));
+    prompter.answerText(QString());
+    QVERIFY(!p.run(CWkPrintout::OutputPdf, QStringLiteral("x.pdf"), true, 1, 2));
+    QVERIFY(QFile::exists(done));
 }
 
 void TestPrintout::missingFrameTableReportsOnce()
