@@ -74,7 +74,10 @@ void inspectPreview(PreviewSeen *seen)
         timer->stop();
         timer->deleteLater();
         seen->files = preview->files;
+        const QString keep = qEnvironmentVariable("WERKOLOG_KEEP_OUTPUT");
         for (const QString &f : preview->files) {
+            if (!keep.isEmpty())
+                QFile::copy(f, QDir(keep).filePath(QFileInfo(f).fileName()));
             if (QFile::exists(f))
                 seen->existing << f;
             seen->sizes << QImage(f).size();
