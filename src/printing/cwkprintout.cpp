@@ -155,11 +155,8 @@ bool CWkPrintout::set_output(const QString &path, bool ask)
     }
     case OutputPdf: {
         const QFileInfo info(path);
-        QString dir = info.path();
-        if (path.isEmpty() || !path.contains(QLatin1Char('/')))
-            dir = pdfDir;
-        else
-            dir = info.absolutePath();
+        // A bare file name is proposed in the last PDF folder.
+        const QString dir = path.contains(QLatin1Char('/')) ? info.absolutePath() : pdfDir;
         const QString proposed = QDir::toNativeSeparators(withSeparator(dir) + info.fileName());
         QString file;
         if (ask) {
