@@ -187,6 +187,14 @@ void TestPrintout::pdfDialogPerKindFolder()
     QCOMPARE(prompter.log().first().text, chosenDir + QStringLiteral("/Liste.pdf"));
     QVERIFY(!again.printer);
 
+    // Without a kind a bare name is proposed in the printout's last PDF folder.
+    prompter.clear();
+    prompter.answerText(QString());
+    FramePrintout bare(nullptr, QStringLiteral("Bericht"));
+    bare.setDir(env->file(QStringLiteral("letzte")));
+    QVERIFY(!bare.run(CWkPrintout::OutputPdf, QStringLiteral("Bericht.pdf"), true, 1));
+    QCOMPARE(prompter.log().first().text, env->file(QStringLiteral("letzte/Bericht.pdf")));
+
     const QString silent = env->file(QStringLiteral("silent/bericht"));
     QDir().mkpath(env->file(QStringLiteral("silent")));
     FramePrintout quiet(nullptr, QStringLiteral("Bericht"));
