@@ -109,24 +109,10 @@ int KQRCompactor::removeObsoleteImages()
     while (photos.next())
         used.insert(photos.value(0).toInt());
 
-    QSqlQuery images(db);
-    if (!images.exec(QStringLiteral("SELECT id FROM image"))) {
-        Prompter::warning(parent, QStringLiteral("SQL Error"), images.lastError().text());
-        return 1;
-    }
-    QList<int> obsolete;
-    while (images.next()) {
-        const int id = images.value(0).toInt();
+    // A row that cannot go stays; the rest is still worth removing.
+    for (int id : document->getImageIds()) {
         if (!used.contains(id))
-            obsolete.append(id);
-    }
-    images.finish();
-
-    QSqlQuery remove(db);
-    remove.prepare(QStringLiteral("DELETE FROM image WHERE id = :id"));
-    for (int id : obsolete) {
-        remove.bindValue(QStringLiteral(":id"), id);
-        remove.exec(); // a row that cannot go stays; the rest is still worth removing
+            document->deleteImage(id);
     }
 
     QSqlQuery marker(db);
