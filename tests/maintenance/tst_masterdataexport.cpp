@@ -43,6 +43,7 @@ private slots:
     void refusals();
     void olderFormatSavedFirst();
     void failedCopyLeavesSourceUnmarked();
+    void failedSourceSaveKeepsSourceOpen();
     void leftoverWorkingCopyAtTarget();
     void syncMovesToFollowUp();
     void draftNumber_data();
@@ -265,6 +266,20 @@ void TestMasterDataExport::failedCopyLeavesSourceUnmarked()
     QCOMPARE(
         QDir(QFileInfo(doc->getFreeTempFile()).absolutePath()).entryList({"wkb_temp.*"}, QDir::Files).size(),
         1);
+}
+
+void TestMasterDataExport::failedSourceSaveKeepsSourceOpen()
+{
+    QVERIFY(openSource());
+    host->failSave = true;
+    prompter->answerText(target);
+    QVERIFY(!KQRMasterDataExport(doc.get()).run());
+    QCOMPARE(host->calls, QStringList{"save 0 1"});
+    QCOMPARE(doc->getFilepath(), source);
+    // The follow-up exists, so the working copy may say so; the next save carries it.
+    QVERIFY(QFile::exists(target));
+    QCOMPARE(stored("SELECT value FROM meta WHERE key = 'exportedTo'"), (QList<QVariantList>{{target}}));
+    QVERIFY(doc->exportedTo());
 }
 
 void TestMasterDataExport::leftoverWorkingCopyAtTarget()
