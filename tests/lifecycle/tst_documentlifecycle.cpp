@@ -5,6 +5,7 @@
 #include "document/lifecycle/documentopenhooks.h"
 #include "document/lifecycle/fileversionrule.h"
 #include "document/lifecycle/workingcopylock.h"
+#include "document/migrations/kqrdocumentmigrations.h"
 #include "document/upgrade/schemaupgrade.h"
 #include "platform/scriptedprompter.h"
 #include "platform/tempfolder.h"
@@ -337,7 +338,10 @@ void TestDocumentLifecycle::olderFormatIsUpgradedAndSaved()
     QCOMPARE(fixtures::build(path, fixtures::oldest()), QString());
     const QByteArray before = hashOf(path);
     bool photoLinks = false;
-    DocumentOpenHooks::setMigrations([&](KQRDocument *, bool links) { photoLinks = links; });
+    DocumentOpenHooks::setMigrations([&](KQRDocument *d, bool links) {
+        photoLinks = links;
+        KQRDocumentMigrations::migrateAfterOpen(d, links);
+    });
     KQRDocument doc;
     QCOMPARE(doc.openDocument(path), 0);
     QVERIFY(photoLinks);
