@@ -108,11 +108,6 @@ QFont CWkConfig::printout_default_footer_font()
     return defaultFont(PrintDefaultFooterFont);
 }
 
-QFont CWkConfig::printout_default_copyright_font()
-{
-    return defaultFont(PrintDefaultCopyrightFont);
-}
-
 void CWkConfig::printout_contents_font(const QFont &font)
 {
     const qreal size = bottomLineFont.pointSizeF();

@@ -23,7 +23,6 @@ public:
     QFont printout_default_title_font();
     QFont printout_default_contents_font();
     QFont printout_default_footer_font();
-    QFont printout_default_copyright_font();
     // The bottom line follows the contents font's family and style at its own size.
     void printout_contents_font(const QFont &font);
 

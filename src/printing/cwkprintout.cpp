@@ -84,6 +84,7 @@ bool CWkPrintout::init_printer()
     printer->setColorMode(QPrinter::Color);
     printer->setPageSize(QPageSize(QPageSize::A4));
     pagesDrawn = 0;
+    m_runPdf.clear();
     return printer != nullptr;
 }
 
@@ -154,11 +155,8 @@ bool CWkPrintout::set_output(const QString &path, bool ask)
     }
     case OutputPdf: {
         const QFileInfo info(path);
-        QString dir = info.path();
-        if (path.isEmpty() || !path.contains(QLatin1Char('/')))
-            dir = pdfDir;
-        else
-            dir = info.absolutePath();
+        // A bare file name is proposed in the last PDF folder.
+        const QString dir = path.contains(QLatin1Char('/')) ? info.absolutePath() : pdfDir;
         const QString proposed = QDir::toNativeSeparators(withSeparator(dir) + info.fileName());
         QString file;
         if (ask) {
@@ -178,6 +176,7 @@ bool CWkPrintout::set_output(const QString &path, bool ask)
         }
         pdfDir = QFileInfo(file).absolutePath();
         pdfPath = file;
+        m_runPdf = file;
         printer->setOutputFormat(QPrinter::PdfFormat);
         printer->setOutputFileName(file);
         printer->setResolution(150);
@@ -233,6 +232,7 @@ bool CWkPrintout::setOutput4PDF(const QString &path, bool ask, int kind)
 
     pdfDir = QFileInfo(file).absolutePath();
     pdfPath = file;
+    m_runPdf = file;
     printer->setOutputFormat(QPrinter::PdfFormat);
     printer->setOutputFileName(file);
     printer->setResolution(150);
@@ -341,6 +341,7 @@ void CWkPrintout::after_print()
     while (printer->printerState() == QPrinter::Active && waited.elapsed() < 30000)
         QCoreApplication::processEvents();
     releasePrinter();
+    m_runPdf.clear();
 
     if (output == OutputPdf) {
         if (fileNameChosen && !pdfPath.isEmpty())
@@ -367,8 +368,9 @@ void CWkPrintout::abandon_print(QPainter &painter)
     if (!printer)
         return;
     releasePrinter();
-    if (output == OutputPdf && !pdfPath.isEmpty())
-        QFile::remove(pdfPath);
+    if (output == OutputPdf && !m_runPdf.isEmpty())
+        QFile::remove(m_runPdf);
+    m_runPdf.clear();
     if (output == OutputPreview) {
         for (const QString &file : qAsConst(pictureFiles))
             QFile::remove(file);

@@ -158,5 +158,6 @@ private:
     void releasePrinter();
     static void fileError(const QString &file);
     QString m_pictureDir;
+    QString m_runPdf; // the PDF this run writes; only this one is removed when the run is abandoned
     bool m_cursorSet = false;
 };

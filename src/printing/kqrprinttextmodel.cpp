@@ -189,11 +189,11 @@ bool KQRPrintTextModel::setData(const QModelIndex &index, const QVariant &value,
     Row &row = m_rows[index.row()];
     const QString edited = value.toString();
     if (!placeholdersMatch(row.first, edited)) {
-        const QMessageBox::StandardButton answer = Prompter::warning(
-            nullptr, tr("Fehler in Parametern"),
+        const int chosen = Prompter::instance()->choose(
+            Prompter::Warning, nullptr, tr("Fehler in Parametern"),
             tr("Anzahl oder Format der Parameter stimmt nicht!\nMöchten Sie den Text trotzdem ändern?"),
-            QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel);
-        if (answer != QMessageBox::Ok)
+            QString(), {tr("Text ändern"), tr("Abbrechen")}, -1);
+        if (chosen != 0)
             return false;
     }
     row.second = edited;

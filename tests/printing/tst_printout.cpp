@@ -74,7 +74,10 @@ void inspectPreview(PreviewSeen *seen)
         timer->stop();
         timer->deleteLater();
         seen->files = preview->files;
+        const QString keep = qEnvironmentVariable("WERKOLOG_KEEP_OUTPUT");
         for (const QString &f : preview->files) {
+            if (!keep.isEmpty())
+                QFile::copy(f, QDir(keep).filePath(QFileInfo(f).fileName()));
             if (QFile::exists(f))
                 seen->existing << f;
             seen->sizes << QImage(f).size();
@@ -183,6 +186,14 @@ void TestPrintout::pdfDialogPerKindFolder()
     QVERIFY(!again.run(CWkPrintout::OutputPdf, QStringLiteral("Liste.pdf"), true, 1, 2));
     QCOMPARE(prompter.log().first().text, chosenDir + QStringLiteral("/Liste.pdf"));
     QVERIFY(!again.printer);
+
+    // Without a kind a bare name is proposed in the printout's last PDF folder.
+    prompter.clear();
+    prompter.answerText(QString());
+    FramePrintout bare(nullptr, QStringLiteral("Bericht"));
+    bare.setDir(env->file(QStringLiteral("letzte")));
+    QVERIFY(!bare.run(CWkPrintout::OutputPdf, QStringLiteral("Bericht.pdf"), true, 1));
+    QCOMPARE(prompter.log().first().text, env->file(QStringLiteral("letzte/Bericht.pdf")));
 
     const QString silent = env->file(QStringLiteral("silent/bericht"));
     QDir().mkpath(env->file(QStringLiteral("silent")));
@@ -511,6 +522,14 @@ void TestPrintout::abandonedRunLeavesNothing()
     QVERIFY(!QApplication::overrideCursor());
     QVERIFY(!QFile::exists(pdf));
     QCOMPARE(opener.opened.size(), 0);
+
+    // A finished file is never taken away by a later run that is cancelled.
+    const QString done = env->file(QStringLiteral("fertig.pdf"));
+    FramePrintout p(nullptr, QStringLiteral("Zweimal"));
+    QVERIFY(p.run(CWkPrintout::OutputPdf, done, false, 1));
+    prompter.answerText(QString());
+    QVERIFY(!p.run(CWkPrintout::OutputPdf, QStringLiteral("x.pdf"), true, 1, 2));
+    QVERIFY(QFile::exists(done));
 }
 
 void TestPrintout::missingFrameTableReportsOnce()

@@ -204,7 +204,7 @@ void TestPrintTexts::editKeepsOrRefuses()
     const QModelIndex cell = m->index(39, 1);
     ScriptedPrompter prompter;
     // Refused: the warning is shown, "Abbrechen" keeps the old text.
-    prompter.answer(QMessageBox::Cancel);
+    prompter.answerChoice(1);
     QVERIFY(!m->setData(cell, QStringLiteral("Nr.")));
     QCOMPARE(prompter.count(Prompter::Warning), 1);
     QCOMPARE(prompter.log().last().title, QStringLiteral("Fehler in Parametern"));
@@ -217,7 +217,7 @@ void TestPrintTexts::editKeepsOrRefuses()
     QVERIFY(!m->setData(cell, QStringLiteral("Nr.")));
     QCOMPARE(CWkTexts::self()->text(39), QStringLiteral("Baubericht-Nr.: %1"));
     // "Text ändern" stores it anyway.
-    prompter.answer(QMessageBox::Ok);
+    prompter.answerChoice(0);
     QVERIFY(m->setData(cell, QStringLiteral("Nr.")));
     QCOMPARE(CWkTexts::self()->text(39), QStringLiteral("Nr."));
     // A matching edit asks nothing.

@@ -398,6 +398,14 @@ void TestTablePrintout::thumbnailsUnderRows()
             QVERIFY(images.value(page) > 2);
     }
 
+    // As preview pages the list has as many pages.
+    ListPrintout preview(QStringLiteral("Mängelliste"), 4, true);
+    preview.rows = list.rows;
+    int previewPages = -1;
+    countPreview(&previewPages);
+    preview.print(CWkPrintout::OutputPreview, QString(), false, fractionsFor(4));
+    QCOMPARE(previewPages, pages);
+
     // Without the option the same list has no thumbnails.
     prompter.answerText(env->file(QStringLiteral("ohnefotos.pdf")));
     ListPrintout plain(QStringLiteral("Mängelliste"), 4, true);
