@@ -4,6 +4,7 @@
 #include "document/kqrdocument.h"
 #include "document/kqrdocumentschema.h"
 #include "document/kqrsqltablemodel.h"
+#include "document/lifecycle/documentopenhooks.h"
 #include "platform/scriptedprompter.h"
 
 #include <QApplication>
@@ -182,36 +183,47 @@ int main(int argc, char **argv)
     std::printf("plain copy: %.3f s (with fsync %.3f s)\n", copy, copyFlushed);
 
     ScriptedPrompter prompter;
-    KQRDocument doc;
-    const long peakBefore = peakKilobytes();
-    const qint64 readBefore = bytesRead();
-    t.restart();
-    if (doc.openDocument(path) != 0) {
-        std::fprintf(stderr, "open failed: %s\n", qPrintable(prompter.dump()));
-        return 1;
-    }
-    const double open = seconds(t);
-    const qint64 readByOpen = bytesRead() - readBefore;
+    // First the file lifecycle alone, then with the data migrations that every open runs
+    // (they build the per-report models of all reports). Peak memory only grows, so the
+    // lighter run goes first.
+    for (const bool migrations : {false, true}) {
+        if (migrations)
+            DocumentOpenHooks::setMigrations(nullptr);
+        else
+            DocumentOpenHooks::setMigrations([](KQRDocument *, bool) {});
+        std::printf("\n%s\n",
+                    migrations ? "with the data migrations after opening:" : "file lifecycle alone:");
+        KQRDocument doc;
+        const long peakBefore = peakKilobytes();
+        const qint64 readBefore = bytesRead();
+        t.restart();
+        if (doc.openDocument(path) != 0) {
+            std::fprintf(stderr, "open failed: %s\n", qPrintable(prompter.dump()));
+            return 1;
+        }
+        const double open = seconds(t);
+        const qint64 readByOpen = bytesRead() - readBefore;
 
-    doc.modelKqr()->setData(0, "name", "Groß 2", Qt::EditRole);
-    t.restart();
-    const int saved = doc.saveDocument();
-    const double save = seconds(t);
-    if (saved != 0) {
-        std::fprintf(stderr, "save failed: %s\n", qPrintable(prompter.dump()));
-        return 1;
-    }
-    t.restart();
-    const bool closed = doc.closeDocument();
-    const double close = seconds(t);
+        doc.modelKqr()->setData(0, "name", "Groß 2", Qt::EditRole);
+        t.restart();
+        const int saved = doc.saveDocument();
+        const double save = seconds(t);
+        if (saved != 0) {
+            std::fprintf(stderr, "save failed: %s\n", qPrintable(prompter.dump()));
+            return 1;
+        }
+        t.restart();
+        const bool closed = doc.closeDocument();
+        const double close = seconds(t);
 
-    // The kernel counts the working-copy copy as read too; the rest is what SQLite read.
-    std::printf("open:  %.3f s = %.2f x plain copy (read besides the copy: %.2f MB)\n", open, open / copy,
-                double(readByOpen - size) / 1e6);
-    std::printf("save:  %.3f s = %.2f x plain copy, %.2f x plain copy with fsync\n", save, save / copy,
-                save / copyFlushed);
-    std::printf("close: %.3f s = %.2f x plain copy%s\n", close, close / copy, closed ? "" : " (failed)");
-    std::printf("peak memory: %.1f MB (%.1f MB before opening)\n", double(peakKilobytes()) / 1024.0,
-                double(peakBefore) / 1024.0);
+        // The kernel counts the working-copy copy as read too; the rest is what SQLite read.
+        std::printf("open:  %.3f s = %.2f x plain copy (read besides the copy: %.2f MB)\n", open, open / copy,
+                    double(readByOpen - size) / 1e6);
+        std::printf("save:  %.3f s = %.2f x plain copy, %.2f x plain copy with fsync\n", save, save / copy,
+                    save / copyFlushed);
+        std::printf("close: %.3f s = %.2f x plain copy%s\n", close, close / copy, closed ? "" : " (failed)");
+        std::printf("peak memory: %.1f MB (%.1f MB before opening)\n", double(peakKilobytes()) / 1024.0,
+                    double(peakBefore) / 1024.0);
+    }
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "document/lifecycle/documentopenhooks.h"
 #include "document/lifecycle/durablefile.h"
 #include "document/lifecycle/fileversionrule.h"
+#include "document/migrations/kqrdocumentmigrations.h"
 #include "document/upgrade/schemaupgrade.h"
 #include "platform/busycursor.h"
 #include "platform/prompter.h"
@@ -285,12 +286,6 @@ int KQRDocument::openDocument(const QString &path)
 
     DocumentOpenHooks::runMigrations(this, photoLinksAdded);
     cursor.restore();
-    if (format_upgraded)
-        Prompter::warning(
-            parent, tr("Datei-Warnung"),
-            tr("Sie öffnen ein Dokument, das mit einer früheren Programmversion erstellt wurde.\n"
-               "Wenn Sie das Dokument speichern, wird es im aktuellen Dateiformat gespeichert.\n"
-               "Sie können das Dokument dann nicht mehr mit früheren Programmversionen "
-               "bearbeiten.\n"));
+    KQRDocumentMigrations::showUpgradeNotice(this);
     return 0;
 }

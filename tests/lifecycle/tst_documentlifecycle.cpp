@@ -5,6 +5,7 @@
 #include "document/lifecycle/documentopenhooks.h"
 #include "document/lifecycle/fileversionrule.h"
 #include "document/lifecycle/workingcopylock.h"
+#include "document/migrations/kqrdocumentmigrations.h"
 #include "document/upgrade/schemaupgrade.h"
 #include "platform/scriptedprompter.h"
 #include "platform/tempfolder.h"
@@ -337,7 +338,10 @@ void TestDocumentLifecycle::olderFormatIsUpgradedAndSaved()
     QCOMPARE(fixtures::build(path, fixtures::oldest()), QString());
     const QByteArray before = hashOf(path);
     bool photoLinks = false;
-    DocumentOpenHooks::setMigrations([&](KQRDocument *, bool links) { photoLinks = links; });
+    DocumentOpenHooks::setMigrations([&](KQRDocument *d, bool links) {
+        photoLinks = links;
+        KQRDocumentMigrations::migrateAfterOpen(d, links);
+    });
     KQRDocument doc;
     QCOMPARE(doc.openDocument(path), 0);
     QVERIFY(photoLinks);
@@ -383,9 +387,16 @@ void TestDocumentLifecycle::staleWorkingCopyIsOfferedForRecovery_data()
     QTest::addColumn<int>("answer");
     QTest::addColumn<int>("result");
     QTest::addColumn<QString>("counter"); // what the open document shows
-    QTest::newRow("recover") << int(QMessageBox::Yes) << 0 << "7";
-    QTest::newRow("discard") << int(QMessageBox::No) << 0 << "0";
-    QTest::newRow("cancel") << int(QMessageBox::Cancel) << 1 << "";
+    QTest::addColumn<QString>("copyVersion");
+    QTest::newRow("recover") << int(QMessageBox::Yes) << 0 << "7"
+                             << "0.3";
+    QTest::newRow("discard") << int(QMessageBox::No) << 0 << "0"
+                             << "0.3";
+    QTest::newRow("cancel") << int(QMessageBox::Cancel) << 1 << ""
+                            << "0.3";
+    // The version rule holds for a working copy taken up, too.
+    QTest::newRow("recover, copy of a newer version") << int(QMessageBox::Yes) << 1 << ""
+                                                      << "0.4";
 }
 
 void TestDocumentLifecycle::staleWorkingCopyIsOfferedForRecovery()
@@ -395,7 +406,9 @@ void TestDocumentLifecycle::staleWorkingCopyIsOfferedForRecovery()
     const QString path = newDocument("Absturz.wl2");
     const QString wc = path + ".workingcopy";
     // What a crashed session leaves: a working copy with unsaved work and a dead lock.
-    QCOMPARE(fixtures::buildCurrent(wc, "0.3", {"UPDATE meta SET value='7' WHERE key='counter'"}), QString());
+    QFETCH(QString, copyVersion);
+    QCOMPARE(fixtures::buildCurrent(wc, copyVersion, {"UPDATE meta SET value='7' WHERE key='counter'"}),
+             QString());
     QFile lockFile(WorkingCopyLock::lockFilePath(wc));
     QVERIFY(lockFile.open(QIODevice::WriteOnly));
     lockFile.write("999999\nwerkolog\n" + QSysInfo::machineHostName().toUtf8() + "\n");
@@ -411,6 +424,7 @@ void TestDocumentLifecycle::staleWorkingCopyIsOfferedForRecovery()
     QVERIFY(m_prompter->log().at(0).text.contains(QDir::toNativeSeparators(path)));
     QCOMPARE(hashOf(path), before);
     if (counter.isEmpty()) {
+        QCOMPARE(m_prompter->log().last().text.contains("neueren Version"), copyVersion == "0.4");
         QCOMPARE(hashOf(wc), staleCopy);
         QVERIFY(!WorkingCopyLock::isHeld(wc));
         return;

@@ -1,5 +1,7 @@
 #include "document/lifecycle/documentopenhooks.h"
 
+#include "document/migrations/kqrdocumentmigrations.h"
+
 namespace
 {
 DocumentOpenHooks::Migrations &migrationsHook()
@@ -16,6 +18,9 @@ void DocumentOpenHooks::setMigrations(Migrations migrations)
 
 void DocumentOpenHooks::runMigrations(KQRDocument *document, bool photoLinksAdded)
 {
+    // The open shows the notice about an upgraded format itself, after the migrations.
     if (migrationsHook())
         migrationsHook()(document, photoLinksAdded);
+    else
+        KQRDocumentMigrations::migrateAfterOpen(document, photoLinksAdded);
 }

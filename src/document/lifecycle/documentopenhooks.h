@@ -4,7 +4,7 @@
 
 class KQRDocument;
 
-// Work the open hands on to other parts of the document layer once the document is open.
+// Work the open hands on once the document is open: the data migrations of older contents.
 class DocumentOpenHooks
 {
 public:
@@ -12,6 +12,7 @@ public:
     // upgrade added the photo-link columns.
     using Migrations = std::function<void(KQRDocument *document, bool photoLinksAdded)>;
 
+    // Replaces the migrations (tests, tools); nullptr restores the document's own.
     static void setMigrations(Migrations migrations);
     static void runMigrations(KQRDocument *document, bool photoLinksAdded);
 };
