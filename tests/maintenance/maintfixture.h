@@ -14,7 +14,7 @@
 #include <QtTest>
 
 // Document files built in code for the maintenance tests, a shell stand-in that really saves,
-// closes and opens through the document, and a prompter that also records notices.
+// closes and opens through the document, and readers for the prompter log.
 namespace MaintFixture
 {
 
