@@ -229,20 +229,25 @@ void TestMigrations::onlyMisnumberedPhotoKindsGetModels()
 void TestMigrations::openBuildsModelsOnlyForReportsWithWork_data()
 {
     QTest::addColumn<bool>("clean");
+    QTest::addColumn<QStringList>("extra");
     QTest::addColumn<QSet<int>>("withModels");
     // Report 1 has misnumbered photos and a deficiency text; report 2's captioned photo waits for
     // the photo-link upgrade, which this current-format file does not get.
-    QTest::newRow("work in report 1") << false << QSet<int>{1};
-    QTest::newRow("nothing to convert") << true << QSet<int>{};
+    QTest::newRow("work in report 1") << false << QStringList() << QSet<int>{1};
+    QTest::newRow("nothing to convert") << true << QStringList() << QSet<int>{};
+    QTest::newRow("deficiency text in report 3")
+        << true << QStringList{"UPDATE entry SET deficiencies = 'Tür klemmt' WHERE id = 3"} << QSet<int>{3};
 }
 
 void TestMigrations::openBuildsModelsOnlyForReportsWithWork()
 {
     QFETCH(bool, clean);
+    QFETCH(QStringList, extra);
     QFETCH(QSet<int>, withModels);
 
-    const QString path = QDir::temp().filePath(QStringLiteral("Migration-%1.wl2").arg(clean));
-    QStringList sql = (clean ? cleanFixture() : fixture()).mid(1);
+    const QString path =
+        QDir::temp().filePath(QStringLiteral("Migration-%1.wl2").arg(QTest::currentDataTag()));
+    QStringList sql = (clean ? cleanFixture() : fixture()).mid(1) + extra;
     for (const QString &table : KQRDocumentSchema::idGeneratorTables())
         sql << QStringLiteral("INSERT INTO id_generator (id_table, id_counter) SELECT '%1', max(id) FROM %1 "
                               "HAVING max(id) IS NOT NULL")
@@ -255,6 +260,7 @@ void TestMigrations::openBuildsModelsOnlyForReportsWithWork()
     QCOMPARE(doc->openDocument(path), 0);
 
     QCOMPARE(reportsWithModels(*doc), withModels);
+    QCOMPARE(value("SELECT count(*) FROM entry WHERE deficiencies <> ''").toInt(), 0);
     if (clean) {
         QCOMPARE(rows("SELECT id, pos FROM entry_photo ORDER BY id"),
                  (QStringList{"64|3", "65|2", "66|1", "71|1", "72|2", "73|3", "74|4", "75|5", "76|1"}));
@@ -354,6 +360,8 @@ void TestMigrations::lockedReportCompanies()
     QFETCH(bool, converted);
 
     KQRDocumentMigrations::run(doc.get(), version, false);
+    // Report 1 has photos and a text to convert; locked report 3 only matters for old files.
+    QCOMPARE(reportsWithModels(*doc), converted ? (QSet<int>{1, 3}) : QSet<int>{1});
 
     QCOMPARE(doc_modified, converted);
     const QStringList snapshots = rows("SELECT category, lastname || company FROM company WHERE category < 0 "
