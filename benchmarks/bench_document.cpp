@@ -184,8 +184,8 @@ int main(int argc, char **argv)
 
     ScriptedPrompter prompter;
     // First the file lifecycle alone, then with the data migrations that every open runs
-    // (they build the per-report models of all reports). Peak memory only grows, so the
-    // lighter run goes first.
+    // (they build per-report models only for reports with something to convert; this document
+    // has nothing). Peak memory only grows, so the lighter run goes first.
     for (const bool migrations : {false, true}) {
         if (migrations)
             DocumentOpenHooks::setMigrations(nullptr);
@@ -203,6 +203,10 @@ int main(int argc, char **argv)
         }
         const double open = seconds(t);
         const qint64 readByOpen = bytesRead() - readBefore;
+        // Per-report models carry their report in the filter; the document-level ones do not.
+        int reportModels = 0;
+        for (const KQRSqlTableModel *model : doc.findChildren<KQRSqlTableModel *>())
+            reportModels += model->filter().startsWith(QLatin1String("entry_id = ")) ? 1 : 0;
 
         doc.modelKqr()->setData(0, "name", "Groß 2", Qt::EditRole);
         t.restart();
@@ -219,6 +223,7 @@ int main(int argc, char **argv)
         // The kernel counts the working-copy copy as read too; the rest is what SQLite read.
         std::printf("open:  %.3f s = %.2f x plain copy (read besides the copy: %.2f MB)\n", open, open / copy,
                     double(readByOpen - size) / 1e6);
+        std::printf("per-report models after open: %d\n", reportModels);
         std::printf("save:  %.3f s = %.2f x plain copy, %.2f x plain copy with fsync\n", save, save / copy,
                     save / copyFlushed);
         std::printf("close: %.3f s = %.2f x plain copy%s\n", close, close / copy, closed ? "" : " (failed)");

@@ -1,9 +1,12 @@
+#include "../lifecycle/schemafixtures.h"
 #include "document/migrations/kqrdocumentmigrations.h"
 #include "modelcheck.h"
 #include "platform/scriptedprompter.h"
 #include "reportfixture.h"
 #include "testenv.h"
 
+#include <QRegularExpression>
+#include <QSet>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -23,6 +26,10 @@ private slots:
     void cleanup();
 
     void photoPositionsRenumbered();
+    void onlyMisnumberedPhotoKindsGetModels_data();
+    void onlyMisnumberedPhotoKindsGetModels();
+    void openBuildsModelsOnlyForReportsWithWork_data();
+    void openBuildsModelsOnlyForReportsWithWork();
     void photoLinks();
     void photoLinksOnlyAfterTheirUpgrade();
     void deficiencyTexts();
@@ -34,6 +41,8 @@ private slots:
 
 private:
     static QStringList fixture();
+    static QStringList cleanFixture();
+    static QSet<int> reportsWithModels(KQRDocument &document);
 
     std::unique_ptr<TestEnv> env;
     std::unique_ptr<ScriptedPrompter> prompter;
@@ -91,6 +100,30 @@ QStringList TestMigrations::fixture()
     };
 }
 
+// The same reports with nothing left to convert: positions 1..n (kind 3 stored out of order),
+// no captions on deficiency photos, no deficiency texts.
+QStringList TestMigrations::cleanFixture()
+{
+    return fixture() + QStringList{"DELETE FROM entry_photo WHERE id IN (61, 62, 63)",
+                                   "UPDATE entry_photo SET pos = 4 - pos WHERE id IN (64, 66)",
+                                   "UPDATE entry_photo SET comment = ''",
+                                   "UPDATE entry SET deficiencies = ''"};
+}
+
+// Reports that have their per-report models built; each of them carries its report in the
+// filter, which the document-level models do not.
+QSet<int> TestMigrations::reportsWithModels(KQRDocument &document)
+{
+    static const QRegularExpression reportFilter(QStringLiteral("^entry_id = '(\\d+)'"));
+    QSet<int> reports;
+    for (const KQRSqlTableModel *model : document.findChildren<KQRSqlTableModel *>()) {
+        const QRegularExpressionMatch match = reportFilter.match(model->filter());
+        if (match.hasMatch())
+            reports.insert(match.captured(1).toInt());
+    }
+    return reports;
+}
+
 void TestMigrations::initTestCase()
 {
     env = std::make_unique<TestEnv>();
@@ -133,6 +166,112 @@ void TestMigrations::photoPositionsRenumbered()
     VERIFY_MODEL_CHECK();
 }
 
+void TestMigrations::onlyMisnumberedPhotoKindsGetModels_data()
+{
+    QTest::addColumn<QVariantList>("positions"); // in the order of the photo ids
+    QTest::addColumn<bool>("renumbered");
+    const QVariant null;
+    QTest::newRow("gap") << QVariantList{1, 2, 4} << true;
+    QTest::newRow("duplicate") << QVariantList{1, 3, 3} << true;
+    QTest::newRow("null") << QVariantList{1, null, 2} << true;
+    QTest::newRow("not from 1") << QVariantList{2, 3, 4} << true;
+    QTest::newRow("from 0") << QVariantList{0, 2, 3} << true;
+    QTest::newRow("negative") << QVariantList{-1, 2, 3} << true;
+    QTest::newRow("single at 5") << QVariantList{5} << true;
+    QTest::newRow("1..n") << QVariantList{1, 2, 3} << false;
+    QTest::newRow("1..n stored out of order") << QVariantList{3, 1, 2} << false;
+    QTest::newRow("single at 1") << QVariantList{1} << false;
+}
+
+void TestMigrations::onlyMisnumberedPhotoKindsGetModels()
+{
+    QFETCH(QVariantList, positions);
+    QFETCH(bool, renumbered);
+
+    // Older files allow a missing position; the table is rebuilt the way they have it.
+    QVERIFY(DocFixture::exec("ALTER TABLE entry_photo RENAME TO entry_photo_strict"));
+    QVERIFY(DocFixture::exec(
+        "CREATE TABLE entry_photo (id INTEGER NOT NULL PRIMARY KEY, entry_id INTEGER NOT NULL, pos INTEGER, "
+        "type INTEGER NOT NULL, photo_image_id INTEGER, caption TEXT NOT NULL, comment TEXT NOT NULL, "
+        "company_id INTEGER, date DATE NOT NULL, relation_id INTEGER)"));
+    QVERIFY(DocFixture::exec("DROP TABLE entry_photo_strict"));
+    // Report 2 has the case in kind 4 beside a well numbered kind 1; report 3 is well numbered.
+    QVERIFY(
+        DocFixture::exec("INSERT INTO entry_photo (id, entry_id, pos, type, caption, comment, date) VALUES "
+                         "(91, 2, 1, 1, 'x', '', '2015-03-05'), (92, 2, 2, 1, 'y', '', '2015-03-05'), "
+                         "(93, 3, 1, 4, 'z', '', '2015-03-06')"));
+    QSqlQuery insert(*KQRDocument::database());
+    QVERIFY(insert.prepare("INSERT INTO entry_photo (id, entry_id, pos, type, caption, comment, date) "
+                           "VALUES (?, 2, ?, 4, '', '', '2015-03-05')"));
+    for (int i = 0; i < positions.size(); ++i) {
+        insert.addBindValue(100 + i);
+        insert.addBindValue(positions.at(i));
+        QVERIFY2(insert.exec(), qPrintable(insert.lastError().text()));
+    }
+    QVERIFY(reportsWithModels(*doc).isEmpty());
+
+    QCOMPARE(KQRDocumentMigrations::renumberPhotoPositions(doc.get()), renumbered ? 1 : 0);
+
+    QCOMPARE(reportsWithModels(*doc), renumbered ? QSet<int>{2} : QSet<int>{});
+    QStringList expected;
+    for (int i = 0; i < positions.size(); ++i)
+        expected << (renumbered ? QString::number(i + 1) : positions.at(i).toString());
+    const QString order = renumbered ? "pos" : "id";
+    QCOMPARE(rows("SELECT pos FROM entry_photo WHERE entry_id = 2 AND type = 4 ORDER BY " + order), expected);
+    QCOMPARE(rows("SELECT id, pos FROM entry_photo WHERE id IN (91, 92, 93) ORDER BY id"),
+             (QStringList{"91|1", "92|2", "93|1"}));
+    if (renumbered) {
+        QVERIFY(!doc->modelEntryPhoto4(2)->isDirty());
+        QVERIFY(!doc->modelEntryPhoto1(2)->isDirty());
+    }
+}
+
+void TestMigrations::openBuildsModelsOnlyForReportsWithWork_data()
+{
+    QTest::addColumn<bool>("clean");
+    QTest::addColumn<QStringList>("extra");
+    QTest::addColumn<QSet<int>>("withModels");
+    // Report 1 has misnumbered photos and a deficiency text; report 2's captioned photo waits for
+    // the photo-link upgrade, which this current-format file does not get.
+    QTest::newRow("work in report 1") << false << QStringList() << QSet<int>{1};
+    QTest::newRow("nothing to convert") << true << QStringList() << QSet<int>{};
+    QTest::newRow("deficiency text in report 3")
+        << true << QStringList{"UPDATE entry SET deficiencies = 'Tür klemmt' WHERE id = 3"} << QSet<int>{3};
+}
+
+void TestMigrations::openBuildsModelsOnlyForReportsWithWork()
+{
+    QFETCH(bool, clean);
+    QFETCH(QStringList, extra);
+    QFETCH(QSet<int>, withModels);
+
+    const QString path =
+        QDir::temp().filePath(QStringLiteral("Migration-%1.wl2").arg(QTest::currentDataTag()));
+    QStringList sql = (clean ? cleanFixture() : fixture()).mid(1) + extra;
+    for (const QString &table : KQRDocumentSchema::idGeneratorTables())
+        sql << QStringLiteral("INSERT INTO id_generator (id_table, id_counter) SELECT '%1', max(id) FROM %1 "
+                              "HAVING max(id) IS NOT NULL")
+                   .arg(table);
+    const QString error = fixtures::buildCurrent(path, QStringLiteral("0.3"), sql);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    DocFixture::discard(*doc);
+    doc = std::make_unique<KQRDocument>();
+
+    QCOMPARE(doc->openDocument(path), 0);
+
+    QCOMPARE(reportsWithModels(*doc), withModels);
+    QCOMPARE(value("SELECT count(*) FROM entry WHERE deficiencies <> ''").toInt(), 0);
+    if (clean) {
+        QCOMPARE(rows("SELECT id, pos FROM entry_photo ORDER BY id"),
+                 (QStringList{"64|3", "65|2", "66|1", "71|1", "72|2", "73|3", "74|4", "75|5", "76|1"}));
+    } else {
+        QCOMPARE(rows("SELECT pos FROM entry_photo WHERE entry_id = 1 AND type = 1 ORDER BY pos"),
+                 (QStringList{"1", "2", "3"}));
+        QCOMPARE(value("SELECT count(*) FROM entry_progress WHERE description LIKE 'Putz%'").toInt(), 1);
+    }
+    QVERIFY(prompter->log().isEmpty());
+}
+
 void TestMigrations::photoLinks()
 {
     ModelCheck check(doc->modelEntryDfcy(1));
@@ -164,6 +303,8 @@ void TestMigrations::photoLinks()
              QStringList{"Riss|7|1"});
     QCOMPARE(value("SELECT relation_id FROM entry_photo WHERE id = 76").toInt(),
              value("SELECT id FROM entry_progress WHERE entry_id = 2").toInt());
+    // Report 3 has no captioned deficiency photo and nothing else to convert.
+    QCOMPARE(reportsWithModels(*doc), (QSet<int>{1, 2}));
     QVERIFY(!doc->modelEntryPhoto2(1)->isDirty());
     QVERIFY(!doc->modelEntryDfcy(1)->isDirty());
     DocFixture::verifyCountersMatchIds();
@@ -219,6 +360,8 @@ void TestMigrations::lockedReportCompanies()
     QFETCH(bool, converted);
 
     KQRDocumentMigrations::run(doc.get(), version, false);
+    // Report 1 has photos and a text to convert; locked report 3 only matters for old files.
+    QCOMPARE(reportsWithModels(*doc), converted ? (QSet<int>{1, 3}) : QSet<int>{1});
 
     QCOMPARE(doc_modified, converted);
     const QStringList snapshots = rows("SELECT category, lastname || company FROM company WHERE category < 0 "

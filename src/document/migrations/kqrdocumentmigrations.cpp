@@ -1,4 +1,5 @@
 #include "document/migrations/kqrdocumentmigrations.h"
+#include "document/migrations/migrationcandidates.h"
 
 #include "document/documenthost.h"
 #include "document/kqrdocument.h"
@@ -122,9 +123,15 @@ int KQRDocumentMigrations::renumberPhotoPositions(KQRDocument *document)
 {
     KQROverrideCursor busy;
     const QString posField = QStringLiteral("pos");
+    // Building a report's models is what costs; only reports with positions to mend get them.
+    const auto groups = MigrationCandidates::photoGroupsToRenumber(*KQRDocument::database());
     int submitted = 0;
     for (const int entryId : reportIds(document)) {
+        if (groups && !groups->contains(entryId))
+            continue;
         for (int kind = 1; kind <= PhotoKinds; ++kind) {
+            if (groups && !groups->value(entryId).contains(kind))
+                continue;
             KQRSqlTableModel *photos = document->modelEntryPhoto(entryId, kind);
             photos->fetch_all();
             bool changed = false;
@@ -145,7 +152,11 @@ void KQRDocumentMigrations::migratePhotoLinks(KQRDocument *document)
 {
     KQROverrideCursor busy;
     const QString relationField = QStringLiteral("relation_id");
+    const auto captioned =
+        MigrationCandidates::reportsWithCaptionedDeficiencyPhotos(*KQRDocument::database());
     for (const int entryId : reportIds(document)) {
+        if (captioned && !captioned->contains(entryId))
+            continue;
         KQRSqlTableModel *photos = document->modelEntryPhoto(entryId, DeficiencyPhotoKind);
         KQRSqlTableModel *deficiencies = document->modelEntryDfcy(entryId);
         photos->fetch_all();

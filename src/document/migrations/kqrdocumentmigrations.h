@@ -27,10 +27,12 @@ public:
     // then counts as modified. Returns the number of reports converted.
     static int migrateLockedReportCompanies(KQRDocument *document, const QString &fileVersion);
     // Photo positions become 1..n per report and kind; only changed models are submitted.
-    // Returns the number of models submitted.
+    // Reports whose positions already read 1..n get no models. Returns the number of models
+    // submitted.
     static int renumberPhotoPositions(KQRDocument *document);
     // Deficiency photos described only by their caption are linked to a deficiency of the same
-    // text and company, which is made when there is none.
+    // text and company, which is made when there is none. Only reports with such photos get
+    // their models.
     static void migratePhotoLinks(KQRDocument *document);
     // A report's free deficiency text becomes a deficiency row; the emptied text is written in
     // the same transaction, so the next open cannot make the row again.
