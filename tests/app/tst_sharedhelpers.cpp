@@ -234,7 +234,7 @@ void TestSharedHelpers::busKeepsOrderAndForgetsDestroyedReceivers()
     // A receiver destroyed without remove() gets nothing posted afterwards.
     auto *gone = new Receiver;
     bus->append(gone, 1003);
-    const quintptr address = quintptr(gone);
+    volatile quintptr address = quintptr(gone);
     delete gone;
     QVERIFY(!bus->exists(reinterpret_cast<QObject *>(address), 1003));
     bus->send_event(1003, 1); // would crash on delivery if still registered
