@@ -1,0 +1,83 @@
+#include "app/singleinstance.h"
+
+#include <QCryptographicHash>
+#include <QDataStream>
+#include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
+
+#include <unistd.h>
+
+SingleInstance::SingleInstance(QObject *parent) : QObject(parent) {}
+
+SingleInstance::~SingleInstance() = default;
+
+QString SingleInstance::serverName()
+{
+    const QByteArray home = QDir::homePath().toUtf8();
+    const QByteArray hash = QCryptographicHash::hash(home, QCryptographicHash::Sha1).toHex().left(12);
+    return QStringLiteral("werkolog-%1-%2").arg(uint(getuid())).arg(QString::fromLatin1(hash));
+}
+
+bool SingleInstance::forward(const QString &path, int timeoutMs)
+{
+    QLocalSocket socket;
+    socket.connectToServer(serverName());
+    if (!socket.waitForConnected(timeoutMs))
+        return false;
+    QByteArray block;
+    QDataStream out(&block, QIODevice::WriteOnly);
+    out << QDir::current().absoluteFilePath(path);
+    socket.write(block);
+    if (!socket.waitForBytesWritten(timeoutMs))
+        return false;
+    // The running copy answers with one byte once it has the path.
+    if (!socket.waitForReadyRead(timeoutMs))
+        return false;
+    return socket.read(1) == "1";
+}
+
+bool SingleInstance::listen()
+{
+    if (server)
+        return server->isListening();
+    // A copy that answers owns the name; a stale socket file of a crashed copy does not.
+    {
+        QLocalSocket probe;
+        probe.connectToServer(serverName());
+        if (probe.waitForConnected(500))
+            return false;
+    }
+    QLocalServer::removeServer(serverName());
+    server = new QLocalServer(this);
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    connect(server, &QLocalServer::newConnection, this, &SingleInstance::readClient);
+    return server->listen(serverName());
+}
+
+bool SingleInstance::isListening() const
+{
+    return server && server->isListening();
+}
+
+void SingleInstance::readClient()
+{
+    while (QLocalSocket *socket = server->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        auto read = [this, socket] {
+            QDataStream in(socket);
+            in.startTransaction();
+            QString path;
+            in >> path;
+            if (!in.commitTransaction())
+                return; // wait for the rest
+            socket->write("1");
+            socket->flush();
+            if (!path.isEmpty())
+                emit fileReceived(path);
+        };
+        connect(socket, &QLocalSocket::readyRead, this, read);
+        if (socket->bytesAvailable() > 0)
+            read();
+    }
+}
