@@ -2,7 +2,8 @@
 
 bool doc_modified = false;
 
-namespace {
+namespace
+{
 DocumentHost *g_host = nullptr;
 }
 

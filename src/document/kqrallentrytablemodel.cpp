@@ -1,0 +1,31 @@
+#include "document/kqrallentrytablemodel.h"
+
+#include <QTimer>
+
+KQRAllEntryTableModel::KQRAllEntryTableModel(const KQRSqlTableModel::TABLE_NAMES &table,
+                                             KQRDocument *document, QSqlDatabase db)
+    : KQRSqlTableModel(table, document, db)
+{
+    connect(this, &QAbstractItemModel::dataChanged, this, &KQRAllEntryTableModel::scheduleUpdate);
+}
+
+void KQRAllEntryTableModel::updateDates()
+{
+    fetch_all();
+    QList<QDate> dates;
+    const int rows = rowCount();
+    for (int row = 0; row < rows; ++row) {
+        const QDate date = data(row, QStringLiteral("inspection_date"), Qt::EditRole).toDate();
+        if (date.isValid() && !dates.contains(date))
+            dates.append(date);
+    }
+    emit reportDatesChanged(dates);
+}
+
+void KQRAllEntryTableModel::scheduleUpdate(const QModelIndex &topLeft, const QModelIndex &bottomRight)
+{
+    const int column = fieldIndex(QStringLiteral("inspection_date"));
+    if (column < 0 || topLeft.column() > column || bottomRight.column() < column)
+        return;
+    QTimer::singleShot(0, this, &KQRAllEntryTableModel::updateDates);
+}

@@ -1,0 +1,263 @@
+#pragma once
+
+#include <QDate>
+#include <QHash>
+#include <QMap>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QSqlRecord>
+#include <QString>
+#include <QStringList>
+
+class KQRSqlTableModel;
+class KQRAllEntryTableModel;
+
+// The open document: the connection "WKBDOC" to its working copy, paths, state flags, every
+// table model and the record operations. Exactly one exists per run; a document, possibly new
+// and untitled, is always open in it.
+class KQRDocument : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool state_valid READ isStateValid)
+    Q_PROPERTY(bool state_new READ isStateNew)
+    Q_PROPERTY(bool state_modified READ isStateModified)
+    Q_PROPERTY(QString filepath READ getFilepath)
+    Q_PROPERTY(QString filepath_working_copy READ getFilepathWorkingCopy)
+
+public:
+    using TablesInfo = QHash<QString, QHash<QString, QString>>;
+
+    static const QString ConnectionName; // "WKBDOC"
+    // The connection of the open document; an empty connection while none is open.
+    static QSqlDatabase db;
+    // The last document object constructed.
+    static KQRDocument *theDocument;
+    static QSqlDatabase *database() { return &db; }
+    // Drops the connection before the application object goes away (registered as a Qt post
+    // routine, so it also runs in tests).
+    static void releaseDatabase();
+
+    explicit KQRDocument(QObject *parent = nullptr);
+    ~KQRDocument() override;
+
+    // --- File lifecycle. Defined in kqrdocument_create.cpp, kqrdocument_open.cpp,
+    // kqrdocument_save.cpp and kqrdocument_close.cpp.
+    bool createDocument();
+    int openDocument(const QString &path);               // 0 ok, non-zero failure
+    int saveDocument(const QString &target = QString()); // 0 saved, 1 refused or cancelled, 2 failed
+    bool closeDocument();
+    void saveSettings();
+
+    // --- Connection (kqrdocument_connection.cpp).
+    // Opens "WKBDOC" on the file and runs "PRAGMA locking_mode = EXCLUSIVE" first. Nothing else:
+    // no models, no state. For creating a document, which runs the schema before the models.
+    bool openConnection(const QString &workingCopyPath);
+    // openConnection, then createModels; sets filepath_working_copy and state_valid. Used by
+    // the open and by tests that work on a prepared working copy. False when a document is
+    // already open or the file cannot be opened.
+    bool attachConnection(const QString &workingCopyPath);
+    // Destroys the models, rolls back an unfinished transaction, closes and removes "WKBDOC"
+    // and clears state_valid. Files are left alone.
+    void detachConnection();
+    // The built-in schema on the document connection, inside a nested transaction that is
+    // rolled back when a statement fails; the database's error text goes to *error.
+    bool runSchema(QString *error = nullptr);
+
+    // --- State (kqrdocument.cpp).
+    bool isStateValid() const { return state_valid; }
+    bool isStateNew() const { return state_new; }
+    // Always true: unsaved changes are tracked by the global doc_modified.
+    bool isStateModified() const { return true; }
+    QString getFilepath() const { return filepath; }
+    QString getFilepathWorkingCopy() const { return filepath_working_copy; }
+    QString getTempDirectory() const { return temp_directory; }
+    bool isDemoProject() const { return demo_project; }
+    bool isFormatUpgraded() const { return format_upgraded; }
+    void setFormatUpgraded(bool upgraded) { format_upgraded = upgraded; }
+    bool isStructureExtended() const { return structure_extended; }
+    void setStructureExtended(bool extended) { structure_extended = extended; }
+    const QStringList &filesToRemove() const { return files_to_remove; }
+    void addFileToDocumentFilesToRemove(const QString &path) { files_to_remove.append(path); }
+
+    // --- Meta values through the meta model; a document must be open (kqrdocument_meta.cpp).
+    QString fileVersion() const { return file_version; }
+    void getFileVersion();
+    void setFileVersion(const QString &version);
+    int noFileSizeWarning();
+    void setNoFileSizeWarning();
+    bool exportedFrom();
+    bool exportedTo();
+
+    // --- Temporary files (kqrdocument_tempfiles.cpp). Names keep the form
+    // "wkb_temp.<seconds since boot>.<random>[.<suffix>]" but live in the process's private
+    // temp folder and are created exclusively, so nobody else can take or plant them.
+    // An empty file of a new name; remove it first when something is to be copied there.
+    QString findFreeTempFile(const QString &suffix = QString());
+    // As findFreeTempFile; the file is deleted when the document object is destroyed.
+    QString getFreeTempFile(const QString &suffix = QString());
+    // A new empty folder of the same name form; empty on failure.
+    QString createTempDirectory();
+
+    // --- Nested transactions (kqrdocument_transactions.cpp). Only the outermost pair runs
+    // BEGIN/COMMIT. A rollbackTransaction at any depth closes that level and dooms the whole
+    // transaction: the outermost end then rolls back and returns false.
+    bool beginTransaction();
+    // False when the work was not committed (an inner rollback or a failed commit).
+    bool endTransaction();
+    void rollbackTransaction();
+    // Rolls back whatever is open and sets the depth to 0 (after a failure that left levels open).
+    void resetTransactions();
+    int transactionDepth() const { return transaction_depth; }
+
+    // --- Schema of the open database (kqrdocument_schemainfo.cpp).
+    TablesInfo read_tables_info() const;
+    static QHash<QString, QString> read_fields_info(const QString &createText);
+
+    // --- Document-level models (kqrdocument_models.cpp); null while no document is open.
+    // Creates every missing document-level model on the open connection and selects it.
+    void createModels();
+    void initModels() { createModels(); }
+    // Deletes every model and empties the per-report caches.
+    void destroyModels();
+    KQRSqlTableModel *modelMeta() const { return model_meta; }
+    KQRSqlTableModel *modelKqr() const { return model_kqr; }
+    KQRSqlTableModel *modelAddresslist() const { return model_addresslist; }
+    KQRSqlTableModel *modelCompany1() const { return model_company1; }
+    KQRSqlTableModel *modelCompany2() const { return model_company2; }
+    KQRSqlTableModel *modelEntryAll() const;
+    KQRAllEntryTableModel *modelEntryAllTyped() const { return model_entry_all; }
+    KQRSqlTableModel *modelExternalEntryNumber() const { return model_external_entry_number; }
+
+    // --- Per-report models (kqrdocument_entrymodels.cpp): all twenty of a report are created
+    // on the first request for its id and cached until destroyModels. Never null.
+    void initEntryModels(int entryId);
+    KQRSqlTableModel *modelEntryAttendee(int entryId);
+    KQRSqlTableModel *modelEntryWorkforce(int entryId);
+    KQRSqlTableModel *modelEntryTimeRecording(int entryId);
+    KQRSqlTableModel *modelEntryDelay(int entryId);
+    KQRSqlTableModel *modelEntryObstruction(int entryId);
+    KQRSqlTableModel *modelEntryDfcy(int entryId);
+    KQRSqlTableModel *modelEntryAcceptance(int entryId);
+    KQRSqlTableModel *modelEntryPhoto1(int entryId);
+    KQRSqlTableModel *modelEntryPhoto2(int entryId);
+    KQRSqlTableModel *modelEntryPhoto3(int entryId);
+    KQRSqlTableModel *modelEntryPhoto4(int entryId);
+    KQRSqlTableModel *modelEntryPhoto5(int entryId);
+    // The photo model of kind 1 to 5; null for another kind.
+    KQRSqlTableModel *modelEntryPhoto(int entryId, int photoKind);
+    KQRSqlTableModel *modelEntryDirective(int entryId);
+    KQRSqlTableModel *modelEntryAuxiliaryservice(int entryId);
+    KQRSqlTableModel *modelEntryTelephoneNotice(int entryId);
+    KQRSqlTableModel *modelEntryConcern(int entryId);
+    KQRSqlTableModel *modelEntryConstructionmeasure(int entryId);
+    KQRSqlTableModel *modelEntryConstructionmaterial(int entryId);
+    KQRSqlTableModel *modelEntryScheduleddelivery(int entryId);
+    KQRSqlTableModel *modelEntryEquipment(int entryId);
+    void initAddresslistModels(int addresslistId);
+    KQRSqlTableModel *modelAddresslistItem(int addresslistId);
+
+    // --- Ids and appending rows (kqrdocument_append.cpp). Appended rows stay pending;
+    // each returns the new row, or -1 when the model refused it.
+    // Gives record its id from id_generator unless it already carries one (not 0). On a
+    // failed statement the user is told, the model's insertion is undone and -1 returned.
+    int assignId(KQRSqlTableModel *model, QSqlRecord &record);
+    int appendEntryAttendee(int entryId);
+    int appendEntryWorkforce(int entryId);
+    int appendEntryTimeRecording(int entryId, int workforceId);
+    int appendEntryDelay(int entryId);
+    int appendEntryObstruction(int entryId);
+    int appendEntryAcceptance(int entryId);
+    int appendEntryDfcy(int entryId);
+    int appendEntryDirective(int entryId);
+    int appendEntryAuxiliaryservice(int entryId);
+    int appendEntryConstructionmeasure(int entryId);
+    int appendEntryConstructionmaterial(int entryId);
+    int appendEntryScheduleddelivery(int entryId);
+    int appendEntryTelephoneNotice(int entryId);
+    int appendEntryConcern(int entryId);
+    int appendEntryEquipment(int entryId);
+    int appendEntryPhoto1(int entryId, const QDate &date, const QString &caption, int imageId);
+    int appendEntryPhoto2(int entryId, const QDate &date, const QString &caption, int imageId);
+    int appendEntryPhoto3(int entryId, const QDate &date, const QString &caption, int imageId);
+    int appendEntryPhoto4(int entryId, const QDate &date, const QString &caption, int imageId);
+    int appendEntryPhoto5(int entryId, const QDate &date, const QString &caption, int imageId);
+    int appendCompany1(const QString &type);
+    int appendCompany2();
+    int appendAddresslist();
+    int appendAddresslistItem(int addresslistId);
+    // Largest report id; 0 without reports.
+    int maxEntryID();
+
+    // --- Report number draft suffix (kqrdocument_draftsuffix.cpp): a locked report's number
+    // loses " (Entwurf)", a draft's gains it. Nothing is submitted.
+    void entrySetNumberText(int row);
+
+signals:
+    void documentOpened(KQRDocument *document);
+    void documentClosed(KQRDocument *document);
+    void checkForSubmit();
+
+private slots:
+    void sqlTableIdGenerator(int row, QSqlRecord &record);
+
+protected:
+    int appendPhoto(KQRSqlTableModel *model, int kind, int entryId, const QDate &date, const QString &caption,
+                    int imageId);
+    int appendProgress(KQRSqlTableModel *model, int type, int entryId);
+    int appendTask(KQRSqlTableModel *model, int type, int entryId);
+    KQRSqlTableModel *newModel(int table, const QString &sqlTable, bool withIds);
+
+    bool format_upgraded = false;
+    QStringList files_to_remove;
+
+    KQRSqlTableModel *model_meta = nullptr;
+    KQRSqlTableModel *model_kqr = nullptr;
+    KQRSqlTableModel *model_addresslist = nullptr;
+    QMap<int, KQRSqlTableModel *> model_addresslist_item;
+    KQRSqlTableModel *model_company1 = nullptr;
+    KQRSqlTableModel *model_company2 = nullptr;
+    KQRSqlTableModel *model_external_entry_number = nullptr;
+    KQRAllEntryTableModel *model_entry_all = nullptr;
+
+    QMap<int, KQRSqlTableModel *> model_entry_attendee;
+    QMap<int, KQRSqlTableModel *> model_entry_workforce;
+    QMap<int, KQRSqlTableModel *> model_entry_time_recording;
+    QMap<int, KQRSqlTableModel *> model_entry_delay;
+    QMap<int, KQRSqlTableModel *> model_entry_obstruction;
+    QMap<int, KQRSqlTableModel *> model_entry_dfcy;
+    QMap<int, KQRSqlTableModel *> model_entry_acceptance;
+    QMap<int, KQRSqlTableModel *> model_entry_photo1;
+    QMap<int, KQRSqlTableModel *> model_entry_photo2;
+    QMap<int, KQRSqlTableModel *> model_entry_photo3;
+    QMap<int, KQRSqlTableModel *> model_entry_photo4;
+    QMap<int, KQRSqlTableModel *> model_entry_photo5;
+    QMap<int, KQRSqlTableModel *> model_entry_directive;
+    QMap<int, KQRSqlTableModel *> model_entry_auxiliaryservice;
+    QMap<int, KQRSqlTableModel *> model_entry_constructionmeasure;
+    QMap<int, KQRSqlTableModel *> model_entry_constructionmaterial;
+    QMap<int, KQRSqlTableModel *> model_entry_scheduleddelivery;
+    QMap<int, KQRSqlTableModel *> model_entry_telephone_notice;
+    QMap<int, KQRSqlTableModel *> model_entry_concern;
+    QMap<int, KQRSqlTableModel *> model_entry_equipment;
+
+    bool state_valid = false;
+    bool state_new = true;
+    QString filepath;
+    QString filepath_working_copy;
+    QString temp_directory;
+    QHash<int, QString> image_temp_paths;
+    QHash<int, QString> thumbnail_temp_paths;
+    QStringList temp_files;
+    QMap<int, QString> upload_images;
+    QMap<int, QString> upload_thumbnails;
+    int transaction_depth = 0;
+    // An inner level was rolled back: the outermost end rolls back instead of committing.
+    bool transaction_failed = false;
+    QString file_version;
+    bool structure_extended = false;
+    bool demo_project = false;
+
+private:
+    // The twenty per-report caches, for walking them all.
+    QList<QMap<int, KQRSqlTableModel *> *> entryModelCaches();
+};

@@ -1,0 +1,137 @@
+// How values pass between the stored form and what views, editors and callers see.
+#include "document/kqrdocumentschema.h"
+#include "document/kqrsqltablemodel.h"
+
+#include <QColor>
+#include <QDateTime>
+
+namespace
+{
+bool isDragDropTable(const QString &table)
+{
+    static const QStringList tables{"entry_photo",
+                                    "entry_attendee",
+                                    "entry_workforce",
+                                    "entry_progress",
+                                    "entry_task",
+                                    "entry_constructionmeasure",
+                                    "entry_constructionmaterial",
+                                    "entry_scheduleddelivery",
+                                    "entry_telephone_notice",
+                                    "entry_concern",
+                                    "entry_time_recording",
+                                    "entry_equipment",
+                                    "company"};
+    return tables.contains(table);
+}
+} // namespace
+
+QVariant KQRSqlTableModel::convertForColumn(const QVariant &value, QVariant::Type type)
+{
+    if (type == QVariant::Invalid)
+        return KQRDocumentSchema::storedForm(value);
+
+    QVariant v = value;
+    if (v.userType() == QMetaType::QDateTime && type == QVariant::Date) {
+        v = v.toDateTime().date();
+    } else if (v.userType() == QMetaType::QDateTime && type == QVariant::Time) {
+        v = v.toDateTime().time();
+    } else if (v.isValid() && !v.isNull()) {
+        if (type == QVariant::Bool)
+            v = KQRDocumentSchema::readFlag(v);
+        else
+            v.convert(int(type));
+    } else {
+        v = QVariant(type);
+    }
+
+    // Times and date-times are stored as text without milliseconds.
+    if (type == QVariant::Time)
+        return v.toTime().isValid() ? QVariant(KQRDocumentSchema::timeText(v.toTime())) : QVariant(type);
+    if (type == QVariant::DateTime)
+        return v.toDateTime().isValid() ? QVariant(KQRDocumentSchema::dateTimeText(v.toDateTime()))
+                                        : QVariant(type);
+    return v;
+}
+
+QVariant KQRSqlTableModel::typedData(const QModelIndex &index, const QVariant &value) const
+{
+    const QVariant::Type type = columnType(index.column());
+    if (type == QVariant::Invalid || !value.isValid())
+        return value;
+    if (value.isNull())
+        return type == QVariant::Double ? QVariant() : QVariant(type);
+    if (type == QVariant::Bool)
+        return KQRDocumentSchema::readFlag(value);
+    QVariant v = value;
+    v.convert(int(type));
+    return v;
+}
+
+QVariant KQRSqlTableModel::data(const QModelIndex &index, int role) const
+{
+    const int column = index.column();
+    switch (role) {
+    case Qt::TextAlignmentRole:
+        if (columnType(column) == QVariant::Double)
+            return int(Qt::AlignRight);
+        break;
+    case Qt::BackgroundRole: {
+        const QString mark = headerData(index.row(), Qt::Vertical, Qt::DisplayRole).toString();
+        if (mark == QLatin1String("*"))
+            return QColor(120, 255, 120, 255);
+        if (mark == QLatin1String("!"))
+            return QColor(255, 120, 120, 255);
+        break;
+    }
+    case Qt::CheckStateRole:
+        if (columnType(column) == QVariant::Bool)
+            return KQRDocumentSchema::readFlag(QSqlTableModel::data(index, Qt::EditRole))
+                       ? int(Qt::Checked)
+                       : int(Qt::Unchecked);
+        break;
+    default:
+        break;
+    }
+
+    const QVariant v = QSqlTableModel::data(index, role);
+    if (role == Qt::DisplayRole) {
+        const int kind = displayroleType(column);
+        if (kind >= DISPLAY_PERSON && kind <= DISPLAY_DFCY_COMPANY && kind != DISPLAY_LOCATION &&
+            kind != DISPLAY_KKS) {
+            bool handled = false;
+            const QVariant shown = displayKindData(index, kind, v, &handled);
+            if (handled)
+                return shown;
+        }
+        return typedData(index, v);
+    }
+    if (role == Qt::EditRole)
+        return typedData(index, v);
+    return v;
+}
+
+bool KQRSqlTableModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    const QVariant::Type type = columnType(index.column());
+    if (role == Qt::CheckStateRole && type == QVariant::Bool)
+        return QSqlTableModel::setData(index, value.toInt() == int(Qt::Checked), Qt::EditRole);
+
+    QVariant v = value;
+    if (role == Qt::DisplayRole || role == Qt::EditRole)
+        v = convertForColumn(value, type);
+    const bool ok = QSqlTableModel::setData(index, v, role);
+    fetch_all();
+    return ok;
+}
+
+Qt::ItemFlags KQRSqlTableModel::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags result = QSqlTableModel::flags(index);
+    if (columnType(index.column()) == QVariant::Bool && editorsEnabled)
+        result |= Qt::ItemIsUserCheckable;
+    if (index.isValid() && index.model() == this && isDragDropTable(tableName()))
+        result |= Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
+    result |= Qt::ItemIsDragEnabled;
+    return result;
+}
