@@ -2,7 +2,9 @@
 
 #include <QFileOpenEvent>
 
-KQRApplication::KQRApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+KQRApplication::KQRApplication(int &argc, char **argv) : QApplication(argc, argv)
+{
+}
 
 bool KQRApplication::event(QEvent *e)
 {

@@ -20,13 +20,13 @@ class KQRMainWindow : public QMainWindow, public DocumentHost
 {
     Q_OBJECT
 public:
-    static const QString recentFileListSettingsKey;            // "recentFileList"
-    static const QString geometrySettingsKey;                  // "MainWindow/geometry"
-    static const QString windowStateSettingsKey;               // "MainWindow/windowState"
-    static const QString showDockWidgetEntryListSettingsKey;   // "MainWindow/showDockWidgetEntryList"
-    static const QString showDockWidgetEntryDateSettingsKey;   // "MainWindow/showDockWidgetEntryDate"
-    static const QString languageSettingsKey;                  // "language"
-    static const QString syncFileListSettingsKey;              // "syncFileList"
+    static const QString recentFileListSettingsKey;          // "recentFileList"
+    static const QString geometrySettingsKey;                // "MainWindow/geometry"
+    static const QString windowStateSettingsKey;             // "MainWindow/windowState"
+    static const QString showDockWidgetEntryListSettingsKey; // "MainWindow/showDockWidgetEntryList"
+    static const QString showDockWidgetEntryDateSettingsKey; // "MainWindow/showDockWidgetEntryDate"
+    static const QString languageSettingsKey;                // "language"
+    static const QString syncFileListSettingsKey;            // "syncFileList"
 
     explicit KQRMainWindow(QWidget *parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
     ~KQRMainWindow() override;

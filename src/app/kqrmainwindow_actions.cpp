@@ -5,16 +5,21 @@
 #include <QSettings>
 #include <QStatusBar>
 
-namespace {
+namespace
+{
 // Actions the form creates without a command behind them; they are never placed where
 // a user can reach them, so their state does not matter.
 bool withoutCommand(const QString &name)
 {
     static const QStringList names = {
-        QStringLiteral("actionFileRecentPlaceholder"),    QStringLiteral("actionSyncFilePlaceHolder"),
-        QStringLiteral("actionFilePrintSettings"),        QStringLiteral("actionEntryExportPocketPCEntry"),
-        QStringLiteral("actionEntryExportPocketPCCompanyList"), QStringLiteral("actionEntryImportPocketPCEntry"),
-        QStringLiteral("actionEntryGotoNumber"),          QStringLiteral("actionProjektdatenblatt_2"),
+        QStringLiteral("actionFileRecentPlaceholder"),
+        QStringLiteral("actionSyncFilePlaceHolder"),
+        QStringLiteral("actionFilePrintSettings"),
+        QStringLiteral("actionEntryExportPocketPCEntry"),
+        QStringLiteral("actionEntryExportPocketPCCompanyList"),
+        QStringLiteral("actionEntryImportPocketPCEntry"),
+        QStringLiteral("actionEntryGotoNumber"),
+        QStringLiteral("actionProjektdatenblatt_2"),
         QStringLiteral("actionImportSettings"),
     };
     return names.contains(name);

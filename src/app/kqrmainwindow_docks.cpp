@@ -7,7 +7,8 @@
 #include <QDockWidget>
 #include <QSettings>
 
-namespace {
+namespace
+{
 QDockWidget *makeDock(QMainWindow *window, const QString &objectName, const QString &title,
                       QDockWidget::DockWidgetFeatures features, Qt::DockWidgetArea area)
 {
@@ -38,22 +39,24 @@ void KQRMainWindow::createDocks()
     connect(dockWidgetEntryDate->toggleViewAction(), &QAction::triggered, this,
             &KQRMainWindow::slot_dockEntryDateViewActionTriggered);
     // The title bar's close button is a private child of the dock.
-    if (auto *b = dockWidgetEntryList->findChild<QAbstractButton *>(QStringLiteral("qt_dockwidget_closebutton")))
+    if (auto *b =
+            dockWidgetEntryList->findChild<QAbstractButton *>(QStringLiteral("qt_dockwidget_closebutton")))
         connect(b, &QAbstractButton::clicked, this, &KQRMainWindow::slot_dockEntryListCloseButtonClicked);
-    if (auto *b = dockWidgetEntryDate->findChild<QAbstractButton *>(QStringLiteral("qt_dockwidget_closebutton")))
+    if (auto *b =
+            dockWidgetEntryDate->findChild<QAbstractButton *>(QStringLiteral("qt_dockwidget_closebutton")))
         connect(b, &QAbstractButton::clicked, this, &KQRMainWindow::slot_dockEntryDateCloseButtonClicked);
     if (!settings.value(showDockWidgetEntryDateSettingsKey, true).toBool())
         dockWidgetEntryDate->close();
     dockHintPending = true;
 
-    const auto floating = QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
-                          QDockWidget::DockWidgetFloatable;
+    const auto floating =
+        QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable;
     dockWidgetPrintPreview = makeDock(this, QStringLiteral("dockWidgetPrintPreview"), tr("Druck-Ansicht"),
                                       floating, Qt::LeftDockWidgetArea);
     dockWidgetPrintPreview->setFloating(true);
     dockWidgetPrintPreview->hide();
-    dockWidgetSearch =
-        makeDock(this, QStringLiteral("dockWidgetSearch"), tr("Volltextsuche"), floating, Qt::LeftDockWidgetArea);
+    dockWidgetSearch = makeDock(this, QStringLiteral("dockWidgetSearch"), tr("Volltextsuche"), floating,
+                                Qt::LeftDockWidgetArea);
     dockWidgetSearch->setFloating(true);
     dockWidgetSearch->hide();
 }
@@ -86,9 +89,10 @@ void KQRMainWindow::dockHidden(const QString &key, const QString &title, const Q
 
 void KQRMainWindow::slot_dockEntryListCloseButtonClicked()
 {
-    dockHidden(showDockWidgetEntryListSettingsKey, tr("Bautagesberichte wieder einschalten"),
-               tr("Sie können die Liste der Bautagesberichte über einen rechten Mausklick auf die Symbolleiste "
-                  "oder die Menüleiste wieder einschalten."));
+    dockHidden(
+        showDockWidgetEntryListSettingsKey, tr("Bautagesberichte wieder einschalten"),
+        tr("Sie können die Liste der Bautagesberichte über einen rechten Mausklick auf die Symbolleiste "
+           "oder die Menüleiste wieder einschalten."));
 }
 
 void KQRMainWindow::slot_dockEntryListViewActionTriggered(bool shown)
@@ -101,9 +105,10 @@ void KQRMainWindow::slot_dockEntryListViewActionTriggered(bool shown)
 
 void KQRMainWindow::slot_dockEntryDateCloseButtonClicked()
 {
-    dockHidden(showDockWidgetEntryDateSettingsKey, tr("Bauberichts-Kalender wieder einschalten"),
-               tr("Sie können den Bauberichts-Kalender über einen rechten Mausklick auf die Symbolleiste oder "
-                  "die Menüleiste wieder einschalten."));
+    dockHidden(
+        showDockWidgetEntryDateSettingsKey, tr("Bauberichts-Kalender wieder einschalten"),
+        tr("Sie können den Bauberichts-Kalender über einen rechten Mausklick auf die Symbolleiste oder "
+           "die Menüleiste wieder einschalten."));
 }
 
 void KQRMainWindow::slot_dockEntryDateViewActionTriggered(bool shown)

@@ -6,7 +6,8 @@
 #include <QIcon>
 #include <QSettings>
 
-namespace {
+namespace
+{
 const char *const openIcon = ":/KQRMainWindow/Resources/icon-datei-oeffnen.png";
 }
 
@@ -23,7 +24,8 @@ void KQRMainWindow::updateGuiRecentFileList()
 {
     ui.menuFileRecent->clear();
     for (const QString &path : qAsConst(recentFileList)) {
-        QAction *a = ui.menuFileRecent->addAction(QIcon(QString::fromLatin1(openIcon)), QFileInfo(path).fileName());
+        QAction *a =
+            ui.menuFileRecent->addAction(QIcon(QString::fromLatin1(openIcon)), QFileInfo(path).fileName());
         a->setData(path);
         // Opening needs the document commands, which this build lacks.
         a->setEnabled(false);
@@ -41,7 +43,8 @@ void KQRMainWindow::readSyncFileList()
         QVariantMap times;
         times.insert(QStringLiteral("localSyncTime"), settings.value(QStringLiteral("localSyncTime")));
         times.insert(QStringLiteral("dropboxSyncTime"), settings.value(QStringLiteral("dropboxSyncTime")));
-        syncFileList.append(qMakePair(settings.value(QStringLiteral("filePath")).toString(), QVariant(times)));
+        syncFileList.append(
+            qMakePair(settings.value(QStringLiteral("filePath")).toString(), QVariant(times)));
     }
     settings.endArray();
 }
@@ -53,8 +56,8 @@ void KQRMainWindow::updateGuiSyncFileList()
     // The entries open through the synchronisation commands, which this build lacks.
     const bool available = metaObject()->indexOfSlot("slot_actionSyncFile_triggered()") >= 0;
     for (const auto &entry : qAsConst(syncFileList)) {
-        QAction *a =
-            ui.menuSyncFiles->addAction(QIcon(QString::fromLatin1(openIcon)), QFileInfo(entry.first).fileName());
+        QAction *a = ui.menuSyncFiles->addAction(QIcon(QString::fromLatin1(openIcon)),
+                                                 QFileInfo(entry.first).fileName());
         a->setData(entry.first);
         a->setEnabled(available);
         if (available)

@@ -17,7 +17,8 @@
 
 #include <memory>
 
-namespace {
+namespace
+{
 QString besideProgram(const QString &relative)
 {
     return QDir::cleanPath(QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(relative));
@@ -58,7 +59,8 @@ int main(int argc, char *argv[])
     installTranslator(app, qtTranslator, QStringLiteral("qt_") + setup.locale.name(),
                       {besideProgram(QStringLiteral("../Translations")),
                        QLibraryInfo::location(QLibraryInfo::TranslationsPath)});
-    installTranslator(app, kqrTranslator, QStringLiteral("kqr_") + setup.translationCode + setup.catalogueSuffix,
+    installTranslator(app, kqrTranslator,
+                      QStringLiteral("kqr_") + setup.translationCode + setup.catalogueSuffix,
                       {besideProgram(QStringLiteral("../Translations"))});
 
     const QPixmap splashPicture(QStringLiteral(":/KQRMainWindow/Resources/splash.jpg"));
@@ -74,8 +76,9 @@ int main(int argc, char *argv[])
 
     if (!QSqlDatabase::drivers().contains(QStringLiteral("QSQLITE"))) {
         Prompter::critical(nullptr, QCoreApplication::translate("Main", "Fehler"),
-                           QCoreApplication::translate("Main", "Ihre QT-Installation unterstützt SQLITE nicht. "
-                                                               "Bitte kontaktieren Sie den Softwarehersteller."));
+                           QCoreApplication::translate("Main",
+                                                       "Ihre QT-Installation unterstützt SQLITE nicht. "
+                                                       "Bitte kontaktieren Sie den Softwarehersteller."));
         return 0;
     }
 

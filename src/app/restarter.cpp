@@ -2,7 +2,8 @@
 
 #include <QProcess>
 
-namespace {
+namespace
+{
 class ProcessRestarter : public Restarter
 {
 public:

@@ -8,7 +8,9 @@
 
 #include <unistd.h>
 
-SingleInstance::SingleInstance(QObject *parent) : QObject(parent) {}
+SingleInstance::SingleInstance(QObject *parent) : QObject(parent)
+{
+}
 
 SingleInstance::~SingleInstance() = default;
 

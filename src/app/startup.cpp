@@ -7,7 +7,8 @@
 const QString Startup::reopenFilenameSettingsKey = QStringLiteral("file/reopenFilename");
 const QString Startup::languageSettingsKey = QStringLiteral("language");
 
-namespace {
+namespace
+{
 // The program's own language codes; 51..55 also are QLocale::Language values of other
 // languages, so they are never taken from the system.
 const int AmericanEnglish = 51;
@@ -19,8 +20,9 @@ const int EnglishUser = 55;
 
 QList<int> Startup::offeredLanguages()
 {
-    return {QLocale::German, GermanUser,      QLocale::English, EnglishUser, AmericanEnglish, QLocale::Spanish,
-            SpanishUser,     QLocale::Greek,  QLocale::Romanian, QLocale::Russian, QLocale::Finnish};
+    return {QLocale::German,   GermanUser,       QLocale::English, EnglishUser,
+            AmericanEnglish,   QLocale::Spanish, SpanishUser,      QLocale::Greek,
+            QLocale::Romanian, QLocale::Russian, QLocale::Finnish};
 }
 
 int Startup::languageForSystem(const QLocale &system)

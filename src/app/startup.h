@@ -33,8 +33,8 @@ public:
     // request, then the restart's stored path, else the command-line path (a single
     // argument, or the one after the first "-file" that has one). arguments excludes
     // the program itself.
-    static QStringList startDocuments(const QString &fileToOpen, bool haveReopenKey, const QString &reopenPath,
-                                      const QStringList &arguments);
+    static QStringList startDocuments(const QString &fileToOpen, bool haveReopenKey,
+                                      const QString &reopenPath, const QStringList &arguments);
     // The document named on the command line alone; empty when none.
     static QString commandLineDocument(const QStringList &arguments);
 

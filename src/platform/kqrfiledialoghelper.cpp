@@ -97,9 +97,10 @@ QString KQRFileDialogHelper::startPath(const QString &startName, KQRFileDialogTy
     return dir.absoluteFilePath(startName);
 }
 
-QString KQRFileDialogHelper::getSaveFileName(QWidget *parent, const QString &caption, const QString &startName,
-                                             const QString &filter, QString *selectedFilter,
-                                             QFileDialog::Options options, KQRFileDialogType kind)
+QString KQRFileDialogHelper::getSaveFileName(QWidget *parent, const QString &caption,
+                                             const QString &startName, const QString &filter,
+                                             QString *selectedFilter, QFileDialog::Options options,
+                                             KQRFileDialogType kind)
 {
     const QString result = Prompter::instance()->getSaveFileName(parent, caption, startPath(startName, kind),
                                                                  filter, selectedFilter, options);
@@ -107,9 +108,10 @@ QString KQRFileDialogHelper::getSaveFileName(QWidget *parent, const QString &cap
     return result;
 }
 
-QString KQRFileDialogHelper::getOpenFileName(QWidget *parent, const QString &caption, const QString &startName,
-                                             const QString &filter, QString *selectedFilter,
-                                             QFileDialog::Options options, KQRFileDialogType kind)
+QString KQRFileDialogHelper::getOpenFileName(QWidget *parent, const QString &caption,
+                                             const QString &startName, const QString &filter,
+                                             QString *selectedFilter, QFileDialog::Options options,
+                                             KQRFileDialogType kind)
 {
     const QString result = Prompter::instance()->getOpenFileName(parent, caption, startPath(startName, kind),
                                                                  filter, selectedFilter, options);
@@ -150,8 +152,8 @@ QString KQRFileDialogHelper::getExistingDirectory(QWidget *parent, const QString
 QString KQRFileDialogHelper::getExistingDirectory(QWidget *parent, const QString &caption,
                                                   QFileDialog::Options options, KQRFileDialogType kind)
 {
-    const QString result =
-        Prompter::instance()->getExistingDirectory(parent, caption, getDirectory(kind).absolutePath(), options);
+    const QString result = Prompter::instance()->getExistingDirectory(
+        parent, caption, getDirectory(kind).absolutePath(), options);
     setDirectory(result, kind);
     return result;
 }

@@ -13,27 +13,27 @@ class KQRFileDialogHelper
 {
 public:
     enum KQRFileDialogType {
-        FD_NONE = 0,              // remembers nothing
-        FD_DB_OPEN = 1,           // "DBOpenPath"
-        FD_DB_SAVE = 2,           // "DBSavePath"
-        FD_DOCUMENT_ADD = 3,      // "documentAddPath"
-        FD_IMPORT_EXPORT = 4,     // "importExportPath"
-        FD_IMAGE_ADD = 5,         // "imageAddPath"
+        FD_NONE = 0,                // remembers nothing
+        FD_DB_OPEN = 1,             // "DBOpenPath"
+        FD_DB_SAVE = 2,             // "DBSavePath"
+        FD_DOCUMENT_ADD = 3,        // "documentAddPath"
+        FD_IMPORT_EXPORT = 4,       // "importExportPath"
+        FD_IMAGE_ADD = 5,           // "imageAddPath"
         FD_IMAGE_ADD_DIRECTORY = 6, // "imageAddDirectoryPath", remembers the chosen folder itself
-        FD_MASTERDATA_EXPORT = 7, // "masterDataExportPath"
+        FD_MASTERDATA_EXPORT = 7,   // "masterDataExportPath"
     };
 
-    static const QString groupSettingsKey;           // "fileDialogPaths"
+    static const QString groupSettingsKey;            // "fileDialogPaths"
     static const QString currentDirectorySettingsKey; // "currentDirectory"
 
     KQRFileDialogHelper() = delete;
 
     static QString getSaveFileName(QWidget *parent, const QString &caption, const QString &startName,
-                                   const QString &filter, QString *selectedFilter, QFileDialog::Options options,
-                                   KQRFileDialogType kind);
+                                   const QString &filter, QString *selectedFilter,
+                                   QFileDialog::Options options, KQRFileDialogType kind);
     static QString getOpenFileName(QWidget *parent, const QString &caption, const QString &startName,
-                                   const QString &filter, QString *selectedFilter, QFileDialog::Options options,
-                                   KQRFileDialogType kind);
+                                   const QString &filter, QString *selectedFilter,
+                                   QFileDialog::Options options, KQRFileDialogType kind);
     static QStringList getOpenFileNames(QWidget *parent, const QString &caption, const QString &startName,
                                         const QString &filter, QString *selectedFilter,
                                         QFileDialog::Options options, KQRFileDialogType kind);

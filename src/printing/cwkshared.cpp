@@ -10,7 +10,8 @@
 #include <QVector>
 #include <QWidget>
 
-namespace {
+namespace
+{
 // What each open set_* pushed, so restore_cursor() pops only its own cursor.
 enum class Pushed { Busy, Own, Nothing };
 QVector<Pushed> g_cursorStack;
@@ -84,8 +85,8 @@ QString CWkShared::clip_docnumber(const QString &fileName)
     return base + QLatin1Char('.') + suffix;
 }
 
-QRect CWkShared::sized_geometry(const QRect &available, const QSize &size, int widthPercent, int heightPercent,
-                                bool center)
+QRect CWkShared::sized_geometry(const QRect &available, const QSize &size, int widthPercent,
+                                int heightPercent, bool center)
 {
     QSize result = size;
     if (widthPercent >= 0)
@@ -112,7 +113,8 @@ QRect CWkShared::available_geometry(const QWidget *widget)
     return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
 }
 
-namespace {
+namespace
+{
 void apply(QWidget *widget, const QRect &geometry, bool sized, bool center)
 {
     if (sized)
@@ -141,7 +143,8 @@ void CWkShared::resize(QWidget *widget, int widthPercent, int heightPercent, boo
 {
     if (!widget)
         return;
-    apply(widget, sized_geometry(available_geometry(widget), widget->size(), widthPercent, heightPercent, center),
+    apply(widget,
+          sized_geometry(available_geometry(widget), widget->size(), widthPercent, heightPercent, center),
           true, center);
 }
 

@@ -32,8 +32,8 @@ public:
 
     // Geometry of a widget of the given size sized to percentages of the available
     // area (a percentage < 0 keeps that extent) and, when asked, centred in it.
-    static QRect sized_geometry(const QRect &available, const QSize &size, int widthPercent, int heightPercent,
-                                bool center);
+    static QRect sized_geometry(const QRect &available, const QSize &size, int widthPercent,
+                                int heightPercent, bool center);
     // The available area of the screen that shows the widget (or its parent window).
     static QRect available_geometry(const QWidget *widget);
     static void display_center(QWidget *widget);

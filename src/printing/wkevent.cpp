@@ -1,10 +1,15 @@
 #include "printing/wkevent.h"
 
-WkEvent::WkEvent(int type) : QEvent(QEvent::Type(type)) {}
+WkEvent::WkEvent(int type) : QEvent(QEvent::Type(type))
+{
+}
 
-WkEvent::WkEvent(int type, const QVariant &v1) : QEvent(QEvent::Type(type)), values{v1} {}
+WkEvent::WkEvent(int type, const QVariant &v1) : QEvent(QEvent::Type(type)), values{v1}
+{
+}
 
-WkEvent::WkEvent(int type, const QVariant &v1, const QVariant &v2) : QEvent(QEvent::Type(type)), values{v1, v2}
+WkEvent::WkEvent(int type, const QVariant &v1, const QVariant &v2)
+    : QEvent(QEvent::Type(type)), values{v1, v2}
 {
 }
 
@@ -18,4 +23,6 @@ WkEvent::WkEvent(int type, const QVariant &v1, const QVariant &v2, const QVarian
 {
 }
 
-WkEvent::WkEvent(int type, const QVector<QVariant> &values) : QEvent(QEvent::Type(type)), values(values) {}
+WkEvent::WkEvent(int type, const QVector<QVariant> &values) : QEvent(QEvent::Type(type)), values(values)
+{
+}

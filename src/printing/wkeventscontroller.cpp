@@ -5,11 +5,14 @@
 #include <QCoreApplication>
 #include <QPointer>
 
-namespace {
+namespace
+{
 QPointer<WkEventsController> g_instance;
 }
 
-WkEventsController::WkEventsController(QObject *parent) : QObject(parent) {}
+WkEventsController::WkEventsController(QObject *parent) : QObject(parent)
+{
+}
 
 WkEventsController *WkEventsController::instance()
 {

@@ -14,12 +14,12 @@ class WkEventsController : public QObject
     Q_OBJECT
 public:
     enum EventType {
-        SelectReportRow = 1001,  // row of the report list
+        SelectReportRow = 1001,   // row of the report list
         CurrentRowChanged = 1002, // current row, previous row
-        SetCurrentRow = 1003,    // row to make current in every table view
-        DisableEditors = 1006,   // flag
-        SaveMetrics = 1007,      // id of the report being left
-        RestoreMetrics = 1008,   // id of the report now selected
+        SetCurrentRow = 1003,     // row to make current in every table view
+        DisableEditors = 1006,    // flag
+        SaveMetrics = 1007,       // id of the report being left
+        RestoreMetrics = 1008,    // id of the report now selected
     };
 
     static WkEventsController *instance();

@@ -9,7 +9,8 @@
 #include <QToolBar>
 #include <QtTest>
 
-namespace {
+namespace
+{
 // Visible entries of a menu as Qt shows them: hidden actions left out, separators that
 // would start or end the menu or follow another separator collapsed.
 QStringList shownEntries(const QWidget *w)
@@ -56,8 +57,8 @@ private:
 void TestMainWindow::formHasAllActionsWithoutShortcuts()
 {
     KQRMainWindow w;
-    const QList<QAction *> actions = w.findChildren<QAction *>(QRegularExpression("^action"),
-                                                              Qt::FindDirectChildrenOnly);
+    const QList<QAction *> actions =
+        w.findChildren<QAction *>(QRegularExpression("^action"), Qt::FindDirectChildrenOnly);
     QCOMPARE(actions.size(), 103);
     for (QAction *a : actions) {
         QVERIFY2(a->shortcut().isEmpty(), qPrintable(a->objectName()));
@@ -70,8 +71,8 @@ void TestMainWindow::formHasAllActionsWithoutShortcuts()
     QCOMPARE(w.ui.actionHelpInfoDialog->menuRole(), QAction::AboutRole);
     QVERIFY(w.ui.actionViewSaveRevertButtons->isCheckable());
     QVERIFY(!w.ui.actionViewToolbar->isCheckable());
-    for (QAction *a : {w.ui.actionFileNew, w.ui.actionStopDropboxSync, w.ui.actionUninstall,
-                       w.ui.actionImagesExport})
+    for (QAction *a :
+         {w.ui.actionFileNew, w.ui.actionStopDropboxSync, w.ui.actionUninstall, w.ui.actionImagesExport})
         QVERIFY2(!a->icon().isNull(), qPrintable(a->objectName()));
     QVERIFY(!w.windowIcon().isNull());
     QVERIFY(!w.ui.menuSynchronisation_mit_anderen_Ger_ten->icon().isNull()); // the decomposed umlaut name
@@ -95,9 +96,18 @@ void TestMainWindow::menuEntries_data()
     QTest::addColumn<QString>("menu");
     QTest::addColumn<QStringList>("entries");
     QTest::newRow("Datei") << "menuFile"
-                           << QStringList{"Neu", "Öffnen", "Vorherige Dateien...", "Musterprojekt öffnen", "-",
-                                          "Speichern", "Speichern unter", "-",
-                                          "Synchronisation mit anderen Geräten", "-", "Datenbank bereinigen", "-",
+                           << QStringList{"Neu",
+                                          "Öffnen",
+                                          "Vorherige Dateien...",
+                                          "Musterprojekt öffnen",
+                                          "-",
+                                          "Speichern",
+                                          "Speichern unter",
+                                          "-",
+                                          "Synchronisation mit anderen Geräten",
+                                          "-",
+                                          "Datenbank bereinigen",
+                                          "-",
                                           "Beenden"};
     QTest::newRow("Stammdaten") << "menuStammdaten"
                                 << QStringList{"Projektdaten bearbeiten", "Firmenliste bearbeiten",
@@ -105,43 +115,81 @@ void TestMainWindow::menuEntries_data()
                                                "Stammdaten in neue Datei kopieren"};
     QTest::newRow("Im-/Export") << "menuFirmenliste_Im_Export" << QStringList{"Import", "Export"};
     QTest::newRow("Baubericht") << "menuEntry"
-                                << QStringList{"Neu", "Kopieren", "Löschen", "Nachtragen", "-", "Suchen",
-                                               "Nummer ändern", "-", "Per E-Mail versenden"};
+                                << QStringList{"Neu",           "Kopieren", "Löschen",
+                                               "Nachtragen",    "-",        "Suchen",
+                                               "Nummer ändern", "-",        "Per E-Mail versenden"};
     QTest::newRow("Drucken") << "menuDrucken"
                              << QStringList{"Seitenansicht Baubericht", "Druck-Ausgabe", "PDF-Ausgabe"};
     QTest::newRow("Druck-Ausgabe") << "menuFilePrint"
-                                   << QStringList{"Aktuellen Bautagesbericht", "Mehrere Bautagesberichte",
-                                                  "Leeres Formblatt", "-", "Firmenliste", "-",
-                                                  "Baubesetzung Stundenlisten", "Geräteeinsatz", "Mängelliste",
-                                                  "Behinderungen", "Verzüge", "Weisungen", "Zusatzleistungen",
-                                                  "Baustoffe", "Wichtige Baumaßnahmen", "Pläne und Dokumente"};
+                                   << QStringList{"Aktuellen Bautagesbericht",
+                                                  "Mehrere Bautagesberichte",
+                                                  "Leeres Formblatt",
+                                                  "-",
+                                                  "Firmenliste",
+                                                  "-",
+                                                  "Baubesetzung Stundenlisten",
+                                                  "Geräteeinsatz",
+                                                  "Mängelliste",
+                                                  "Behinderungen",
+                                                  "Verzüge",
+                                                  "Weisungen",
+                                                  "Zusatzleistungen",
+                                                  "Baustoffe",
+                                                  "Wichtige Baumaßnahmen",
+                                                  "Pläne und Dokumente"};
     QTest::newRow("PDF-Ausgabe") << "menuFilePDF"
-                                 << QStringList{"Aktuellen Bautagesbericht", "Mehrere Bautagesberichte", "-",
-                                                "Firmenliste", "-", "Baubesetzung Stundenlisten", "Geräteeinsatz",
-                                                "Mängelliste", "Behinderungen", "Verzüge", "Weisungen",
-                                                "Zusatzleistungen", "Baustoffe", "Wichtige Baumaßnahmen",
+                                 << QStringList{"Aktuellen Bautagesbericht",
+                                                "Mehrere Bautagesberichte",
+                                                "-",
+                                                "Firmenliste",
+                                                "-",
+                                                "Baubesetzung Stundenlisten",
+                                                "Geräteeinsatz",
+                                                "Mängelliste",
+                                                "Behinderungen",
+                                                "Verzüge",
+                                                "Weisungen",
+                                                "Zusatzleistungen",
+                                                "Baustoffe",
+                                                "Wichtige Baumaßnahmen",
                                                 "Pläne und Dokumente"};
-    QTest::newRow("Einstellungen")
-        << "menuSettings"
-        << QStringList{"Firmendaten Ausgabeformat", "Bildgröße Fotos einstellen", "Bildgröße Skizzen einstellen",
-                       "Sprache wählen", "Druckeinstellungen", "Schriftarten ändern", "Texte ändern - Druck",
-                       "Texte ändern - Eingabe", "Datensicherung Backups", "Stammdaten Export", "-",
-                       "Rechtschreibprüfung ein", "-", "Einstellungen sichern/laden", "-", "Bilder exportieren"};
-    QTest::newRow("Ansicht") << "menuView"
-                             << QStringList{"Symbolleiste", "Statusleiste", "Bautagesberichte",
-                                            "Bauberichts-Kalender", "-", "Fotoalbum öffnen",
-                                            "Fotoalbum hochladen"};
-    QTest::newRow("Hilfe") << "menuHelp"
-                           << QStringList{"Tips und Tricks", "Starthilfe", "-", "Hilfe", "-", "Auf Updates prüfen",
-                                          "-", "Info über Werkolog"};
-    QTest::newRow("Synchronisation")
-        << "menuSynchronisation_mit_anderen_Ger_ten"
-        << QStringList{"Für geöffnetes Werkolog Dropbox-Synchronisation einschalten",
-                       "Für geöffnetes Werkolog Dropbox-Synchronisation ausschalten",
-                       "Neues Werkolog von anderem Gerät per Dropbox synchronisieren",
-                       "Liste der Dateien mit eingeschalteter Synchronisation anzeigen", "-",
-                       "Wie synchronisiere ich Werkologe mit einem Mobilgerät?",
-                       "Wie synchronisiere ich Werkologe mit einem Notebook?"};
+    QTest::newRow("Einstellungen") << "menuSettings"
+                                   << QStringList{"Firmendaten Ausgabeformat",
+                                                  "Bildgröße Fotos einstellen",
+                                                  "Bildgröße Skizzen einstellen",
+                                                  "Sprache wählen",
+                                                  "Druckeinstellungen",
+                                                  "Schriftarten ändern",
+                                                  "Texte ändern - Druck",
+                                                  "Texte ändern - Eingabe",
+                                                  "Datensicherung Backups",
+                                                  "Stammdaten Export",
+                                                  "-",
+                                                  "Rechtschreibprüfung ein",
+                                                  "-",
+                                                  "Einstellungen sichern/laden",
+                                                  "-",
+                                                  "Bilder exportieren"};
+    QTest::newRow("Ansicht") << "menuView" << QStringList{"Symbolleiste",
+                                                          "Statusleiste",
+                                                          "Bautagesberichte",
+                                                          "Bauberichts-Kalender",
+                                                          "-",
+                                                          "Fotoalbum öffnen",
+                                                          "Fotoalbum hochladen"};
+    QTest::newRow("Hilfe")
+        << "menuHelp"
+        << QStringList{"Tips und Tricks",   "Starthilfe", "-", "Hilfe", "-", "Auf Updates prüfen", "-",
+                       "Info über Werkolog"};
+    QTest::newRow("Synchronisation") << "menuSynchronisation_mit_anderen_Ger_ten"
+                                     << QStringList{
+                                            "Für geöffnetes Werkolog Dropbox-Synchronisation einschalten",
+                                            "Für geöffnetes Werkolog Dropbox-Synchronisation ausschalten",
+                                            "Neues Werkolog von anderem Gerät per Dropbox synchronisieren",
+                                            "Liste der Dateien mit eingeschalteter Synchronisation anzeigen",
+                                            "-",
+                                            "Wie synchronisiere ich Werkologe mit einem Mobilgerät?",
+                                            "Wie synchronisiere ich Werkologe mit einem Notebook?"};
     // Empty lists: no recent entry; the synchronised-files entry is hidden (see Datei).
     QTest::newRow("Vorherige Dateien") << "menuFileRecent" << QStringList{};
 }
@@ -162,15 +210,35 @@ void TestMainWindow::toolBarEntries()
     QStringList names;
     for (QAction *a : w.ui.mainToolBar->actions())
         names << (a->isSeparator() ? QString("-") : a->objectName());
-    QCOMPARE(names, QStringList({"actionFileNew", "actionFileOpen", "actionFileSave", "-",
-                                 "actionSettingsProjectLogo", "actionSettingsCompanyList",
-                                 "actionSettingsProjectData", "-", "actionFilePreviewEntry",
-                                 "actionFilePrintEntries", "actionFilePrintCurEntry", "actionFilePrintEmptyEntry",
-                                 "actionFilePDFCurEntry", "actionFilePrintCompanyList", "-",
-                                 "actionEntrySendAsEmail", "actionUploadPhotoAlbum", "actionViewPhotoAlbum",
-                                 "actionImagesExport", "-", "actionEntryNew", "actionEntryCopy",
-                                 "actionEntryDelete", "actionEntryInsert", "-", "actionSettingsSearch", "-",
-                                 "actionStartSpellCheckerDialog", "actionHelpShowHelp"}));
+    QCOMPARE(names, QStringList({"actionFileNew",
+                                 "actionFileOpen",
+                                 "actionFileSave",
+                                 "-",
+                                 "actionSettingsProjectLogo",
+                                 "actionSettingsCompanyList",
+                                 "actionSettingsProjectData",
+                                 "-",
+                                 "actionFilePreviewEntry",
+                                 "actionFilePrintEntries",
+                                 "actionFilePrintCurEntry",
+                                 "actionFilePrintEmptyEntry",
+                                 "actionFilePDFCurEntry",
+                                 "actionFilePrintCompanyList",
+                                 "-",
+                                 "actionEntrySendAsEmail",
+                                 "actionUploadPhotoAlbum",
+                                 "actionViewPhotoAlbum",
+                                 "actionImagesExport",
+                                 "-",
+                                 "actionEntryNew",
+                                 "actionEntryCopy",
+                                 "actionEntryDelete",
+                                 "actionEntryInsert",
+                                 "-",
+                                 "actionSettingsSearch",
+                                 "-",
+                                 "actionStartSpellCheckerDialog",
+                                 "actionHelpShowHelp"}));
 }
 
 void TestMainWindow::finnishHidesSpellCommands()
@@ -240,12 +308,13 @@ void TestMainWindow::commandsWithoutTheirPartAreDisabled()
     // ...the others stay disabled until their part of the program is built in.
     for (QAction *a : w.findChildren<QAction *>(QRegularExpression("^action"), Qt::FindDirectChildrenOnly)) {
         const QByteArray slot = "on_" + a->objectName().toLatin1() + "_triggered()";
-        if (w.metaObject()->indexOfSlot(slot) < 0 && a->menu() == nullptr && a != w.ui.actionFileRecentPlaceholder &&
-            a != w.ui.actionSyncFilePlaceHolder && a->isVisible() && !w.ui.mainToolBar->actions().contains(a) &&
-            a->associatedWidgets().isEmpty())
+        if (w.metaObject()->indexOfSlot(slot) < 0 && a->menu() == nullptr &&
+            a != w.ui.actionFileRecentPlaceholder && a != w.ui.actionSyncFilePlaceHolder && a->isVisible() &&
+            !w.ui.mainToolBar->actions().contains(a) && a->associatedWidgets().isEmpty())
             continue; // placed nowhere: unreachable either way
         if (w.metaObject()->indexOfSlot(slot) < 0)
-            QVERIFY2(!a->isEnabled() || a == w.ui.actionFileRecentPlaceholder || a == w.ui.actionSyncFilePlaceHolder,
+            QVERIFY2(!a->isEnabled() || a == w.ui.actionFileRecentPlaceholder ||
+                         a == w.ui.actionSyncFilePlaceHolder,
                      qPrintable(a->objectName()));
     }
     w.ui.actionViewToolbar->trigger();

@@ -9,7 +9,8 @@
 #include <QSettings>
 #include <QtTest>
 
-namespace {
+namespace
+{
 // Records the bus events it gets, in order.
 class Receiver : public QObject
 {
@@ -66,11 +67,23 @@ void TestSharedHelpers::sqlErrorMessage_data()
     QTest::addColumn<QString>("func");
     QTest::addColumn<int>("line");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("equal texts once") << "no such table" << "no such table" << "CWkX" << "read" << 12
-                                      << "no such table\nClass name: CWkX\nFunction name: read\nLine: 12";
-    QTest::newRow("database text alone") << "" << "locked" << "" << "" << -1 << "locked";
-    QTest::newRow("both texts") << "drv" << "db" << "" << "f.2" << 7 << "drv\ndb\nFunction name: f.2\nLine: 7";
-    QTest::newRow("nothing to say") << "" << "" << "" << "" << -1 << "";
+    QTest::newRow("equal texts once")
+        << "no such table"
+        << "no such table"
+        << "CWkX"
+        << "read" << 12 << "no such table\nClass name: CWkX\nFunction name: read\nLine: 12";
+    QTest::newRow("database text alone") << ""
+                                         << "locked"
+                                         << ""
+                                         << "" << -1 << "locked";
+    QTest::newRow("both texts") << "drv"
+                                << "db"
+                                << ""
+                                << "f.2" << 7 << "drv\ndb\nFunction name: f.2\nLine: 7";
+    QTest::newRow("nothing to say") << ""
+                                    << ""
+                                    << ""
+                                    << "" << -1 << "";
 }
 
 void TestSharedHelpers::sqlErrorMessage()
@@ -89,8 +102,8 @@ void TestSharedHelpers::sqlErrorShowsOneCriticalBox()
 {
     ScriptedPrompter prompter;
     CWkShared::check_sql_error(QSqlError(), "C", "f", 1); // no error set
-    CWkShared::check_sql_error(QSqlError(QString(), QString(), QSqlError::StatementError), QString(), QString(),
-                               -1);
+    CWkShared::check_sql_error(QSqlError(QString(), QString(), QSqlError::StatementError), QString(),
+                               QString(), -1);
     QCOMPARE(prompter.log().size(), 0);
     CWkShared::check_sql_error(QSqlError("d", "b", QSqlError::StatementError), "C", "f", 3);
     QCOMPARE(prompter.log().size(), 1);
@@ -103,15 +116,24 @@ void TestSharedHelpers::clipDocnumber_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("counter cut") << "Plan_EG_12.pdf" << "Plan_EG.pdf";
-    QTest::newRow("no counter") << "Plan_EG.pdf" << "Plan_EG.pdf";
-    QTest::newRow("folder dropped") << "/x/y/A_3.pdf" << "A.pdf";
-    QTest::newRow("trailing underscore") << "Plan_.pdf" << "Plan.pdf";
-    QTest::newRow("underscore first") << "_12.pdf" << "_12.pdf";
-    QTest::newRow("digits only") << "2015.pdf" << "2015.pdf";
-    QTest::newRow("no suffix") << "abc_5" << "abc.";
-    QTest::newRow("two dots") << "Plan.v2_4.tar.gz" << "Plan.v2_4.tar.gz";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("counter cut") << "Plan_EG_12.pdf"
+                                 << "Plan_EG.pdf";
+    QTest::newRow("no counter") << "Plan_EG.pdf"
+                                << "Plan_EG.pdf";
+    QTest::newRow("folder dropped") << "/x/y/A_3.pdf"
+                                    << "A.pdf";
+    QTest::newRow("trailing underscore") << "Plan_.pdf"
+                                         << "Plan.pdf";
+    QTest::newRow("underscore first") << "_12.pdf"
+                                      << "_12.pdf";
+    QTest::newRow("digits only") << "2015.pdf"
+                                 << "2015.pdf";
+    QTest::newRow("no suffix") << "abc_5"
+                               << "abc.";
+    QTest::newRow("two dots") << "Plan.v2_4.tar.gz"
+                              << "Plan.v2_4.tar.gz";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestSharedHelpers::clipDocnumber()
@@ -125,7 +147,8 @@ void TestSharedHelpers::listConversions()
 {
     QCOMPARE(CWkShared::strlist2intlist({"12", "x", "-3", ""}), QList<int>({12, 0, -3, 0}));
     QCOMPARE(CWkShared::intlist2strlist({5, -1, 0}), QStringList({"5", "-1", "0"}));
-    QCOMPARE(CWkShared::strlist2intlist(CWkShared::intlist2strlist({100, 250, 40})), QList<int>({100, 250, 40}));
+    QCOMPARE(CWkShared::strlist2intlist(CWkShared::intlist2strlist({100, 250, 40})),
+             QList<int>({100, 250, 40}));
 }
 
 void TestSharedHelpers::sizedGeometry_data()
@@ -137,12 +160,12 @@ void TestSharedHelpers::sizedGeometry_data()
     QTest::addColumn<QRect>("expected");
     QTest::newRow("80x80 centred") << QRect(0, 0, 1440, 852) << 80 << 80 << true << QRect(144, 85, 1152, 681);
     // A top panel of 24 pixels and a second screen to the right move the result.
-    QTest::newRow("below a top panel") << QRect(0, 24, 1440, 852) << 80 << 80 << true
-                                       << QRect(144, 109, 1152, 681);
+    QTest::newRow("below a top panel")
+        << QRect(0, 24, 1440, 852) << 80 << 80 << true << QRect(144, 109, 1152, 681);
     QTest::newRow("second screen") << QRect(1920, 0, 1000, 800) << 50 << 50 << true
                                    << QRect(2170, 200, 500, 400);
-    QTest::newRow("width only keeps height") << QRect(0, 0, 1000, 800) << 30 << -1 << false
-                                             << QRect(0, 0, 300, 200);
+    QTest::newRow("width only keeps height")
+        << QRect(0, 0, 1000, 800) << 30 << -1 << false << QRect(0, 0, 300, 200);
 }
 
 void TestSharedHelpers::sizedGeometry()
@@ -247,13 +270,24 @@ void TestSharedHelpers::fileDialogRemembersByKind_data()
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("stored");
-    QTest::newRow("photo file") << 5 << "/home/a/Fotos/x.jpg" << "imageAddPath" << "/home/a/Fotos";
-    QTest::newRow("photo folder itself") << 6 << "/home/a/Fotos/2015" << "imageAddDirectoryPath"
+    QTest::newRow("photo file") << 5 << "/home/a/Fotos/x.jpg"
+                                << "imageAddPath"
+                                << "/home/a/Fotos";
+    QTest::newRow("photo folder itself") << 6 << "/home/a/Fotos/2015"
+                                         << "imageAddDirectoryPath"
                                          << "/home/a/Fotos/2015";
-    QTest::newRow("open: parent of a folder") << 1 << "/home/a/Bau/Halle" << "DBOpenPath" << "/home/a/Bau";
-    QTest::newRow("save as") << 2 << "/home/a/neu.wl2" << "DBSavePath" << "/home/a";
-    QTest::newRow("master data") << 7 << "/srv/x/f.wl2" << "masterDataExportPath" << "/srv/x";
-    QTest::newRow("kind 0 stores nothing") << 0 << "/home/a/b.png" << "" << "";
+    QTest::newRow("open: parent of a folder") << 1 << "/home/a/Bau/Halle"
+                                              << "DBOpenPath"
+                                              << "/home/a/Bau";
+    QTest::newRow("save as") << 2 << "/home/a/neu.wl2"
+                             << "DBSavePath"
+                             << "/home/a";
+    QTest::newRow("master data") << 7 << "/srv/x/f.wl2"
+                                 << "masterDataExportPath"
+                                 << "/srv/x";
+    QTest::newRow("kind 0 stores nothing") << 0 << "/home/a/b.png"
+                                           << ""
+                                           << "";
 }
 
 void TestSharedHelpers::fileDialogRemembersByKind()
@@ -288,7 +322,8 @@ void TestSharedHelpers::fileDialogFallbackAndCancel()
     QVERIFY(QDir().mkpath(docs));
     QCOMPARE(KQRFileDialogHelper::getDirectory(KQRFileDialogHelper::FD_DB_OPEN).path(), docs);
     QSettings().setValue("currentDirectory", "/nirgendwo/da");
-    QCOMPARE(KQRFileDialogHelper::getDirectory(KQRFileDialogHelper::FD_NONE).path(), QString("/nirgendwo/da"));
+    QCOMPARE(KQRFileDialogHelper::getDirectory(KQRFileDialogHelper::FD_NONE).path(),
+             QString("/nirgendwo/da"));
     QCOMPARE(KQRFileDialogHelper::getDirectory(KQRFileDialogHelper::FD_IMAGE_ADD).path(),
              QString("/nirgendwo/da"));
 
@@ -320,8 +355,8 @@ void TestSharedHelpers::fileDialogStartNameAndMultiChoice()
     QCOMPARE(prompter.log().last().text, QString("/abs/doc.wl2")); // absolute name unchanged
 
     prompter.answerText("/p/one/a.jpg\n/p/two/b.jpg");
-    const QStringList files = KQRFileDialogHelper::getOpenFileNames(nullptr, "Fotos auswählen", QString(), "",
-                                                                    nullptr, {}, KQRFileDialogHelper::FD_IMAGE_ADD);
+    const QStringList files = KQRFileDialogHelper::getOpenFileNames(
+        nullptr, "Fotos auswählen", QString(), "", nullptr, {}, KQRFileDialogHelper::FD_IMAGE_ADD);
     QCOMPARE(files, QStringList({"/p/one/a.jpg", "/p/two/b.jpg"}));
     QCOMPARE(KQRFileDialogHelper::getDirectory(KQRFileDialogHelper::FD_IMAGE_ADD).path(), QString("/p/one"));
     QSettings().clear();

@@ -13,7 +13,8 @@
 #include <cmath>
 #include <functional>
 
-namespace {
+namespace
+{
 
 const int S = 32;
 
@@ -140,7 +141,8 @@ void picture(QPainter &p, const QRectF &r = QRectF(3, 6, 26, 20))
     p.drawRect(r);
     p.setPen(Qt::NoPen);
     p.setBrush(Green);
-    QPolygonF hill({QPointF(r.left() + 1, r.bottom() - 1), QPointF(r.left() + r.width() * 0.35, r.top() + r.height() * 0.45),
+    QPolygonF hill({QPointF(r.left() + 1, r.bottom() - 1),
+                    QPointF(r.left() + r.width() * 0.35, r.top() + r.height() * 0.45),
                     QPointF(r.left() + r.width() * 0.6, r.bottom() - r.height() * 0.3),
                     QPointF(r.left() + r.width() * 0.75, r.top() + r.height() * 0.6),
                     QPointF(r.right() - 1, r.bottom() - 1)});
@@ -223,7 +225,8 @@ void window(QPainter &p, bool barTop)
             p.drawRect(QRectF(5 + i * 6, 6.5, 4, 3));
 }
 
-void letter(QPainter &p, const QString &text, const QColor &c, int px = 18, const QRectF &r = QRectF(0, 0, S, S))
+void letter(QPainter &p, const QString &text, const QColor &c, int px = 18,
+            const QRectF &r = QRectF(0, 0, S, S))
 {
     QFont f(QStringLiteral("DejaVu Serif"));
     f.setPixelSize(px);
@@ -437,15 +440,33 @@ QMap<QString, Draw> icons()
         p.setPen(pen(Ink, 1.2));
         p.drawLine(QPointF(21, 16), QPointF(21, 26));
     };
-    m["icon-datei-neu.png"] = [=](QPainter &p) { reportPage(p); plusBadge(p); };
+    m["icon-datei-neu.png"] = [=](QPainter &p) {
+        reportPage(p);
+        plusBadge(p);
+    };
     m["icon-datei-oeffnen.png"] = [](QPainter &p) { folder(p); };
     m["icon-datei-speichern.png"] = [](QPainter &p) { disk(p); };
-    m["icon-datei-speichern-unter.png"] = [](QPainter &p) { disk(p); pencil(p); };
+    m["icon-datei-speichern-unter.png"] = [](QPainter &p) {
+        disk(p);
+        pencil(p);
+    };
     m["icon-datei-drucken-aktuellen.png"] = [](QPainter &p) { printer(p); };
-    m["icon-datei-drucken-mehrere.png"] = [](QPainter &p) { printer(p); letterBadge(p, Blue, "n"); };
-    m["icon-datei-drucken-formblatt.png"] = [](QPainter &p) { page(p, QRectF(7, 3, 18, 26), false); printer(p); };
-    m["icon-datei-drucken-firmenliste.png"] = [](QPainter &p) { printer(p); letterBadge(p, Orange, "F"); };
-    m["icon-datei-drucken-einstellungen.png"] = [](QPainter &p) { printer(p); gearBadge(p); };
+    m["icon-datei-drucken-mehrere.png"] = [](QPainter &p) {
+        printer(p);
+        letterBadge(p, Blue, "n");
+    };
+    m["icon-datei-drucken-formblatt.png"] = [](QPainter &p) {
+        page(p, QRectF(7, 3, 18, 26), false);
+        printer(p);
+    };
+    m["icon-datei-drucken-firmenliste.png"] = [](QPainter &p) {
+        printer(p);
+        letterBadge(p, Orange, "F");
+    };
+    m["icon-datei-drucken-einstellungen.png"] = [](QPainter &p) {
+        printer(p);
+        gearBadge(p);
+    };
     m["icon-datei-seitenansicht.png"] = [=](QPainter &p) {
         reportPage(p);
         p.save();
@@ -463,19 +484,52 @@ QMap<QString, Draw> icons()
         p.drawEllipse(QPointF(16, 17), 1.2, 1.2);
         arrow(p, QPointF(14, 16), QPointF(28, 16), Red);
     };
-    m["icon-baubericht-neu.png"] = [](QPainter &p) { clipboard(p); plusBadge(p); };
+    m["icon-baubericht-neu.png"] = [](QPainter &p) {
+        clipboard(p);
+        plusBadge(p);
+    };
     m["icon-baubericht-kopieren.png"] = [](QPainter &p) { twoPages(p); };
-    m["icon-baubericht-loeschen.png"] = [](QPainter &p) { clipboard(p); crossBadge(p); };
-    m["icon-baubericht-einfuegen.png"] = [](QPainter &p) { clipboard(p); letterBadge(p, Blue, "+"); };
-    m["icon-baubericht-senden-email.png"] = [](QPainter &p) { envelope(p); arrowBadge(p, true); };
-    m["icon-baubericht-anzeigen.png"] = [](QPainter &p) { clipboard(p); letterBadge(p, Blue, "#"); };
+    m["icon-baubericht-loeschen.png"] = [](QPainter &p) {
+        clipboard(p);
+        crossBadge(p);
+    };
+    m["icon-baubericht-einfuegen.png"] = [](QPainter &p) {
+        clipboard(p);
+        letterBadge(p, Blue, "+");
+    };
+    m["icon-baubericht-senden-email.png"] = [](QPainter &p) {
+        envelope(p);
+        arrowBadge(p, true);
+    };
+    m["icon-baubericht-anzeigen.png"] = [](QPainter &p) {
+        clipboard(p);
+        letterBadge(p, Blue, "#");
+    };
     m["icon-baubericht-suche-datum.png"] = [](QPainter &p) { calendar(p); };
-    m["icon-baubericht-export-ppc-baubericht.png"] = [](QPainter &p) { phone(p); arrowBadge(p, true); };
-    m["icon-baubericht-export-ppc-firmen.png"] = [](QPainter &p) { building(p); arrowBadge(p, true); };
-    m["icon-baubericht-import-ppc-baubericht.png"] = [](QPainter &p) { phone(p); arrowBadge(p, false); };
-    m["icon-baubericht-import-ppc.png"] = [](QPainter &p) { phone(p); arrowBadge(p, false); };
-    m["icon-baubericht-export-ppc.png"] = [](QPainter &p) { phone(p); arrowBadge(p, true); };
-    m["icon-einstellungen-projektdaten2.png"] = [](QPainter &p) { clipboard(p); gearBadge(p); };
+    m["icon-baubericht-export-ppc-baubericht.png"] = [](QPainter &p) {
+        phone(p);
+        arrowBadge(p, true);
+    };
+    m["icon-baubericht-export-ppc-firmen.png"] = [](QPainter &p) {
+        building(p);
+        arrowBadge(p, true);
+    };
+    m["icon-baubericht-import-ppc-baubericht.png"] = [](QPainter &p) {
+        phone(p);
+        arrowBadge(p, false);
+    };
+    m["icon-baubericht-import-ppc.png"] = [](QPainter &p) {
+        phone(p);
+        arrowBadge(p, false);
+    };
+    m["icon-baubericht-export-ppc.png"] = [](QPainter &p) {
+        phone(p);
+        arrowBadge(p, true);
+    };
+    m["icon-einstellungen-projektdaten2.png"] = [](QPainter &p) {
+        clipboard(p);
+        gearBadge(p);
+    };
     m["icon-einstellungen-projektdaten.png"] = [](QPainter &p) { building(p); };
     m["icon-einstellungen-logo.png"] = [](QPainter &p) {
         p.setPen(pen(Ink, 1.3));
@@ -520,8 +574,14 @@ QMap<QString, Draw> icons()
     m["icon-navigation-vor.png"] = [](QPainter &p) { navigation(p, true, false); };
     m["icon-navigation-zurueck.png"] = [](QPainter &p) { navigation(p, false, false); };
     m["icon-navigation-letzter.png"] = [](QPainter &p) { navigation(p, false, true); };
-    m["icon-schriftformat.png"] = [](QPainter &p) { letter(p, "A", Ink, 24); letterBadge(p, Blue, "a"); };
-    m["icon-texte.png"] = [](QPainter &p) { page(p); letter(p, "T", Blue, 14, QRectF(10, 6, 14, 14)); };
+    m["icon-schriftformat.png"] = [](QPainter &p) {
+        letter(p, "A", Ink, 24);
+        letterBadge(p, Blue, "a");
+    };
+    m["icon-texte.png"] = [](QPainter &p) {
+        page(p);
+        letter(p, "T", Blue, 14, QRectF(10, 6, 14, 14));
+    };
     m["icon-einstellungen-combo.png"] = [](QPainter &p) {
         p.setPen(pen(Ink, 1.3));
         p.setBrush(Paper);
@@ -536,7 +596,10 @@ QMap<QString, Draw> icons()
         p.drawLine(QPointF(6, 23), QPointF(20, 23));
         p.drawLine(QPointF(6, 27), QPointF(16, 27));
     };
-    m["Einstellungen-foto.png"] = [](QPainter &p) { picture(p); gearBadge(p); };
+    m["Einstellungen-foto.png"] = [](QPainter &p) {
+        picture(p);
+        gearBadge(p);
+    };
     m["Datei-drucken-mangelliste.png"] = [](QPainter &p) {
         page(p);
         p.setPen(pen(Red, 1.8));
@@ -544,7 +607,10 @@ QMap<QString, Draw> icons()
             p.drawLine(QPointF(10, y), QPointF(11, y));
         printer(p);
     };
-    m["Einstellungen-druckeinstellungen.png"] = [](QPainter &p) { printer(p); gearBadge(p); };
+    m["Einstellungen-druckeinstellungen.png"] = [](QPainter &p) {
+        printer(p);
+        gearBadge(p);
+    };
     m["icon-ansicht-bautagesberichte.png"] = [](QPainter &p) {
         p.setPen(pen(Ink, 1.3));
         p.setBrush(Paper);
@@ -553,7 +619,10 @@ QMap<QString, Draw> icons()
         for (int y = 9; y < 27; y += 5)
             p.drawLine(QPointF(8, y), QPointF(24, y));
     };
-    m["icon-datei-stammdaten.png"] = [](QPainter &p) { database(p); arrowBadge(p, true); };
+    m["icon-datei-stammdaten.png"] = [](QPainter &p) {
+        database(p);
+        arrowBadge(p, true);
+    };
     m["icon-einstellungen-rechtschreibung.png"] = [](QPainter &p) {
         letter(p, "abc", Ink, 12, QRectF(0, 2, S, 16));
         p.setPen(pen(Red, 1.4));
@@ -572,16 +641,43 @@ QMap<QString, Draw> icons()
         arrow(p, QPointF(4, 10), QPointF(18, 10), Orange, 2.5);
         arrow(p, QPointF(20, 4 + 12), QPointF(6, 16), Blue, 2.5);
     };
-    m["icon-fotoalbum-net.png"] = [](QPainter &p) { picture(p); arrowBadge(p, true); };
-    m["icon-einstellungen-firmenformat.png"] = [](QPainter &p) { building(p); letterBadge(p, Blue, "A"); };
-    m["icon-datei-synchronisieren-einschalten.png"] = [](QPainter &p) { syncArrows(p, Blue); checkBadge(p); };
-    m["icon-datei-synchronisieren-ausschalten.png"] = [](QPainter &p) { syncArrows(p, Grey); crossBadge(p); };
-    m["icon-datei-synchronisieren-neu.png"] = [](QPainter &p) { syncArrows(p, Blue); plusBadge(p); };
-    m["icon-datei-synchronisieren-liste.png"] = [](QPainter &p) { syncArrows(p, Blue); letterBadge(p, Grey, "="); };
+    m["icon-fotoalbum-net.png"] = [](QPainter &p) {
+        picture(p);
+        arrowBadge(p, true);
+    };
+    m["icon-einstellungen-firmenformat.png"] = [](QPainter &p) {
+        building(p);
+        letterBadge(p, Blue, "A");
+    };
+    m["icon-datei-synchronisieren-einschalten.png"] = [](QPainter &p) {
+        syncArrows(p, Blue);
+        checkBadge(p);
+    };
+    m["icon-datei-synchronisieren-ausschalten.png"] = [](QPainter &p) {
+        syncArrows(p, Grey);
+        crossBadge(p);
+    };
+    m["icon-datei-synchronisieren-neu.png"] = [](QPainter &p) {
+        syncArrows(p, Blue);
+        plusBadge(p);
+    };
+    m["icon-datei-synchronisieren-liste.png"] = [](QPainter &p) {
+        syncArrows(p, Blue);
+        letterBadge(p, Grey, "=");
+    };
     m["icon-datei-synchronisieren-menue.png"] = [](QPainter &p) { syncArrows(p, Blue); };
-    m["icon-datei-datenbank-bereinigen.png"] = [](QPainter &p) { database(p); checkBadge(p); };
-    m["icon-skizze.png"] = [](QPainter &p) { page(p, QRectF(5, 3, 20, 26), false); pencil(p); };
-    m["icon-foto-export.png"] = [](QPainter &p) { picture(p); arrowBadge(p, true); };
+    m["icon-datei-datenbank-bereinigen.png"] = [](QPainter &p) {
+        database(p);
+        checkBadge(p);
+    };
+    m["icon-skizze.png"] = [](QPainter &p) {
+        page(p, QRectF(5, 3, 20, 26), false);
+        pencil(p);
+    };
+    m["icon-foto-export.png"] = [](QPainter &p) {
+        picture(p);
+        arrowBadge(p, true);
+    };
     return m;
 }
 
@@ -658,8 +754,8 @@ int main(int argc, char **argv)
         writePng(out.filePath(it.key()), it.value());
         // The menu icon's name carries a decomposed umlaut; the file on disk stays ASCII.
         if (it.key() == QLatin1String("icon-datei-synchronisieren-menue.png"))
-            qs << QString::fromUtf8("  <file alias=\"icon-datei-synchronisieren-menu\u0308.png\">") << it.key()
-               << "</file>\n";
+            qs << QString::fromUtf8("  <file alias=\"icon-datei-synchronisieren-menu\u0308.png\">")
+               << it.key() << "</file>\n";
         else
             qs << "  <file>" << it.key() << "</file>\n";
     }
@@ -669,7 +765,8 @@ int main(int argc, char **argv)
         folder(p);
         crossBadge(p);
     });
-    qs << "<qresource prefix=\"/KQRDatabase/Resources\">\n  <file>icon-uninstall.png</file>\n</qresource>\n</RCC>\n";
+    qs << "<qresource prefix=\"/KQRDatabase/Resources\">\n  "
+          "<file>icon-uninstall.png</file>\n</qresource>\n</RCC>\n";
     QFile f(out.filePath(QStringLiteral("werkolog_icons.qrc")));
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return 1;
