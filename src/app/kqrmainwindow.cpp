@@ -1,5 +1,10 @@
 #include "app/kqrmainwindow.h"
 
+#include "document/kqrallentrytablemodel.h"
+#include "document/kqrdocument.h"
+#include "document/kqrsqltablemodel.h"
+
+#include <QCloseEvent>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -19,6 +24,7 @@ const QString KQRMainWindow::showDockWidgetEntryDateSettingsKey =
     QStringLiteral("MainWindow/showDockWidgetEntryDate");
 const QString KQRMainWindow::languageSettingsKey = QStringLiteral("language");
 const QString KQRMainWindow::syncFileListSettingsKey = QStringLiteral("syncFileList");
+const QString KQRMainWindow::fileSizeSettingsKey = QStringLiteral("file/FileSize");
 
 // Resources of a static library must be registered by name, outside any namespace.
 static void initResources()
@@ -38,6 +44,14 @@ KQRMainWindow::KQRMainWindow(QWidget *parent, Qt::WindowFlags flags) : QMainWind
     createDocks();
 
     DocumentHost::setInstance(this);
+
+    document = new KQRDocument(this);
+    document->setObjectName(QStringLiteral("document"));
+    connect(document, &KQRDocument::documentOpened, this, &KQRMainWindow::slotDocumentOpened);
+    connect(document, &KQRDocument::documentClosed, this, &KQRMainWindow::slotDocumentClosed);
+    connect(document, &KQRDocument::checkForSubmit, this, &KQRMainWindow::slotCheckForSubmit);
+    if (documentCanCreate())
+        createDocument();
 
     statusTimer = new QTimer(this);
     statusTimer->setObjectName(QStringLiteral("statusTimer"));
@@ -62,11 +76,39 @@ KQRMainWindow::~KQRMainWindow()
 
 void KQRMainWindow::updateGui()
 {
-    // No document object yet: the window shows no document.
-    setWindowTitle(tr("Werkolog"));
-    ui.projectdataName->clear();
-    ui.projectdataBuldingOwner->clear();
-    ui.projectdataConstructionManagement->clear();
+    if (!document || !document->isStateValid()) {
+        setWindowTitle(tr("Werkolog"));
+        ui.projectdataName->clear();
+        ui.projectdataBuldingOwner->clear();
+        ui.projectdataConstructionManagement->clear();
+        return;
+    }
+    if (document->isStateNew())
+        setWindowTitle(tr("Neues Dokument - Werkolog"));
+    else
+        setWindowTitle(tr("%0 - Werkolog").arg(QFileInfo(document->getFilepath()).fileName()));
+    KQRSqlTableModel *kqr = document->modelKqr();
+    auto text = [kqr](const char *column) {
+        return kqr ? kqr->dataById(1, QString::fromLatin1(column), Qt::EditRole).toString() : QString();
+    };
+    ui.projectdataName->setText(text("name"));
+    ui.projectdataBuldingOwner->setText(text("headline_center"));
+    ui.projectdataConstructionManagement->setText(text("headline_right"));
+}
+
+void KQRMainWindow::slotDocumentOpened(KQRDocument *)
+{
+    updateGui();
+}
+
+void KQRMainWindow::slotDocumentClosed(KQRDocument *)
+{
+    updateGui();
+}
+
+void KQRMainWindow::slotCheckForSubmit()
+{
+    // The report editor commits its pending edits here once it is part of the build.
 }
 
 int KQRMainWindow::getCurrentWidgetEntryRow() const
@@ -88,6 +130,10 @@ void KQRMainWindow::saveWindowSettings()
 
 void KQRMainWindow::closeEvent(QCloseEvent *event)
 {
+    if (!closeDocument(true)) {
+        event->ignore();
+        return;
+    }
     saveWindowSettings();
     QMainWindow::closeEvent(event);
 }

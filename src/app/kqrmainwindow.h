@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QVariant>
 
+class KQRDocument;
 class QDockWidget;
 class QTimer;
 
@@ -27,6 +28,8 @@ public:
     static const QString showDockWidgetEntryDateSettingsKey; // "MainWindow/showDockWidgetEntryDate"
     static const QString languageSettingsKey;                // "language"
     static const QString syncFileListSettingsKey;            // "syncFileList"
+    static const QString fileSizeSettingsKey; // "file/FileSize", megabytes
+    static const int fileSizeDefault = 100;
 
     explicit KQRMainWindow(QWidget *parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
     ~KQRMainWindow() override;
@@ -43,10 +46,26 @@ public:
     void readSyncFileList();
     void updateGuiSyncFileList();
 
+    // Document commands. openDocument: 0 opened; 1 or 2 from the save question; 2 nothing
+    // opened. A null path asks for the file; noRecent keeps it out of the recent files;
+    // force skips the save question.
+    int openDocument(const QString &path, bool noRecent, bool force) override;
+    bool closeDocument(bool askSave) override;
+    bool createDocument();
+    void openDemoProject();
+    static QString demoProjectPath();
+    // The save core; with (false, false) the save question of every command that replaces
+    // or closes the document. 0 go on, 1 cancelled or refused, 2 failed.
+    int saveDocument(bool saveAs, bool byCommand) override;
+    // Whole megabytes of 1,024,000 bytes above the limit give the size warning.
+    static bool fileSizeWarningDue(qint64 bytes, int limitMegabytes);
+    KQRDocument *getDocument() const { return document; }
+
     // DocumentHost
     QWidget *messageParent() override { return this; }
     bool isInSyncFilelist(const QString &path) override;
     void setSyncActions(bool synchronised) override;
+    void askForSubmit() override { slotCheckForSubmit(); }
 
     Ui_KQRMainWindowClass ui;
 
@@ -56,6 +75,9 @@ signals:
 
 public slots:
     void updateStatusBar();
+    void slotDocumentOpened(KQRDocument *document);
+    void slotDocumentClosed(KQRDocument *document);
+    void slotCheckForSubmit();
 
 private slots:
     // Commands (connected by name through the form).
@@ -64,6 +86,12 @@ private slots:
     void on_actionViewStatusbar_triggered();
     void on_actionViewEntryList_triggered();
     void on_actionEntrySearchByDate_triggered();
+    void on_actionFileNew_triggered();
+    void on_actionFileOpen_triggered();
+    void on_actionOpenDemoProject_triggered();
+    void on_actionFileSave_triggered();
+    void on_actionFileSaveAs_triggered();
+    void slot_actionRecentFile_triggered();
 
     void slot_dockEntryListViewActionTriggered(bool shown);
     void slot_dockEntryListCloseButtonClicked();
@@ -81,6 +109,17 @@ private:
     void toggleDock(QDockWidget *dock, const QString &key);
     void dockHidden(const QString &key, const QString &title, const QString &text);
     void saveWindowSettings();
+    void afterSave(int row);
+    void renumberReports();
+    void fileSizeCheck(const QString &path);
+    // Whether the document functions a command needs are part of this build.
+    static bool documentCanCreate();
+    static bool documentCanOpen();
+    static bool documentCanSave();
+    bool docCreate();
+    int docOpen(const QString &path);
+    int docSave(const QString &path);
+    bool docClose();
 
     QStringList recentFileList;
     QList<QPair<QString, QVariant>> syncFileList;
@@ -92,6 +131,7 @@ private:
     QDockWidget *dockWidgetSearch = nullptr;
     bool dockHintPending = true;
     QTimer *statusTimer = nullptr;
+    KQRDocument *document = nullptr;
 };
 
 // The one main window, set once it is constructed.

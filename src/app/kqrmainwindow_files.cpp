@@ -27,8 +27,8 @@ void KQRMainWindow::updateGuiRecentFileList()
         QAction *a =
             ui.menuFileRecent->addAction(QIcon(QString::fromLatin1(openIcon)), QFileInfo(path).fileName());
         a->setData(path);
-        // Opening needs the document commands, which this build lacks.
-        a->setEnabled(false);
+        a->setEnabled(documentCanOpen());
+        connect(a, &QAction::triggered, this, &KQRMainWindow::slot_actionRecentFile_triggered);
     }
 }
 
