@@ -28,7 +28,7 @@ public:
     static const QString showDockWidgetEntryDateSettingsKey; // "MainWindow/showDockWidgetEntryDate"
     static const QString languageSettingsKey;                // "language"
     static const QString syncFileListSettingsKey;            // "syncFileList"
-    static const QString fileSizeSettingsKey; // "file/FileSize", megabytes
+    static const QString fileSizeSettingsKey;                // "file/FileSize", megabytes
     static const int fileSizeDefault = 100;
 
     explicit KQRMainWindow(QWidget *parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());

@@ -8,10 +8,8 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
-#include <QStandardPaths>
 
 bool KQRMainWindow::fileSizeWarningDue(qint64 bytes, int limitMegabytes)
 {
@@ -48,7 +46,8 @@ int KQRMainWindow::openDocument(const QString &requested, bool noRecent, bool fo
     setSyncActions(isInSyncFilelist(path));
 
     if (docOpen(path) != 0) {
-        Prompter::critical(this, tr("Fehler"), tr("Beim Öffnen des gewählten Dokuments ist ein Fehler aufgetreten!"));
+        Prompter::critical(this, tr("Fehler"),
+                           tr("Beim Öffnen des gewählten Dokuments ist ein Fehler aufgetreten!"));
         updateGui();
         return 2;
     }
@@ -68,10 +67,11 @@ void KQRMainWindow::fileSizeCheck(const QString &path)
         return;
     // The size dialog with its do-not-show-again choice belongs to the master-data
     // export, which this build lacks; the size is still reported.
-    Prompter::information(this, tr("Datei-Information"),
-                          tr("Diese Datei hat eine Größe von %1 MB.\nSie können eine Folgedatei anlegen, indem Sie "
-                             "die Stammdaten exportieren.")
-                              .arg(bytes / 1024000));
+    Prompter::information(
+        this, tr("Datei-Information"),
+        tr("Diese Datei hat eine Größe von %1 MB.\nSie können eine Folgedatei anlegen, indem Sie "
+           "die Stammdaten exportieren.")
+            .arg(bytes / 1024000));
 }
 
 bool KQRMainWindow::createDocument()
@@ -83,7 +83,8 @@ bool KQRMainWindow::createDocument()
     if (document->isStateValid() && !closeDocument(false))
         return false;
     if (!docCreate()) {
-        Prompter::critical(this, tr("Fehler"), tr("Beim Erstellen eines neuen Dokuments ist ein Fehler aufgetreten!"));
+        Prompter::critical(this, tr("Fehler"),
+                           tr("Beim Erstellen eines neuen Dokuments ist ein Fehler aufgetreten!"));
         updateGui();
         return false;
     }
@@ -106,27 +107,15 @@ bool KQRMainWindow::closeDocument(bool askSave)
 
 QString KQRMainWindow::demoProjectPath()
 {
-    return QDir::cleanPath(QDir(QCoreApplication::applicationDirPath())
-                               .absoluteFilePath(QStringLiteral("../Projects/") +
-                                                 QStringLiteral("Musterprojekt.wl2")));
+    return QDir::cleanPath(
+        QDir(QCoreApplication::applicationDirPath())
+            .absoluteFilePath(QStringLiteral("../Projects/") + QStringLiteral("Musterprojekt.wl2")));
 }
 
 void KQRMainWindow::openDemoProject()
 {
-    QString path = demoProjectPath();
-    // The document keeps its working copy beside the file: an installed, read-only copy
-    // is opened from a private copy in the user's data folder.
-    if (QFileInfo::exists(path) && !QFileInfo(QFileInfo(path).absolutePath()).isWritable()) {
-        const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
-        const QString copy = folder + QStringLiteral("/Musterprojekt.wl2");
-        QDir().mkpath(folder);
-        QFile::remove(copy);
-        if (QFile::copy(path, copy)) {
-            QFile(copy).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-            path = copy;
-        }
-    }
-    openDocument(path, true, false);
+    // Never in the recent files; the result is not looked at.
+    openDocument(demoProjectPath(), true, false);
 }
 
 void KQRMainWindow::on_actionFileNew_triggered()

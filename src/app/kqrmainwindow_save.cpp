@@ -21,12 +21,12 @@ int KQRMainWindow::saveDocument(bool saveAs, bool byCommand)
     const QString nativeOld = QDir::toNativeSeparators(oldPath);
 
     if (readOnly && byCommand) {
-        const auto answer = Prompter::question(
-            this, tr("Dokument speichern"),
-            tr("Das Dokument kann nicht gespeichert werden, da die Datei\n%1\nschreibgeschützt ist.\n\nMöchten Sie "
-               "die Änderungen in einer neuen Datei speichern?")
-                .arg(nativeOld),
-            QMessageBox::Save | QMessageBox::Cancel, QMessageBox::Save);
+        const auto answer = Prompter::question(this, tr("Dokument speichern"),
+                                               tr("Das Dokument kann nicht gespeichert werden, da die "
+                                                  "Datei\n%1\nschreibgeschützt ist.\n\nMöchten Sie "
+                                                  "die Änderungen in einer neuen Datei speichern?")
+                                                   .arg(nativeOld),
+                                               QMessageBox::Save | QMessageBox::Cancel, QMessageBox::Save);
         if (answer != QMessageBox::Save)
             return 1;
     }
@@ -37,18 +37,18 @@ int KQRMainWindow::saveDocument(bool saveAs, bool byCommand)
             return 0;
         QMessageBox::StandardButton answer;
         if (readOnly)
-            answer = Prompter::question(this, tr("Dokument geändert"),
-                                        tr("Das Dokument wurde geändert.\nDie Datei \n%1\nist jedoch "
-                                           "schreibgeschützt.\n\nMöchten Sie die Änderungen in einer neuen Datei "
-                                           "speichern?")
-                                            .arg(nativeOld),
-                                        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
-                                        QMessageBox::Save);
+            answer = Prompter::question(
+                this, tr("Dokument geändert"),
+                tr("Das Dokument wurde geändert.\nDie Datei \n%1\nist jedoch "
+                   "schreibgeschützt.\n\nMöchten Sie die Änderungen in einer neuen Datei "
+                   "speichern?")
+                    .arg(nativeOld),
+                QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
         else
-            answer = Prompter::question(this, tr("Dokument geändert"),
-                                        tr("Das Dokument wurde geändert. Möchten Sie die Änderungen speichern?"),
-                                        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
-                                        QMessageBox::Save);
+            answer = Prompter::question(
+                this, tr("Dokument geändert"),
+                tr("Das Dokument wurde geändert. Möchten Sie die Änderungen speichern?"),
+                QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
         if (answer == QMessageBox::Discard) {
             afterSave(row);
             return 0;
@@ -60,22 +60,25 @@ int KQRMainWindow::saveDocument(bool saveAs, bool byCommand)
     QString newPath;
     bool resetSyncActions = false;
     if (readOnly || saveAs || document->isStateNew()) {
-        newPath = KQRFileDialogHelper::getSaveFileName(this, tr("Datei speichern"), oldPath, tr("Werkolog (*.wl2)"),
-                                                       nullptr, {}, KQRFileDialogHelper::FD_DB_SAVE);
+        newPath =
+            KQRFileDialogHelper::getSaveFileName(this, tr("Datei speichern"), oldPath, tr("Werkolog (*.wl2)"),
+                                                 nullptr, {}, KQRFileDialogHelper::FD_DB_SAVE);
         if (newPath.isEmpty())
             return 1;
         if (!oldPath.isEmpty() && isInSyncFilelist(oldPath) && !isInSyncFilelist(newPath)) {
-            Prompter::warning(this, tr("Dropbox Synchronisation"),
-                              tr("Sie speichern eine Datei, für die Dropbox Synchronisation eingeschaltet ist unter "
-                                 "einem anderen Namen / Ordner.\nFür diese neue Datei ist Dropbox Synchronisation "
-                                 "ausgeschaltet."));
+            Prompter::warning(
+                this, tr("Dropbox Synchronisation"),
+                tr("Sie speichern eine Datei, für die Dropbox Synchronisation eingeschaltet ist unter "
+                   "einem anderen Namen / Ordner.\nFür diese neue Datei ist Dropbox Synchronisation "
+                   "ausgeschaltet."));
             resetSyncActions = true;
         }
     }
 
     const int result = docSave(newPath);
     if (result == 2) {
-        Prompter::critical(this, tr("Fehler"), tr("Beim Speichern des Dokuments ist ein Fehler aufgetreten!"));
+        Prompter::critical(this, tr("Fehler"),
+                           tr("Beim Speichern des Dokuments ist ein Fehler aufgetreten!"));
         // A failed save may have left no document open; the window shows what is there.
         updateGui();
         return 2;
