@@ -11,6 +11,7 @@
 
 class KQRSqlTableModel;
 class KQRAllEntryTableModel;
+class QSqlError;
 
 // The open document: the connection "WKBDOC" to its working copy, paths, state flags, every
 // table model and the record operations. Exactly one exists per run; a document, possibly new
@@ -82,9 +83,10 @@ public:
     // --- Meta values through the meta model; a document must be open (kqrdocument_meta.cpp).
     QString fileVersion() const { return file_version; }
     void getFileVersion();
-    void setFileVersion(const QString &version);
+    // Both submit the meta model; false (after telling the user) when that failed.
+    bool setFileVersion(const QString &version);
     int noFileSizeWarning();
-    void setNoFileSizeWarning();
+    bool setNoFileSizeWarning();
     bool exportedFrom();
     bool exportedTo();
 
@@ -260,4 +262,35 @@ protected:
 private:
     // The twenty per-report caches, for walking them all.
     QList<QMap<int, KQRSqlTableModel *> *> entryModelCaches();
+
+    // --- Reports: appending, numbering and locking; company snapshots of locked reports
+    // (records/kqrdocument_entrynumbers.cpp, records/kqrdocument_companysnapshots.cpp).
+public:
+    // Appends a new draft report with the next number; its row, or -1 (refused or failed).
+    int appendEntry();
+    int entryNumberDigits(const QString &text) const;
+    int entryNumberDigits(int row);
+    QString entryNumberString(int row);
+    QString externalEntryNumberString(int row);
+    QChar entryNumberLetter(int row);
+    int entryNumberInt(int row);
+    int maxEntryNumber();
+    // Widens every report number by one digit to width (4 or 5) and submits; false when the
+    // database refused it (reported, numbers left as they were).
+    bool entryNumbersAddDigit(int width);
+    // Locks the report: flag, number and company snapshots in one transaction; false (reported,
+    // rolled back) when the database refused any of it.
+    bool lockEntry(int row, bool locked);
+    // The snapshot steps; false when a snapshot or a re-pointed reference could not be written,
+    // with the database's error in *error when there is one.
+    bool lockCompanyRecords4lockedEntry(int row, QSqlError *error = nullptr);
+    void getCompanyRecords4lockedEntry(int row, QMap<int, int> *map);
+    bool copyCompanyRecords4lockedEntry(QMap<int, int> *map, QSqlError *error = nullptr);
+    bool updateCompanyRecords4lockedEntry(int row, QMap<int, int> *map, QSqlError *error = nullptr);
+    int copyCompany(int row, int list);
+
+private:
+    // The nineteen models of a report that name companies, in snapshot order.
+    QList<KQRSqlTableModel *> companyReferenceModels(int entryId);
+    void reselectAfterRollback(int row);
 };

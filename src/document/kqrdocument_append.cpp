@@ -1,10 +1,9 @@
 // Ids from the id generator table and the operations that append rows with their defaults.
-#include "document/documenthost.h"
 #include "document/kqrallentrytablemodel.h"
 #include "document/kqrdocument.h"
 #include "document/kqrsqltablemodel.h"
+#include "document/records/sqlerrorreport.h"
 #include "platform/clock.h"
-#include "platform/prompter.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -68,10 +67,8 @@ int KQRDocument::assignId(KQRSqlTableModel *model, QSqlRecord &record)
     if (!ok) {
         // Handing out an id twice would corrupt the file; the insertion is stopped instead.
         model->markInsertFailed();
-        const QString reason = error.isValid() ? error.databaseText() + QLatin1Char('\n') + error.driverText()
-                                               : db.lastError().text();
-        Prompter::critical(DocumentHost::instance()->messageParent(), QStringLiteral("SQL Error"),
-                           reason + QStringLiteral("\nKQRDocument::assignId (%1)").arg(table));
+        SqlErrorReport::show(error.isValid() ? error : db.lastError(), QStringLiteral("KQRDocument"),
+                             QStringLiteral("sqlTableIdGenerator (%1)").arg(table));
         return -1;
     }
     // Qt 5 leaves a value set here out of the INSERT unless the field is marked generated.

@@ -33,17 +33,17 @@ void KQRDocument::getFileVersion()
     }
 }
 
-void KQRDocument::setFileVersion(const QString &version)
+bool KQRDocument::setFileVersion(const QString &version)
 {
     if (!model_meta)
-        return;
+        return false;
     model_meta->fetch_all();
     const int rows = model_meta->rowCount();
     for (int row = 0; row < rows; ++row) {
         if (model_meta->data(row, Key, Qt::EditRole).toString() == KQRDocumentSchema::MetaFileVersion)
             model_meta->setData(row, Value, version, Qt::EditRole);
     }
-    model_meta->submitAll();
+    return model_meta->submitAllReported();
 }
 
 int KQRDocument::noFileSizeWarning()
@@ -52,17 +52,17 @@ int KQRDocument::noFileSizeWarning()
     return row < 0 ? 0 : model_meta->data(row, Value, Qt::EditRole).toInt();
 }
 
-void KQRDocument::setNoFileSizeWarning()
+bool KQRDocument::setNoFileSizeWarning()
 {
     if (!model_meta)
-        return;
+        return false;
     const int row = firstRowWithKey(model_meta, KQRDocumentSchema::MetaNoFileSizeWarning);
     if (row >= 0)
         model_meta->setData(row, Value, QStringLiteral("1"), Qt::EditRole);
     else
         model_meta->appendRow(
             {{Key, KQRDocumentSchema::MetaNoFileSizeWarning}, {Value, QStringLiteral("1")}});
-    model_meta->submitAll();
+    return model_meta->submitAllReported();
 }
 
 bool KQRDocument::exportedFrom()

@@ -1,6 +1,7 @@
 #include "document/kqrsqltablemodel.h"
 
 #include "document/kqrdocument.h"
+#include "document/records/sqlerrorreport.h"
 
 #include <QSqlError>
 #include <QSqlRecord>
@@ -260,6 +261,15 @@ bool KQRSqlTableModel::submitAll()
     if (!ok)
         qDebug("SQL-Error: %s\n", lastError().text().toLocal8Bit().constData());
     return ok;
+}
+
+bool KQRSqlTableModel::submitAllReported()
+{
+    if (submitAll())
+        return true;
+    SqlErrorReport::show(lastError(), QStringLiteral("KQRSqlTableModel"),
+                         QStringLiteral("submitAll (%1)").arg(tableName()));
+    return false;
 }
 
 void KQRSqlTableModel::fetch_all()

@@ -122,6 +122,8 @@ public:
     bool removeRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
     // Writes the pending changes; on failure they stay pending and false is returned.
     bool submitAll();
+    // submitAll; a failure is also shown to the user with the database's error text.
+    bool submitAllReported();
 
     void fetch_all();
     void block_on() { blockSignals(true); }

@@ -63,7 +63,10 @@ inline bool build(const QString &path)
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(path);
         QString error;
-        ok = db.open() && KQRDocumentSchema::createSchema(db, &error);
+        ok = db.open();
+        // Test files need no crash safety; this keeps each fixture fast.
+        QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous = OFF"));
+        ok = ok && KQRDocumentSchema::createSchema(db, &error);
         if (!ok)
             qWarning() << "schema:" << error;
         QSqlQuery query(db);

@@ -1,6 +1,7 @@
 #include "document/kqrdocument.h"
 #include "document/kqrsqltablemodel.h"
 #include "documentfixture.h"
+#include "platform/scriptedprompter.h"
 #include "platform/tempfolder.h"
 #include "testenv.h"
 
@@ -26,6 +27,7 @@ private slots:
     void readFieldsInfo();
     void readTablesInfoOfDocument();
     void metaValues();
+    void failedMetaSubmitIsReported();
     void tempFilesArePrivateAndUnique();
     void documentLevelModelsExist();
     void perReportModelsAreCreatedOnceAndCached();
@@ -239,6 +241,21 @@ void TestDocument::metaValues()
     QCOMPARE(DocumentFixture::rawValue("SELECT value FROM meta WHERE key = 'fileversion'").toString(),
              QString("0.4"));
     QCOMPARE(m_doc->fileVersion(), QString("0.3")); // the member keeps the version read at open
+}
+
+void TestDocument::failedMetaSubmitIsReported()
+{
+    ScriptedPrompter prompter;
+    QVERIFY(QSqlQuery(KQRDocument::db)
+                .exec("CREATE TRIGGER t BEFORE UPDATE ON meta BEGIN SELECT RAISE(ABORT, 'meta is "
+                      "read-only'); END"));
+    QVERIFY(!m_doc->setFileVersion("0.4"));
+    QCOMPARE(prompter.count(Prompter::Critical), 1);
+    QVERIFY2(prompter.hasText("meta is read-only"), qPrintable(prompter.dump()));
+    QVERIFY(m_doc->modelMeta()->isDirty()); // the edit is kept, not lost
+    m_doc->modelMeta()->revertAll();
+    QVERIFY(m_doc->setNoFileSizeWarning()); // an insert is not refused
+    QCOMPARE(prompter.count(Prompter::Critical), 1);
 }
 
 void TestDocument::tempFilesArePrivateAndUnique()

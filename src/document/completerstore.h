@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Where the completion lists live in the settings: group "completer_<language number>",
+// then one subgroup per table title and one per field title ("simple" without a field),
+// holding "regIdx" and the array "values" of "centry" keys.
+class CompleterStore
+{
+public:
+    static const QString LanguageSettingsKey; // "language"
+    static const QString SimpleFieldTitle;    // "simple"
+
+    // The interface language number: the setting "language", by default the system locale's.
+    static int interfaceLanguage();
+    // "completer_<number>" for the current interface language.
+    static QString languageGroup();
+
+    // Writes one completion list, replacing what the group held, and marks the lists modified.
+    static void writeEntry(int regIdx, const QString &tableTitle, const QString &fieldTitle,
+                           const QStringList &values);
+};
+
+// Set whenever a completion list in the settings changed since they were last synchronised.
+extern bool completer_modified;

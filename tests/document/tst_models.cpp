@@ -1,0 +1,435 @@
+#include "document/kqrallentrytablemodel.h"
+#include "document/kqrdocument.h"
+#include "document/kqrsqltablemodel.h"
+#include "documentfixture.h"
+#include "testenv.h"
+
+#include <QAbstractItemModelTester>
+#include <QColor>
+#include <QSignalSpy>
+#include <QtTest>
+
+using M = KQRSqlTableModel;
+
+class TestModels : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void modelsPassTheModelTester();
+    void readAndWriteByFieldNameAndId();
+    void timesAreStoredWithoutMilliseconds();
+    void flagsReadAsNo_data();
+    void flagsReadAsNo();
+    void setDataConvertsToColumnType_data();
+    void setDataConvertsToColumnType();
+    void checkStateWritesBool();
+    void emptyAndNullValues();
+    void pendingRowsAreColoured();
+    void minutesDisplay();
+    void maxPosAndLastId();
+    void rowByIdBeyondFirstFetch();
+    void refusedSubmitKeepsPendingRows();
+    void draftSuffixFollowsLockState();
+    void companyListsShowTheirSnapshots();
+    void companyIdsAndPhotoLinks();
+    void reportDates();
+    void flagsOfCells();
+
+private:
+    std::unique_ptr<TestEnv> m_env;
+    KQRDocument *m_doc = nullptr;
+    int m_count = 0;
+};
+
+void TestModels::initTestCase()
+{
+    m_env = std::make_unique<TestEnv>();
+}
+
+void TestModels::init()
+{
+    const QString path = m_env->file(QStringLiteral("models%1.wl2.workingcopy").arg(++m_count));
+    QVERIFY(DocumentFixture::build(path));
+    m_doc = new KQRDocument;
+    QVERIFY(m_doc->attachConnection(path));
+}
+
+void TestModels::cleanup()
+{
+    m_doc->detachConnection();
+    delete m_doc;
+    m_doc = nullptr;
+}
+
+void TestModels::modelsPassTheModelTester()
+{
+    QList<QAbstractItemModel *> models{m_doc->modelMeta(),         m_doc->modelKqr(),
+                                       m_doc->modelCompany1(),     m_doc->modelCompany2(),
+                                       m_doc->modelEntryAll(),     m_doc->modelAddresslist(),
+                                       m_doc->modelEntryDfcy(1),   m_doc->modelEntryAttendee(1),
+                                       m_doc->modelEntryPhoto2(1), m_doc->modelEntryTimeRecording(1)};
+    // The models deliberately mark even the root as draggable; every other complaint counts.
+    static QStringList complaints;
+    complaints.clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &message) {
+            if (message.contains("returned FALSE") &&
+                !message.contains("flags == Qt::ItemIsDropEnabled || flags == 0"))
+                complaints << message;
+        });
+    std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
+    for (QAbstractItemModel *model : models)
+        testers.push_back(std::make_unique<QAbstractItemModelTester>(
+            model, QAbstractItemModelTester::FailureReportingMode::Warning));
+    // Edits, inserts, removals and a submit under the testers' eyes.
+    QVERIFY(m_doc->appendEntryDfcy(1) >= 0);
+    QVERIFY(m_doc->appendEntryAttendee(1) >= 0);
+    QVERIFY(m_doc->modelEntryAttendee(1)->removeRows(0, 1));
+    QVERIFY(m_doc->modelEntryAttendee(1)->submitAll());
+    QVERIFY(m_doc->appendEntryPhoto2(1, QDate(2015, 3, 2), "Foto", 0) >= 0);
+    QVERIFY(m_doc->modelEntryPhoto2(1)->submitAll());
+    QVERIFY(m_doc->modelEntryAll()->setData(0, "env_weather1", "Schnee", Qt::EditRole));
+    QVERIFY(m_doc->modelEntryAll()->submitAll());
+    testers.clear();
+    qInstallMessageHandler(previous);
+    QVERIFY2(complaints.isEmpty(), qPrintable(complaints.join('\n')));
+}
+
+void TestModels::readAndWriteByFieldNameAndId()
+{
+    KQRSqlTableModel *all = m_doc->modelEntryAll();
+    const int row = all->rowById(2);
+    QVERIFY(row >= 0);
+    QCOMPARE(all->data(row, "env_weather1", Qt::EditRole).toString(), QString("Regen"));
+    QCOMPARE(all->dataById(2, "env_temperature", Qt::EditRole).toString(), QString("8"));
+    QCOMPARE(all->dataById(2, "inspection_date", Qt::EditRole).toDate(), QDate(2015, 3, 5));
+    QVERIFY(all->setDataById(2, "env_weather1", "Hagel", Qt::EditRole));
+    QVERIFY(all->setData(all->rowById(1), "progress", "Rohbau fertig", Qt::EditRole));
+    QVERIFY(all->submitAll());
+    QCOMPARE(DocumentFixture::rawValue("SELECT env_weather1 FROM entry WHERE id = 2").toString(),
+             QString("Hagel"));
+    QCOMPARE(DocumentFixture::rawValue("SELECT progress FROM entry WHERE id = 1").toString(),
+             QString("Rohbau fertig"));
+
+    // Missing ids: nothing found, nothing written.
+    QCOMPARE(all->rowById(77), -1);
+    QVERIFY(!all->indexById(77, "number").isValid());
+    QVERIFY(!all->dataById(77, "number").isValid());
+    QVERIFY(!all->setDataById(77, "number", "x"));
+    QCOMPARE(all->record_position(2), row);
+
+    // fieldName knows the names given with setType.
+    QCOMPARE(all->fieldName(all->fieldIndex("number")), QString("number"));
+    KQRSqlTableModel *company = m_doc->modelCompany1();
+    QCOMPARE(company->fieldName(company->fieldIndex("pos")), QString::number(company->fieldIndex("pos")));
+    QCOMPARE(company->headerData(company->fieldIndex("street"), Qt::Horizontal).toString(),
+             QString("Straße"));
+    QCOMPARE(m_doc->modelEntryWorkforce(1)
+                 ->headerData(m_doc->modelEntryWorkforce(1)->fieldIndex("person_count"), Qt::Horizontal)
+                 .toString(),
+             QString(QChar(0x03A3)));
+}
+
+void TestModels::timesAreStoredWithoutMilliseconds()
+{
+    KQRSqlTableModel *all = m_doc->modelEntryAll();
+    QVERIFY(all->setDataById(1, "inspection_time_from", QTime(7, 30, 0, 123), Qt::EditRole));
+    QVERIFY(all->setDataById(1, "env_time", QDateTime(QDate(2015, 3, 2), QTime(9, 15)), Qt::EditRole));
+    QVERIFY(
+        all->setDataById(1, "inspection_date", QDateTime(QDate(2015, 3, 4), QTime(10, 20)), Qt::EditRole));
+    QVERIFY(all->submitAll());
+    QCOMPARE(DocumentFixture::rawValue("SELECT inspection_time_from FROM entry WHERE id = 1").toString(),
+             QString("07:30:00"));
+    QCOMPARE(DocumentFixture::rawValue("SELECT env_time FROM entry WHERE id = 1").toString(),
+             QString("09:15:00"));
+    QCOMPARE(DocumentFixture::rawValue("SELECT inspection_date FROM entry WHERE id = 1").toString(),
+             QString("2015-03-04"));
+    QCOMPARE(all->dataById(1, "inspection_time_from", Qt::EditRole).toTime(), QTime(7, 30));
+
+    QVERIFY(m_doc->modelKqr()->setData(0, "createdate", QDateTime(QDate(2016, 1, 2), QTime(8, 5, 9, 500)),
+                                       Qt::EditRole));
+    QVERIFY(m_doc->modelKqr()->submitAll());
+    QCOMPARE(DocumentFixture::rawValue("SELECT createdate FROM kqr").toString(),
+             QString("2016-01-02T08:05:09"));
+
+    // Appended rows with "now" go the same way.
+    const int row = m_doc->appendEntryTelephoneNotice(1);
+    QVERIFY(row >= 0);
+    QVERIFY(m_doc->modelEntryTelephoneNotice(1)->submitAll());
+    const QString stored = DocumentFixture::rawValue("SELECT time FROM entry_telephone_notice").toString();
+    QVERIFY2(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d$").match(stored).hasMatch(), qPrintable(stored));
+}
+
+void TestModels::flagsReadAsNo_data()
+{
+    QTest::addColumn<int>("entryId");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<bool>("flag");
+    QTest::newRow("integer 0") << 1 << "construction_material_sample" << false;
+    QTest::newRow("text 0") << 1 << "print_notice" << false;
+    QTest::newRow("text false") << 1 << "print_telephone_notice" << false;
+    QTest::newRow("empty text") << 2 << "print_notice" << false;
+    QTest::newRow("integer 1") << 2 << "construction_material_sample" << true;
+    QTest::newRow("text x") << 2 << "print_telephone_notice" << true;
+}
+
+void TestModels::flagsReadAsNo()
+{
+    QFETCH(int, entryId);
+    QFETCH(QString, field);
+    QFETCH(bool, flag);
+    KQRSqlTableModel *all = m_doc->modelEntryAll();
+    QCOMPARE(all->dataById(entryId, field, Qt::EditRole), QVariant(flag));
+    QCOMPARE(all->dataById(entryId, field, Qt::CheckStateRole).toInt(),
+             flag ? int(Qt::Checked) : int(Qt::Unchecked));
+}
+
+void TestModels::setDataConvertsToColumnType_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QVariant>("written");
+    QTest::addColumn<QVariant>("stored"); // raw value in the file; invalid: NULL
+    QTest::newRow("date-time to date")
+        << "date" << QVariant(QDateTime(QDate(2015, 3, 4), QTime(10, 20))) << QVariant("2015-03-04");
+    QTest::newRow("text to date") << "date" << QVariant("2015-03-04") << QVariant("2015-03-04");
+    QTest::newRow("empty to date") << "date" << QVariant() << QVariant();
+    QTest::newRow("text to int") << "company_id" << QVariant("12") << QVariant(12);
+    QTest::newRow("double to int") << "company_id" << QVariant(12.0) << QVariant(12);
+    QTest::newRow("empty to int") << "company_id" << QVariant() << QVariant();
+    QTest::newRow("int to string") << "description" << QVariant(42) << QVariant("42");
+}
+
+void TestModels::setDataConvertsToColumnType()
+{
+    QFETCH(QString, field);
+    QFETCH(QVariant, written);
+    QFETCH(QVariant, stored);
+    KQRSqlTableModel *dfcy = m_doc->modelEntryDfcy(1);
+    QVERIFY(dfcy->setDataById(2, field, written, Qt::EditRole));
+    QVERIFY(dfcy->submitAll());
+    const QVariant raw =
+        DocumentFixture::rawValue(QStringLiteral("SELECT %1 FROM entry_progress WHERE id = 2").arg(field));
+    if (!stored.isValid())
+        QVERIFY2(raw.isNull(), qPrintable(raw.toString()));
+    else
+        QCOMPARE(raw.toString(), stored.toString());
+}
+
+void TestModels::checkStateWritesBool()
+{
+    KQRSqlTableModel *all = m_doc->modelEntryAll();
+    const QModelIndex notice = all->indexById(2, "print_notice");
+    QVERIFY(all->setData(notice, int(Qt::Checked), Qt::CheckStateRole));
+    QVERIFY(all->submitAll());
+    QVERIFY(KQRDocumentSchema::readFlag(
+        DocumentFixture::rawValue("SELECT print_notice FROM entry WHERE id = 2")));
+    QVERIFY(all->setData(all->indexById(2, "print_notice"), int(Qt::Unchecked), Qt::CheckStateRole));
+    QVERIFY(all->submitAll());
+    QVERIFY(!KQRDocumentSchema::readFlag(
+        DocumentFixture::rawValue("SELECT print_notice FROM entry WHERE id = 2")));
+    // On a column that is not Bool the check state goes to the base, which refuses it.
+    QVERIFY(!all->setData(all->indexById(2, "env_weather1"), int(Qt::Checked), Qt::CheckStateRole));
+    QVERIFY(!all->data(all->indexById(2, "env_weather1"), Qt::CheckStateRole).isValid());
+}
+
+void TestModels::emptyAndNullValues()
+{
+    KQRSqlTableModel *times = m_doc->modelEntryTimeRecording(1);
+    const QModelIndex hours = times->index(0, "hours");
+    // Double NULL: empty and right-aligned.
+    QVERIFY(!times->data(hours, Qt::DisplayRole).isValid());
+    QCOMPARE(times->data(hours, Qt::TextAlignmentRole).toInt(), int(Qt::AlignRight));
+    QVERIFY(times->setData(hours, 2.5, Qt::EditRole));
+    QCOMPARE(times->data(hours, Qt::DisplayRole), QVariant(2.5));
+    // Int NULL: a null Int.
+    KQRSqlTableModel *dfcy = m_doc->modelEntryObstruction(1);
+    const QVariant company = dfcy->data(0, "company_id", Qt::EditRole);
+    QCOMPARE(company.type(), QVariant::Int);
+    QVERIFY(company.isNull());
+    // A cleared text editor writes NULL.
+    KQRSqlTableModel *all = m_doc->modelEntryAll();
+    QVERIFY(all->setDataById(1, "tests", "geprüft", Qt::EditRole));
+    QVERIFY(all->submitAll());
+    QVERIFY(all->setDataById(1, "tests", QVariant(), Qt::EditRole));
+    QVERIFY(all->submitAll());
+    QVERIFY(DocumentFixture::rawValue("SELECT tests FROM entry WHERE id = 1").isNull());
+    // Text columns are not aligned.
+    QVERIFY(!times->data(times->index(0, "person_type"), Qt::TextAlignmentRole).isValid());
+}
+
+void TestModels::pendingRowsAreColoured()
+{
+    KQRSqlTableModel *attendees = m_doc->modelEntryAttendee(1);
+    const int added = m_doc->appendEntryAttendee(1);
+    QCOMPARE(attendees->data(attendees->index(added, 0), Qt::BackgroundRole).value<QColor>(),
+             QColor(120, 255, 120));
+    QVERIFY(attendees->removeRows(0, 1));
+    QCOMPARE(attendees->data(attendees->index(0, 0), Qt::BackgroundRole).value<QColor>(),
+             QColor(255, 120, 120));
+    QVERIFY(!attendees->data(attendees->index(1, 0), Qt::BackgroundRole).isValid());
+    QVERIFY(attendees->submitAll());
+    for (int row = 0; row < attendees->rowCount(); ++row)
+        QVERIFY(!attendees->data(attendees->index(row, 0), Qt::BackgroundRole).isValid());
+}
+
+void TestModels::minutesDisplay()
+{
+    KQRSqlTableModel *times = m_doc->modelEntryTimeRecording(1);
+    const QModelIndex breaks = times->index(0, "breaks");
+    QCOMPARE(times->data(breaks, Qt::DisplayRole).toString(), QString("45 min"));
+    QCOMPARE(times->data(breaks, Qt::EditRole), QVariant(45));
+    QVERIFY(times->setData(breaks, 0, Qt::EditRole));
+    QVERIFY(!times->data(breaks, Qt::DisplayRole).isValid());
+}
+
+void TestModels::maxPosAndLastId()
+{
+    KQRSqlTableModel *attendees = m_doc->modelEntryAttendee(1);
+    QCOMPARE(attendees->maxPos(), 2);
+    QCOMPARE(attendees->last_id(), 2);
+    QVERIFY(attendees->setData(0, "pos", 7, Qt::EditRole));
+    QCOMPARE(attendees->maxPos(), 7);
+    QCOMPARE(m_doc->modelEntryEquipment(1)->maxPos(), 0); // empty
+    QCOMPARE(m_doc->modelMeta()->maxPos(), 0);            // no pos column
+    QCOMPARE(m_doc->modelEntryEquipment(1)->last_id(), 0);
+}
+
+void TestModels::rowByIdBeyondFirstFetch()
+{
+    QSqlQuery q(KQRDocument::db);
+    QVERIFY(q.exec("BEGIN"));
+    QVERIFY(
+        q.prepare("INSERT INTO entry_equipment (id, entry_id, equipment, operating_zone, downtime_reasons, "
+                  "comment, pos) VALUES (:id, 5, '', '', '', '', :id)"));
+    for (int id = 1; id <= 600; ++id) {
+        q.bindValue(":id", id);
+        QVERIFY(q.exec());
+    }
+    QVERIFY(q.exec("COMMIT"));
+    KQRSqlTableModel *equipment = m_doc->modelEntryEquipment(5);
+    QCOMPARE(equipment->rowById(590), 589);
+    QCOMPARE(equipment->rowCount(), 600);
+}
+
+void TestModels::refusedSubmitKeepsPendingRows()
+{
+    KQRSqlTableModel *attendees = m_doc->modelEntryAttendee(1);
+    const int row = m_doc->appendEntryAttendee(1);
+    QVERIFY(attendees->setData(row, "comment", QVariant(), Qt::EditRole)); // NOT NULL column
+    QVERIFY(!attendees->submitAll());
+    QVERIFY(attendees->lastError().isValid());
+    QCOMPARE(attendees->rowCount(), 3);
+    QCOMPARE(attendees->headerData(row, Qt::Vertical).toString(), QString("*"));
+    QVERIFY(attendees->setData(row, "comment", "jetzt", Qt::EditRole));
+    QVERIFY(attendees->submitAll());
+    QCOMPARE(DocumentFixture::rawValue("SELECT count(*) FROM entry_attendee").toInt(), 4);
+}
+
+void TestModels::draftSuffixFollowsLockState()
+{
+    KQRSqlTableModel *all = m_doc->modelEntryAll();
+    QCOMPARE(all->dataById(1, "number", Qt::EditRole).toString(), QString("001"));
+    QCOMPARE(all->dataById(2, "number", Qt::EditRole).toString(), QString("002 (Entwurf)"));
+    // The file keeps its text until the model is submitted.
+    QCOMPARE(DocumentFixture::rawValue("SELECT number FROM entry WHERE id = 1").toString(),
+             QString("001 (Entwurf)"));
+    QCOMPARE(DocumentFixture::rawValue("SELECT number FROM entry WHERE id = 2").toString(), QString("002"));
+    QVERIFY(all->submitAll());
+    QCOMPARE(DocumentFixture::rawValue("SELECT number FROM entry WHERE id = 1").toString(), QString("001"));
+
+    // Letters stay; a locked number is cut after its letter.
+    QVERIFY(all->setDataById(2, "number", "007a", Qt::EditRole));
+    m_doc->entrySetNumberText(all->rowById(2));
+    QCOMPARE(all->dataById(2, "number", Qt::EditRole).toString(), QString("007a (Entwurf)"));
+    QVERIFY(all->setDataById(2, "locked", 1, Qt::EditRole));
+    m_doc->entrySetNumberText(all->rowById(2));
+    QCOMPARE(all->dataById(2, "number", Qt::EditRole).toString(), QString("007a"));
+    m_doc->entrySetNumberText(all->rowById(2));
+    QCOMPARE(all->dataById(2, "number", Qt::EditRole).toString(), QString("007a"));
+}
+
+void TestModels::companyListsShowTheirSnapshots()
+{
+    KQRSqlTableModel *list1 = m_doc->modelCompany1();
+    QCOMPARE(list1->rowCount(), 3);
+    QStringList order;
+    for (int row = 0; row < list1->rowCount(); ++row)
+        order << list1->data(row, "id", Qt::EditRole).toString();
+    QCOMPARE(order, QStringList({"2", "1", "4"})); // by pos, snapshot row included
+    QCOMPARE(m_doc->modelCompany2()->rowCount(), 1);
+    QCOMPARE(list1->headerData(list1->fieldIndex("type"), Qt::Horizontal).toString(), QString("Typ"));
+    QCOMPARE(m_doc->modelCompany2()->headerData(list1->fieldIndex("type"), Qt::Horizontal).toString(),
+             QString("Gewerk"));
+}
+
+void TestModels::companyIdsAndPhotoLinks()
+{
+    QMap<int, int> ids{{1, 99}};
+    m_doc->modelEntryAttendee(1)->getCompanyIds(&ids);
+    m_doc->modelEntryDelay(1)->getCompanyIds(&ids);
+    m_doc->modelEntryObstruction(1)->getCompanyIds(&ids); // NULL company: nothing
+    QCOMPARE(ids, (QMap<int, int>{{1, 99}, {2, -1}, {3, -1}}));
+
+    ids[3] = 30;
+    m_doc->modelEntryDelay(1)->updateCompanyIds(&ids);
+    m_doc->modelEntryAttendee(1)->updateCompanyIds(&ids);
+    QCOMPARE(DocumentFixture::rawValue("SELECT company_id FROM entry_progress WHERE id = 1").toInt(), 30);
+    QCOMPARE(DocumentFixture::rawValue("SELECT company_id FROM entry_attendee WHERE id = 2").toInt(), 99);
+    QCOMPARE(DocumentFixture::rawValue("SELECT company_id FROM entry_attendee WHERE id = 1").toInt(),
+             2); // -1 kept
+
+    KQRSqlTableModel *photos = m_doc->modelEntryPhoto2(1);
+    for (int i = 0; i < 4; ++i) {
+        const int row = m_doc->appendEntryPhoto2(1, QDate(2015, 3, 2), "Foto", 0);
+        QVERIFY(photos->setData(row, "relation_id", i == 2 ? 6 : 5, Qt::EditRole));
+    }
+    photos->updateCompany4PhotoModel(5, 12, 3);
+    QCOMPARE(photos->data(0, "company_id", Qt::EditRole).toInt(), 12);
+    QCOMPARE(photos->data(1, "company_id", Qt::EditRole).toInt(), 12);
+    QVERIFY(photos->data(2, "company_id", Qt::EditRole).isNull()); // another deficiency
+    QVERIFY(photos->data(3, "company_id", Qt::EditRole).isNull()); // the row left out
+    photos->removeRelationsFromPhotoModel(5);
+    QCOMPARE(photos->data(0, "relation_id", Qt::EditRole).toInt(), -1);
+    QCOMPARE(photos->data(2, "relation_id", Qt::EditRole).toInt(), 6);
+}
+
+void TestModels::reportDates()
+{
+    auto *all = m_doc->modelEntryAllTyped();
+    QSignalSpy spy(all, &KQRAllEntryTableModel::reportDatesChanged);
+    all->updateDates();
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.takeFirst().at(0).value<QList<QDate>>(),
+             (QList<QDate>{QDate(2015, 3, 2), QDate(2015, 3, 5)}));
+
+    // A weather edit schedules nothing, a date edit does.
+    QVERIFY(all->setDataById(1, "env_weather1", "Nebel", Qt::EditRole));
+    QTest::qWait(0);
+    QCOMPARE(spy.count(), 0);
+    QVERIFY(all->setDataById(1, "inspection_date", QDate(2015, 3, 5), Qt::EditRole));
+    QTRY_COMPARE(spy.count(), 1);
+    QCOMPARE(spy.takeFirst().at(0).value<QList<QDate>>(), (QList<QDate>{QDate(2015, 3, 5)}));
+}
+
+void TestModels::flagsOfCells()
+{
+    KQRSqlTableModel *kqr = m_doc->modelKqr();
+    QCOMPARE(kqr->flags(QModelIndex()), kqr->QSqlTableModel::flags(QModelIndex()) | Qt::ItemIsDragEnabled);
+    KQRSqlTableModel *dfcy = m_doc->modelEntryDfcy(1);
+    const Qt::ItemFlags cell = dfcy->flags(dfcy->index(0, "description"));
+    QVERIFY(cell & Qt::ItemIsDropEnabled);
+    QVERIFY(cell & Qt::ItemIsEditable);
+    KQRSqlTableModel *all = m_doc->modelEntryAll();
+    const QModelIndex flag = all->index(0, "print_notice");
+    QVERIFY(!(all->flags(flag) & Qt::ItemIsUserCheckable));
+    all->editorsEnabled = true;
+    QVERIFY(all->flags(flag) & Qt::ItemIsUserCheckable);
+    QVERIFY(!(all->flags(flag) & Qt::ItemIsDropEnabled));
+}
+
+QTEST_MAIN(TestModels)
+#include "tst_models.moc"
