@@ -114,6 +114,7 @@ private:
     void fileSizeCheck(const QString &path);
     // Whether the document functions a command needs are part of this build.
     static bool documentCanCreate();
+    static bool documentCanClose();
     static bool documentCanOpen();
     static bool documentCanSave();
     bool docCreate();

@@ -47,7 +47,7 @@ void KQRMainWindow::adjustForm()
 bool KQRMainWindow::hasCommand(const QAction *action) const
 {
     if (action == ui.actionFileNew)
-        return documentCanCreate();
+        return documentCanCreate() && documentCanClose();
     if (action == ui.actionFileOpen || action == ui.actionOpenDemoProject)
         return documentCanOpen();
     if (action == ui.actionFileSave || action == ui.actionFileSaveAs)

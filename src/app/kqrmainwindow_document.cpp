@@ -76,7 +76,7 @@ void KQRMainWindow::fileSizeCheck(const QString &path)
 
 bool KQRMainWindow::createDocument()
 {
-    if (!documentCanCreate())
+    if (!documentCanCreate() || (document->isStateValid() && !documentCanClose()))
         return false;
     if (saveDocument(false, false) != 0)
         return false;
@@ -95,6 +95,10 @@ bool KQRMainWindow::createDocument()
 bool KQRMainWindow::closeDocument(bool askSave)
 {
     if (!document || !document->isStateValid())
+        return true;
+    // Without the file functions there is nothing to save or close on disk: the working
+    // copy goes with the document object.
+    if (!documentCanClose())
         return true;
     if (askSave && saveDocument(false, false) != 0)
         return false;

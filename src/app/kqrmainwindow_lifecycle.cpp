@@ -7,7 +7,16 @@
 
 bool KQRMainWindow::documentCanCreate()
 {
-#if defined(WERKOLOG_DOCUMENT_CREATE) && defined(WERKOLOG_DOCUMENT_CLOSE)
+#if defined(WERKOLOG_DOCUMENT_CREATE)
+    return true;
+#else
+    return false;
+#endif
+}
+
+bool KQRMainWindow::documentCanClose()
+{
+#if defined(WERKOLOG_DOCUMENT_CLOSE)
     return true;
 #else
     return false;
@@ -25,7 +34,7 @@ bool KQRMainWindow::documentCanOpen()
 
 bool KQRMainWindow::documentCanSave()
 {
-#if defined(WERKOLOG_DOCUMENT_SAVE) && defined(WERKOLOG_DOCUMENT_OPEN) && defined(WERKOLOG_DOCUMENT_CLOSE)
+#if defined(WERKOLOG_DOCUMENT_SAVE)
     return true;
 #else
     return false;

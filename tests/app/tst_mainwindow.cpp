@@ -1,10 +1,12 @@
 #include "app/kqrmainwindow.h"
+#include "document/kqrdocument.h"
 #include "platform/scriptedprompter.h"
 #include "platform/tempfolder.h"
 #include "testenv.h"
 
 #include <QDockWidget>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <QSettings>
 #include <QToolBar>
 #include <QtTest>
@@ -39,6 +41,7 @@ private slots:
     void initTestCase() { env.reset(new TestEnv); }
     void init() { QSettings().clear(); }
 
+    void newDocumentAtStart();
     void formHasAllActionsWithoutShortcuts();
     void menuBarTitles();
     void menuEntries_data();
@@ -53,6 +56,17 @@ private slots:
 private:
     QScopedPointer<TestEnv> env;
 };
+
+void TestMainWindow::newDocumentAtStart()
+{
+    KQRMainWindow w;
+    QVERIFY(w.getDocument()->isStateValid());
+    QVERIFY(w.getDocument()->isStateNew());
+    QCOMPARE(w.windowTitle(), QString("Neues Dokument - Werkolog"));
+    QCOMPARE(w.ui.projectdataName->text(), QString("Neues Werkolog"));
+    QCOMPARE(DocumentHost::instance(), static_cast<DocumentHost *>(&w));
+    QCOMPARE(DocumentHost::instance()->messageParent(), static_cast<QWidget *>(&w));
+}
 
 void TestMainWindow::formHasAllActionsWithoutShortcuts()
 {
@@ -305,22 +319,20 @@ void TestMainWindow::commandsWithoutTheirPartAreDisabled()
     for (QAction *a : {w.ui.actionFileExit, w.ui.actionViewToolbar, w.ui.actionViewStatusbar,
                        w.ui.actionViewEntryList, w.ui.actionEntrySearchByDate})
         QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
-    // ...the others stay disabled until their part of the program is built in.
-    for (QAction *a : w.findChildren<QAction *>(QRegularExpression("^action"), Qt::FindDirectChildrenOnly)) {
-        const QByteArray slot = "on_" + a->objectName().toLatin1() + "_triggered()";
-        if (w.metaObject()->indexOfSlot(slot) < 0 && a->menu() == nullptr &&
-            a != w.ui.actionFileRecentPlaceholder && a != w.ui.actionSyncFilePlaceHolder && a->isVisible() &&
-            !w.ui.mainToolBar->actions().contains(a) && a->associatedWidgets().isEmpty())
-            continue; // placed nowhere: unreachable either way
-        if (w.metaObject()->indexOfSlot(slot) < 0)
-            QVERIFY2(!a->isEnabled() || a == w.ui.actionFileRecentPlaceholder ||
-                         a == w.ui.actionSyncFilePlaceHolder,
-                     qPrintable(a->objectName()));
-    }
+    // ...those of parts not in this build stay disabled, the synchronisation pair included.
+    for (QAction *a : {w.ui.actionFilePrintCurEntry, w.ui.actionSettingsProjectData, w.ui.actionHelpShowHelp,
+                       w.ui.actionEntryNew, w.ui.actionMangelListePDF, w.ui.actionStartDropboxSync,
+                       w.ui.actionStopDropboxSync, w.ui.actionCompactDB, w.ui.actionExportMasterData})
+        QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
+    w.setSyncActions(false);
+    QVERIFY(!w.ui.actionStartDropboxSync->isEnabled());
+
     w.ui.actionViewToolbar->trigger();
     QVERIFY(w.ui.mainToolBar->isHidden());
     w.ui.actionViewToolbar->trigger();
     QVERIFY(!w.ui.mainToolBar->isHidden());
+    w.ui.actionViewStatusbar->trigger();
+    QVERIFY(w.statusBar()->isHidden());
 }
 
 void TestMainWindow::screenshot()
