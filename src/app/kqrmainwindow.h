@@ -4,6 +4,7 @@
 #include "ui_kqrmainwindow.h"
 
 #include <QList>
+#include <QLocale>
 #include <QMainWindow>
 #include <QPair>
 #include <QStringList>
@@ -61,6 +62,12 @@ public:
     static bool fileSizeWarningDue(qint64 bytes, int limitMegabytes);
     KQRDocument *getDocument() const { return document; }
 
+    // Help: the address of a page for the locale's help site; a null page is the index.
+    static QString helpAddress(const QLocale &locale, const QString &page);
+    // Page of a help button of the report editor (1..8); null for any other number.
+    static QString helpPage(int number);
+    void DisplayHelp(const QString &page);
+
     // DocumentHost
     QWidget *messageParent() override { return this; }
     bool isInSyncFilelist(const QString &path) override;
@@ -92,6 +99,8 @@ private slots:
     void on_actionFileSave_triggered();
     void on_actionFileSaveAs_triggered();
     void slot_actionRecentFile_triggered();
+    void on_actionHelpShowHelp_triggered();
+    void on_actionHelpInfoDialog_triggered();
 
     void slot_dockEntryListViewActionTriggered(bool shown);
     void slot_dockEntryListCloseButtonClicked();

@@ -1,13 +1,14 @@
 #include "app/kqrmainwindow.h"
 #include "document/kqrdocument.h"
+#include "platform/opener.h"
 #include "platform/scriptedprompter.h"
 #include "platform/tempfolder.h"
 #include "testenv.h"
 
 #include <QDockWidget>
 #include <QMenuBar>
-#include <QStatusBar>
 #include <QSettings>
+#include <QStatusBar>
 #include <QToolBar>
 #include <QtTest>
 
@@ -51,6 +52,9 @@ private slots:
     void docksFollowTheirSettings();
     void dockHintOncePerRun();
     void commandsWithoutTheirPartAreDisabled();
+    void helpAddresses_data();
+    void helpAddresses();
+    void helpOpensThroughTheOpener();
     void screenshot();
 
 private:
@@ -316,11 +320,11 @@ void TestMainWindow::commandsWithoutTheirPartAreDisabled()
 {
     KQRMainWindow w;
     // Commands this window carries out are enabled...
-    for (QAction *a : {w.ui.actionFileExit, w.ui.actionViewToolbar, w.ui.actionViewStatusbar,
-                       w.ui.actionViewEntryList, w.ui.actionEntrySearchByDate})
+    for (QAction *a : {w.ui.actionFileExit, w.ui.actionHelpShowHelp, w.ui.actionViewToolbar,
+                       w.ui.actionViewStatusbar, w.ui.actionViewEntryList, w.ui.actionEntrySearchByDate})
         QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
     // ...those of parts not in this build stay disabled, the synchronisation pair included.
-    for (QAction *a : {w.ui.actionFilePrintCurEntry, w.ui.actionSettingsProjectData, w.ui.actionHelpShowHelp,
+    for (QAction *a : {w.ui.actionFilePrintCurEntry, w.ui.actionSettingsProjectData, w.ui.actionHelpHints,
                        w.ui.actionEntryNew, w.ui.actionMangelListePDF, w.ui.actionStartDropboxSync,
                        w.ui.actionStopDropboxSync, w.ui.actionCompactDB, w.ui.actionExportMasterData})
         QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
@@ -333,6 +337,53 @@ void TestMainWindow::commandsWithoutTheirPartAreDisabled()
     QVERIFY(!w.ui.mainToolBar->isHidden());
     w.ui.actionViewStatusbar->trigger();
     QVERIFY(w.statusBar()->isHidden());
+}
+
+void TestMainWindow::helpAddresses_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("expected");
+    const QString de = "https://www.quelmar.de/help";
+    const QString es = "https://es.quelmar.de/help";
+    const QString en = "https://en.quelmar.de/help";
+    QTest::newRow("German start page") << QLocale(QLocale::German) << "/WKBHilfe.htm" << de + "/WKBHilfe.htm";
+    QTest::newRow("Spanish") << QLocale(QLocale::Spanish, QLocale::Spain) << "/x.htm" << es + "/x.htm";
+    QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates) << "/x.htm" << en + "/x.htm";
+    QTest::newRow("Greek") << QLocale(QLocale::Greek) << "/x.htm" << en + "/x.htm";
+    QTest::newRow("page 5") << QLocale(QLocale::German) << KQRMainWindow::helpPage(5)
+                            << de + "/Ausfhrung.htm";
+    QTest::newRow("page 0: index") << QLocale(QLocale::German) << KQRMainWindow::helpPage(0)
+                                   << de + "/index.htm";
+    QTest::newRow("page 9: index") << QLocale(QLocale::German) << KQRMainWindow::helpPage(9)
+                                   << de + "/index.htm";
+    QTest::newRow("empty page: base") << QLocale(QLocale::German) << QString("") << de;
+}
+
+void TestMainWindow::helpAddresses()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QString, page);
+    QFETCH(QString, expected);
+    QCOMPARE(KQRMainWindow::helpAddress(locale, page), expected);
+}
+
+void TestMainWindow::helpOpensThroughTheOpener()
+{
+    RecordingOpener opener;
+    qputenv("WERKOLOG_ENDPOINT_HELP_DE", "http://127.0.0.1:9/help");
+    QLocale::setDefault(QLocale(QLocale::German));
+    KQRMainWindow w;
+    QVERIFY(w.ui.actionHelpShowHelp->isEnabled());
+    w.ui.actionHelpShowHelp->trigger();
+    QCOMPARE(opener.opened, QList<QUrl>({QUrl("http://127.0.0.1:9/help/WKBHilfe.htm")}));
+    qunsetenv("WERKOLOG_ENDPOINT_HELP_DE");
+
+    ScriptedPrompter prompter;
+    w.ui.actionHelpInfoDialog->trigger();
+    QCOMPARE(prompter.log().size(), 1);
+    QCOMPARE(prompter.log().first().title, QString("Werkolog"));
+    QVERIFY(prompter.log().first().text.startsWith("Werkolog\nVersion Linux 20"));
 }
 
 void TestMainWindow::screenshot()
