@@ -86,6 +86,7 @@ int KQRMainWindow::saveDocument(bool saveAs, bool byCommand)
     if (result != 0)
         return 1;
 
+    updateGui();
     addRecentFile(document->getFilepath());
     afterSave(row);
     if (resetSyncActions)

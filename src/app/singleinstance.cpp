@@ -75,8 +75,11 @@ void SingleInstance::readClient()
                 return; // wait for the rest
             socket->write("1");
             socket->flush();
+            // The document is opened later from the event loop, never inside the socket's
+            // own signal: opening runs events, which may delete the socket meanwhile.
             if (!path.isEmpty())
-                emit fileReceived(path);
+                QMetaObject::invokeMethod(
+                    this, [this, path] { emit fileReceived(path); }, Qt::QueuedConnection);
         };
         connect(socket, &QLocalSocket::readyRead, this, read);
         if (socket->bytesAvailable() > 0)

@@ -4,6 +4,7 @@
 #include "testenv.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QSettings>
 #include <QtTest>
@@ -169,12 +170,13 @@ void TestDocumentCommands::saveAsThenOpenAndRecentFiles()
     QCOMPARE(w.windowTitle(), QString("Halle 4.wl2 - Werkolog"));
     QCOMPARE(w.recentFiles(), QStringList({a, b}));
 
-    // The same path once, absolute but not canonical.
-    w.addRecentFile(env->path() + "/sub/../Halle 4.wl2");
-    QCOMPARE(w.recentFiles().size(), 3);
-    QCOMPARE(w.recentFiles().first(), env->path() + "/sub/../Halle 4.wl2");
-    w.addRecentFile(env->path() + "/sub/../Halle 4.wl2");
-    QCOMPARE(w.recentFiles().size(), 3);
+    // The same path once; absolute, but links are not resolved.
+    const QString link = env->file("Verweis.wl2");
+    QVERIFY(QFile::link(b, link));
+    w.addRecentFile(link);
+    QCOMPARE(w.recentFiles(), QStringList({link, a, b}));
+    w.addRecentFile(env->path() + "/sub/../Halle 3.wl2");
+    QCOMPARE(w.recentFiles(), QStringList({a, link, b}));
 }
 
 void TestDocumentCommands::failedOpenFromTheMenuGivesANewDocument()
@@ -196,9 +198,15 @@ void TestDocumentCommands::failedOpenFromTheMenuGivesANewDocument()
 
 void TestDocumentCommands::sampleProjectIsProtected()
 {
+    // The program finds the sample project at "../Projects/" beside itself; put the one
+    // built for the program there for this test program too.
     const QString sample = KQRMainWindow::demoProjectPath();
-    if (!QFileInfo::exists(sample))
-        QSKIP("no sample project beside the test program");
+    const QString built =
+        QString::fromLocal8Bit(qgetenv("WERKOLOG_BINARY_DIR")) + "/src/Projects/Musterprojekt.wl2";
+    QVERIFY2(QFileInfo::exists(built), qPrintable(built));
+    QDir().mkpath(QFileInfo(sample).absolutePath());
+    QFile::remove(sample);
+    QVERIFY(QFile::copy(built, sample));
     ScriptedPrompter prompter;
     KQRMainWindow w;
     w.ui.actionOpenDemoProject->trigger();
