@@ -78,6 +78,7 @@ public:
     bool isInSyncFilelist(const QString &path) override;
     void setSyncActions(bool synchronised) override;
     void askForSubmit() override { slotCheckForSubmit(); }
+    bool exportSettings(const QString &path) override;
 
     Ui_KQRMainWindowClass ui;
 
@@ -106,6 +107,7 @@ private slots:
     void slot_actionRecentFile_triggered();
     void on_actionHelpShowHelp_triggered();
     void on_actionHelpInfoDialog_triggered();
+    void on_actionExportImportSettings_triggered();
 
     void slot_dockEntryListViewActionTriggered(bool shown);
     void slot_dockEntryListCloseButtonClicked();

@@ -55,6 +55,7 @@ private slots:
     void helpAddresses_data();
     void helpAddresses();
     void helpOpensThroughTheOpener();
+    void settingsExchangeThroughTheHost();
     void screenshot();
 
 private:
@@ -384,6 +385,19 @@ void TestMainWindow::helpOpensThroughTheOpener()
     QCOMPARE(prompter.log().size(), 1);
     QCOMPARE(prompter.log().first().title, QString("Werkolog"));
     QVERIFY(prompter.log().first().text.startsWith("Werkolog\nVersion Linux 20"));
+}
+
+void TestMainWindow::settingsExchangeThroughTheHost()
+{
+    KQRMainWindow w;
+    QVERIFY(w.ui.actionExportImportSettings->isEnabled());
+    QSettings().setValue("file/NumberOfBackups", 7);
+    const QString path = TempFolder::filePath("export.sxf");
+    QVERIFY(DocumentHost::instance()->exportSettings(path));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.size() > 0);
+    QVERIFY(!DocumentHost::instance()->exportSettings(TempFolder::filePath("no/such/folder/x.sxf")));
 }
 
 void TestMainWindow::screenshot()
