@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QStandardPaths>
 
 #include <unistd.h>
 
@@ -16,9 +17,15 @@ SingleInstance::~SingleInstance() = default;
 
 QString SingleInstance::serverName()
 {
+    // The socket lives in the user's private runtime folder (mode 0700, owned by the
+    // user), never under a guessable name in the shared temporary folder.
     const QByteArray home = QDir::homePath().toUtf8();
     const QByteArray hash = QCryptographicHash::hash(home, QCryptographicHash::Sha1).toHex().left(12);
-    return QStringLiteral("werkolog-%1-%2").arg(uint(getuid())).arg(QString::fromLatin1(hash));
+    const QString name = QStringLiteral("werkolog-%1-%2").arg(uint(getuid())).arg(QString::fromLatin1(hash));
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (runtime.isEmpty())
+        return name;
+    return runtime + QLatin1Char('/') + name;
 }
 
 bool SingleInstance::forward(const QString &path, int timeoutMs)

@@ -14,7 +14,7 @@ public:
     explicit SingleInstance(QObject *parent = nullptr);
     ~SingleInstance() override;
 
-    // The socket name: per user and per home folder.
+    // The socket: per user and per home folder, in the user's private runtime folder.
     static QString serverName();
 
     // Sends the path to a running copy; true when it took it.

@@ -9,6 +9,19 @@
 #include <QtTest>
 
 // The real program, started as a process of its own.
+namespace
+{
+// The per-user runtime folder where the program keeps its socket; the child processes
+// inherit it.
+void privateRuntimeFolder(const QString &root)
+{
+    const QString runtime = root + "/runtime";
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+}
+} // namespace
+
 class TestProgram : public QObject
 {
     Q_OBJECT
@@ -27,6 +40,7 @@ private:
 void TestProgram::initTestCase()
 {
     env.reset(new TestEnv);
+    privateRuntimeFolder(env->path());
     QVERIFY2(QFileInfo::exists(program()), qPrintable(program()));
 }
 
@@ -57,7 +71,7 @@ void TestProgram::runningCopyTakesTheSecondCopysDocument()
     second.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
     second.setWorkingDirectory(env->path());
     second.start(program(), {QFileInfo(document).fileName()}); // relative to its folder
-    QVERIFY(second.waitForFinished(10000));
+    QVERIFY(second.state() == QProcess::NotRunning || second.waitForFinished(10000));
     QCOMPARE(second.exitCode(), 0);
     QCOMPARE(first.state(), QProcess::Running);
 

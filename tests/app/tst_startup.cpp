@@ -6,6 +6,7 @@
 #include "document/documenthost.h"
 #include "testenv.h"
 
+#include <QDir>
 #include <QFileOpenEvent>
 #include <QLineEdit>
 #include <QProcess>
@@ -13,11 +14,28 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+namespace
+{
+// The per-user runtime folder where the program keeps its socket; the child processes
+// inherit it.
+void privateRuntimeFolder(const QString &root)
+{
+    const QString runtime = root + "/runtime";
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+}
+} // namespace
+
 class TestStartup : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { env.reset(new TestEnv); }
+    void initTestCase()
+    {
+        env.reset(new TestEnv);
+        privateRuntimeFolder(env->path());
+    }
     void init() { QSettings().clear(); }
 
     void languageTable_data();
@@ -283,6 +301,8 @@ void TestStartup::secondProcessForwardsItsFile()
 {
     // This process plays the running copy; the real program, started with a document,
     // must hand the document over and end at once.
+    // The socket lies in the private runtime folder, not in the shared temp folder.
+    QVERIFY(SingleInstance::serverName().startsWith(env->path() + "/runtime/werkolog-"));
     SingleInstance running;
     QVERIFY(running.listen());
     QSignalSpy received(&running, &SingleInstance::fileReceived);
@@ -296,7 +316,7 @@ void TestStartup::secondProcessForwardsItsFile()
     QVERIFY(second.waitForStarted());
     QTRY_COMPARE_WITH_TIMEOUT(received.count(), 1, 10000);
     QCOMPARE(received.first().first().toString(), env->path() + "/Halle 3.wl2");
-    QVERIFY(second.waitForFinished(10000));
+    QVERIFY(second.state() == QProcess::NotRunning || second.waitForFinished(10000));
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.exitCode(), 0);
 
