@@ -8,6 +8,10 @@
 #include <QSqlRecord>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+
+class QImage;
+class QPixmap;
 
 class KQRSqlTableModel;
 class KQRAllEntryTableModel;
@@ -293,4 +297,55 @@ private:
     // The nineteen models of a report that name companies, in snapshot order.
     QList<KQRSqlTableModel *> companyReferenceModels(int entryId);
     void reselectAfterRollback(int row);
+
+    // --- Image store (images/kqrdocument_images.cpp). No transaction, no message: failures
+    // are results only.
+public:
+    int createImage(const QString &path);
+    int createImage(const QPixmap &pixmap);
+    // 0 when the update ran (also for an id without a row), -1 otherwise.
+    int exchangeImage(int id, const QPixmap &pixmap, bool scale);
+    bool deleteImage(int id);
+    QList<int> getImageIds();
+    // Photo rows using the image; -1 when the query fails.
+    int countImageAccess(int id);
+    QByteArray getImageData(int id);
+    QByteArray getImageThumbnailData(int id);
+    QPixmap getImagePixmap(int id);
+    QPixmap getImageThumbnailPixmap(int id);
+    // 0 written, 1 no picture, 2 writing failed.
+    int exportImage(int id, const QString &path);
+    bool getImageMetadata(int id, QMap<QString, QVariant> &meta);
+    // Files in the document's temp folder, written once per id and then served from a cache.
+    QString getImageTempPath(int id);
+    QString getImageThumbnailTempPath(int id);
+    // The same files, recorded for an album upload; the file name only.
+    QString getImageTempPath4Upload(int id);
+    QString getImageThumbnailTempPath4Upload(int id);
+    QList<QString> getListOfUploadImages() const;
+    void clearListOfUploadImages();
+    // Deletes the temporary image files and empties the caches and upload lists (closing).
+    void clearImageTempFiles();
+
+private:
+    int insertImage(const QImage &image);
+    QString imageTempFile(int id, bool thumbnail);
+    void dropImageTempFiles(int id);
+
+    // --- Copying and removing a report (kqrdocument_copyremove.cpp). Each runs in one
+    // transaction: on failure nothing of it stays and the models show the file again.
+public:
+    // True when the report and everything of it were removed.
+    bool removeEntryAll(int row);
+    // Row of the copy in the all-reports model, or -1 when no copy was made.
+    int copyEntryAll(int row);
+
+private:
+    // The fifteen sections a report removal empties, in removal order.
+    QList<KQRSqlTableModel *> removableSections(int entryId);
+    bool copySection(int sourceId, int newEntryId, KQRSqlTableModel *(KQRDocument::*section)(int),
+                     int (KQRDocument::*append)(int), QSqlError *error);
+    bool copyWorkforce(int sourceId, int newEntryId, QSqlError *error);
+    // After a rollback: the report models and the models of these reports show the file again.
+    void reselectAfterReportRollback(const QList<int> &entryIds);
 };

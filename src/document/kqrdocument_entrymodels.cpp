@@ -224,18 +224,18 @@ void KQRDocument::initEntryModels(int entryId)
         {&KQRDocument::model_entry_equipment, M::ENTRY_EQUIPMENT, "entry_equipment", "'", 0, 0},
     };
 
-    for (const EntryModel &spec : models) {
-        QMap<int, KQRSqlTableModel *> &cache = this->*(spec.cache);
+    for (const EntryModel &def : models) {
+        QMap<int, KQRSqlTableModel *> &cache = this->*(def.cache);
         if (cache.contains(entryId))
             continue;
-        auto *model = new KQRSqlTableModel(spec.table, this, db);
-        model->subTableKind = spec.subTableKind;
+        auto *model = new KQRSqlTableModel(def.table, this, db);
+        model->subTableKind = def.subTableKind;
         model->setEditStrategy(QSqlTableModel::OnManualSubmit);
-        model->setTable(QString::fromLatin1(spec.sqlTable));
+        model->setTable(QString::fromLatin1(def.sqlTable));
         // The id is an int, so the filter text cannot carry anything else.
-        model->setFilter(QStringLiteral("entry_id = '%1%2").arg(entryId).arg(QLatin1String(spec.filterTail)));
+        model->setFilter(QStringLiteral("entry_id = '%1%2").arg(entryId).arg(QLatin1String(def.filterTail)));
         model->setSort(model->fieldIndex(QStringLiteral("pos")), Qt::AscendingOrder);
-        switch (spec.table) {
+        switch (def.table) {
         case M::ENTRY_ATTENDEE:
             applyColumns(model, attendeeColumns);
             break;
@@ -249,7 +249,7 @@ void KQRDocument::initEntryModels(int entryId)
         case M::ENTRY_OBSTRUCTION:
         case M::ENTRY_DFCY:
         case M::ENTRY_ACCEPTANCE:
-            applyColumns(model, progressColumns(spec.table));
+            applyColumns(model, progressColumns(def.table));
             break;
         case M::ENTRY_DIRECTIVE:
         case M::ENTRY_AUXILIARYSERVICE:
@@ -275,7 +275,7 @@ void KQRDocument::initEntryModels(int entryId)
             break;
         default:
             applyColumns(model, photoColumns);
-            applyPhotoLinkColumns(model, spec.photoKind == 2);
+            applyPhotoLinkColumns(model, def.photoKind == 2);
             break;
         }
         model->select();

@@ -1,6 +1,7 @@
 // How values pass between the stored form and what views, editors and callers see.
 #include "document/kqrdocumentschema.h"
 #include "document/kqrsqltablemodel.h"
+#include "document/models/kqrdisplayrules.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -72,6 +73,21 @@ QVariant KQRSqlTableModel::data(const QModelIndex &index, int role) const
 {
     const int column = index.column();
     switch (role) {
+    case Qt::DecorationRole: {
+        const QVariant icon =
+            KQRDisplayRules::deficiencyDecoration(const_cast<KQRSqlTableModel *>(this), index);
+        if (icon.isValid())
+            return icon;
+        break;
+    }
+    case Qt::ToolTipRole: {
+        bool handled = false;
+        const QVariant tip =
+            KQRDisplayRules::photoToolTip(const_cast<KQRSqlTableModel *>(this), index, &handled);
+        if (handled)
+            return tip;
+        break;
+    }
     case Qt::TextAlignmentRole:
         if (columnType(column) == QVariant::Double)
             return int(Qt::AlignRight);

@@ -1,10 +1,10 @@
 // Display kinds: what a column with a display kind shows instead of its stored value.
 #include "document/kqrsqltablemodel.h"
+#include "document/models/kqrdisplayrules.h"
 
 QVariant KQRSqlTableModel::displayKindData(const QModelIndex &index, int kind, const QVariant &value,
                                            bool *handled) const
 {
-    Q_UNUSED(index);
     *handled = true;
     switch (kind) {
     case DISPLAY_EMPTY:
@@ -14,9 +14,8 @@ QVariant KQRSqlTableModel::displayKindData(const QModelIndex &index, int kind, c
             return QVariant();
         return value.toString() + tr(" min");
     default:
-        // The company and deficiency kinds are rendered by the display rules of the
-        // company formats; until then the stored value shows.
-        *handled = false;
-        return QVariant();
+        // Company and deficiency kinds.
+        return KQRDisplayRules::displayKind(const_cast<KQRSqlTableModel *>(this), index, kind, value,
+                                            handled);
     }
 }

@@ -1,6 +1,8 @@
 #include "platform/prompter.h"
 
+#include <QCoreApplication>
 #include <QInputDialog>
+#include <QPushButton>
 
 namespace {
 Prompter *g_current = nullptr;
@@ -94,4 +96,70 @@ QString WidgetPrompter::getText(QWidget *parent, const QString &title, const QSt
                                 const QString &text, bool *ok)
 {
     return QInputDialog::getText(parent, title, label, QLineEdit::Normal, text, ok);
+}
+
+int WidgetPrompter::choose(Kind kind, QWidget *parent, const QString &title, const QString &text,
+                           const QString &informativeText, const QStringList &buttons, int defaultIndex)
+{
+    QMessageBox box(parent);
+    switch (kind) {
+    case Warning:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case Critical:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case Question:
+        box.setIcon(QMessageBox::Question);
+        break;
+    default:
+        box.setIcon(QMessageBox::Information);
+        break;
+    }
+    box.setWindowTitle(title);
+    box.setText(text);
+    box.setInformativeText(informativeText);
+    QList<QAbstractButton *> added;
+    for (int i = 0; i < buttons.size(); ++i) {
+        // The first button accepts, the others reject; the order stays as given.
+        added << box.addButton(buttons.at(i), i == 0 ? QMessageBox::YesRole : QMessageBox::NoRole);
+    }
+    if (defaultIndex >= 0 && defaultIndex < added.size())
+        box.setDefaultButton(qobject_cast<QPushButton *>(added.at(defaultIndex)));
+    box.exec();
+    return added.indexOf(box.clickedButton());
+}
+
+namespace {
+class WidgetNotice : public Prompter::NoticeHandle
+{
+public:
+    WidgetNotice(QWidget *parent, const QString &title, const QString &text)
+    {
+        m_box = new QMessageBox(parent);
+        m_box->setIcon(QMessageBox::Information);
+        m_box->setWindowTitle(title);
+        m_box->setText(text);
+        m_box->setStandardButtons(QMessageBox::NoButton);
+        m_box->setWindowModality(Qt::ApplicationModal);
+        m_box->show();
+        // Let the box paint before the caller blocks the event loop with its work.
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    ~WidgetNotice() override
+    {
+        m_box->hide();
+        m_box->deleteLater();
+    }
+
+private:
+    QMessageBox *m_box;
+};
+} // namespace
+
+std::unique_ptr<Prompter::NoticeHandle> WidgetPrompter::showNotice(QWidget *parent, const QString &title,
+                                                                   const QString &text)
+{
+    return std::make_unique<WidgetNotice>(parent, title, text);
 }

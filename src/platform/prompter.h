@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class QWidget;
 
 // Every modal question, message box and file dialog of the program goes through the
@@ -12,7 +14,7 @@ class QWidget;
 class Prompter
 {
 public:
-    enum Kind { Information, Warning, Critical, Question, OpenFile, SaveFile, Directory, Item, Text };
+    enum Kind { Information, Warning, Critical, Question, OpenFile, SaveFile, Directory, Item, Text, Notice };
 
     virtual ~Prompter() = default;
 
@@ -33,6 +35,20 @@ public:
                             const QStringList &items, int current, bool *ok) = 0;
     virtual QString getText(QWidget *parent, const QString &title, const QString &label,
                             const QString &text, bool *ok) = 0;
+    // A message with buttons of our own wording; returns the index of the chosen button,
+    // -1 when the box was closed without one.
+    virtual int choose(Kind kind, QWidget *parent, const QString &title, const QString &text,
+                       const QString &informativeText, const QStringList &buttons, int defaultIndex) = 0;
+
+    // A box without buttons that stays up while long work runs; it goes when the
+    // returned object is destroyed.
+    class NoticeHandle
+    {
+    public:
+        virtual ~NoticeHandle() = default;
+    };
+    virtual std::unique_ptr<NoticeHandle> showNotice(QWidget *parent, const QString &title,
+                                                     const QString &text) = 0;
 
     // Shortcuts for the four message kinds.
     static QMessageBox::StandardButton information(QWidget *parent, const QString &title, const QString &text,
@@ -70,4 +86,7 @@ public:
                     int current, bool *ok) override;
     QString getText(QWidget *parent, const QString &title, const QString &label, const QString &text,
                     bool *ok) override;
+    int choose(Kind kind, QWidget *parent, const QString &title, const QString &text,
+               const QString &informativeText, const QStringList &buttons, int defaultIndex) override;
+    std::unique_ptr<NoticeHandle> showNotice(QWidget *parent, const QString &title, const QString &text) override;
 };

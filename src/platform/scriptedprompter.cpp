@@ -30,7 +30,7 @@ QString ScriptedPrompter::dump() const
 bool ScriptedPrompter::hasText(const QString &part) const
 {
     for (const Entry &e : m_log)
-        if (e.text.contains(part) || e.title.contains(part))
+        if (e.text.contains(part) || e.title.contains(part) || e.informativeText.contains(part))
             return true;
     return false;
 }
@@ -91,4 +91,20 @@ QString ScriptedPrompter::getText(QWidget *, const QString &title, const QString
                                   bool *ok)
 {
     return nextText(Text, title, label, ok);
+}
+
+int ScriptedPrompter::choose(Kind kind, QWidget *, const QString &title, const QString &text,
+                             const QString &informativeText, const QStringList &buttons, int defaultIndex)
+{
+    m_log.append({kind, title, text, informativeText, buttons});
+    if (!m_answers.isEmpty() && m_answers.head().type() == QVariant::List)
+        return m_answers.dequeue().toList().value(0).toInt();
+    return defaultIndex;
+}
+
+std::unique_ptr<Prompter::NoticeHandle> ScriptedPrompter::showNotice(QWidget *, const QString &title,
+                                                                     const QString &text)
+{
+    m_log.append({Notice, title, text});
+    return std::make_unique<NoticeHandle>();
 }

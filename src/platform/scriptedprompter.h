@@ -16,6 +16,8 @@ public:
         Kind kind;
         QString title;
         QString text;
+        QString informativeText = QString();
+        QStringList buttons = QStringList();
     };
 
     ScriptedPrompter();  // installs itself
@@ -23,6 +25,8 @@ public:
 
     void answer(QMessageBox::StandardButton button) { m_answers.enqueue(QVariant(int(button))); }
     void answerText(const QString &text) { m_answers.enqueue(QVariant(text)); }
+    // Answers the next choose() with the button of this index.
+    void answerChoice(int index) { m_answers.enqueue(QVariant(QVariantList{index})); }
 
     const QList<Entry> &log() const { return m_log; }
     void clear() { m_log.clear(); m_answers.clear(); }
@@ -44,6 +48,10 @@ public:
                     int current, bool *ok) override;
     QString getText(QWidget *parent, const QString &title, const QString &label, const QString &text,
                     bool *ok) override;
+    int choose(Kind kind, QWidget *parent, const QString &title, const QString &text,
+               const QString &informativeText, const QStringList &buttons, int defaultIndex) override;
+    // Logged as a Notice entry; nothing is shown.
+    std::unique_ptr<NoticeHandle> showNotice(QWidget *parent, const QString &title, const QString &text) override;
 
 private:
     QString nextText(Kind kind, const QString &title, const QString &text, bool *ok);

@@ -135,6 +135,7 @@ void TestReports::appendNumbers()
         QVERIFY2(prompter->log().isEmpty(), qPrintable(prompter->dump()));
     } else {
         QCOMPARE(prompter->log().size(), 1);
+        QCOMPARE(prompter->log().first().kind, Prompter::Notice);
         QCOMPARE(prompter->log().first().title, QStringLiteral("Umstellung der Datenbank"));
         QCOMPARE(prompter->log().first().text, notice);
     }

@@ -36,6 +36,18 @@ void TestPlatform::scriptedPrompterAnswersAndLogs()
     QCOMPARE(p.count(Prompter::Question), 2);
     QCOMPARE(p.log().at(2).text, QString("Achtung"));
     QVERIFY(p.hasText("Zwei?"));
+
+    // Own button wording: the scripted index, else the default one.
+    p.answerChoice(1);
+    QCOMPARE(Prompter::instance()->choose(Prompter::Question, nullptr, "T", "Neu?", "Info", {"Jetzt", "Später"}, 0), 1);
+    QCOMPARE(Prompter::instance()->choose(Prompter::Question, nullptr, "T", "Neu?", "Info", {"Jetzt", "Später"}, 0), 0);
+    QCOMPARE(p.log().last().buttons, QStringList({"Jetzt", "Später"}));
+    QCOMPARE(p.log().last().informativeText, QString("Info"));
+    {
+        auto notice = Prompter::instance()->showNotice(nullptr, "Bitte warten", "Läuft");
+        QVERIFY(notice);
+    }
+    QCOMPARE(p.count(Prompter::Notice), 1);
 }
 
 void TestPlatform::tempFolderIsPrivateAndUnique()

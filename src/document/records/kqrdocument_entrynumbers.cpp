@@ -67,12 +67,14 @@ bool KQRDocument::entryNumbersAddDigit(int width)
     if (width < 4 || width > 5 || (model->rowCount() > 0 && width == entryNumberDigits(0)))
         return true;
 
-    Prompter::information(nullptr, tr("Umstellung der Datenbank"),
-                          tr("Der Baubericht Nr. %1 wird angelegt. Die Datenbank wird jetzt auf %2-stellige "
-                             "Berichtsnummern umgestellt.\nDieser Vorgang kann einige Minuten dauern.")
-                              .arg(width == 4 ? QStringLiteral("1000") : QStringLiteral("10000"))
-                              .arg(width));
     KQROverrideCursor busy;
+    // Stays up without buttons while the numbers are rewritten.
+    const auto notice = Prompter::instance()->showNotice(
+        nullptr, tr("Umstellung der Datenbank"),
+        tr("Der Baubericht Nr. %1 wird angelegt. Die Datenbank wird jetzt auf %2-stellige "
+           "Berichtsnummern umgestellt.\nDieser Vorgang kann einige Minuten dauern.")
+            .arg(width == 4 ? QStringLiteral("1000") : QStringLiteral("10000"))
+            .arg(width));
     QStringList before;
     const int rows = model->rowCount();
     for (int row = 0; row < rows; ++row) {

@@ -1,0 +1,298 @@
+// The image store: every picture of a document is one row of table image, with a thumbnail.
+#include "document/images/kqrimagecodec.h"
+#include "document/images/kqrimageexif.h"
+#include "document/kqrdocument.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPixmap>
+#include <QSqlQuery>
+
+namespace
+{
+QByteArray selectBytes(const QString &sql, int id)
+{
+    QSqlQuery query(KQRDocument::db);
+    if (!query.prepare(sql))
+        return QByteArray();
+    query.bindValue(QStringLiteral(":id"), id);
+    if (!query.exec() || !query.next())
+        return QByteArray();
+    return query.value(0).toByteArray();
+}
+
+// The bytes and sizes of one stored picture, ready to bind.
+struct EncodedImage {
+    QByteArray image;
+    QSize imageSize;
+    QByteArray thumbnail;
+    QSize thumbnailSize;
+};
+
+bool encode(const QImage &image, EncodedImage *out)
+{
+    const QImage thumbnail = KQRImageCodec::thumbnail(image);
+    if (thumbnail.isNull())
+        return false;
+    out->image = KQRImageCodec::jpeg(image);
+    out->imageSize = image.size();
+    out->thumbnail = KQRImageCodec::jpeg(thumbnail);
+    out->thumbnailSize = thumbnail.size();
+    return true;
+}
+
+void bindEncoded(QSqlQuery &query, const EncodedImage &encoded)
+{
+    query.bindValue(QStringLiteral(":image"), encoded.image);
+    query.bindValue(QStringLiteral(":image_ct"), KQRImageCodec::ContentType);
+    query.bindValue(QStringLiteral(":image_width"), encoded.imageSize.width());
+    query.bindValue(QStringLiteral(":image_height"), encoded.imageSize.height());
+    query.bindValue(QStringLiteral(":thumbnail"), encoded.thumbnail);
+    query.bindValue(QStringLiteral(":thumbnail_ct"), KQRImageCodec::ContentType);
+    query.bindValue(QStringLiteral(":thumbnail_width"), encoded.thumbnailSize.width());
+    query.bindValue(QStringLiteral(":thumbnail_height"), encoded.thumbnailSize.height());
+}
+} // namespace
+
+int KQRDocument::insertImage(const QImage &image)
+{
+    EncodedImage encoded;
+    if (image.isNull() || !encode(image, &encoded))
+        return -1;
+    QSqlQuery query(db);
+    if (!query.prepare(QStringLiteral(
+            "INSERT INTO image (image, image_ct, image_width, image_height, thumbnail, thumbnail_ct, "
+            "thumbnail_width, thumbnail_height) VALUES (:image, :image_ct, :image_width, :image_height, "
+            ":thumbnail, :thumbnail_ct, :thumbnail_width, :thumbnail_height)")))
+        return -1;
+    bindEncoded(query, encoded);
+    if (!query.exec())
+        return -1;
+    return query.lastInsertId().toInt();
+}
+
+int KQRDocument::createImage(const QString &path)
+{
+    const int limit = KQRImageCodec::imageSizeLimit();
+    const QImage loaded = KQRImageCodec::load(path);
+    if (loaded.isNull())
+        return -1;
+    const QImage upright = KQRImageCodec::upright(loaded, KQRImageExif::orientationText(path));
+    return insertImage(KQRImageCodec::fitted(upright, limit));
+}
+
+int KQRDocument::createImage(const QPixmap &pixmap)
+{
+    return insertImage(pixmap.toImage());
+}
+
+int KQRDocument::exchangeImage(int id, const QPixmap &pixmap, bool scale)
+{
+    QImage image = pixmap.toImage();
+    if (image.isNull())
+        return -1;
+    if (scale)
+        image = KQRImageCodec::fitted(image, KQRImageCodec::imageSizeLimit());
+    EncodedImage encoded;
+    if (image.isNull() || !encode(image, &encoded))
+        return -1;
+    QSqlQuery query(db);
+    if (!query.prepare(
+            QStringLiteral("UPDATE image SET image = :image, image_ct = :image_ct, "
+                           "image_width = :image_width, image_height = :image_height, "
+                           "thumbnail = :thumbnail, thumbnail_ct = :thumbnail_ct, "
+                           "thumbnail_width = :thumbnail_width, thumbnail_height = :thumbnail_height "
+                           "WHERE id = :id")))
+        return -1;
+    bindEncoded(query, encoded);
+    query.bindValue(QStringLiteral(":id"), id);
+    if (!query.exec())
+        return -1;
+    // Scripts and uploads must not get the picture as it was before.
+    dropImageTempFiles(id);
+    return 0;
+}
+
+bool KQRDocument::deleteImage(int id)
+{
+    QSqlQuery query(db);
+    if (!query.prepare(QStringLiteral("DELETE FROM image WHERE id = :id")))
+        return false;
+    query.bindValue(QStringLiteral(":id"), id);
+    if (!query.exec())
+        return false;
+    dropImageTempFiles(id);
+    return true;
+}
+
+QList<int> KQRDocument::getImageIds()
+{
+    QList<int> ids;
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("SELECT id FROM image")))
+        return ids;
+    while (query.next())
+        ids.append(query.value(0).toInt());
+    return ids;
+}
+
+int KQRDocument::countImageAccess(int id)
+{
+    QSqlQuery query(db);
+    if (!query.prepare(
+            QStringLiteral("SELECT count(photo_image_id) FROM entry_photo WHERE photo_image_id = :imageID")))
+        return -1;
+    query.bindValue(QStringLiteral(":imageID"), id);
+    if (!query.exec())
+        return -1;
+    return query.next() ? query.value(0).toInt() : 0;
+}
+
+QByteArray KQRDocument::getImageData(int id)
+{
+    return selectBytes(QStringLiteral("SELECT image FROM image WHERE id = :id"), id);
+}
+
+QByteArray KQRDocument::getImageThumbnailData(int id)
+{
+    return selectBytes(QStringLiteral("SELECT thumbnail FROM image WHERE id = :id"), id);
+}
+
+QPixmap KQRDocument::getImagePixmap(int id)
+{
+    QPixmap pixmap;
+    const QByteArray bytes = getImageData(id);
+    if (!bytes.isEmpty())
+        pixmap.loadFromData(bytes);
+    return pixmap;
+}
+
+QPixmap KQRDocument::getImageThumbnailPixmap(int id)
+{
+    const QByteArray bytes = getImageThumbnailData(id);
+    if (bytes.isNull())
+        return QPixmap();
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    const QImage image = reader.read();
+    if (image.isNull())
+        return QPixmap();
+    return QPixmap::fromImage(image);
+}
+
+int KQRDocument::exportImage(int id, const QString &path)
+{
+    const QPixmap pixmap = getImagePixmap(id);
+    if (pixmap.isNull())
+        return 1;
+    return pixmap.save(path) ? 0 : 2;
+}
+
+bool KQRDocument::getImageMetadata(int id, QMap<QString, QVariant> &meta)
+{
+    QSqlQuery query(db);
+    if (!query.prepare(
+            QStringLiteral("SELECT image_ct, image_width, image_height, thumbnail_ct, thumbnail_width, "
+                           "thumbnail_height FROM image WHERE id = :id")))
+        return false;
+    query.bindValue(QStringLiteral(":id"), id);
+    if (!query.exec() || !query.next())
+        return false;
+    for (const char *field :
+         {"image_ct", "image_width", "image_height", "thumbnail_ct", "thumbnail_width", "thumbnail_height"})
+        meta.insert(QString::fromLatin1(field), query.value(QString::fromLatin1(field)));
+    return true;
+}
+
+QString KQRDocument::imageTempFile(int id, bool thumbnail)
+{
+    QHash<int, QString> &cache = thumbnail ? thumbnail_temp_paths : image_temp_paths;
+    const auto cached = cache.constFind(id);
+    if (cached != cache.constEnd())
+        return cached.value();
+    if (temp_directory.isEmpty())
+        return QString();
+    const QByteArray bytes = thumbnail ? getImageThumbnailData(id) : getImageData(id);
+    if (bytes.isNull())
+        return QString();
+    const QString name =
+        thumbnail ? QStringLiteral("image-%1-thumbnail.jpg").arg(id) : QStringLiteral("image-%1.jpg").arg(id);
+    const QString path = QDir(temp_directory).filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return QString();
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        return QString();
+    file.close();
+    cache.insert(id, path);
+    return path;
+}
+
+QString KQRDocument::getImageTempPath(int id)
+{
+    return imageTempFile(id, false);
+}
+
+QString KQRDocument::getImageThumbnailTempPath(int id)
+{
+    return imageTempFile(id, true);
+}
+
+QString KQRDocument::getImageTempPath4Upload(int id)
+{
+    const QString path = imageTempFile(id, false);
+    if (path.isNull())
+        return QString();
+    const QFileInfo info(path);
+    upload_images.insert(id, info.absoluteFilePath());
+    return info.fileName();
+}
+
+QString KQRDocument::getImageThumbnailTempPath4Upload(int id)
+{
+    const QString path = imageTempFile(id, true);
+    if (path.isNull())
+        return QString();
+    const QFileInfo info(path);
+    upload_thumbnails.insert(id, info.absoluteFilePath());
+    return info.fileName();
+}
+
+QList<QString> KQRDocument::getListOfUploadImages() const
+{
+    return upload_images.values() + upload_thumbnails.values();
+}
+
+void KQRDocument::clearListOfUploadImages()
+{
+    upload_images.clear();
+    upload_thumbnails.clear();
+}
+
+void KQRDocument::dropImageTempFiles(int id)
+{
+    for (QHash<int, QString> *cache : {&image_temp_paths, &thumbnail_temp_paths}) {
+        const QString path = cache->take(id);
+        if (!path.isEmpty())
+            QFile::remove(path);
+    }
+    // The files are gone; an upload must ask for them anew.
+    upload_images.remove(id);
+    upload_thumbnails.remove(id);
+}
+
+void KQRDocument::clearImageTempFiles()
+{
+    for (QHash<int, QString> *cache : {&image_temp_paths, &thumbnail_temp_paths}) {
+        for (const QString &path : qAsConst(*cache))
+            QFile::remove(path);
+        cache->clear();
+    }
+    clearListOfUploadImages();
+}

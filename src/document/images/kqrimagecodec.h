@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+// How a picture becomes what the image table stores: turned upright, fitted into the photo
+// size limit, a thumbnail beside it, both as JPEG.
+class KQRImageCodec
+{
+public:
+    // Largest width and height of a stored photo, in pixels (written by the photo-size dialog).
+    static const QString ImageSizeSettingsKey; // "foto/imagesize"
+    static constexpr int DefaultImageSize = 1000;
+    static constexpr int ThumbnailSize = 240;
+    static const QString ContentType; // "image/jpeg"
+
+    // The limit from the settings store, read anew at every call.
+    static int imageSizeLimit();
+
+    // Loads a picture with the format taken from its content, without applying any
+    // orientation of its own (the Exif orientation is applied once, by upright()).
+    static QImage load(const QString &path);
+
+    // Clockwise rotation in degrees for an Exif orientation text ("right - top" 90,
+    // "left - bottom" 270, "bottom - right" 180); 0 for every other text, mirrored ones too.
+    static int rotationForOrientation(const QString &orientationText);
+    // The picture rotated as its orientation text asks.
+    static QImage upright(const QImage &image, const QString &orientationText);
+    // Fitted into a limit x limit box keeping the aspect ratio; small pictures are enlarged.
+    // Null for a limit below 1.
+    static QImage fitted(const QImage &image, int limit);
+    static QImage thumbnail(const QImage &image);
+    // JPEG at quality 100.
+    static QByteArray jpeg(const QImage &image);
+};

@@ -1,0 +1,163 @@
+#pragma once
+
+#include "printing/ctext.h"
+#include "printing/cwktextinfo.h"
+
+#include <QFont>
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+class QPaintDevice;
+class QPainter;
+class QPrinter;
+class QSqlDatabase;
+
+// Base of every printout. One object serves one print run: it owns the printer of the run,
+// sets up printer, PDF or preview output, holds the project's page frame (header texts,
+// logos, footer texts) and draws that frame around the body that derived printouts fill.
+// All lengths are device pixels of the run's paint device.
+class CWkPrintout : public QObject
+{
+    Q_OBJECT
+public:
+    enum Output { OutputPrinter = 0, OutputPdf = 1, OutputPreview = 2 };
+
+    CWkPrintout(QObject *parent, const QString &title);
+    ~CWkPrintout() override;
+
+    // --- output set-up and run lifecycle ---
+    void setOutput(Output o) { output = o; }
+    bool init_printer();
+    bool set_output(const QString &path, bool ask);
+    // kind: 1 company list, 2 table printouts, 3 daily report; any other kind starts at path's folder.
+    bool setOutput4PDF(const QString &path, bool ask, int kind);
+    bool init(Output o, const QString &path, bool ask);
+    void update_margins();
+    void before_print(QPainter &painter);
+    // Closes the current page and starts the next; does nothing before the first page was drawn.
+    void new_page(QPainter &painter);
+    bool save_picture();
+    void after_print();
+    // Ends a run that cannot be completed: the painter is ended, an incomplete PDF is
+    // deleted and nothing is opened or shown.
+    void abandon_print(QPainter &painter);
+    // Ends a run whose set-up failed or was cancelled: the printer goes, nothing else happens.
+    void discard_printer();
+    void setPath(const QString &path) { pdfPath = path; }
+    void setDir(const QString &dir) { pdfDir = dir; }
+    // The paint device of the run: the preview page image or the printer.
+    QPaintDevice *paintDevice();
+
+    // --- page frame ---
+    void read_page_info();
+    void read_image(int id, QImage &image);
+    int compute_print_area(QPainter &painter);
+    int compute_text_info(QPainter &painter, const QFont &font, QVector<CWkTextInfo> &texts);
+    void before_print_page(QPainter &painter);
+    void after_print_page(QPainter &painter);
+    void print_header(QPainter &painter);
+    void print_text_info(QPainter &painter, const QFont &font, const QVector<CWkTextInfo> &texts, int top);
+    void print_logo(QPainter &painter, const QImage &image, int alignment);
+    void print_title(QPainter &painter);
+    void print_footer(QPainter &painter);
+    void print_copyright(QPainter &painter);
+    QSize page_size() const;
+    void reset_clipping(QPainter &painter);
+
+    // --- text helpers ---
+    QRect text_area_ml(QPainter &painter, const QRect &rect, const QString &text, int flags) const;
+    QRect text_area_sl(QPainter &painter, const QString &text) const;
+    void draw_text_ml(QPainter &painter, const QRect &rect, const QString &text, int flags);
+    void draw_text_sl(QPainter &painter, const QRect &rect, const QString &text);
+    QStringList break_line(QPainter &painter, int width, const QString &text) const;
+    static QString cell2str(const QList<CText> &cell);
+    static QString reformat_date(const QString &text);
+    static QImage scale_image(int width, int height, const QImage &image);
+    // The bottom line's page text with its page markers filled in.
+    static QString page_text(const QString &text, int page, int count);
+    // The next alignment for a second logo that would share the first one's place.
+    static int bump_alignment(int alignment);
+    // "x" gets ".pdf"; a name that already ends in ".pdf" in any case stays.
+    static QString complete_pdf_name(const QString &file);
+
+    // The document's database, on which the frame and all printout queries run.
+    static QSqlDatabase database();
+    static const QString DocumentConnection; // "WKBDOC"
+
+    static const QString TestText; // "Xy"
+    static constexpr int ColSpacing = 30;
+    static constexpr int LogoHeight = 25; // mm
+    static constexpr int AreaVerMargin = 40;
+    static constexpr double LogoSpacingFactor = 0.75;
+    static constexpr int SingleLineFlags = Qt::AlignLeft | Qt::AlignBottom | Qt::TextSingleLine;
+    static constexpr int WrapFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextExpandTabs | Qt::TextWordWrap;
+    static constexpr int PreviewPictureWidth = 1024;
+
+    // Settings of the PDF save dialog's start folder per printout kind.
+    static const QString PdfExportGroup;          // "PDFExport"
+    static const QString CompanyListPdfDirKey;    // "stdCompanyListPDFDir"
+    static const QString DeficiencyListPdfDirKey; // "stdDeficiencyListPDFDir"
+    static const QString EntryPdfDirKey;          // "stdEntryPDFDir"
+    // <program folder>/reports, or the Documents folder when the program's folder is read-only.
+    static QString defaultPdfDir();
+
+    QPrinter *printer = nullptr;
+    QString title;
+    QImage logo1;
+    QImage logo2;
+    QVector<CWkTextInfo> headerTexts;
+    QVector<QString> footerTexts;
+    QList<QVector<QString>> rows;
+    QFont contentsFont;
+    QFont titleFont;
+    QFont headerFont;
+    QFont footerFont;
+    QFont bottomLineFont;
+    int pageCount = 0;
+    int currentPage = 0;
+    int logo1Align = 0;
+    int logo2Align = 0;
+    int textWidth = 0;
+    int bodyHeight = 0;
+    int headerHeight = 0;
+    int logoHeight = 0;
+    int logoBoxHeight = 0;
+    int titleHeight = 0;
+    int titleGap = 0;
+    int footerHeight = 0;
+    int bottomLineHeight = 0;
+    int bodyTop = 0;
+    int bodyBottom = 0;
+    Output output = OutputPdf;
+    bool displayEmptyCategories = false;
+    bool printRightBottomText = false;
+    QString pdfDir;
+    QString pdfPath;
+    QRect paperRect;
+    QImage pageImage;
+    QStringList pictureFiles;
+    int marginLeft = 0;
+    int marginRight = 0;
+    int marginTop = 0;
+    int marginBottom = 0;
+    bool fileNameChosen = true;
+    // Pages whose head was drawn in this run; a page is only closed once one was drawn.
+    int pagesDrawn = 0;
+
+public slots:
+    void timeout() {}
+
+private:
+    bool preparePdfFile(QString &file);
+    void releasePrinter();
+    static void fileError(const QString &file);
+    QString m_pictureDir;
+    QString m_runPdf; // the PDF this run writes; only this one is removed when the run is abandoned
+    bool m_cursorSet = false;
+};

@@ -1,0 +1,452 @@
+#include "../newdoc/docfixture.h"
+#include "document/images/kqrimagecodec.h"
+#include "document/images/kqrimageexif.h"
+#include "imagefixture.h"
+#include "platform/scriptedprompter.h"
+#include "testenv.h"
+
+#include <QDir>
+#include <QPixmap>
+#include <QProcess>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QtTest>
+
+#include <memory>
+
+using namespace ImageFixture;
+
+// The image store on a new document's working copy: what is stored for a picture file or a
+// pixmap, reading back, reference counts and the temporary files for scripts and uploads.
+class TestImageStore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void storedSizes_data();
+    void storedSizes();
+    void exifOrientation_data();
+    void exifOrientation();
+    void exifDate();
+    void nonLatin1FileName();
+    void exiftoolWrittenFiles_data();
+    void exiftoolWrittenFiles();
+    void refusedFiles_data();
+    void refusedFiles();
+
+    void pixmapsAndExchange();
+    void countAndMetadata();
+    void exportImage();
+    void tempFiles();
+    void uploadList();
+    void tempFilesFollowExchangeAndDelete();
+
+private:
+    QString writeTemp(const QString &name, const QByteArray &bytes);
+    QVariant imageValue(int id, const QString &column)
+    {
+        return DocFixture::value(QStringLiteral("SELECT %1 FROM image WHERE id = %2").arg(column).arg(id));
+    }
+    int imageCount() { return DocFixture::value(QStringLiteral("SELECT count(*) FROM image")).toInt(); }
+
+    std::unique_ptr<TestEnv> env;
+    std::unique_ptr<ScriptedPrompter> prompter;
+    std::unique_ptr<KQRDocument> doc;
+};
+
+void TestImageStore::initTestCase()
+{
+    env = std::make_unique<TestEnv>();
+    prompter = std::make_unique<ScriptedPrompter>();
+}
+
+void TestImageStore::init()
+{
+    QSettings().remove(KQRImageCodec::ImageSizeSettingsKey);
+    doc = std::make_unique<KQRDocument>();
+    QVERIFY(doc->createDocument());
+}
+
+void TestImageStore::cleanup()
+{
+    doc->clearImageTempFiles();
+    DocFixture::discard(*doc);
+    doc.reset();
+}
+
+QString TestImageStore::writeTemp(const QString &name, const QByteArray &bytes)
+{
+    const QString path = env->file(name);
+    if (!writeFile(path, bytes))
+        return QString();
+    return path;
+}
+
+void TestImageStore::storedSizes_data()
+{
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<QSize>("source");
+    QTest::addColumn<int>("limit"); // 0: the default
+    QTest::addColumn<QSize>("stored");
+    QTest::addColumn<QSize>("thumbnail");
+
+    QTest::newRow("small PNG is enlarged")
+        << QByteArray("PNG") << QSize(200, 100) << 0 << QSize(1000, 500) << QSize(240, 120);
+    QTest::newRow("large JPEG is reduced")
+        << QByteArray("JPEG") << QSize(2000, 1500) << 0 << QSize(1000, 750) << QSize(240, 180);
+    QTest::newRow("portrait BMP") << QByteArray("BMP") << QSize(300, 600) << 0 << QSize(500, 1000)
+                                  << QSize(120, 240);
+    QTest::newRow("own limit") << QByteArray("PNG") << QSize(800, 400) << 400 << QSize(400, 200)
+                               << QSize(240, 120);
+}
+
+void TestImageStore::storedSizes()
+{
+    QFETCH(QByteArray, format);
+    QFETCH(QSize, source);
+    QFETCH(int, limit);
+    QFETCH(QSize, stored);
+    QFETCH(QSize, thumbnail);
+    if (limit)
+        QSettings().setValue(KQRImageCodec::ImageSizeSettingsKey, limit);
+
+    // The suffix says nothing: the format is taken from the content.
+    const QString path =
+        writeTemp(QStringLiteral("picture.dat"), encoded(marked(source.width(), source.height()), format));
+    const int id = doc->createImage(path);
+    QVERIFY(id > 0);
+
+    QCOMPARE(imageValue(id, "image_ct").toString(), QStringLiteral("image/jpeg"));
+    QCOMPARE(imageValue(id, "thumbnail_ct").toString(), QStringLiteral("image/jpeg"));
+    QCOMPARE(QSize(imageValue(id, "image_width").toInt(), imageValue(id, "image_height").toInt()), stored);
+    QCOMPARE(QSize(imageValue(id, "thumbnail_width").toInt(), imageValue(id, "thumbnail_height").toInt()),
+             thumbnail);
+
+    const QByteArray picture = doc->getImageData(id);
+    QVERIFY(picture.startsWith("\xFF\xD8"));
+    QCOMPARE(QImage::fromData(picture, "JPEG").size(), stored);
+    QVERIFY(doc->getImageThumbnailData(id).startsWith("\xFF\xD8"));
+    QCOMPARE(doc->getImagePixmap(id).size(), stored);
+    QCOMPARE(doc->getImageThumbnailPixmap(id).size(), thumbnail);
+    QCOMPARE(markCorner(doc->getImagePixmap(id).toImage()), QStringLiteral("TL"));
+}
+
+void TestImageStore::exifOrientation_data()
+{
+    QTest::addColumn<QSize>("source");
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<QSize>("stored");
+    QTest::addColumn<QSize>("thumbnail");
+    QTest::addColumn<QString>("corner");
+
+    QTest::newRow("6 camera size, turned right")
+        << QSize(4000, 3000) << 6 << QSize(750, 1000) << QSize(180, 240) << "TR";
+    QTest::newRow("8 turned left") << QSize(400, 300) << 8 << QSize(750, 1000) << QSize(180, 240) << "BL";
+    QTest::newRow("3 upside down") << QSize(400, 300) << 3 << QSize(1000, 750) << QSize(240, 180) << "BR";
+    QTest::newRow("2 mirrored stays") << QSize(400, 300) << 2 << QSize(1000, 750) << QSize(240, 180) << "TL";
+    QTest::newRow("1 upright") << QSize(400, 300) << 1 << QSize(1000, 750) << QSize(240, 180) << "TL";
+    QTest::newRow("no orientation entry")
+        << QSize(400, 300) << 0 << QSize(1000, 750) << QSize(240, 180) << "TL";
+}
+
+void TestImageStore::exifOrientation()
+{
+    QFETCH(QSize, source);
+    QFETCH(int, orientation);
+    QFETCH(QSize, stored);
+    QFETCH(QSize, thumbnail);
+    QFETCH(QString, corner);
+
+    const QString path =
+        writeTemp(QStringLiteral("camera.jpg"),
+                  cameraJpeg(marked(source.width(), source.height()), orientation, "2019:04:12 09:41:07"));
+    const int id = doc->createImage(path);
+    QVERIFY(id > 0);
+    QMap<QString, QVariant> meta;
+    QVERIFY(doc->getImageMetadata(id, meta));
+    QCOMPARE(QSize(meta.value("image_width").toInt(), meta.value("image_height").toInt()), stored);
+    QCOMPARE(QSize(meta.value("thumbnail_width").toInt(), meta.value("thumbnail_height").toInt()), thumbnail);
+    QCOMPARE(markCorner(doc->getImagePixmap(id).toImage()), corner);
+    QCOMPARE(markCorner(doc->getImageThumbnailPixmap(id).toImage()), corner);
+}
+
+void TestImageStore::exifDate()
+{
+    const QString dated =
+        writeTemp(QStringLiteral("dated.jpg"), cameraJpeg(marked(40, 30), 1, "2019:04:12 09:41:07"));
+    QCOMPARE(KQRImageExif::dateTimeOriginal(dated), QDateTime(QDate(2019, 4, 12), QTime(9, 41, 7)));
+    QCOMPARE(KQRImageExif::orientationText(dated), QStringLiteral("top - left"));
+
+    const QString undated = writeTemp(QStringLiteral("undated.jpg"), cameraJpeg(marked(40, 30), 6));
+    QVERIFY(!KQRImageExif::dateTimeOriginal(undated).isValid());
+    const QString badDate =
+        writeTemp(QStringLiteral("baddate.jpg"), cameraJpeg(marked(40, 30), 6, "12.04.2019 09:41"));
+    QVERIFY(!KQRImageExif::dateTimeOriginal(badDate).isValid());
+    const QString plain = writeTemp(QStringLiteral("plain.png"), encoded(marked(40, 30), "PNG"));
+    QVERIFY(!KQRImageExif::dateTimeOriginal(plain).isValid());
+    QVERIFY(KQRImageExif::orientationText(plain).isEmpty());
+    QVERIFY(!KQRImageExif::dateTimeOriginal(env->file("missing.jpg")).isValid());
+}
+
+void TestImageStore::nonLatin1FileName()
+{
+    // Greek and Cyrillic names must reach the Exif reader intact, or portraits lie on their side.
+    const QString dir = env->file(QStringLiteral("Φωτογραφίες"));
+    QVERIFY(QDir().mkpath(dir));
+    const QString path = dir + QStringLiteral("/Стройка.jpg");
+    QVERIFY(writeFile(path, cameraJpeg(marked(400, 300), 6, "2020:02:29 12:00:00")));
+    const int id = doc->createImage(path);
+    QVERIFY(id > 0);
+    QCOMPARE(doc->getImagePixmap(id).size(), QSize(750, 1000));
+    QCOMPARE(KQRImageExif::dateTimeOriginal(path), QDateTime(QDate(2020, 2, 29), QTime(12, 0)));
+}
+
+void TestImageStore::exiftoolWrittenFiles_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QStringList>("exiftoolArguments"); // empty: the file is used as it is
+    QTest::addColumn<QSize>("stored");
+    QTest::addColumn<QDateTime>("taken");
+
+    const QString data = qEnvironmentVariable("WERKOLOG_SOURCE_DIR") + QStringLiteral("/tests/data/exif/");
+    // The two repository files are square, so only the rows written now show the turn in the size.
+    QTest::newRow("repository file, Motorola order, 6")
+        << data + "exiftool-mm.jpg" << QStringList() << QSize(1000, 1000)
+        << QDateTime(QDate(2019, 4, 12), QTime(9, 41, 7));
+    QTest::newRow("repository file, Intel order, 8")
+        << data + "exiftool-ii.jpg" << QStringList() << QSize(1000, 1000)
+        << QDateTime(QDate(2021, 11, 30), QTime(16, 5, 59));
+    QTest::newRow("written now, Intel order, 3, camera tags")
+        << QString() << QStringList{"-ExifByteOrder=II",
+                                    "-Orientation=3",
+                                    "-Make=Werk",
+                                    "-Model=WK 1",
+                                    "-DateTimeOriginal=2023:06:01 18:30:00",
+                                    "-GPSLatitude=48.1",
+                                    "-GPSLatitudeRef=N"}
+        << QSize(1000, 750) << QDateTime(QDate(2023, 6, 1), QTime(18, 30));
+    QTest::newRow("written now, Motorola order, 6")
+        << QString()
+        << QStringList{"-ExifByteOrder=MM", "-Orientation=6", "-DateTimeOriginal=2024:01:31 07:05:09"}
+        << QSize(750, 1000) << QDateTime(QDate(2024, 1, 31), QTime(7, 5, 9));
+}
+
+void TestImageStore::exiftoolWrittenFiles()
+{
+    // Exif blocks from an independent writer, not from our own fixture code.
+    QFETCH(QString, path);
+    QFETCH(QStringList, exiftoolArguments);
+    QFETCH(QSize, stored);
+    QFETCH(QDateTime, taken);
+
+    if (!exiftoolArguments.isEmpty()) {
+        const QString exiftool = QStandardPaths::findExecutable(QStringLiteral("exiftool"));
+        if (exiftool.isEmpty())
+            QSKIP("exiftool is not installed");
+        path = writeTemp(QStringLiteral("exiftool.jpg"), encoded(marked(400, 300), "JPEG"));
+        QProcess writer;
+        writer.start(exiftool,
+                     QStringList{"-q", "-overwrite_original", "-n"} + exiftoolArguments + QStringList{path});
+        QVERIFY(writer.waitForFinished(60000));
+        QCOMPARE(writer.exitCode(), 0);
+    }
+    QVERIFY2(QFile::exists(path), qPrintable(path));
+    const int id = doc->createImage(path);
+    QVERIFY(id > 0);
+    QCOMPARE(doc->getImagePixmap(id).size(), stored);
+    QCOMPARE(KQRImageExif::dateTimeOriginal(path), taken);
+}
+
+void TestImageStore::refusedFiles_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("limit");
+
+    QTest::newRow("text file") << "notes.jpg" << QByteArray("Baustelle geräumt\n") << 1000;
+    QTest::newRow("empty file") << "empty.png" << QByteArray() << 1000;
+    QTest::newRow("missing file") << QString() << QByteArray() << 1000;
+    QTest::newRow("limit 0") << "good.png" << encoded(marked(200, 100), "PNG") << 0;
+    QTest::newRow("negative limit") << "good.png" << encoded(marked(200, 100), "PNG") << -5;
+}
+
+void TestImageStore::refusedFiles()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(int, limit);
+    QSettings().setValue(KQRImageCodec::ImageSizeSettingsKey, limit);
+    const QString path = name.isEmpty() ? env->file("nothing-here.jpg") : writeTemp(name, content);
+    QCOMPARE(doc->createImage(path), -1);
+    QCOMPARE(imageCount(), 0);
+}
+
+void TestImageStore::pixmapsAndExchange()
+{
+    // A pixmap is stored at its own size, whatever the limit.
+    QSettings().setValue(KQRImageCodec::ImageSizeSettingsKey, 500);
+    const int id = doc->createImage(QPixmap::fromImage(marked(3000, 2000)));
+    QVERIFY(id > 0);
+    QCOMPARE(doc->getImagePixmap(id).size(), QSize(3000, 2000));
+    QCOMPARE(doc->getImageThumbnailPixmap(id).size(), QSize(240, 160));
+    QCOMPARE(doc->createImage(QPixmap()), -1);
+    QCOMPARE(imageCount(), 1);
+
+    // Replacing keeps the size unless asked to scale; scaling enlarges too.
+    QCOMPARE(doc->exchangeImage(id, QPixmap::fromImage(marked(300, 600)), false), 0);
+    QCOMPARE(doc->getImagePixmap(id).size(), QSize(300, 600));
+    QCOMPARE(imageValue(id, "thumbnail_width").toInt(), 120);
+    QCOMPARE(doc->exchangeImage(id, QPixmap::fromImage(marked(100, 50)), true), 0);
+    QCOMPARE(doc->getImagePixmap(id).size(), QSize(500, 250));
+
+    const QByteArray before = doc->getImageData(id);
+    QCOMPARE(doc->exchangeImage(id, QPixmap(), false), -1);
+    QSettings().setValue(KQRImageCodec::ImageSizeSettingsKey, 0);
+    QCOMPARE(doc->exchangeImage(id, QPixmap::fromImage(marked(100, 50)), true), -1);
+    QCOMPARE(doc->getImageData(id), before);
+
+    // A missing id is no failure and changes nothing.
+    QCOMPARE(doc->exchangeImage(id + 100, QPixmap::fromImage(marked(10, 10)), false), 0);
+    QCOMPARE(imageCount(), 1);
+    QCOMPARE(doc->getImageData(id), before);
+
+    QVERIFY(doc->deleteImage(id));
+    QVERIFY(doc->deleteImage(id)); // nothing left to delete is no failure
+    QCOMPARE(imageCount(), 0);
+    QVERIFY(doc->getImageData(id).isNull());
+    QVERIFY(doc->getImagePixmap(id).isNull());
+    QVERIFY(doc->getImageThumbnailPixmap(id).isNull());
+}
+
+void TestImageStore::countAndMetadata()
+{
+    const int shared = doc->createImage(QPixmap::fromImage(marked(1000, 750)));
+    const int logo = doc->createImage(QPixmap::fromImage(marked(64, 64)));
+    QVERIFY(shared > 0 && logo > shared);
+    QVERIFY(DocFixture::exec(
+        QStringLiteral("INSERT INTO entry_photo (id, entry_id, pos, type, photo_image_id, caption, comment, "
+                       "date) VALUES "
+                       "(1, 1, 1, 1, %1, 'a', '', '2015-03-02'), (2, 2, 1, 2, %1, 'b', '', '2015-03-02')")
+            .arg(shared)));
+    QVERIFY(DocFixture::exec(QStringLiteral("UPDATE kqr SET logo_image_id = %1").arg(logo)));
+    QCOMPARE(doc->countImageAccess(shared), 2);
+    QCOMPARE(doc->countImageAccess(logo), 0);
+    QCOMPARE(doc->countImageAccess(999), 0);
+    QCOMPARE(doc->getImageIds(), (QList<int>{shared, logo}));
+
+    QMap<QString, QVariant> meta{{"caller", 1}};
+    QVERIFY(doc->getImageMetadata(shared, meta));
+    QCOMPARE(meta.value("image_ct").toString(), QStringLiteral("image/jpeg"));
+    QCOMPARE(meta.value("image_width").toInt(), 1000);
+    QCOMPARE(meta.value("image_height").toInt(), 750);
+    QCOMPARE(meta.value("thumbnail_ct").toString(), QStringLiteral("image/jpeg"));
+    QCOMPARE(meta.value("thumbnail_width").toInt(), 240);
+    QCOMPARE(meta.value("thumbnail_height").toInt(), 180);
+    QCOMPARE(meta.value("caller").toInt(), 1);
+    QCOMPARE(meta.size(), 7);
+
+    const QMap<QString, QVariant> kept = meta;
+    QVERIFY(!doc->getImageMetadata(999, meta));
+    QCOMPARE(meta, kept);
+}
+
+void TestImageStore::exportImage()
+{
+    const int id = doc->createImage(QPixmap::fromImage(marked(400, 300)));
+    const QString png = env->file("export.png");
+    QCOMPARE(doc->exportImage(id, png), 0);
+    QCOMPARE(QImage(png).size(), QSize(400, 300));
+    QCOMPARE(markCorner(QImage(png)), QStringLiteral("TL"));
+
+    const QString missing = env->file("missing.png");
+    QCOMPARE(doc->exportImage(id + 1, missing), 1);
+    QVERIFY(!QFile::exists(missing));
+    QCOMPARE(doc->exportImage(id, env->file("export.unknownformat")), 2);
+    QCOMPARE(doc->exportImage(id, env->file("no-such-folder/export.png")), 2);
+}
+
+void TestImageStore::tempFiles()
+{
+    const int id = doc->createImage(QPixmap::fromImage(marked(400, 300)));
+    const QString path = doc->getImageTempPath(id);
+    QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("image-%1.jpg").arg(id));
+    QCOMPARE(QFileInfo(path).absolutePath(), QFileInfo(doc->getTempDirectory()).absoluteFilePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), doc->getImageData(id)); // the stored bytes, not re-encoded
+    file.close();
+
+    // Written once: a second request serves the cached file as it is.
+    QVERIFY(writeFile(path, "changed"));
+    QCOMPARE(doc->getImageTempPath(id), path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("changed"));
+    file.close();
+
+    const QString thumb = doc->getImageThumbnailTempPath(id);
+    QCOMPARE(QFileInfo(thumb).fileName(), QStringLiteral("image-%1-thumbnail.jpg").arg(id));
+    QCOMPARE(QFileInfo(thumb).absolutePath(), QFileInfo(path).absolutePath());
+    QCOMPARE(QImage(thumb).size(), QSize(240, 180));
+
+    QVERIFY(doc->getImageTempPath(id + 1).isNull());
+    QVERIFY(doc->getImageThumbnailTempPath(id + 1).isNull());
+    QVERIFY(!QFile::exists(QFileInfo(path).absolutePath() + QStringLiteral("/image-%1.jpg").arg(id + 1)));
+
+    doc->clearImageTempFiles();
+    QVERIFY(!QFile::exists(path));
+    QVERIFY(!QFile::exists(thumb));
+}
+
+void TestImageStore::uploadList()
+{
+    const int first = doc->createImage(QPixmap::fromImage(marked(40, 30)));
+    const int second = doc->createImage(QPixmap::fromImage(marked(40, 30)));
+    QCOMPARE(doc->getImageTempPath4Upload(second), QStringLiteral("image-%1.jpg").arg(second));
+    const QString secondPath = QFileInfo(doc->getImageTempPath(second)).absoluteFilePath();
+    QCOMPARE(doc->getListOfUploadImages(), QList<QString>{secondPath});
+
+    // Pictures first, then thumbnails, each by ascending id.
+    QCOMPARE(doc->getImageThumbnailTempPath4Upload(first),
+             QStringLiteral("image-%1-thumbnail.jpg").arg(first));
+    QCOMPARE(doc->getImageTempPath4Upload(first), QStringLiteral("image-%1.jpg").arg(first));
+    const QList<QString> list = doc->getListOfUploadImages();
+    QCOMPARE(list.size(), 3);
+    QCOMPARE(QFileInfo(list.at(0)).fileName(), QStringLiteral("image-%1.jpg").arg(first));
+    QCOMPARE(list.at(1), secondPath);
+    QCOMPARE(QFileInfo(list.at(2)).fileName(), QStringLiteral("image-%1-thumbnail.jpg").arg(first));
+    for (const QString &path : list)
+        QVERIFY(QFileInfo(path).isAbsolute() && QFile::exists(path));
+
+    QVERIFY(doc->getImageTempPath4Upload(second + 10).isNull());
+    QVERIFY(doc->getImageThumbnailTempPath4Upload(second + 10).isNull());
+    QCOMPARE(doc->getListOfUploadImages().size(), 3);
+
+    doc->clearListOfUploadImages();
+    QVERIFY(doc->getListOfUploadImages().isEmpty());
+    QVERIFY(QFile::exists(secondPath)); // the files stay until the document closes
+}
+
+void TestImageStore::tempFilesFollowExchangeAndDelete()
+{
+    // After a photo is rotated or edited, scripts and uploads get the new picture.
+    const int id = doc->createImage(QPixmap::fromImage(marked(400, 300)));
+    const QString path = doc->getImageTempPath(id);
+    const QString thumb = doc->getImageThumbnailTempPath(id);
+    QCOMPARE(doc->getImageTempPath4Upload(id), QStringLiteral("image-%1.jpg").arg(id));
+    QCOMPARE(doc->exchangeImage(id, QPixmap::fromImage(marked(300, 400)), false), 0);
+    QVERIFY(doc->getListOfUploadImages().isEmpty());
+    QCOMPARE(QImage(doc->getImageTempPath(id)).size(), QSize(300, 400));
+    QCOMPARE(QImage(doc->getImageThumbnailTempPath(id)).size(), QSize(180, 240));
+
+    QVERIFY(doc->deleteImage(id));
+    QVERIFY(!QFile::exists(path));
+    QVERIFY(!QFile::exists(thumb));
+    QVERIFY(doc->getImageTempPath(id).isNull());
+}
+
+QTEST_MAIN(TestImageStore)
+#include "tst_imagestore.moc"
