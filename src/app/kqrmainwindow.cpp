@@ -44,6 +44,7 @@ KQRMainWindow::KQRMainWindow(QWidget *parent, Qt::WindowFlags flags) : QMainWind
     createDocks();
 
     DocumentHost::setInstance(this);
+    createOwnedDialogs();
 
     document = new KQRDocument(this);
     document->setObjectName(QStringLiteral("document"));

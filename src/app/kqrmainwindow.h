@@ -11,6 +11,8 @@
 #include <QVariant>
 
 class KQRDocument;
+class KQRLanguageWidget;
+class KQRTipsWidget;
 class QDockWidget;
 class QTimer;
 
@@ -88,6 +90,8 @@ signals:
 
 public slots:
     void updateStatusBar();
+    void displayTip();
+    void displayWelcomePage();
     void slotDocumentOpened(KQRDocument *document);
     void slotDocumentClosed(KQRDocument *document);
     void slotCheckForSubmit();
@@ -108,6 +112,9 @@ private slots:
     void on_actionHelpShowHelp_triggered();
     void on_actionHelpInfoDialog_triggered();
     void on_actionExportImportSettings_triggered();
+    void on_actionHelpHints_triggered();
+    void on_actionShowWelcomePage_triggered();
+    void on_actionSettingsLanguage_triggered();
 
     void slot_dockEntryListViewActionTriggered(bool shown);
     void slot_dockEntryListCloseButtonClicked();
@@ -125,6 +132,7 @@ private:
     void toggleDock(QDockWidget *dock, const QString &key);
     void dockHidden(const QString &key, const QString &title, const QString &text);
     void saveWindowSettings();
+    void createOwnedDialogs();
     void afterSave(int row);
     void renumberReports();
     void fileSizeCheck(const QString &path);
@@ -144,6 +152,9 @@ private:
     bool dockHintPending = true;
     QTimer *statusTimer = nullptr;
     KQRDocument *document = nullptr;
+    KQRTipsWidget *tipsWidget = nullptr;
+    KQRTipsWidget *welcomeWidget = nullptr;
+    KQRLanguageWidget *languageWidget = nullptr;
 };
 
 // The one main window, set once it is constructed.

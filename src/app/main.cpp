@@ -4,6 +4,7 @@
 #include "app/restarter.h"
 #include "app/singleinstance.h"
 #include "app/startup.h"
+#include "app/welcome/welcomestart.h"
 #include "platform/prompter.h"
 
 #include <QDir>
@@ -105,6 +106,17 @@ int main(int argc, char *argv[])
     });
 
     QObject::connect(&app, &QGuiApplication::lastWindowClosed, &app, &QCoreApplication::quit);
+
+    switch (WelcomeStart::dialogAtStart(!startDocuments.isEmpty())) {
+    case WelcomeStart::WelcomePage:
+        QTimer::singleShot(WelcomeStart::Delay, window.get(), &KQRMainWindow::displayWelcomePage);
+        break;
+    case WelcomeStart::Tips:
+        QTimer::singleShot(WelcomeStart::Delay, window.get(), &KQRMainWindow::displayTip);
+        break;
+    case WelcomeStart::NoDialog:
+        break;
+    }
 
     auto *eater = new KeyPressEater;
     app.installEventFilter(eater);

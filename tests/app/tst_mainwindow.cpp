@@ -5,10 +5,12 @@
 #include "platform/tempfolder.h"
 #include "testenv.h"
 
+#include <QDialog>
 #include <QDockWidget>
 #include <QMenuBar>
 #include <QSettings>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QtTest>
 
@@ -56,6 +58,7 @@ private slots:
     void helpAddresses();
     void helpOpensThroughTheOpener();
     void settingsExchangeThroughTheHost();
+    void ownedDialogsRunModally();
     void screenshot();
 
 private:
@@ -321,13 +324,16 @@ void TestMainWindow::commandsWithoutTheirPartAreDisabled()
 {
     KQRMainWindow w;
     // Commands this window carries out are enabled...
-    for (QAction *a : {w.ui.actionFileExit, w.ui.actionHelpShowHelp, w.ui.actionViewToolbar,
-                       w.ui.actionViewStatusbar, w.ui.actionViewEntryList, w.ui.actionEntrySearchByDate})
+    for (QAction *a :
+         {w.ui.actionFileExit, w.ui.actionHelpShowHelp, w.ui.actionHelpHints, w.ui.actionShowWelcomePage,
+          w.ui.actionSettingsLanguage, w.ui.actionExportImportSettings, w.ui.actionViewToolbar,
+          w.ui.actionViewStatusbar, w.ui.actionViewEntryList, w.ui.actionEntrySearchByDate})
         QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
     // ...those of parts not in this build stay disabled, the synchronisation pair included.
-    for (QAction *a : {w.ui.actionFilePrintCurEntry, w.ui.actionSettingsProjectData, w.ui.actionHelpHints,
-                       w.ui.actionEntryNew, w.ui.actionMangelListePDF, w.ui.actionStartDropboxSync,
-                       w.ui.actionStopDropboxSync, w.ui.actionCompactDB, w.ui.actionExportMasterData})
+    for (QAction *a :
+         {w.ui.actionFilePrintCurEntry, w.ui.actionSettingsProjectData, w.ui.actionFotos_verkleinern,
+          w.ui.actionEntryNew, w.ui.actionMangelListePDF, w.ui.actionStartDropboxSync,
+          w.ui.actionStopDropboxSync, w.ui.actionCompactDB, w.ui.actionExportMasterData})
         QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
     w.setSyncActions(false);
     QVERIFY(!w.ui.actionStartDropboxSync->isEnabled());
@@ -398,6 +404,28 @@ void TestMainWindow::settingsExchangeThroughTheHost()
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.size() > 0);
     QVERIFY(!DocumentHost::instance()->exportSettings(TempFolder::filePath("no/such/folder/x.sxf")));
+}
+
+void TestMainWindow::ownedDialogsRunModally()
+{
+    KQRMainWindow w;
+    w.show();
+    for (const char *name : {"tipsWidget", "welcomeWidget"}) {
+        auto *dialog = w.findChild<QDialog *>(name);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->parentWidget(), static_cast<QWidget *>(&w));
+        bool shown = false;
+        QTimer::singleShot(0, dialog, [dialog, &shown] {
+            shown = dialog->isVisible() && dialog->isModal();
+            dialog->reject();
+        });
+        if (QByteArray(name) == "tipsWidget")
+            w.ui.actionHelpHints->trigger();
+        else
+            w.ui.actionShowWelcomePage->trigger();
+        QVERIFY2(shown, name);
+    }
+    QVERIFY(w.findChild<QDialog *>("languageWidget"));
 }
 
 void TestMainWindow::screenshot()
