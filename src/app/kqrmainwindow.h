@@ -112,6 +112,10 @@ private slots:
     void on_actionHelpShowHelp_triggered();
     void on_actionHelpInfoDialog_triggered();
     void on_actionExportImportSettings_triggered();
+    void on_actionSettingsProjectLogo_triggered();
+    void on_actionSchriftarten_triggered();
+    void on_actionDrucktexte_triggered();
+    void on_actionPrintoutSettings_triggered();
     void on_actionHelpHints_triggered();
     void on_actionShowWelcomePage_triggered();
     void on_actionSettingsLanguage_triggered();

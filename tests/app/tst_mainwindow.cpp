@@ -426,6 +426,25 @@ void TestMainWindow::ownedDialogsRunModally()
         QVERIFY2(shown, name);
     }
     QVERIFY(w.findChild<QDialog *>("languageWidget"));
+
+    // Dialogs made for one command: shown modally with the window as parent.
+    for (QAction *a : {w.ui.actionSchriftarten, w.ui.actionDrucktexte, w.ui.actionPrintoutSettings,
+                       w.ui.actionSettingsProjectLogo, w.ui.actionExportImportSettings}) {
+        QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
+        QString shown;
+        QTimer::singleShot(0, &w, [&shown] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            shown = dialog->objectName() + (dialog->parentWidget() == mainWindow ? "" : " (no parent)");
+            dialog->reject();
+        });
+        mainWindow = &w;
+        a->trigger();
+        mainWindow = nullptr;
+        QVERIFY2(!shown.isEmpty() && !shown.contains("no parent"),
+                 qPrintable(a->objectName() + ": " + shown));
+    }
 }
 
 void TestMainWindow::screenshot()
