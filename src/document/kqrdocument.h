@@ -1,5 +1,7 @@
 #pragma once
 
+#include "document/lifecycle/workingcopylock.h"
+
 #include <QDate>
 #include <QHash>
 #include <QMap>
@@ -264,6 +266,14 @@ protected:
     bool demo_project = false;
 
 private:
+    // --- File lifecycle helpers (kqrdocument_open.cpp, kqrdocument_save.cpp).
+    // Held on the working copy while a document is open, so a second process refuses it.
+    WorkingCopyLock working_copy_lock;
+    // Submits every model with pending changes; the first database error goes to *error.
+    bool submitAllModels(QString *error);
+    // Opens the working copy again after a save and announces the document.
+    bool reopenWorkingCopy();
+
     // The twenty per-report caches, for walking them all.
     QList<QMap<int, KQRSqlTableModel *> *> entryModelCaches();
 

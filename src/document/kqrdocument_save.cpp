@@ -1,0 +1,233 @@
+// Saving the working copy into the document file, and the settings backup after each save.
+#include "document/documenthost.h"
+#include "document/kqrallentrytablemodel.h"
+#include "document/kqrdocument.h"
+#include "document/kqrdocumentschema.h"
+#include "document/kqrsqltablemodel.h"
+#include "document/lifecycle/backuprotation.h"
+#include "document/lifecycle/documentfilewriter.h"
+#include "platform/busycursor.h"
+#include "platform/prompter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+
+namespace
+{
+
+// The attachment folder of a document file: "<folder>/<complete base name>_files".
+QString attachmentFolder(const QString &documentPath)
+{
+    const QFileInfo info(documentPath);
+    return info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral("_files");
+}
+
+// Deletes the queued files that really lie inside the attachment folder. Names come from
+// document rows, which may have been written by anyone: "../" or links never reach out.
+void removeAttachments(const QStringList &paths, const QString &documentPath)
+{
+    const QString folder = QFileInfo(attachmentFolder(documentPath)).canonicalFilePath();
+    if (folder.isEmpty())
+        return;
+    for (const QString &path : paths) {
+        const QFileInfo info(path);
+        if (!info.isFile() || info.isSymLink())
+            continue;
+        if (QFileInfo(info.canonicalPath()).canonicalFilePath() != folder)
+            continue;
+        QFile::remove(info.canonicalFilePath());
+    }
+}
+
+QString settingsBackupName(const QString &folder, int generation)
+{
+    return QStringLiteral("%1/WKB-Settings.%2.sxf").arg(folder).arg(generation, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+bool KQRDocument::submitAllModels(QString *error)
+{
+    QList<KQRSqlTableModel *> models = {model_meta,     model_kqr,      model_addresslist,
+                                        model_company1, model_company2, model_external_entry_number,
+                                        model_entry_all};
+    models += model_addresslist_item.values();
+    for (QMap<int, KQRSqlTableModel *> *cache : entryModelCaches())
+        models += cache->values();
+    for (KQRSqlTableModel *model : qAsConst(models)) {
+        if (!model || !model->isDirty())
+            continue;
+        if (!model->submitAll()) {
+            *error = model->lastError().text();
+            if (error->trimmed().isEmpty())
+                *error = db.lastError().text();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool KQRDocument::reopenWorkingCopy()
+{
+    if (!openConnection(filepath_working_copy)) {
+        Prompter::critical(DocumentHost::instance()->messageParent(), tr("Datenbankfehler"),
+                           db.lastError().text());
+        releaseDatabase();
+        working_copy_lock.unlock();
+        return false;
+    }
+    state_valid = true;
+    createModels();
+    emit documentOpened(this);
+    return true;
+}
+
+int KQRDocument::saveDocument(const QString &requestedTarget)
+{
+    if (!state_valid)
+        return 2;
+    QWidget *parent = DocumentHost::instance()->messageParent();
+    if (demo_project) {
+        Prompter::warning(parent, tr("Speichern"), tr("Das Musterprojekt kann nicht gespeichert werden."));
+        return 1;
+    }
+
+    // Saving as the document's own file is saving in place.
+    QString target = requestedTarget;
+    if (!target.isEmpty() && !filepath.isEmpty()) {
+        const QString canonicalTarget = QFileInfo(target).canonicalFilePath();
+        if (!canonicalTarget.isEmpty() && canonicalTarget == QFileInfo(filepath).canonicalFilePath())
+            target.clear();
+    }
+    const bool inPlace = target.isEmpty();
+
+    // A refused write has been reported; the document stays open as it is.
+    if (!setFileVersion(KQRDocumentSchema::FileVersion))
+        return 2;
+
+    if (inPlace) {
+        const QFileInfo file(filepath);
+        // The new file is renamed into place, so its folder must be writable too.
+        if (filepath.isEmpty() || !file.isWritable() || !QFileInfo(file.absolutePath()).isWritable()) {
+            Prompter::warning(
+                parent, tr("Speicher-Fehler"),
+                tr("Sie können die Datei %1 nicht speichern, da sie keine Schreibrechte "
+                   "besitzen.\nWählen Sie im Menü 'Datei' den Menüpunkt 'Speichern unter',\num die "
+                   "Datei unter einem anderen Namen oder in einen anderen Ordner zu speichern.\n")
+                    .arg(QDir::toNativeSeparators(filepath)));
+            return 1;
+        }
+    } else {
+        // The target's working copy: refused while another process works on the target,
+        // otherwise a leftover that would later be opened instead of the file we write.
+        const QString targetCopy = target + QStringLiteral(".workingcopy");
+        if (WorkingCopyLock::isHeld(targetCopy)) {
+            Prompter::warning(parent, tr("Dateifehler"),
+                              tr("Die Datei\n%1\nist in einem anderen Werkolog-Programmfenster geöffnet und "
+                                 "kann nicht überschrieben werden.")
+                                  .arg(QDir::toNativeSeparators(target)));
+            return 1;
+        }
+        if (QFile::exists(targetCopy) && !QFile::remove(targetCopy)) {
+            Prompter::critical(parent, tr("Dateifehler"), tr("Fehler beim Kopieren der Working Copy Datei."));
+            return 1;
+        }
+    }
+
+    if (format_upgraded &&
+        Prompter::warning(parent, tr("Datei-Warnung"),
+                          tr("Das Dokument wurde mit einer früheren Programmversion erstellt.\nWenn Sie das "
+                             "Dokument jetzt speichern, wird es im aktuellen Dateiformat gespeichert.\nSie "
+                             "können das Dokument dann nicht mehr mit früheren Programmversionen "
+                             "bearbeiten.\n\nVorgang fortsetzen?"),
+                          QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
+        return 1;
+
+    // Pending edits reach the working copy before the models go; one the database refuses
+    // stops the save with the document open and every edit still there.
+    QString submitError;
+    if (!submitAllModels(&submitError)) {
+        Prompter::critical(parent, tr("Datenbankfehler"), submitError);
+        return 2;
+    }
+
+    // Close for writing: the working copy is a complete database file once the connection
+    // has let go of it.
+    emit documentClosed(this);
+    state_valid = false;
+    destroyModels();
+    // A transaction still open here is ended as its own rules say: committed, or rolled
+    // back when an inner level failed.
+    while (transaction_depth > 0)
+        endTransaction();
+    releaseDatabase();
+
+    if (inPlace) {
+        BusyCursor::set();
+        const bool written = DocumentFileWriter::saveInPlace(filepath_working_copy, filepath,
+                                                             BackupRotation::numberOfBackups());
+        BusyCursor::restore();
+        if (!written) {
+            reopenWorkingCopy();
+            return 2;
+        }
+    } else {
+        const QString newCopy = target + QStringLiteral(".workingcopy");
+        WorkingCopyLock newLock;
+        bool moved = DocumentFileWriter::saveAs(filepath_working_copy, target);
+        if (moved) {
+            moved = newLock.lock(newCopy) == WorkingCopyLock::Acquired &&
+                    QFile::rename(filepath_working_copy, newCopy);
+            if (!moved)
+                Prompter::critical(parent, tr("Dateifehler"),
+                                   tr("Fehler beim Kopieren der Working Copy Datei."));
+        }
+        if (!moved) {
+            newLock.unlock();
+            reopenWorkingCopy();
+            return 2;
+        }
+        working_copy_lock.swap(newLock);
+        newLock.unlock();
+        filepath = target;
+        filepath_working_copy = newCopy;
+    }
+
+    structure_extended = false;
+    saveSettings();
+    removeAttachments(files_to_remove, filepath);
+    files_to_remove.clear();
+
+    if (!reopenWorkingCopy())
+        return 2;
+    state_new = false;
+    doc_modified = false;
+    return 0;
+}
+
+void KQRDocument::saveSettings()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (!QDir().mkpath(folder)) {
+        Prompter::critical(
+            nullptr, tr("Fehler"),
+            tr("Ordner %1 \nzum Speichern der Einstellungen konnte nicht angelegt werden!").arg(folder));
+        return;
+    }
+    // Written first under a temporary name: a failed export must not push the oldest
+    // good generation out.
+    const QString fresh = folder + QStringLiteral("/.WKB-Settings.new.sxf");
+    QFile::remove(fresh);
+    if (!DocumentHost::instance()->exportSettings(fresh) || !QFile::exists(fresh)) {
+        QFile::remove(fresh);
+        return;
+    }
+    QFile::remove(settingsBackupName(folder, 12));
+    for (int k = 11; k >= 1; --k)
+        QFile::rename(settingsBackupName(folder, k), settingsBackupName(folder, k + 1));
+    QFile::rename(fresh, settingsBackupName(folder, 1));
+}

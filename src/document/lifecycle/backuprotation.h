@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QString>
+
+// The backup generations kept beside a document file: generation 0 is the newest.
+class BackupRotation
+{
+    Q_DECLARE_TR_FUNCTIONS(BackupRotation)
+public:
+    // Number of generations kept; the backup dialog and its "Standardeinstellung" use the
+    // same default, so the value shown is the value in effect.
+    static const char *const NumberOfBackupsSettingsKey; // "file/NumberOfBackups"
+    static constexpr int DefaultNumberOfBackups = 5;
+    static int numberOfBackups();
+
+    // "%1.bak", "%1.0%2.bak" (1 to 9), "%1.%2.bak" (10 and more).
+    static QString backupName(const QString &documentPath, int generation);
+
+    // Makes room for a new generation 0 when n > 0: deletes generation n-1, renames each
+    // older generation one up. Problems are shown as warnings; the rotation goes on.
+    static void rotate(const QString &documentPath, int n);
+    // Keeps the current document file as generation 0 (a second name for it, so the file
+    // stays where it is). A failure is shown as a warning; returns false then.
+    static bool keepAsNewest(const QString &documentPath);
+};

@@ -1,0 +1,83 @@
+#include "document/lifecycle/documentfilewriter.h"
+
+#include "document/documenthost.h"
+#include "document/lifecycle/backuprotation.h"
+#include "document/lifecycle/durablefile.h"
+#include "platform/prompter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace
+{
+// A document reached through a symbolic link is written where the link points, so the
+// link stays a link.
+QString resolved(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.isSymLink() ? info.symLinkTarget() : path;
+}
+} // namespace
+
+QString DocumentFileWriter::writeTemporary(const QString &workingCopy, const QString &target)
+{
+    // The document is ours while we save it: copies of it left by an interrupted save are stale.
+    DurableFile::removeLeftovers(target);
+    QString error;
+    const QString temp = DurableFile::copyToTemporary(workingCopy, target, &error);
+    if (temp.isEmpty())
+        qWarning("Copy of %s beside %s failed: %s", qPrintable(workingCopy), qPrintable(target),
+                 qPrintable(error));
+    return temp;
+}
+
+bool DocumentFileWriter::saveInPlace(const QString &workingCopy, const QString &documentPath, int n)
+{
+    QWidget *parent = DocumentHost::instance()->messageParent();
+    const QString target = resolved(documentPath);
+    // The new contents are complete on disk before any old file is moved.
+    const QString temp = writeTemporary(workingCopy, target);
+    if (temp.isEmpty()) {
+        Prompter::warning(
+            parent, tr("Dateifehler"),
+            tr("Kopieren der Datei\n%1\n fehlgeschlagen.").arg(QDir::toNativeSeparators(workingCopy)));
+        return false;
+    }
+    if (n > 0) {
+        BackupRotation::rotate(target, n);
+        BackupRotation::keepAsNewest(target);
+    }
+    QString error;
+    if (!DurableFile::replace(temp, target, &error)) {
+        qWarning("Rename onto %s failed: %s", qPrintable(target), qPrintable(error));
+        QFile::remove(temp);
+        Prompter::warning(
+            parent, tr("Dateifehler"),
+            tr("Kopieren der Datei\n%1\n fehlgeschlagen.").arg(QDir::toNativeSeparators(workingCopy)));
+        return false;
+    }
+    return true;
+}
+
+bool DocumentFileWriter::saveAs(const QString &workingCopy, const QString &target)
+{
+    QWidget *parent = DocumentHost::instance()->messageParent();
+    const QString path = resolved(target);
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) {
+        Prompter::critical(
+            parent, tr("Dateifehler"),
+            tr("Die Datei\n%1\nkonnte nicht gelöscht werden.").arg(QDir::toNativeSeparators(target)));
+        return false;
+    }
+    const QString temp = writeTemporary(workingCopy, path);
+    QString error;
+    if (temp.isEmpty() || !DurableFile::replace(temp, path, &error)) {
+        if (!temp.isEmpty())
+            QFile::remove(temp);
+        Prompter::critical(parent, tr("Dateifehler"), tr("Fehler beim Kopieren der Working Copy Datei."));
+        return false;
+    }
+    return true;
+}

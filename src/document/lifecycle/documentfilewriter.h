@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QString>
+
+// Writes a closed working copy into a document file. The target always holds a whole
+// file: the copy goes to a temporary file beside it, is flushed to disk and renamed
+// into place. Failures are shown to the user; the working copy is never touched.
+class DocumentFileWriter
+{
+    Q_DECLARE_TR_FUNCTIONS(DocumentFileWriter)
+public:
+    // In place, keeping n backup generations (none for n <= 0).
+    static bool saveInPlace(const QString &workingCopy, const QString &documentPath, int n);
+    // To a new path, replacing a file there.
+    static bool saveAs(const QString &workingCopy, const QString &target);
+
+private:
+    static QString writeTemporary(const QString &workingCopy, const QString &target);
+};

@@ -1,0 +1,170 @@
+#include "document/lifecycle/durablefile.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+
+QString errnoText(int err)
+{
+    return QString::fromLocal8Bit(std::strerror(err));
+}
+
+// Copies all bytes of fdIn to fdOut; the kernel copies without a detour through us
+// where it can.
+bool copyFd(int fdIn, int fdOut, int *err)
+{
+    for (;;) {
+        const ssize_t n = ::copy_file_range(fdIn, nullptr, fdOut, nullptr, 1 << 30, 0);
+        if (n == 0)
+            return true;
+        if (n > 0)
+            continue;
+        if (errno == EINTR)
+            continue;
+        if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) {
+            *err = errno;
+            return false;
+        }
+        break; // not supported here: plain read/write from the current offsets
+    }
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t r = ::read(fdIn, buffer.data(), size_t(buffer.size()));
+        if (r == 0)
+            return true;
+        if (r < 0) {
+            if (errno == EINTR)
+                continue;
+            *err = errno;
+            return false;
+        }
+        ssize_t done = 0;
+        while (done < r) {
+            const ssize_t w = ::write(fdOut, buffer.constData() + done, size_t(r - done));
+            if (w < 0) {
+                if (errno == EINTR)
+                    continue;
+                *err = errno;
+                return false;
+            }
+            done += w;
+        }
+    }
+}
+
+mode_t currentUmask()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
+} // namespace
+
+namespace
+{
+QString temporaryPrefix(const QString &target)
+{
+    const QFileInfo info(target);
+    return QLatin1Char('.') + info.fileName() + QStringLiteral(".save-");
+}
+} // namespace
+
+QString DurableFile::copyToTemporary(const QString &source, const QString &target, QString *error, bool flush)
+{
+    const QString targetFolder = QFileInfo(target).absolutePath();
+    const int fdIn = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
+    if (fdIn < 0) {
+        *error = errnoText(errno);
+        return QString();
+    }
+    QTemporaryFile temp(targetFolder + QLatin1Char('/') + temporaryPrefix(target) +
+                        QStringLiteral("XXXXXX.tmp"));
+    temp.setAutoRemove(true);
+    if (!temp.open()) {
+        *error = temp.errorString();
+        ::close(fdIn);
+        return QString();
+    }
+    int err = 0;
+    bool ok = copyFd(fdIn, temp.handle(), &err);
+    ::close(fdIn);
+    if (ok && flush && ::fsync(temp.handle()) != 0) {
+        err = errno;
+        ok = false;
+    }
+    if (!ok) {
+        *error = errnoText(err);
+        return QString();
+    }
+    struct stat st;
+    if (::stat(QFile::encodeName(target).constData(), &st) == 0)
+        ::fchmod(temp.handle(), st.st_mode & 07777);
+    else
+        ::fchmod(temp.handle(), 0666 & ~currentUmask());
+    temp.setAutoRemove(false);
+    temp.close();
+    return temp.fileName();
+}
+
+void DurableFile::removeLeftovers(const QString &target)
+{
+    const QFileInfo info(target);
+    QDir folder = info.absoluteDir();
+    const QStringList names = folder.entryList({temporaryPrefix(target) + QStringLiteral("??????.tmp")},
+                                               QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names)
+        folder.remove(name);
+}
+
+bool DurableFile::replace(const QString &temporary, const QString &target, QString *error)
+{
+    if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0) {
+        *error = errnoText(errno);
+        return false;
+    }
+    syncFolder(QFileInfo(target).absolutePath());
+    return true;
+}
+
+bool DurableFile::linkOrCopy(const QString &from, const QString &to, QString *error)
+{
+    const QByteArray src = QFile::encodeName(from);
+    const QByteArray dst = QFile::encodeName(to);
+    if (::link(src.constData(), dst.constData()) == 0) {
+        syncFolder(QFileInfo(to).absolutePath());
+        return true;
+    }
+    if (errno != EPERM && errno != EXDEV && errno != EMLINK && errno != ENOTSUP) {
+        *error = errnoText(errno);
+        return false;
+    }
+    const QString temp = copyToTemporary(from, to, error);
+    if (temp.isEmpty())
+        return false;
+    if (!replace(temp, to, error)) {
+        QFile::remove(temp);
+        return false;
+    }
+    return true;
+}
+
+void DurableFile::syncFolder(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}

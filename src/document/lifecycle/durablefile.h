@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+// File operations that never leave a moment without a whole file at the target:
+// copy to a temporary file in the target's folder, flush it to disk, rename into place.
+class DurableFile
+{
+public:
+    // Copies source into a new temporary file beside target and flushes it to disk. The
+    // file gets the permissions of target when that exists. Returns the temporary path,
+    // or an empty text with *error set (nothing is left behind).
+    // Without flush the copy is only as durable as the file system makes it on its own
+    // (for a working copy, which can be made again from the document).
+    static QString copyToTemporary(const QString &source, const QString &target, QString *error,
+                                   bool flush = true);
+    // Removes temporary files of target left behind by an interrupted copy.
+    static void removeLeftovers(const QString &target);
+    // Atomically replaces target by temporary (rename) and flushes the folder.
+    static bool replace(const QString &temporary, const QString &target, QString *error);
+    // Makes `to` a second name of `from` (hard link); copies durably where links are not
+    // supported. `to` must not exist.
+    static bool linkOrCopy(const QString &from, const QString &to, QString *error);
+    // Flushes a folder's entries (renames, new names) to disk.
+    static void syncFolder(const QString &folder);
+};

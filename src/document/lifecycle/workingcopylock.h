@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+class QLockFile;
+
+// The lock held on a document's working copy while the document is open: a lock file
+// "<working copy>.lock" naming this process. Another process finds it held and refuses
+// the document; a lock file whose process is gone counts as free.
+class WorkingCopyLock
+{
+public:
+    enum State { Acquired, HeldByOtherProcess, Error };
+
+    WorkingCopyLock();
+    ~WorkingCopyLock(); // releases the lock
+
+    // Takes the lock for the working copy at path, releasing any lock held before.
+    State lock(const QString &workingCopyPath);
+    void unlock();
+    // Exchanges the locks held (to move a document to a new working copy without a gap).
+    void swap(WorkingCopyLock &other);
+    bool isLocked() const;
+    QString workingCopyPath() const { return m_path; }
+
+    static QString lockFilePath(const QString &workingCopyPath);
+    // A live process (this one included) holds a lock on the working copy.
+    static bool isHeld(const QString &workingCopyPath);
+
+private:
+    QString m_path;
+    std::unique_ptr<QLockFile> m_lock;
+};

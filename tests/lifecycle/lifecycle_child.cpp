@@ -1,0 +1,139 @@
+// Second process for the lifecycle tests.
+//   hold <working copy>          takes the working-copy lock, prints "locked", waits for stdin to close
+//   filesave <document> <wc>     writes a counter into the working copy and saves it in place, forever
+//   open <document>              opens the document, prints "opened" or "refused", waits for stdin to close
+//   docsave <document>           opens the document, raises its counter and saves, forever
+#include "document/kqrdocument.h"
+#include "document/kqrsqltablemodel.h"
+#include "document/lifecycle/documentfilewriter.h"
+#include "document/lifecycle/workingcopylock.h"
+#include "platform/scriptedprompter.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTextStream>
+#include <QVariant>
+
+#include <cstdio>
+
+namespace
+{
+
+int hold(const QString &workingCopy)
+{
+    WorkingCopyLock lock;
+    if (lock.lock(workingCopy) != WorkingCopyLock::Acquired) {
+        std::printf("refused\n");
+        return 1;
+    }
+    std::printf("locked\n");
+    std::fflush(stdout);
+    char buffer[64];
+    while (std::fgets(buffer, sizeof buffer, stdin)) {
+    }
+    return 0;
+}
+
+int fileSave(const QString &document, const QString &workingCopy)
+{
+    ScriptedPrompter prompter; // a failure would otherwise wait for a click
+    for (;;) {
+        int i = 0;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "child");
+            db.setDatabaseName(workingCopy);
+            if (!db.open())
+                return 2;
+            QSqlQuery q(db);
+            q.exec("PRAGMA locking_mode = EXCLUSIVE");
+            if (!q.exec("SELECT value FROM meta WHERE key='counter'") || !q.next())
+                return 3;
+            i = q.value(0).toInt() + 1;
+            q.prepare("UPDATE meta SET value=:v WHERE key='counter'");
+            q.bindValue(":v", QString::number(i));
+            if (!q.exec())
+                return 3;
+            // Some bulk, so a copy takes long enough to be interrupted.
+            q.exec("UPDATE filler SET data=randomblob(length(data))");
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("child");
+        std::printf("saving %d\n", i);
+        std::fflush(stdout);
+        if (!DocumentFileWriter::saveInPlace(workingCopy, document, 3))
+            return 4;
+        std::printf("saved %d\n", i);
+        std::fflush(stdout);
+    }
+}
+
+int openAndHold(const QString &document)
+{
+    ScriptedPrompter prompter;
+    KQRDocument doc;
+    if (doc.openDocument(document) != 0) {
+        std::printf("refused\n");
+        return 1;
+    }
+    std::printf("opened\n");
+    std::fflush(stdout);
+    char buffer[64];
+    while (std::fgets(buffer, sizeof buffer, stdin)) {
+    }
+    return doc.closeDocument() ? 0 : 5;
+}
+
+int documentSave(const QString &document)
+{
+    // A working copy left by the previous kill is taken up (the question's default).
+    ScriptedPrompter prompter;
+    KQRDocument doc;
+    if (doc.openDocument(document) != 0)
+        return 2;
+    for (;;) {
+        KQRSqlTableModel *meta = doc.modelMeta();
+        meta->fetch_all();
+        int row = 0;
+        while (row < meta->rowCount() && meta->data(row, "key", Qt::EditRole).toString() != "counter")
+            ++row;
+        const int i = meta->data(row, "value", Qt::EditRole).toInt() + 1;
+        meta->setData(row, "value", QString::number(i), Qt::EditRole);
+        std::printf("saving %d\n", i);
+        std::fflush(stdout);
+        if (doc.saveDocument() != 0)
+            return 4;
+        std::printf("saved %d\n", i);
+        std::fflush(stdout);
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    if (mode == "hold" || mode == "filesave") {
+        // The file-level modes start fast: no GUI application.
+        QCoreApplication app(argc, argv);
+        const QStringList args = app.arguments();
+        if (args.size() >= 3 && mode == "hold")
+            return hold(args.at(2));
+        if (args.size() >= 4)
+            return fileSave(args.at(2), args.at(3));
+        return 64;
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() >= 3 && args.at(1) == "open")
+        return openAndHold(args.at(2));
+    if (args.size() >= 3 && args.at(1) == "docsave")
+        return documentSave(args.at(2));
+    std::fprintf(stderr,
+                 "usage: lifecycle_child hold <wc> | filesave <doc> <wc> | open <doc> | docsave <doc>\n");
+    return 64;
+}

@@ -1,0 +1,405 @@
+#include "document/lifecycle/backuprotation.h"
+#include "document/lifecycle/documentfilewriter.h"
+#include "document/lifecycle/workingcopylock.h"
+#include "platform/scriptedprompter.h"
+#include "testenv.h"
+
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QtTest>
+
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+
+bool writeFile(const QString &path, const QByteArray &data)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(data) == data.size();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+QString childPath()
+{
+    return QCoreApplication::applicationDirPath() + "/lifecycle_child";
+}
+
+// integrity_check result and meta counter of a database file, on a connection of its own.
+QPair<QString, int> inspect(const QString &path)
+{
+    QPair<QString, int> result{"cannot open", -1};
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "inspect");
+        db.setDatabaseName(path);
+        db.setConnectOptions("QSQLITE_OPEN_READONLY");
+        if (db.open()) {
+            QSqlQuery q(db);
+            result.first =
+                q.exec("PRAGMA integrity_check") && q.next() ? q.value(0).toString() : "query failed";
+            if (q.exec("SELECT value FROM meta WHERE key='counter'") && q.next())
+                result.second = q.value(0).toInt();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase("inspect");
+    return result;
+}
+
+// A small tmpfs for faults the file system must produce (full, read-only); root only.
+class TinyMount
+{
+public:
+    TinyMount(const QString &path, const QByteArray &size) : m_path(path)
+    {
+        QDir().mkpath(path);
+        m_ok = ::geteuid() == 0 && ::mount("tmpfs", QFile::encodeName(path).constData(), "tmpfs", 0,
+                                           ("size=" + size).constData()) == 0;
+    }
+    ~TinyMount()
+    {
+        if (m_ok)
+            ::umount2(QFile::encodeName(m_path).constData(), MNT_DETACH);
+    }
+    bool ok() const { return m_ok; }
+    bool makeReadOnly()
+    {
+        return ::mount("tmpfs", QFile::encodeName(m_path).constData(), "tmpfs", MS_REMOUNT | MS_RDONLY,
+                       nullptr) == 0;
+    }
+
+private:
+    QString m_path;
+    bool m_ok = false;
+};
+
+} // namespace
+
+class TestFileLifecycle : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void backupNames_data();
+    void backupNames();
+    void rotation_data();
+    void rotation();
+    void rotationProblemsAreShownAndTheSaveGoesOn();
+    void saveKeepsPermissionsAndLeavesNoTemporary();
+    void fullDiskLosesNothing();
+    void readOnlyFolderLosesNothing();
+    void lockRefusedWhileAnotherProcessHoldsIt();
+    void killedDuringSavesNeverLosesTheFile();
+
+private:
+    std::unique_ptr<TestEnv> m_env;
+    QString m_dir;
+    int m_case = 0;
+};
+
+void TestFileLifecycle::initTestCase()
+{
+    m_env = std::make_unique<TestEnv>();
+    QVERIFY2(QFile::exists(childPath()), qPrintable(childPath()));
+}
+
+void TestFileLifecycle::init()
+{
+    m_dir = m_env->file(QStringLiteral("case%1").arg(++m_case));
+    QVERIFY(QDir().mkpath(m_dir));
+    QSettings().remove(BackupRotation::NumberOfBackupsSettingsKey);
+}
+
+void TestFileLifecycle::backupNames_data()
+{
+    QTest::addColumn<int>("generation");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("0") << 0 << "/p/Projekt.wl2.bak";
+    QTest::newRow("1") << 1 << "/p/Projekt.wl2.01.bak";
+    QTest::newRow("9") << 9 << "/p/Projekt.wl2.09.bak";
+    QTest::newRow("10") << 10 << "/p/Projekt.wl2.10.bak";
+    QTest::newRow("24") << 24 << "/p/Projekt.wl2.24.bak";
+}
+
+void TestFileLifecycle::backupNames()
+{
+    QFETCH(int, generation);
+    QTEST(BackupRotation::backupName("/p/Projekt.wl2", generation), "name");
+}
+
+void TestFileLifecycle::rotation_data()
+{
+    QTest::addColumn<int>("setting"); // -1: key absent
+    QTest::addColumn<QList<int>>("existing");
+    QTest::addColumn<int>("saves");
+    QTest::addColumn<QList<int>>("expected"); // generations present afterwards
+
+    QTest::newRow("default keeps 5") << -1 << QList<int>() << 5 << QList<int>{0, 1, 2, 3, 4};
+    QTest::newRow("default, sixth save drops the oldest")
+        << -1 << QList<int>() << 6 << QList<int>{0, 1, 2, 3, 4};
+    QTest::newRow("n = 1") << 1 << QList<int>() << 3 << QList<int>{0};
+    QTest::newRow("n = 11") << 11 << QList<int>() << 12 << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    QTest::newRow("n = 0 keeps none") << 0 << QList<int>() << 2 << QList<int>();
+    QTest::newRow("gap moves up") << 5 << QList<int>{0, 1, 3} << 1 << QList<int>{0, 1, 2, 4};
+    QTest::newRow("fewer than before: extra generations stay")
+        << 2 << QList<int>{0, 1, 2, 3} << 1 << QList<int>{0, 1, 2, 3};
+}
+
+void TestFileLifecycle::rotation()
+{
+    QFETCH(int, setting);
+    QFETCH(QList<int>, existing);
+    QFETCH(int, saves);
+    QFETCH(QList<int>, expected);
+    ScriptedPrompter prompter;
+    if (setting >= 0)
+        QSettings().setValue(BackupRotation::NumberOfBackupsSettingsKey, setting);
+    const QString doc = m_dir + "/Projekt.wl2";
+    const QString wc = doc + ".workingcopy";
+    QVERIFY(writeFile(doc, "v0"));
+    for (int g : existing)
+        QVERIFY(writeFile(BackupRotation::backupName(doc, g), "old" + QByteArray::number(g)));
+    for (int i = 1; i <= saves; ++i) {
+        QVERIFY(writeFile(wc, "v" + QByteArray::number(i)));
+        QVERIFY(DocumentFileWriter::saveInPlace(wc, doc, BackupRotation::numberOfBackups()));
+    }
+    QCOMPARE(prompter.log().size(), 0);
+    QCOMPARE(readFile(doc), "v" + QByteArray::number(saves));
+    QCOMPARE(readFile(wc), "v" + QByteArray::number(saves));
+    for (int g = 0; g < 26; ++g) {
+        const QString name = BackupRotation::backupName(doc, g);
+        QVERIFY2(QFile::exists(name) == expected.contains(g), qPrintable(name));
+        // Without older files, generation g holds the document as it was g+1 saves ago.
+        if (existing.isEmpty() && expected.contains(g))
+            QCOMPARE(readFile(name), "v" + QByteArray::number(saves - 1 - g));
+    }
+    if (!existing.isEmpty()) {
+        QCOMPARE(readFile(BackupRotation::backupName(doc, 0)), QByteArray("v0"));
+        QCOMPARE(readFile(BackupRotation::backupName(doc, 1)), QByteArray("old0"));
+    }
+    QCOMPARE(QDir(m_dir).entryList(QDir::Files | QDir::Hidden).filter(".tmp"), QStringList());
+}
+
+void TestFileLifecycle::rotationProblemsAreShownAndTheSaveGoesOn()
+{
+    // The oldest generation is a folder with contents: it can be neither deleted nor replaced.
+    ScriptedPrompter prompter;
+    const QString doc = m_dir + "/Projekt.wl2";
+    const QString wc = doc + ".workingcopy";
+    QVERIFY(writeFile(doc, "v0"));
+    for (int g = 0; g < 4; ++g)
+        QVERIFY(writeFile(BackupRotation::backupName(doc, g), "old" + QByteArray::number(g)));
+    const QString blocked = BackupRotation::backupName(doc, 4);
+    QVERIFY(QDir().mkpath(blocked + "/inhalt"));
+    QVERIFY(writeFile(wc, "v1"));
+
+    QVERIFY(DocumentFileWriter::saveInPlace(wc, doc, 5));
+    QCOMPARE(prompter.log().size(), 2);
+    QCOMPARE(prompter.log().at(0).title, QString("Dateifehler"));
+    QCOMPARE(prompter.log().at(0).text,
+             "Löschen der Backup-Datei\n" + QDir::toNativeSeparators(blocked) + "\n fehlgeschlagen.");
+    QCOMPARE(prompter.log().at(1).text, "Umbenennen der Backup-Datei\n" +
+                                            QDir::toNativeSeparators(BackupRotation::backupName(doc, 3)) +
+                                            "\n fehlgeschlagen.");
+    // The others moved up by one; the document holds the new content.
+    QCOMPARE(readFile(doc), QByteArray("v1"));
+    QCOMPARE(readFile(BackupRotation::backupName(doc, 0)), QByteArray("v0"));
+    QCOMPARE(readFile(BackupRotation::backupName(doc, 1)), QByteArray("old0"));
+    QCOMPARE(readFile(BackupRotation::backupName(doc, 3)), QByteArray("old2"));
+    QVERIFY(QFileInfo(blocked).isDir());
+}
+
+void TestFileLifecycle::saveKeepsPermissionsAndLeavesNoTemporary()
+{
+    const QString doc = m_dir + "/Rechte.wl2";
+    const QString wc = m_dir + "/elsewhere.workingcopy";
+    QVERIFY(writeFile(doc, "old"));
+    QVERIFY(writeFile(wc, "new"));
+    QVERIFY(::chmod(QFile::encodeName(doc).constData(), 0640) == 0);
+    QVERIFY(DocumentFileWriter::saveInPlace(wc, doc, 0));
+    struct stat st;
+    QVERIFY(::stat(QFile::encodeName(doc).constData(), &st) == 0);
+    QCOMPARE(int(st.st_mode & 0777), 0640);
+    QCOMPARE(readFile(doc), QByteArray("new"));
+    QCOMPARE(QDir(m_dir).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+             (QStringList{"Rechte.wl2", "elsewhere.workingcopy"}));
+
+    // Save-as replaces an existing target the same way.
+    const QString target = m_dir + "/Kopie.wl2";
+    QVERIFY(writeFile(target, "target"));
+    QVERIFY(DocumentFileWriter::saveAs(wc, target));
+    QCOMPARE(readFile(target), QByteArray("new"));
+}
+
+void TestFileLifecycle::fullDiskLosesNothing()
+{
+    const QString folder = m_dir + "/full";
+    TinyMount mount(folder, "256k");
+    if (!mount.ok())
+        QSKIP("a small file system can only be mounted as root");
+    ScriptedPrompter prompter;
+    const QString doc = folder + "/Voll.wl2";
+    const QString wc = m_dir + "/Voll.wl2.workingcopy";
+    const QByteArray old(100 * 1024, 'o');
+    QVERIFY(writeFile(doc, old));
+    QVERIFY(writeFile(BackupRotation::backupName(doc, 0), "bak0"));
+    QVERIFY(writeFile(wc, QByteArray(200 * 1024, 'n')));
+
+    QVERIFY(!DocumentFileWriter::saveInPlace(wc, doc, 5));
+    QCOMPARE(prompter.log().size(), 1);
+    QCOMPARE(prompter.log().at(0).title, QString("Dateifehler"));
+    QCOMPARE(prompter.log().at(0).text,
+             "Kopieren der Datei\n" + QDir::toNativeSeparators(wc) + "\n fehlgeschlagen.");
+    QCOMPARE(readFile(doc), old);
+    QCOMPARE(readFile(BackupRotation::backupName(doc, 0)), QByteArray("bak0"));
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+             (QStringList{"Voll.wl2", "Voll.wl2.bak"}));
+    QCOMPARE(readFile(wc).size(), 200 * 1024);
+}
+
+void TestFileLifecycle::readOnlyFolderLosesNothing()
+{
+    const QString folder = m_dir + "/ro";
+    TinyMount mount(folder, "1m");
+    ScriptedPrompter prompter;
+    const QString doc = folder + "/Nur.wl2";
+    const QString wc = m_dir + "/Nur.wl2.workingcopy";
+    QVERIFY(writeFile(doc, "old"));
+    QVERIFY(writeFile(wc, "new"));
+    if (mount.ok())
+        QVERIFY(mount.makeReadOnly());
+    else if (::geteuid() == 0)
+        QSKIP("as root without mount, folder permissions cannot be shown");
+    else
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+
+    QVERIFY(!DocumentFileWriter::saveInPlace(wc, doc, 5));
+    QVERIFY(!DocumentFileWriter::saveAs(wc, folder + "/Neu.wl2"));
+    QCOMPARE(prompter.log().size(), 2);
+    QCOMPARE(prompter.log().at(1).kind, Prompter::Critical);
+    QCOMPARE(prompter.log().at(1).text, QString("Fehler beim Kopieren der Working Copy Datei."));
+    QCOMPARE(readFile(doc), QByteArray("old"));
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), QStringList{"Nur.wl2"});
+    if (!mount.ok())
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+void TestFileLifecycle::lockRefusedWhileAnotherProcessHoldsIt()
+{
+    const QString wc = m_dir + "/Gesperrt.wl2.workingcopy";
+    QProcess child;
+    child.start(childPath(), {"hold", wc});
+    QVERIFY(child.waitForStarted());
+    QVERIFY(child.waitForReadyRead(5000));
+    QCOMPARE(child.readLine().trimmed(), QByteArray("locked"));
+
+    WorkingCopyLock lock;
+    QCOMPARE(lock.lock(wc), WorkingCopyLock::HeldByOtherProcess);
+    QVERIFY(WorkingCopyLock::isHeld(wc));
+    QVERIFY(!lock.isLocked());
+
+    child.closeWriteChannel();
+    QVERIFY(child.waitForFinished(5000));
+    QCOMPARE(child.exitCode(), 0);
+    QVERIFY(!WorkingCopyLock::isHeld(wc));
+    QCOMPARE(lock.lock(wc), WorkingCopyLock::Acquired);
+
+    // While we hold it, the child is refused.
+    QProcess second;
+    second.start(childPath(), {"hold", wc});
+    QVERIFY(second.waitForFinished(5000));
+    QCOMPARE(second.readAll().trimmed(), QByteArray("refused"));
+    lock.unlock();
+
+    // A killed holder leaves its lock file behind; it counts as free.
+    QProcess killed;
+    killed.start(childPath(), {"hold", wc});
+    QVERIFY(killed.waitForReadyRead(5000));
+    killed.kill();
+    QVERIFY(killed.waitForFinished(5000));
+    QVERIFY(QFile::exists(WorkingCopyLock::lockFilePath(wc)));
+    QCOMPARE(lock.lock(wc), WorkingCopyLock::Acquired);
+}
+
+void TestFileLifecycle::killedDuringSavesNeverLosesTheFile()
+{
+    const QString doc = m_dir + "/Absturz.wl2";
+    const QString wc = doc + ".workingcopy";
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "make");
+        db.setDatabaseName(doc);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec("CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT NOT NULL)"));
+        QVERIFY(q.exec("INSERT INTO meta VALUES('counter','0')"));
+        QVERIFY(q.exec("CREATE TABLE filler(id INTEGER PRIMARY KEY, data BLOB)"));
+        for (int i = 0; i < 16; ++i)
+            QVERIFY(q.exec("INSERT INTO filler(data) VALUES(randomblob(65536))"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("make");
+    QVERIFY(QFile::copy(doc, wc));
+
+    const quint32 seed = QRandomGenerator::global()->generate();
+    QRandomGenerator random(seed);
+    int completed = 0;
+    int previous = 0;
+    // At least 40 kills, more (bounded) while too few saves completed to show anything.
+    int kill = 0;
+    for (; kill < 40 || (completed < 3 && kill < 120); ++kill) {
+        QProcess child;
+        child.start(childPath(), {"filesave", doc, wc});
+        QVERIFY(child.waitForStarted());
+        // Kill at a random moment after the child has started saving.
+        QVERIFY(child.waitForReadyRead(10000));
+        QByteArray output = child.readAllStandardOutput();
+        QTest::qWait(int(random.bounded(0, 80)));
+        child.kill();
+        QVERIFY(child.waitForFinished(5000));
+        int saved = -1, saving = -1;
+        output += child.readAllStandardOutput();
+        for (const QByteArray &line : output.split('\n')) {
+            if (line.startsWith("saved "))
+                saved = line.mid(6).toInt();
+            if (line.startsWith("saving "))
+                saving = line.mid(7).toInt();
+        }
+        completed += saved > 0 ? 1 : 0;
+        const auto state = inspect(doc);
+        const QString where = QStringLiteral("kill %1, seed %2, before %6, saved %3, saving %4, file %5")
+                                  .arg(kill)
+                                  .arg(seed)
+                                  .arg(saved)
+                                  .arg(saving)
+                                  .arg(state.second)
+                                  .arg(previous);
+        QVERIFY2(state.first == "ok", qPrintable(where + ": " + state.first));
+        // The file holds the old content (the last completed save, or what it held before
+        // this run) or the new content of the interrupted save; never anything else.
+        const int old = saved > 0 ? saved : previous;
+        QVERIFY2(state.second == old || state.second == saving, qPrintable(where));
+        previous = state.second;
+        for (int g = 0; g < 3; ++g) {
+            const QString backup = BackupRotation::backupName(doc, g);
+            if (QFile::exists(backup))
+                QVERIFY2(inspect(backup).first == "ok", qPrintable(where + " " + backup));
+        }
+    }
+    qInfo("%d kills, %d with a completed save", kill, completed);
+    QVERIFY2(completed >= 3, "too few saves completed before a kill; the timing shows nothing");
+    // Copies interrupted by a kill are cleared by the next save; at most the last one is left.
+    QVERIFY(QDir(m_dir).entryList(QDir::Files | QDir::Hidden).filter(".tmp").size() <= 1);
+}
+
+QTEST_MAIN(TestFileLifecycle)
+#include "tst_filelifecycle.moc"
