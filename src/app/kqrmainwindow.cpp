@@ -51,8 +51,7 @@ KQRMainWindow::KQRMainWindow(QWidget *parent, Qt::WindowFlags flags) : QMainWind
     connect(document, &KQRDocument::documentOpened, this, &KQRMainWindow::slotDocumentOpened);
     connect(document, &KQRDocument::documentClosed, this, &KQRMainWindow::slotDocumentClosed);
     connect(document, &KQRDocument::checkForSubmit, this, &KQRMainWindow::slotCheckForSubmit);
-    if (documentCanCreate())
-        createDocument();
+    createDocument();
 
     statusTimer = new QTimer(this);
     statusTimer->setObjectName(QStringLiteral("statusTimer"));

@@ -63,11 +63,6 @@ public:
     // Whole megabytes of 1,024,000 bytes above the limit give the size warning.
     static bool fileSizeWarningDue(qint64 bytes, int limitMegabytes);
     KQRDocument *getDocument() const { return document; }
-    // Whether the document functions a command needs are part of this build.
-    static bool documentCanCreate();
-    static bool documentCanClose();
-    static bool documentCanOpen();
-    static bool documentCanSave();
 
     // Help: the address of a page for the locale's help site; a null page is the index.
     static QString helpAddress(const QLocale &locale, const QString &page);
@@ -140,10 +135,6 @@ private:
     void afterSave(int row);
     void renumberReports();
     void fileSizeCheck(const QString &path);
-    bool docCreate();
-    int docOpen(const QString &path);
-    int docSave(const QString &path);
-    bool docClose();
 
     QStringList recentFileList;
     QList<QPair<QString, QVariant>> syncFileList;

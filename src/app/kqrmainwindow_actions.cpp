@@ -46,12 +46,6 @@ void KQRMainWindow::adjustForm()
 
 bool KQRMainWindow::hasCommand(const QAction *action) const
 {
-    if (action == ui.actionFileNew)
-        return documentCanCreate() && documentCanClose();
-    if (action == ui.actionFileOpen || action == ui.actionOpenDemoProject)
-        return documentCanOpen();
-    if (action == ui.actionFileSave || action == ui.actionFileSaveAs)
-        return documentCanSave();
     const QByteArray slot = "on_" + action->objectName().toLatin1() + "_triggered()";
     return metaObject()->indexOfSlot(slot.constData()) >= 0;
 }

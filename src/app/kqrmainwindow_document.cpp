@@ -18,8 +18,6 @@ bool KQRMainWindow::fileSizeWarningDue(qint64 bytes, int limitMegabytes)
 
 int KQRMainWindow::openDocument(const QString &requested, bool noRecent, bool force)
 {
-    if (!documentCanOpen())
-        return 2;
     // The file is chosen and checked before anything happens to the open document, so a
     // cancelled or refused choice leaves it as it is.
     QString path = requested;
@@ -45,7 +43,7 @@ int KQRMainWindow::openDocument(const QString &requested, bool noRecent, bool fo
 
     setSyncActions(isInSyncFilelist(path));
 
-    if (docOpen(path) != 0) {
+    if (document->openDocument(path) != 0) {
         Prompter::critical(this, tr("Fehler"),
                            tr("Beim Öffnen des gewählten Dokuments ist ein Fehler aufgetreten!"));
         updateGui();
@@ -76,13 +74,11 @@ void KQRMainWindow::fileSizeCheck(const QString &path)
 
 bool KQRMainWindow::createDocument()
 {
-    if (!documentCanCreate() || (document->isStateValid() && !documentCanClose()))
-        return false;
     if (saveDocument(false, false) != 0)
         return false;
     if (document->isStateValid() && !closeDocument(false))
         return false;
-    if (!docCreate()) {
+    if (!document->createDocument()) {
         Prompter::critical(this, tr("Fehler"),
                            tr("Beim Erstellen eines neuen Dokuments ist ein Fehler aufgetreten!"));
         updateGui();
@@ -96,13 +92,9 @@ bool KQRMainWindow::closeDocument(bool askSave)
 {
     if (!document || !document->isStateValid())
         return true;
-    // Without the file functions there is nothing to save or close on disk: the working
-    // copy goes with the document object.
-    if (!documentCanClose())
-        return true;
     if (askSave && saveDocument(false, false) != 0)
         return false;
-    if (docClose())
+    if (document->closeDocument())
         return true;
     Prompter::critical(this, tr("Fehler"), tr("Beim Schließen des Dokuments ist ein Fehler aufgetreten!"));
     updateGui();

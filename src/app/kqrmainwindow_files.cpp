@@ -27,7 +27,6 @@ void KQRMainWindow::updateGuiRecentFileList()
         QAction *a =
             ui.menuFileRecent->addAction(QIcon(QString::fromLatin1(openIcon)), QFileInfo(path).fileName());
         a->setData(path);
-        a->setEnabled(documentCanOpen());
         connect(a, &QAction::triggered, this, &KQRMainWindow::slot_actionRecentFile_triggered);
     }
 }

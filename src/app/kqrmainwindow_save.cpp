@@ -75,7 +75,7 @@ int KQRMainWindow::saveDocument(bool saveAs, bool byCommand)
         }
     }
 
-    const int result = docSave(newPath);
+    const int result = document->saveDocument(newPath);
     if (result == 2) {
         Prompter::critical(this, tr("Fehler"),
                            tr("Beim Speichern des Dokuments ist ein Fehler aufgetreten!"));

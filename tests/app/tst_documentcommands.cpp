@@ -43,8 +43,6 @@ void TestDocumentCommands::init()
 {
     QSettings().clear();
     doc_modified = false;
-    if (!KQRMainWindow::documentCanOpen() && QByteArray(QTest::currentTestFunction()) != "fileSizeBoundary")
-        QSKIP("the document's file functions are not part of this build");
 }
 
 void TestDocumentCommands::makeDocument(KQRMainWindow &w, ScriptedPrompter &prompter, const QString &path)

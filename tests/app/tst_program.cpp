@@ -75,15 +75,12 @@ void TestProgram::runningCopyTakesTheSecondCopysDocument()
     QCOMPARE(second.exitCode(), 0);
     QCOMPARE(first.state(), QProcess::Running);
 
-    if (KQRMainWindow::documentCanOpen()) {
-        // The running copy opened it: the file heads its recent files.
-        QSettings settings;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (settings.sync(), settings.value("recentFileList").toStringList() == QStringList({document})),
-            10000);
-        QTest::qWait(300);
-        QVERIFY2(first.state() == QProcess::Running, first.readAllStandardError().constData());
-    }
+    // The running copy opened it: the file heads its recent files, and it runs on.
+    QSettings settings;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (settings.sync(), settings.value("recentFileList").toStringList() == QStringList({document})), 10000);
+    QTest::qWait(300);
+    QVERIFY2(first.state() == QProcess::Running, first.readAllStandardError().constData());
 
     first.terminate();
     QVERIFY(first.waitForFinished(10000));
