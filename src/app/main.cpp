@@ -5,6 +5,7 @@
 #include "app/singleinstance.h"
 #include "app/startup.h"
 #include "app/welcome/welcomestart.h"
+#include "document/kqrdocument.h"
 #include "platform/prompter.h"
 
 #include <QDir>
@@ -95,6 +96,9 @@ int main(int argc, char *argv[])
     const QStringList startDocuments = Startup::startDocuments(app.fileToOpen, haveReopen, reopen, arguments);
     for (const QString &path : startDocuments)
         window->openDocument(path, false, true);
+    // A start document that could not be opened leaves none; the window always has one.
+    if (!window->getDocument()->isStateValid())
+        window->createDocument();
 
     // Later copies hand their documents to this one.
     SingleInstance instance;
