@@ -1,12 +1,15 @@
 #include "app/kqrmainwindow.h"
 #include "document/kqrdocument.h"
+#include "document/kqrsqltablemodel.h"
 #include "platform/scriptedprompter.h"
 #include "testenv.h"
 
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QSettings>
+#include <QSqlQuery>
 #include <QtTest>
 
 // The document commands of the main window on real files in a temporary folder.
@@ -213,6 +216,18 @@ void TestDocumentCommands::sampleProjectIsProtected()
     QCOMPARE(w.windowTitle(), QString("Musterprojekt.wl2 - Werkolog"));
     QCOMPARE(w.ui.projectdataName->text(), QString("Musterprojekt Kita Sonnenhof"));
     QVERIFY(w.recentFiles().isEmpty());
+    // A few weeks of reports with the drawn photos.
+    KQRSqlTableModel *reports = w.getDocument()->modelEntryAll();
+    reports->fetch_all();
+    QCOMPARE(reports->rowCount(), 15);
+    QSqlQuery photos(KQRDocument::db);
+    QVERIFY(photos.exec("SELECT image FROM image i JOIN entry_photo p ON p.photo_image_id = i.id"));
+    int pictures = 0;
+    while (photos.next()) {
+        QVERIFY(!QImage::fromData(photos.value(0).toByteArray(), "JPG").isNull());
+        ++pictures;
+    }
+    QVERIFY(pictures >= 5);
 
     prompter.clear();
     w.ui.actionFileSaveAs->trigger();
