@@ -50,6 +50,7 @@ private slots:
     void menuEntries_data();
     void menuEntries();
     void toolBarEntries();
+    void synchronisedFilesMenu();
     void finnishHidesSpellCommands();
     void docksFollowTheirSettings();
     void dockHintOncePerRun();
@@ -261,6 +262,25 @@ void TestMainWindow::toolBarEntries()
                                  "-",
                                  "actionStartSpellCheckerDialog",
                                  "actionHelpShowHelp"}));
+}
+
+void TestMainWindow::synchronisedFilesMenu()
+{
+    QSettings settings;
+    settings.beginGroup("syncFileList");
+    settings.beginWriteArray("syncFiles");
+    settings.setArrayIndex(0);
+    settings.setValue("filePath", "/home/a/Bau/Halle 3.wl2");
+    settings.endArray();
+    settings.endGroup();
+    KQRMainWindow w;
+    QVERIFY(shownEntries(w.ui.menuFile).contains("Synchronisierte Dateien..."));
+    const QList<QAction *> entries = w.ui.menuSyncFiles->actions();
+    QCOMPARE(entries.size(), 1);
+    QCOMPARE(entries.first()->text(), QString("Halle 3.wl2"));
+    QCOMPARE(entries.first()->data().toString(), QString("/home/a/Bau/Halle 3.wl2"));
+    QVERIFY(w.isInSyncFilelist("/home/a/Bau/Halle 3.wl2"));
+    QVERIFY(!w.isInSyncFilelist("/home/a/Bau/Halle 4.wl2"));
 }
 
 void TestMainWindow::finnishHidesSpellCommands()
