@@ -51,6 +51,10 @@ int main(int argc, char *argv[])
     const QString named = Startup::commandLineDocument(arguments);
     if (!named.isEmpty() && SingleInstance::forward(named))
         return 0;
+    // Listen at once, so a copy started during a long start-up finds this one; what it
+    // sends is handled once the event loop runs.
+    SingleInstance instance;
+    instance.listen();
 
     auto settings = std::make_unique<QSettings>();
     const int language = Startup::languageValue(*settings);
@@ -101,8 +105,6 @@ int main(int argc, char *argv[])
         window->createDocument();
 
     // Later copies hand their documents to this one.
-    SingleInstance instance;
-    instance.listen();
     QObject::connect(&instance, &SingleInstance::fileReceived, window.get(), [&window](const QString &path) {
         window->raise();
         window->activateWindow();
