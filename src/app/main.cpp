@@ -1,14 +1,140 @@
-#include <QApplication>
-#include <QMainWindow>
+#include "app/keypresseater.h"
+#include "app/kqrapplication.h"
+#include "app/kqrmainwindow.h"
+#include "app/restarter.h"
+#include "app/singleinstance.h"
+#include "app/startup.h"
+#include "app/welcome/welcomestart.h"
+#include "document/kqrdocument.h"
+#include "platform/prompter.h"
+
+#include <QDir>
+#include <QLibraryInfo>
+#include <QPixmap>
+#include <QSettings>
+#include <QSplashScreen>
+#include <QSqlDatabase>
+#include <QTimer>
+#include <QTranslator>
+
+#include <memory>
+
+namespace
+{
+QString besideProgram(const QString &relative)
+{
+    return QDir::cleanPath(QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(relative));
+}
+
+void installTranslator(KQRApplication &app, QTranslator &translator, const QString &name,
+                       const QStringList &folders)
+{
+    for (const QString &folder : folders) {
+        if (translator.load(name, folder)) {
+            app.installTranslator(&translator);
+            return;
+        }
+    }
+}
+} // namespace
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    KQRApplication app(argc, argv);
+    QCoreApplication::addLibraryPath(besideProgram(QStringLiteral("./plugins")));
     QCoreApplication::setOrganizationName(QStringLiteral("Quelmar - Software"));
+    QCoreApplication::setOrganizationDomain(QStringLiteral("quelmar.de"));
     QCoreApplication::setApplicationName(QStringLiteral("Werkolog"));
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Werkolog"));
-    window.resize(1000, 700);
-    window.show();
-    return app.exec();
+
+    // A document named at start while the program already runs goes to that copy.
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    const QString named = Startup::commandLineDocument(arguments);
+    if (!named.isEmpty() && SingleInstance::forward(named))
+        return 0;
+    // Listen at once, so a copy started during a long start-up finds this one; what it
+    // sends is handled once the event loop runs.
+    SingleInstance instance;
+    instance.listen();
+
+    auto settings = std::make_unique<QSettings>();
+    const int language = Startup::languageValue(*settings);
+    const LanguageSetup setup = Startup::languageSetup(language);
+    QLocale::setDefault(setup.locale);
+
+    QTranslator qtTranslator, kqrTranslator;
+    installTranslator(app, qtTranslator, QStringLiteral("qt_") + setup.locale.name(),
+                      {besideProgram(QStringLiteral("../Translations")),
+                       QLibraryInfo::location(QLibraryInfo::TranslationsPath)});
+    installTranslator(app, kqrTranslator,
+                      QStringLiteral("kqr_") + setup.translationCode + setup.catalogueSuffix,
+                      {besideProgram(QStringLiteral("../Translations"))});
+
+    const QPixmap splashPicture(QStringLiteral(":/KQRMainWindow/Resources/splash.jpg"));
+    auto splash = std::make_unique<QSplashScreen>(splashPicture, Qt::WindowStaysOnTopHint);
+    splash->setObjectName(QStringLiteral("splash"));
+    if (!splashPicture.isNull()) {
+        splash->show();
+        QTimer::singleShot(4000, splash.get(), &QWidget::close);
+    }
+
+    settings->setValue(QStringLiteral("spellCheckerDialogX"), 200);
+    settings->setValue(QStringLiteral("spellCheckerDialogY"), 0);
+
+    if (!QSqlDatabase::drivers().contains(QStringLiteral("QSQLITE"))) {
+        Prompter::critical(nullptr, QCoreApplication::translate("Main", "Fehler"),
+                           QCoreApplication::translate("Main",
+                                                       "Ihre QT-Installation unterstützt SQLITE nicht. "
+                                                       "Bitte kontaktieren Sie den Softwarehersteller."));
+        return 0;
+    }
+
+    auto window = std::make_unique<KQRMainWindow>();
+    mainWindow = window.get();
+    window->restoreGeometry(settings->value(KQRMainWindow::geometrySettingsKey).toByteArray());
+    window->restoreState(settings->value(KQRMainWindow::windowStateSettingsKey).toByteArray(), 0);
+    window->show();
+
+    const bool haveReopen = settings->contains(Startup::reopenFilenameSettingsKey);
+    const QString reopen = settings->value(Startup::reopenFilenameSettingsKey).toString();
+    settings->remove(Startup::reopenFilenameSettingsKey);
+    const QStringList startDocuments = Startup::startDocuments(app.fileToOpen, haveReopen, reopen, arguments);
+    for (const QString &path : startDocuments)
+        window->openDocument(path, false, true);
+    // A start document that could not be opened leaves none; the window always has one.
+    if (!window->getDocument()->isStateValid())
+        window->createDocument();
+
+    // Later copies hand their documents to this one.
+    QObject::connect(&instance, &SingleInstance::fileReceived, window.get(), [&window](const QString &path) {
+        window->raise();
+        window->activateWindow();
+        window->openDocument(path, false, false);
+    });
+
+    QObject::connect(&app, &QGuiApplication::lastWindowClosed, &app, &QCoreApplication::quit);
+
+    switch (WelcomeStart::dialogAtStart(!startDocuments.isEmpty())) {
+    case WelcomeStart::WelcomePage:
+        QTimer::singleShot(WelcomeStart::Delay, window.get(), &KQRMainWindow::displayWelcomePage);
+        break;
+    case WelcomeStart::Tips:
+        QTimer::singleShot(WelcomeStart::Delay, window.get(), &KQRMainWindow::displayTip);
+        break;
+    case WelcomeStart::NoDialog:
+        break;
+    }
+
+    auto *eater = new KeyPressEater;
+    app.installEventFilter(eater);
+
+    Startup::migrateCompleterList(*settings, language);
+
+    const int result = app.exec();
+
+    Restarter::finish(result, QCoreApplication::arguments(), QCoreApplication::applicationFilePath());
+    window.reset();
+    mainWindow = nullptr;
+    splash.reset();
+    settings.reset();
+    return result;
 }

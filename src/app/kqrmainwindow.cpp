@@ -1,0 +1,139 @@
+#include "app/kqrmainwindow.h"
+
+#include "document/kqrallentrytablemodel.h"
+#include "document/kqrdocument.h"
+#include "document/kqrsqltablemodel.h"
+
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTimer>
+
+KQRMainWindow *mainWindow = nullptr;
+
+const QString KQRMainWindow::recentFileListSettingsKey = QStringLiteral("recentFileList");
+const QString KQRMainWindow::geometrySettingsKey = QStringLiteral("MainWindow/geometry");
+const QString KQRMainWindow::windowStateSettingsKey = QStringLiteral("MainWindow/windowState");
+const QString KQRMainWindow::showDockWidgetEntryListSettingsKey =
+    QStringLiteral("MainWindow/showDockWidgetEntryList");
+const QString KQRMainWindow::showDockWidgetEntryDateSettingsKey =
+    QStringLiteral("MainWindow/showDockWidgetEntryDate");
+const QString KQRMainWindow::languageSettingsKey = QStringLiteral("language");
+const QString KQRMainWindow::syncFileListSettingsKey = QStringLiteral("syncFileList");
+const QString KQRMainWindow::fileSizeSettingsKey = QStringLiteral("file/FileSize");
+
+// Resources of a static library must be registered by name, outside any namespace.
+static void initResources()
+{
+    Q_INIT_RESOURCE(werkolog_icons);
+}
+
+KQRMainWindow::KQRMainWindow(QWidget *parent, Qt::WindowFlags flags) : QMainWindow(parent, flags)
+{
+    initResources();
+    QSettings settings;
+    recentFileList = settings.value(recentFileListSettingsKey).toStringList();
+    readSyncFileList();
+
+    ui.setupUi(this);
+    adjustForm();
+    createDocks();
+
+    DocumentHost::setInstance(this);
+    createOwnedDialogs();
+
+    document = new KQRDocument(this);
+    document->setObjectName(QStringLiteral("document"));
+    connect(document, &KQRDocument::documentOpened, this, &KQRMainWindow::slotDocumentOpened);
+    connect(document, &KQRDocument::documentClosed, this, &KQRMainWindow::slotDocumentClosed);
+    connect(document, &KQRDocument::checkForSubmit, this, &KQRMainWindow::slotCheckForSubmit);
+    createDocument();
+
+    statusTimer = new QTimer(this);
+    statusTimer->setObjectName(QStringLiteral("statusTimer"));
+    statusTimer->setInterval(1000);
+    connect(statusTimer, &QTimer::timeout, this, &KQRMainWindow::updateStatusBar);
+    statusTimer->start();
+    updateStatusBar();
+
+    updateGuiRecentFileList();
+    updateGuiSyncFileList();
+    disableUnavailableCommands();
+    updateGui();
+}
+
+KQRMainWindow::~KQRMainWindow()
+{
+    if (DocumentHost::instance() == this)
+        DocumentHost::setInstance(nullptr);
+    if (mainWindow == this)
+        mainWindow = nullptr;
+}
+
+void KQRMainWindow::updateGui()
+{
+    if (!document || !document->isStateValid()) {
+        setWindowTitle(tr("Werkolog"));
+        ui.projectdataName->clear();
+        ui.projectdataBuldingOwner->clear();
+        ui.projectdataConstructionManagement->clear();
+        return;
+    }
+    if (document->isStateNew())
+        setWindowTitle(tr("Neues Dokument - Werkolog"));
+    else
+        setWindowTitle(tr("%0 - Werkolog").arg(QFileInfo(document->getFilepath()).fileName()));
+    KQRSqlTableModel *kqr = document->modelKqr();
+    auto text = [kqr](const char *column) {
+        return kqr ? kqr->dataById(1, QString::fromLatin1(column), Qt::EditRole).toString() : QString();
+    };
+    ui.projectdataName->setText(text("name"));
+    ui.projectdataBuldingOwner->setText(text("headline_center"));
+    ui.projectdataConstructionManagement->setText(text("headline_right"));
+}
+
+void KQRMainWindow::slotDocumentOpened(KQRDocument *)
+{
+    updateGui();
+}
+
+void KQRMainWindow::slotDocumentClosed(KQRDocument *)
+{
+    updateGui();
+}
+
+void KQRMainWindow::slotCheckForSubmit()
+{
+    // The report editor commits its pending edits here once it is part of the build.
+}
+
+int KQRMainWindow::getCurrentWidgetEntryRow() const
+{
+    return -1;
+}
+
+void KQRMainWindow::updateStatusBar()
+{
+    statusBar()->showMessage(QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat));
+}
+
+void KQRMainWindow::saveWindowSettings()
+{
+    QSettings settings;
+    settings.setValue(geometrySettingsKey, saveGeometry());
+    settings.setValue(windowStateSettingsKey, saveState(0));
+}
+
+void KQRMainWindow::closeEvent(QCloseEvent *event)
+{
+    if (!closeDocument(true)) {
+        event->ignore();
+        return;
+    }
+    saveWindowSettings();
+    QMainWindow::closeEvent(event);
+}

@@ -1,0 +1,156 @@
+#pragma once
+
+#include "document/documenthost.h"
+#include "ui_kqrmainwindow.h"
+
+#include <QList>
+#include <QLocale>
+#include <QMainWindow>
+#include <QPair>
+#include <QStringList>
+#include <QVariant>
+
+class KQRDocument;
+class KQRLanguageWidget;
+class KQRTipsWidget;
+class QDockWidget;
+class QTimer;
+
+// The one window of the program: menus, tool bar, docks, status clock and the
+// commands that open, save and close the document. Split over several files by concern:
+// frame (kqrmainwindow.cpp), actions and view commands, docks, recent and synchronised
+// files, document commands, saving, and the document host.
+class KQRMainWindow : public QMainWindow, public DocumentHost
+{
+    Q_OBJECT
+public:
+    static const QString recentFileListSettingsKey;          // "recentFileList"
+    static const QString geometrySettingsKey;                // "MainWindow/geometry"
+    static const QString windowStateSettingsKey;             // "MainWindow/windowState"
+    static const QString showDockWidgetEntryListSettingsKey; // "MainWindow/showDockWidgetEntryList"
+    static const QString showDockWidgetEntryDateSettingsKey; // "MainWindow/showDockWidgetEntryDate"
+    static const QString languageSettingsKey;                // "language"
+    static const QString syncFileListSettingsKey;            // "syncFileList"
+    static const QString fileSizeSettingsKey;                // "file/FileSize", megabytes
+    static const int fileSizeDefault = 100;
+
+    explicit KQRMainWindow(QWidget *parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
+    ~KQRMainWindow() override;
+
+    void updateGui();
+    int getCurrentWidgetEntryRow() const;
+
+    // Recent files.
+    void addRecentFile(const QString &path);
+    void updateGuiRecentFileList();
+    const QStringList &recentFiles() const { return recentFileList; }
+
+    // Synchronisation list (read here; the synchronisation commands keep it).
+    void readSyncFileList();
+    void updateGuiSyncFileList();
+
+    // Document commands. openDocument: 0 opened; 1 or 2 from the save question; 2 nothing
+    // opened. A null path asks for the file; noRecent keeps it out of the recent files;
+    // force skips the save question.
+    int openDocument(const QString &path, bool noRecent, bool force) override;
+    bool closeDocument(bool askSave) override;
+    bool createDocument();
+    void openDemoProject();
+    static QString demoProjectPath();
+    // The save core; with (false, false) the save question of every command that replaces
+    // or closes the document. 0 go on, 1 cancelled or refused, 2 failed.
+    int saveDocument(bool saveAs, bool byCommand) override;
+    // Whole megabytes of 1,024,000 bytes above the limit give the size warning.
+    static bool fileSizeWarningDue(qint64 bytes, int limitMegabytes);
+    KQRDocument *getDocument() const { return document; }
+
+    // Help: the address of a page for the locale's help site; a null page is the index.
+    static QString helpAddress(const QLocale &locale, const QString &page);
+    // Page of a help button of the report editor (1..8); null for any other number.
+    static QString helpPage(int number);
+    void DisplayHelp(const QString &page);
+
+    // DocumentHost
+    QWidget *messageParent() override { return this; }
+    bool isInSyncFilelist(const QString &path) override;
+    void setSyncActions(bool synchronised) override;
+    void askForSubmit() override { slotCheckForSubmit(); }
+    bool exportSettings(const QString &path) override;
+
+    Ui_KQRMainWindowClass ui;
+
+signals:
+    void rehighlightAllSpellCheckerWidgets();
+    void signal_startSpellCheckerDialog();
+
+public slots:
+    void updateStatusBar();
+    void displayTip();
+    void displayWelcomePage();
+    void slotDocumentOpened(KQRDocument *document);
+    void slotDocumentClosed(KQRDocument *document);
+    void slotCheckForSubmit();
+
+private slots:
+    // Commands (connected by name through the form).
+    void on_actionFileExit_triggered();
+    void on_actionViewToolbar_triggered();
+    void on_actionViewStatusbar_triggered();
+    void on_actionViewEntryList_triggered();
+    void on_actionEntrySearchByDate_triggered();
+    void on_actionFileNew_triggered();
+    void on_actionFileOpen_triggered();
+    void on_actionOpenDemoProject_triggered();
+    void on_actionFileSave_triggered();
+    void on_actionFileSaveAs_triggered();
+    void slot_actionRecentFile_triggered();
+    void on_actionHelpShowHelp_triggered();
+    void on_actionHelpInfoDialog_triggered();
+    void on_actionExportImportSettings_triggered();
+    void on_actionSettingsProjectLogo_triggered();
+    void on_actionSchriftarten_triggered();
+    void on_actionDrucktexte_triggered();
+    void on_actionPrintoutSettings_triggered();
+    void on_actionHelpHints_triggered();
+    void on_actionShowWelcomePage_triggered();
+    void on_actionSettingsLanguage_triggered();
+
+    void slot_dockEntryListViewActionTriggered(bool shown);
+    void slot_dockEntryListCloseButtonClicked();
+    void slot_dockEntryDateViewActionTriggered(bool shown);
+    void slot_dockEntryDateCloseButtonClicked();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void adjustForm();
+    void disableUnavailableCommands();
+    bool hasCommand(const QAction *action) const;
+    void createDocks();
+    void toggleDock(QDockWidget *dock, const QString &key);
+    void dockHidden(const QString &key, const QString &title, const QString &text);
+    void saveWindowSettings();
+    void createOwnedDialogs();
+    void afterSave(int row);
+    void renumberReports();
+    void fileSizeCheck(const QString &path);
+
+    QStringList recentFileList;
+    QList<QPair<QString, QVariant>> syncFileList;
+    QString dropboxFolder;
+
+    QDockWidget *dockWidgetEntryList = nullptr;
+    QDockWidget *dockWidgetEntryDate = nullptr;
+    QDockWidget *dockWidgetPrintPreview = nullptr;
+    QDockWidget *dockWidgetSearch = nullptr;
+    bool dockHintPending = true;
+    QTimer *statusTimer = nullptr;
+    KQRDocument *document = nullptr;
+    KQRTipsWidget *tipsWidget = nullptr;
+    KQRTipsWidget *welcomeWidget = nullptr;
+    KQRLanguageWidget *languageWidget = nullptr;
+};
+
+// The one main window, set once it is constructed.
+extern KQRMainWindow *mainWindow;

@@ -1,0 +1,142 @@
+// Creating, opening and closing the document, the sample project and the window's close.
+#include "app/kqrmainwindow.h"
+
+#include "document/kqrdocument.h"
+#include "platform/kqrfiledialoghelper.h"
+#include "platform/prompter.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+
+bool KQRMainWindow::fileSizeWarningDue(qint64 bytes, int limitMegabytes)
+{
+    return limitMegabytes < bytes / 1024000;
+}
+
+int KQRMainWindow::openDocument(const QString &requested, bool noRecent, bool force)
+{
+    // The file is chosen and checked before anything happens to the open document, so a
+    // cancelled or refused choice leaves it as it is.
+    QString path = requested;
+    if (path.isNull())
+        path = KQRFileDialogHelper::getOpenFileName(this, tr("Dokument öffnen"), QString(),
+                                                    tr("Werkolog (*.wl2 *.wkb)"), nullptr, {},
+                                                    KQRFileDialogHelper::FD_DB_OPEN);
+    if (path.isEmpty())
+        return 2;
+    if (path.toLower().endsWith(QLatin1String(".wkb"))) {
+        Prompter::information(this, tr("Dateiformat"),
+                              tr("Sie haben eine Datei mit einem alten Dateiformat ausgewählt. Dieses Format "
+                                 "wird von diesem Programm nicht unterstützt."));
+        return 2;
+    }
+    if (!force) {
+        const int r = saveDocument(false, false);
+        if (r != 0)
+            return r;
+    }
+    if (document->isStateValid() && !closeDocument(false))
+        return 2;
+
+    setSyncActions(isInSyncFilelist(path));
+
+    if (document->openDocument(path) != 0) {
+        Prompter::critical(this, tr("Fehler"),
+                           tr("Beim Öffnen des gewählten Dokuments ist ein Fehler aufgetreten!"));
+        updateGui();
+        return 2;
+    }
+    if (!noRecent)
+        addRecentFile(document->getFilepath());
+    fileSizeCheck(path);
+    return 0;
+}
+
+void KQRMainWindow::fileSizeCheck(const QString &path)
+{
+    if (document->noFileSizeWarning() != 0 || document->exportedTo())
+        return;
+    const int limit = QSettings().value(fileSizeSettingsKey, fileSizeDefault).toInt();
+    const qint64 bytes = QFileInfo(path).size();
+    if (!fileSizeWarningDue(bytes, limit))
+        return;
+    // The size dialog with its do-not-show-again choice belongs to the master-data
+    // export, which this build lacks; the size is still reported.
+    Prompter::information(
+        this, tr("Datei-Information"),
+        tr("Diese Datei hat eine Größe von %1 MB.\nSie können eine Folgedatei anlegen, indem Sie "
+           "die Stammdaten exportieren.")
+            .arg(bytes / 1024000));
+}
+
+bool KQRMainWindow::createDocument()
+{
+    if (saveDocument(false, false) != 0)
+        return false;
+    if (document->isStateValid() && !closeDocument(false))
+        return false;
+    if (!document->createDocument()) {
+        Prompter::critical(this, tr("Fehler"),
+                           tr("Beim Erstellen eines neuen Dokuments ist ein Fehler aufgetreten!"));
+        updateGui();
+        return false;
+    }
+    setSyncActions(false);
+    return true;
+}
+
+bool KQRMainWindow::closeDocument(bool askSave)
+{
+    if (!document || !document->isStateValid())
+        return true;
+    if (askSave && saveDocument(false, false) != 0)
+        return false;
+    if (document->closeDocument())
+        return true;
+    Prompter::critical(this, tr("Fehler"), tr("Beim Schließen des Dokuments ist ein Fehler aufgetreten!"));
+    updateGui();
+    return false;
+}
+
+QString KQRMainWindow::demoProjectPath()
+{
+    return QDir::cleanPath(
+        QDir(QCoreApplication::applicationDirPath())
+            .absoluteFilePath(QStringLiteral("../Projects/") + QStringLiteral("Musterprojekt.wl2")));
+}
+
+void KQRMainWindow::openDemoProject()
+{
+    // Never in the recent files; the result is not looked at.
+    openDocument(demoProjectPath(), true, false);
+}
+
+void KQRMainWindow::on_actionFileNew_triggered()
+{
+    createDocument();
+}
+
+void KQRMainWindow::on_actionFileOpen_triggered()
+{
+    // Only when the open document was given up is a new one made, so the window never
+    // stands without a document.
+    if (openDocument(QString(), false, false) == 2 && !document->isStateValid())
+        createDocument();
+}
+
+void KQRMainWindow::on_actionOpenDemoProject_triggered()
+{
+    openDemoProject();
+}
+
+void KQRMainWindow::slot_actionRecentFile_triggered()
+{
+    auto *action = qobject_cast<QAction *>(sender());
+    if (!action)
+        return;
+    if (openDocument(action->data().toString(), true, false) == 2 && !document->isStateValid())
+        createDocument();
+}

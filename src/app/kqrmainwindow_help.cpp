@@ -1,0 +1,72 @@
+// Help pages and the about box.
+#include "app/kqrmainwindow.h"
+
+#include "platform/endpoints.h"
+#include "platform/opener.h"
+#include "platform/prompter.h"
+
+#include <QLocale>
+#include <QUrl>
+
+QString KQRMainWindow::helpAddress(const QLocale &locale, const QString &page)
+{
+    QString base;
+    switch (locale.language()) {
+    case QLocale::German:
+        base = Endpoints::url(QStringLiteral("HELP_DE"), QStringLiteral("https://www.quelmar.de/help"));
+        break;
+    case QLocale::Spanish:
+        base = Endpoints::url(QStringLiteral("HELP_ES"), QStringLiteral("https://es.quelmar.de/help"));
+        break;
+    default:
+        base = Endpoints::url(QStringLiteral("HELP_INT"), QStringLiteral("https://en.quelmar.de/help"));
+        break;
+    }
+    if (page.isNull())
+        return base + QStringLiteral("/index.htm");
+    return base + page;
+}
+
+QString KQRMainWindow::helpPage(int number)
+{
+    switch (number) {
+    case 1:
+        return QStringLiteral("/Tagesdaten.htm");
+    case 2:
+        return QStringLiteral("/Anwesende.htm");
+    case 3:
+        return QStringLiteral("/Astand.htm");
+    case 4:
+        return QStringLiteral("/Aktionen.htm");
+    case 5:
+        return QStringLiteral("/Ausfhrung.htm");
+    case 6:
+        return QStringLiteral("/Baustoffe.htm");
+    case 7:
+        return QStringLiteral("/Planlieferung.htm");
+    case 8:
+        return QStringLiteral("/Maschinen.htm");
+    default:
+        return QString();
+    }
+}
+
+void KQRMainWindow::DisplayHelp(const QString &page)
+{
+    // Through the opener: a URL handed to the desktop, never a command line.
+    Opener::open(QUrl(helpAddress(QLocale(), page), QUrl::TolerantMode));
+}
+
+void KQRMainWindow::on_actionHelpShowHelp_triggered()
+{
+    DisplayHelp(QStringLiteral("/WKBHilfe.htm"));
+}
+
+void KQRMainWindow::on_actionHelpInfoDialog_triggered()
+{
+    const QString version = QStringLiteral("Linux %1").arg(QStringLiteral(WERKOLOG_BUILD_DATE));
+    Prompter::information(this, tr("Werkolog"),
+                          tr("Werkolog\nVersion %1\n\nQuelmar - Software\nBautagebuch für Baustellen\n\n"
+                             "www.quelmar.de")
+                              .arg(version));
+}

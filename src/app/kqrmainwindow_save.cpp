@@ -1,0 +1,127 @@
+// The save core: Save, Save As and the save question asked before the document is
+// replaced or closed.
+#include "app/kqrmainwindow.h"
+
+#include "document/kqrdocument.h"
+#include "document/kqrsqltablemodel.h"
+#include "platform/kqrfiledialoghelper.h"
+#include "platform/prompter.h"
+#include "printing/wkeventscontroller.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+int KQRMainWindow::saveDocument(bool saveAs, bool byCommand)
+{
+    if (!document || !document->isStateValid())
+        return 0;
+    slotCheckForSubmit();
+    const QString oldPath = document->getFilepath();
+    const bool readOnly = !saveAs && !oldPath.isEmpty() && !QFileInfo(oldPath).isWritable();
+    const QString nativeOld = QDir::toNativeSeparators(oldPath);
+
+    if (readOnly && byCommand) {
+        const auto answer = Prompter::question(this, tr("Dokument speichern"),
+                                               tr("Das Dokument kann nicht gespeichert werden, da die "
+                                                  "Datei\n%1\nschreibgeschützt ist.\n\nMöchten Sie "
+                                                  "die Änderungen in einer neuen Datei speichern?")
+                                                   .arg(nativeOld),
+                                               QMessageBox::Save | QMessageBox::Cancel, QMessageBox::Save);
+        if (answer != QMessageBox::Save)
+            return 1;
+    }
+
+    const int row = getCurrentWidgetEntryRow();
+    if (!byCommand) {
+        if (!doc_modified)
+            return 0;
+        QMessageBox::StandardButton answer;
+        if (readOnly)
+            answer = Prompter::question(
+                this, tr("Dokument geändert"),
+                tr("Das Dokument wurde geändert.\nDie Datei \n%1\nist jedoch "
+                   "schreibgeschützt.\n\nMöchten Sie die Änderungen in einer neuen Datei "
+                   "speichern?")
+                    .arg(nativeOld),
+                QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+        else
+            answer = Prompter::question(
+                this, tr("Dokument geändert"),
+                tr("Das Dokument wurde geändert. Möchten Sie die Änderungen speichern?"),
+                QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+        if (answer == QMessageBox::Discard) {
+            afterSave(row);
+            return 0;
+        }
+        if (answer != QMessageBox::Save)
+            return 1;
+    }
+
+    QString newPath;
+    bool resetSyncActions = false;
+    if (readOnly || saveAs || document->isStateNew()) {
+        newPath =
+            KQRFileDialogHelper::getSaveFileName(this, tr("Datei speichern"), oldPath, tr("Werkolog (*.wl2)"),
+                                                 nullptr, {}, KQRFileDialogHelper::FD_DB_SAVE);
+        if (newPath.isEmpty())
+            return 1;
+        if (!oldPath.isEmpty() && isInSyncFilelist(oldPath) && !isInSyncFilelist(newPath)) {
+            Prompter::warning(
+                this, tr("Dropbox Synchronisation"),
+                tr("Sie speichern eine Datei, für die Dropbox Synchronisation eingeschaltet ist unter "
+                   "einem anderen Namen / Ordner.\nFür diese neue Datei ist Dropbox Synchronisation "
+                   "ausgeschaltet."));
+            resetSyncActions = true;
+        }
+    }
+
+    const int result = document->saveDocument(newPath);
+    if (result == 2) {
+        Prompter::critical(this, tr("Fehler"),
+                           tr("Beim Speichern des Dokuments ist ein Fehler aufgetreten!"));
+        // A failed save may have left no document open; the window shows what is there.
+        updateGui();
+        return 2;
+    }
+    if (result != 0)
+        return 1;
+
+    updateGui();
+    addRecentFile(document->getFilepath());
+    afterSave(row);
+    if (resetSyncActions)
+        setSyncActions(false);
+    return 0;
+}
+
+void KQRMainWindow::renumberReports()
+{
+    KQRSqlTableModel *all = document->modelEntryAll();
+    if (!all)
+        return;
+    all->fetch_all();
+    for (int r = 0; r < all->rowCount(); ++r)
+        document->entrySetNumberText(r);
+}
+
+void KQRMainWindow::afterSave(int row)
+{
+    renumberReports();
+    WkEventsController::instance()->send_event(WkEventsController::SetCurrentRow, row);
+    renumberReports();
+    doc_modified = false;
+}
+
+void KQRMainWindow::on_actionFileSave_triggered()
+{
+    saveDocument(false, true);
+}
+
+void KQRMainWindow::on_actionFileSaveAs_triggered()
+{
+    if (document->isDemoProject()) {
+        Prompter::warning(this, tr("Speichern"), tr("Das Musterprojekt kann nicht gespeichert werden."));
+        return;
+    }
+    saveDocument(true, true);
+}

@@ -1,0 +1,236 @@
+#include "app/startup.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QSettings>
+
+const QString Startup::reopenFilenameSettingsKey = QStringLiteral("file/reopenFilename");
+const QString Startup::languageSettingsKey = QStringLiteral("language");
+
+namespace
+{
+// The program's own language codes; 51..55 also are QLocale::Language values of other
+// languages, so they are never taken from the system.
+const int AmericanEnglish = 51;
+const int UserUsa = 52;
+const int GermanUser = 53;
+const int SpanishUser = 54;
+const int EnglishUser = 55;
+} // namespace
+
+QList<int> Startup::offeredLanguages()
+{
+    return {QLocale::German,   GermanUser,       QLocale::English, EnglishUser,
+            AmericanEnglish,   QLocale::Spanish, SpanishUser,      QLocale::Greek,
+            QLocale::Romanian, QLocale::Russian, QLocale::Finnish};
+}
+
+int Startup::languageForSystem(const QLocale &system)
+{
+    switch (system.language()) {
+    case QLocale::English:
+        return system.country() == QLocale::UnitedStates ? AmericanEnglish : int(QLocale::English);
+    case QLocale::Spanish:
+        return QLocale::Spanish;
+    case QLocale::Greek:
+        return QLocale::Greek;
+    case QLocale::Romanian:
+    case QLocale::Romansh:
+        return QLocale::Romanian;
+    case QLocale::Russian:
+        return QLocale::Russian;
+    case QLocale::Finnish:
+        return QLocale::Finnish;
+    default:
+        return QLocale::German;
+    }
+}
+
+int Startup::languageValue(const QSettings &settings, const QLocale &system)
+{
+    if (settings.contains(languageSettingsKey))
+        return settings.value(languageSettingsKey).toInt();
+    return languageForSystem(system);
+}
+
+LanguageSetup Startup::languageSetup(int v)
+{
+    LanguageSetup s;
+    switch (v) {
+    case AmericanEnglish:
+        s.locale = QLocale(QLocale::English, QLocale::UnitedStates);
+        break;
+    case QLocale::English:
+    case EnglishUser:
+        s.locale = QLocale(QLocale::English, QLocale::UnitedKingdom);
+        break;
+    case GermanUser:
+        s.locale = QLocale(QLocale::German, QLocale::Germany);
+        break;
+    case SpanishUser:
+        s.locale = QLocale(QLocale::Spanish, QLocale::Spain);
+        break;
+    default:
+        s.locale = QLocale(QLocale::Language(v), QLocale::AnyCountry);
+        break;
+    }
+
+    s.translationCode = s.locale.name();
+    if (s.translationCode == QLatin1String("en_US"))
+        s.translationCode = QStringLiteral("en");
+    if (v == AmericanEnglish || v == UserUsa)
+        s.translationCode = QStringLiteral("usa");
+    if (v == GermanUser)
+        s.translationCode = QStringLiteral("de");
+    if (v == SpanishUser)
+        s.translationCode = QStringLiteral("es");
+    if (v == EnglishUser)
+        s.translationCode = QStringLiteral("en");
+    if (v == QLocale::Greek)
+        s.translationCode = QStringLiteral("gr");
+    if (v == QLocale::Romanian)
+        s.translationCode = QStringLiteral("rm");
+    if (v == QLocale::Russian)
+        s.translationCode = QStringLiteral("ru");
+    if (v == QLocale::Finnish)
+        s.translationCode = QStringLiteral("fi");
+
+    if (v >= UserUsa && v <= EnglishUser)
+        s.catalogueSuffix = QStringLiteral("_user");
+
+    switch (v) {
+    case QLocale::German:
+    case GermanUser:
+        s.dictionaryCode = QStringLiteral("DE");
+        break;
+    case QLocale::English:
+    case EnglishUser:
+        s.dictionaryCode = QStringLiteral("EN");
+        break;
+    case AmericanEnglish:
+        s.dictionaryCode = QStringLiteral("USA");
+        break;
+    case QLocale::Spanish:
+    case SpanishUser:
+        s.dictionaryCode = QStringLiteral("ES");
+        break;
+    case QLocale::Greek:
+        s.dictionaryCode = QStringLiteral("GR");
+        break;
+    case QLocale::Romanian:
+        s.dictionaryCode = QStringLiteral("RM");
+        break;
+    case QLocale::Russian:
+        s.dictionaryCode = QStringLiteral("RU");
+        break;
+    default:
+        break; // Finnish and every other language: no spell checking
+    }
+    return s;
+}
+
+QString Startup::commandLineDocument(const QStringList &arguments)
+{
+    const QString fileOption = QStringLiteral("-file");
+    if (arguments.size() == 1)
+        return arguments.first() == fileOption ? QString() : arguments.first();
+    for (int i = 0; i + 1 < arguments.size(); ++i)
+        if (arguments.at(i) == fileOption)
+            return arguments.at(i + 1);
+    return QString();
+}
+
+QStringList Startup::startDocuments(const QString &fileToOpen, bool haveReopenKey, const QString &reopenPath,
+                                    const QStringList &arguments)
+{
+    QStringList result;
+    if (!fileToOpen.isEmpty())
+        result << fileToOpen;
+    if (haveReopenKey) {
+        // A restart with a new, never-saved document stores an empty path: nothing to open.
+        if (!reopenPath.isEmpty())
+            result << reopenPath;
+        return result;
+    }
+    const QString path = commandLineDocument(arguments);
+    if (!path.isEmpty())
+        result << path;
+    return result;
+}
+
+QString Startup::dictionaryProblem(const QString &dictionaryCode, const QString &basePath)
+{
+    // A language without dictionary means no spell checking, not a missing file.
+    if (dictionaryCode.isEmpty())
+        return QString();
+    const QString text = QCoreApplication::translate("Main", "Wörterbuch-Datei %1 existiert nicht.");
+    if (!QFileInfo::exists(basePath + QStringLiteral(".dic")))
+        return text.arg(basePath + QStringLiteral(".dic"));
+    if (!QFileInfo::exists(basePath + QStringLiteral(".aff")))
+        return text.arg(basePath + QStringLiteral(".aff"));
+    return QString();
+}
+
+void Startup::migrateCompleterList(QSettings &settings, int language)
+{
+    const QString group = QStringLiteral("completer_%1").arg(language);
+    const QString persons = QCoreApplication::translate("Main", "Personen");
+    const QString newList = group + QLatin1Char('/') + QCoreApplication::translate("Main", "Zeiterfassung") +
+                            QLatin1Char('/') + persons;
+    const QString oldTable = group + QLatin1Char('/') + QCoreApplication::translate("Main", "Bau-Besetzung");
+    const QString oldList = oldTable + QLatin1Char('/') + persons;
+
+    auto readValues = [&settings](const QString &list) {
+        settings.beginGroup(list);
+        QStringList values;
+        const int n = settings.beginReadArray(QStringLiteral("values"));
+        for (int i = 0; i < n; ++i) {
+            settings.setArrayIndex(i);
+            values << settings.value(QStringLiteral("centry")).toString();
+        }
+        settings.endArray();
+        settings.endGroup();
+        return values;
+    };
+    auto writeValues = [&settings](const QString &list, const QStringList &values) {
+        settings.beginGroup(list);
+        settings.beginWriteArray(QStringLiteral("values"), values.size());
+        for (int i = 0; i < values.size(); ++i) {
+            settings.setArrayIndex(i);
+            settings.setValue(QStringLiteral("centry"), values.at(i));
+        }
+        settings.endArray();
+        settings.endGroup();
+    };
+
+    if (!readValues(newList).isEmpty())
+        return;
+    const QStringList old = readValues(oldList);
+    if (!old.isEmpty()) {
+        settings.beginGroup(oldList);
+        const bool enabled = settings.value(QStringLiteral("enabled"), true).toBool();
+        const int regIdx = settings.value(QStringLiteral("regIdx"), -1).toInt();
+        settings.endGroup();
+        QStringList kept;
+        for (const QString &v : old)
+            if (!v.simplified().isEmpty())
+                kept << v;
+        settings.beginGroup(newList);
+        settings.setValue(QStringLiteral("enabled"), enabled ? 1 : 0);
+        if (regIdx >= 0)
+            settings.setValue(QStringLiteral("regIdx"), regIdx);
+        settings.endGroup();
+        writeValues(newList, kept);
+        settings.remove(oldList);
+        return;
+    }
+    settings.beginGroup(newList);
+    settings.setValue(QStringLiteral("enabled"), 1);
+    settings.setValue(QStringLiteral("regIdx"), 1);
+    settings.endGroup();
+    writeValues(newList, {persons, QCoreApplication::translate("Main", "Bauleiter"),
+                          QCoreApplication::translate("Main", "Polier/e"),
+                          QCoreApplication::translate("Main", "Vorarbeiter"),
+                          QCoreApplication::translate("Main", "Facharbeiter"),
+                          QCoreApplication::translate("Main", "Helfer")});
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+
+class QSettings;
+
+// What start-up derives from the interface language value.
+struct LanguageSetup {
+    QLocale locale;          // the default locale
+    QString translationCode; // "de_DE", "usa", "gr", ...
+    QString catalogueSuffix; // "_user" or empty
+    QString dictionaryCode;  // "DE", "EN", ...; empty: no spell checking
+};
+
+// The pure decisions of program start-up, kept apart so they are tested without a window.
+class Startup
+{
+public:
+    static const QString reopenFilenameSettingsKey; // "file/reopenFilename"
+    static const QString languageSettingsKey;       // "language"
+
+    // The language values the language dialog offers.
+    static QList<int> offeredLanguages();
+    // The stored "language", or for a first start the system language mapped onto an
+    // offered value (German when none fits).
+    static int languageValue(const QSettings &settings, const QLocale &system = QLocale::system());
+    static int languageForSystem(const QLocale &system);
+    static LanguageSetup languageSetup(int language);
+
+    // The documents named at start, in the order to open them: the desktop's file-open
+    // request, then the restart's stored path, else the command-line path (a single
+    // argument, or the one after the first "-file" that has one). arguments excludes
+    // the program itself.
+    static QStringList startDocuments(const QString &fileToOpen, bool haveReopenKey,
+                                      const QString &reopenPath, const QStringList &arguments);
+    // The document named on the command line alone; empty when none.
+    static QString commandLineDocument(const QStringList &arguments);
+
+    // Problem with the dictionary files, as the warning text; empty when none or when the
+    // language has no dictionary.
+    static QString dictionaryProblem(const QString &dictionaryCode, const QString &basePath);
+
+    // One-time move of the old persons list of the completion lists; see the source.
+    static void migrateCompleterList(QSettings &settings, int language);
+};

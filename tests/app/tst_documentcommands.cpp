@@ -1,0 +1,266 @@
+#include "app/kqrmainwindow.h"
+#include "document/kqrdocument.h"
+#include "document/kqrsqltablemodel.h"
+#include "platform/scriptedprompter.h"
+#include "testenv.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QSettings>
+#include <QSqlQuery>
+#include <QtTest>
+
+// The document commands of the main window on real files in a temporary folder.
+class TestDocumentCommands : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup() { doc_modified = false; }
+
+    void fileSizeBoundary();
+    void cancelledOpenLeavesTheDocumentUntouched();
+    void oldFormatIsRefusedBeforeTheSaveQuestion();
+    void saveQuestion_data();
+    void saveQuestion();
+    void saveAsThenOpenAndRecentFiles();
+    void failedOpenFromTheMenuGivesANewDocument();
+    void sampleProjectIsProtected();
+    void cancelledCloseKeepsTheWindow();
+
+private:
+    // A saved document file at path, made through New and Save As.
+    void makeDocument(KQRMainWindow &w, ScriptedPrompter &prompter, const QString &path);
+    QScopedPointer<TestEnv> env;
+};
+
+void TestDocumentCommands::initTestCase()
+{
+    env.reset(new TestEnv);
+}
+
+void TestDocumentCommands::init()
+{
+    QSettings().clear();
+    doc_modified = false;
+}
+
+void TestDocumentCommands::makeDocument(KQRMainWindow &w, ScriptedPrompter &prompter, const QString &path)
+{
+    prompter.answerText(path);
+    QCOMPARE(w.saveDocument(true, true), 0);
+    QVERIFY(QFileInfo::exists(path));
+    QCOMPARE(w.getDocument()->getFilepath(), path);
+}
+
+void TestDocumentCommands::fileSizeBoundary()
+{
+    QVERIFY(!KQRMainWindow::fileSizeWarningDue(103423999, 100)); // 100 whole megabytes
+    QVERIFY(KQRMainWindow::fileSizeWarningDue(103424000, 100));  // 101
+    QVERIFY(!KQRMainWindow::fileSizeWarningDue(0, 0));
+}
+
+void TestDocumentCommands::cancelledOpenLeavesTheDocumentUntouched()
+{
+    ScriptedPrompter prompter;
+    KQRMainWindow w;
+    KQRDocument *doc = w.getDocument();
+    const QString workingCopy = doc->getFilepathWorkingCopy();
+    QVERIFY(doc->isStateNew());
+    doc_modified = true;
+
+    w.ui.actionFileOpen->trigger(); // the dialog is cancelled (unscripted)
+    QCOMPARE(prompter.log().size(), 1);
+    QCOMPARE(prompter.log().first().kind, Prompter::OpenFile);
+    QCOMPARE(prompter.log().first().title, QString("Dokument öffnen"));
+    // No save question, nothing closed or replaced, the edits still count as unsaved.
+    QVERIFY(doc->isStateValid());
+    QCOMPARE(doc->getFilepathWorkingCopy(), workingCopy);
+    QVERIFY(doc_modified);
+    QCOMPARE(w.windowTitle(), QString("Neues Dokument - Werkolog"));
+}
+
+void TestDocumentCommands::oldFormatIsRefusedBeforeTheSaveQuestion()
+{
+    ScriptedPrompter prompter;
+    KQRMainWindow w;
+    const QString workingCopy = w.getDocument()->getFilepathWorkingCopy();
+    doc_modified = true;
+    prompter.answerText(env->file("alt.WKB"));
+    QCOMPARE(w.openDocument(QString(), false, false), 2);
+    QCOMPARE(prompter.count(Prompter::Information), 1);
+    QCOMPARE(prompter.log().last().title, QString("Dateiformat"));
+    QCOMPARE(prompter.count(Prompter::Question), 0);
+    QCOMPARE(w.getDocument()->getFilepathWorkingCopy(), workingCopy);
+    QVERIFY(doc_modified);
+}
+
+void TestDocumentCommands::saveQuestion_data()
+{
+    QTest::addColumn<bool>("modified");
+    QTest::addColumn<int>("answer"); // QMessageBox button, 0 for none
+    QTest::addColumn<int>("result");
+    QTest::addColumn<bool>("stillModified");
+    QTest::addColumn<int>("questions");
+    QTest::newRow("unmodified: nothing asked") << false << 0 << 0 << false << 0;
+    QTest::newRow("cancel") << true << int(QMessageBox::Cancel) << 1 << true << 1;
+    QTest::newRow("discard") << true << int(QMessageBox::Discard) << 0 << false << 1;
+    // Save of a new document asks for a name; the cancelled dialog cancels the question.
+    QTest::newRow("save, name cancelled") << true << int(QMessageBox::Save) << 1 << true << 1;
+}
+
+void TestDocumentCommands::saveQuestion()
+{
+    QFETCH(bool, modified);
+    QFETCH(int, answer);
+    QFETCH(int, result);
+    QFETCH(bool, stillModified);
+    QFETCH(int, questions);
+    ScriptedPrompter prompter;
+    KQRMainWindow w;
+    doc_modified = modified;
+    if (answer)
+        prompter.answer(QMessageBox::StandardButton(answer));
+    QCOMPARE(w.saveDocument(false, false), result);
+    QCOMPARE(doc_modified, stillModified);
+    QCOMPARE(prompter.count(Prompter::Question), questions);
+    if (questions) {
+        QCOMPARE(prompter.log().first().title, QString("Dokument geändert"));
+        QCOMPARE(prompter.log().first().text,
+                 QString("Das Dokument wurde geändert. Möchten Sie die Änderungen speichern?"));
+    }
+    QVERIFY(w.getDocument()->isStateNew()); // nothing was saved
+}
+
+void TestDocumentCommands::saveAsThenOpenAndRecentFiles()
+{
+    ScriptedPrompter prompter;
+    KQRMainWindow w;
+    const QString a = env->file("Halle 3.wl2");
+    const QString b = env->file("Halle 4.wl2");
+    makeDocument(w, prompter, a);
+    QCOMPARE(w.windowTitle(), QString("Halle 3.wl2 - Werkolog"));
+    QVERIFY(!doc_modified);
+    w.ui.actionFileNew->trigger();
+    QVERIFY(w.getDocument()->isStateNew());
+    makeDocument(w, prompter, b);
+    QCOMPARE(w.recentFiles(), QStringList({b, a}));
+    QCOMPARE(QSettings().value("recentFileList").toStringList(), QStringList({b, a}));
+
+    // An explicit save of an unchanged document still writes it.
+    const QDateTime before = QFileInfo(b).lastModified();
+    QTest::qWait(1100);
+    prompter.clear();
+    w.ui.actionFileSave->trigger();
+    QCOMPARE(prompter.count(Prompter::Question), 0);
+    QVERIFY(QFileInfo(b).lastModified() > before);
+
+    // Through the dialog the file moves to the front; from the menu the order stays.
+    prompter.answerText(a);
+    w.ui.actionFileOpen->trigger();
+    QCOMPARE(w.windowTitle(), QString("Halle 3.wl2 - Werkolog"));
+    QCOMPARE(w.recentFiles(), QStringList({a, b}));
+    const QList<QAction *> entries = w.ui.menuFileRecent->actions();
+    QCOMPARE(entries.size(), 2);
+    QCOMPARE(entries.at(1)->text(), QString("Halle 4.wl2"));
+    QCOMPARE(entries.at(1)->data().toString(), b);
+    entries.at(1)->trigger();
+    QCOMPARE(w.windowTitle(), QString("Halle 4.wl2 - Werkolog"));
+    QCOMPARE(w.recentFiles(), QStringList({a, b}));
+
+    // The same path once; absolute, but links are not resolved.
+    const QString link = env->file("Verweis.wl2");
+    QVERIFY(QFile::link(b, link));
+    w.addRecentFile(link);
+    QCOMPARE(w.recentFiles(), QStringList({link, a, b}));
+    w.addRecentFile(env->path() + "/sub/../Halle 3.wl2");
+    QCOMPARE(w.recentFiles(), QStringList({a, link, b}));
+}
+
+void TestDocumentCommands::failedOpenFromTheMenuGivesANewDocument()
+{
+    ScriptedPrompter prompter;
+    KQRMainWindow w;
+    const QString gone = env->file("weg.wl2");
+    makeDocument(w, prompter, gone);
+    w.ui.actionFileNew->trigger();
+    QVERIFY(QFile::remove(gone));
+    prompter.clear();
+    w.ui.menuFileRecent->actions().first()->trigger();
+    QVERIFY(prompter.hasText("Beim Öffnen des gewählten Dokuments ist ein Fehler aufgetreten!"));
+    QVERIFY(w.getDocument()->isStateValid());
+    QVERIFY(w.getDocument()->isStateNew());
+    QCOMPARE(w.windowTitle(), QString("Neues Dokument - Werkolog"));
+    QCOMPARE(w.recentFiles(), QStringList({gone})); // a missing file stays listed
+}
+
+void TestDocumentCommands::sampleProjectIsProtected()
+{
+    // The program finds the sample project at "../Projects/" beside itself; put the one
+    // built for the program there for this test program too.
+    const QString sample = KQRMainWindow::demoProjectPath();
+    const QString built =
+        QString::fromLocal8Bit(qgetenv("WERKOLOG_BINARY_DIR")) + "/src/Projects/Musterprojekt.wl2";
+    QVERIFY2(QFileInfo::exists(built), qPrintable(built));
+    QDir().mkpath(QFileInfo(sample).absolutePath());
+    QFile::remove(sample);
+    QVERIFY(QFile::copy(built, sample));
+    ScriptedPrompter prompter;
+    KQRMainWindow w;
+    w.ui.actionOpenDemoProject->trigger();
+    QVERIFY2(w.getDocument()->isStateValid(), qPrintable(prompter.dump()));
+    QVERIFY(w.getDocument()->isDemoProject());
+    QCOMPARE(w.windowTitle(), QString("Musterprojekt.wl2 - Werkolog"));
+    QCOMPARE(w.ui.projectdataName->text(), QString("Musterprojekt Kita Sonnenhof"));
+    QVERIFY(w.recentFiles().isEmpty());
+    // A few weeks of reports with the drawn photos.
+    KQRSqlTableModel *reports = w.getDocument()->modelEntryAll();
+    reports->fetch_all();
+    QCOMPARE(reports->rowCount(), 15);
+    QSqlQuery photos(KQRDocument::db);
+    QVERIFY(photos.exec("SELECT image FROM image i JOIN entry_photo p ON p.photo_image_id = i.id"));
+    int pictures = 0;
+    while (photos.next()) {
+        QVERIFY(!QImage::fromData(photos.value(0).toByteArray(), "JPG").isNull());
+        ++pictures;
+    }
+    QVERIFY(pictures >= 5);
+
+    prompter.clear();
+    w.ui.actionFileSaveAs->trigger();
+    QCOMPARE(prompter.log().size(), 1);
+    QCOMPARE(prompter.log().first().title, QString("Speichern"));
+    QCOMPARE(prompter.log().first().text, QString("Das Musterprojekt kann nicht gespeichert werden."));
+
+    // Saving in the save question is refused too, which cancels the command that asked.
+    prompter.clear();
+    doc_modified = true;
+    prompter.answer(QMessageBox::Save);
+    w.ui.actionFileNew->trigger();
+    QVERIFY(w.getDocument()->isDemoProject());
+    QVERIFY(prompter.hasText("Das Musterprojekt kann nicht gespeichert werden."));
+}
+
+void TestDocumentCommands::cancelledCloseKeepsTheWindow()
+{
+    ScriptedPrompter prompter;
+    KQRMainWindow w;
+    w.show();
+    doc_modified = true;
+    prompter.answer(QMessageBox::Cancel);
+    QVERIFY(!w.close());
+    QVERIFY(w.isVisible());
+    QVERIFY(!QSettings().contains("MainWindow/geometry"));
+    QVERIFY(w.getDocument()->isStateValid());
+
+    prompter.answer(QMessageBox::Discard);
+    QVERIFY(w.close());
+    QVERIFY(QSettings().contains("MainWindow/geometry"));
+    QVERIFY(!w.getDocument()->isStateValid());
+}
+
+QTEST_MAIN(TestDocumentCommands)
+#include "tst_documentcommands.moc"

@@ -1,0 +1,492 @@
+#include "app/kqrmainwindow.h"
+#include "document/kqrdocument.h"
+#include "platform/opener.h"
+#include "platform/scriptedprompter.h"
+#include "platform/tempfolder.h"
+#include "testenv.h"
+
+#include <QDialog>
+#include <QDockWidget>
+#include <QMenuBar>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QtTest>
+
+namespace
+{
+// Visible entries of a menu as Qt shows them: hidden actions left out, separators that
+// would start or end the menu or follow another separator collapsed.
+QStringList shownEntries(const QWidget *w)
+{
+    QStringList out;
+    for (QAction *a : w->actions()) {
+        if (!a->isVisible())
+            continue;
+        if (a->isSeparator()) {
+            if (!out.isEmpty() && out.last() != QLatin1String("-"))
+                out << QStringLiteral("-");
+            continue;
+        }
+        out << a->text();
+    }
+    while (!out.isEmpty() && out.last() == QLatin1String("-"))
+        out.removeLast();
+    return out;
+}
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { env.reset(new TestEnv); }
+    void init() { QSettings().clear(); }
+
+    void newDocumentAtStart();
+    void formHasAllActionsWithoutShortcuts();
+    void menuBarTitles();
+    void menuEntries_data();
+    void menuEntries();
+    void toolBarEntries();
+    void synchronisedFilesMenu();
+    void finnishHidesSpellCommands();
+    void docksFollowTheirSettings();
+    void dockHintOncePerRun();
+    void commandsWithoutTheirPartAreDisabled();
+    void helpAddresses_data();
+    void helpAddresses();
+    void helpOpensThroughTheOpener();
+    void settingsExchangeThroughTheHost();
+    void ownedDialogsRunModally();
+    void screenshot();
+
+private:
+    QScopedPointer<TestEnv> env;
+};
+
+void TestMainWindow::newDocumentAtStart()
+{
+    KQRMainWindow w;
+    QVERIFY(w.getDocument()->isStateValid());
+    QVERIFY(w.getDocument()->isStateNew());
+    QCOMPARE(w.windowTitle(), QString("Neues Dokument - Werkolog"));
+    QCOMPARE(w.ui.projectdataName->text(), QString("Neues Werkolog"));
+    QCOMPARE(DocumentHost::instance(), static_cast<DocumentHost *>(&w));
+    QCOMPARE(DocumentHost::instance()->messageParent(), static_cast<QWidget *>(&w));
+}
+
+void TestMainWindow::formHasAllActionsWithoutShortcuts()
+{
+    KQRMainWindow w;
+    const QList<QAction *> actions =
+        w.findChildren<QAction *>(QRegularExpression("^action"), Qt::FindDirectChildrenOnly);
+    QCOMPARE(actions.size(), 103);
+    for (QAction *a : actions) {
+        QVERIFY2(a->shortcut().isEmpty(), qPrintable(a->objectName()));
+        QVERIFY2(!a->text().contains('&'), qPrintable(a->objectName()));
+    }
+    QCOMPARE(w.objectName(), QString("KQRMainWindowClass"));
+    QCOMPARE(w.minimumSize(), QSize(1220, 680));
+    QCOMPARE(w.ui.actionFileOpen->toolTip(), QString("Öffnet ein bestehendes Werkolog "));
+    QCOMPARE(w.ui.actionEntryInsert->iconText(), QString("Einfügen"));
+    QCOMPARE(w.ui.actionHelpInfoDialog->menuRole(), QAction::AboutRole);
+    QVERIFY(w.ui.actionViewSaveRevertButtons->isCheckable());
+    QVERIFY(!w.ui.actionViewToolbar->isCheckable());
+    for (QAction *a :
+         {w.ui.actionFileNew, w.ui.actionStopDropboxSync, w.ui.actionUninstall, w.ui.actionImagesExport})
+        QVERIFY2(!a->icon().isNull(), qPrintable(a->objectName()));
+    QVERIFY(!w.windowIcon().isNull());
+    QVERIFY(!w.ui.menuSynchronisation_mit_anderen_Ger_ten->icon().isNull()); // the decomposed umlaut name
+    QVERIFY(w.ui.actionCompleter->icon().isNull());
+}
+
+void TestMainWindow::menuBarTitles()
+{
+    KQRMainWindow w;
+    QStringList titles;
+    for (QAction *a : w.menuBar()->actions())
+        titles << a->text();
+    QCOMPARE(titles, QStringList({"Datei", "Stammdaten", "Baubericht", "Drucken", "Einstellungen", "Ansicht",
+                                  "Hilfe"}));
+    QCOMPARE(w.ui.menuFileRecent->font().pointSize(), 13);
+    QCOMPARE(w.findChild<QToolBar *>("mainToolBar")->windowTitle(), QString("Symbolleiste"));
+}
+
+void TestMainWindow::menuEntries_data()
+{
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<QStringList>("entries");
+    QTest::newRow("Datei") << "menuFile"
+                           << QStringList{"Neu",
+                                          "Öffnen",
+                                          "Vorherige Dateien...",
+                                          "Musterprojekt öffnen",
+                                          "-",
+                                          "Speichern",
+                                          "Speichern unter",
+                                          "-",
+                                          "Synchronisation mit anderen Geräten",
+                                          "-",
+                                          "Datenbank bereinigen",
+                                          "-",
+                                          "Beenden"};
+    QTest::newRow("Stammdaten") << "menuStammdaten"
+                                << QStringList{"Projektdaten bearbeiten", "Firmenliste bearbeiten",
+                                               "Firmenliste Im-/Export", "Logo hinzufügen / bearbeiten",
+                                               "Stammdaten in neue Datei kopieren"};
+    QTest::newRow("Im-/Export") << "menuFirmenliste_Im_Export" << QStringList{"Import", "Export"};
+    QTest::newRow("Baubericht") << "menuEntry"
+                                << QStringList{"Neu",           "Kopieren", "Löschen",
+                                               "Nachtragen",    "-",        "Suchen",
+                                               "Nummer ändern", "-",        "Per E-Mail versenden"};
+    QTest::newRow("Drucken") << "menuDrucken"
+                             << QStringList{"Seitenansicht Baubericht", "Druck-Ausgabe", "PDF-Ausgabe"};
+    QTest::newRow("Druck-Ausgabe") << "menuFilePrint"
+                                   << QStringList{"Aktuellen Bautagesbericht",
+                                                  "Mehrere Bautagesberichte",
+                                                  "Leeres Formblatt",
+                                                  "-",
+                                                  "Firmenliste",
+                                                  "-",
+                                                  "Baubesetzung Stundenlisten",
+                                                  "Geräteeinsatz",
+                                                  "Mängelliste",
+                                                  "Behinderungen",
+                                                  "Verzüge",
+                                                  "Weisungen",
+                                                  "Zusatzleistungen",
+                                                  "Baustoffe",
+                                                  "Wichtige Baumaßnahmen",
+                                                  "Pläne und Dokumente"};
+    QTest::newRow("PDF-Ausgabe") << "menuFilePDF"
+                                 << QStringList{"Aktuellen Bautagesbericht",
+                                                "Mehrere Bautagesberichte",
+                                                "-",
+                                                "Firmenliste",
+                                                "-",
+                                                "Baubesetzung Stundenlisten",
+                                                "Geräteeinsatz",
+                                                "Mängelliste",
+                                                "Behinderungen",
+                                                "Verzüge",
+                                                "Weisungen",
+                                                "Zusatzleistungen",
+                                                "Baustoffe",
+                                                "Wichtige Baumaßnahmen",
+                                                "Pläne und Dokumente"};
+    QTest::newRow("Einstellungen") << "menuSettings"
+                                   << QStringList{"Firmendaten Ausgabeformat",
+                                                  "Bildgröße Fotos einstellen",
+                                                  "Bildgröße Skizzen einstellen",
+                                                  "Sprache wählen",
+                                                  "Druckeinstellungen",
+                                                  "Schriftarten ändern",
+                                                  "Texte ändern - Druck",
+                                                  "Texte ändern - Eingabe",
+                                                  "Datensicherung Backups",
+                                                  "Stammdaten Export",
+                                                  "-",
+                                                  "Rechtschreibprüfung ein",
+                                                  "-",
+                                                  "Einstellungen sichern/laden",
+                                                  "-",
+                                                  "Bilder exportieren"};
+    QTest::newRow("Ansicht") << "menuView" << QStringList{"Symbolleiste",
+                                                          "Statusleiste",
+                                                          "Bautagesberichte",
+                                                          "Bauberichts-Kalender",
+                                                          "-",
+                                                          "Fotoalbum öffnen",
+                                                          "Fotoalbum hochladen"};
+    QTest::newRow("Hilfe")
+        << "menuHelp"
+        << QStringList{"Tips und Tricks",   "Starthilfe", "-", "Hilfe", "-", "Auf Updates prüfen", "-",
+                       "Info über Werkolog"};
+    QTest::newRow("Synchronisation") << "menuSynchronisation_mit_anderen_Ger_ten"
+                                     << QStringList{
+                                            "Für geöffnetes Werkolog Dropbox-Synchronisation einschalten",
+                                            "Für geöffnetes Werkolog Dropbox-Synchronisation ausschalten",
+                                            "Neues Werkolog von anderem Gerät per Dropbox synchronisieren",
+                                            "Liste der Dateien mit eingeschalteter Synchronisation anzeigen",
+                                            "-",
+                                            "Wie synchronisiere ich Werkologe mit einem Mobilgerät?",
+                                            "Wie synchronisiere ich Werkologe mit einem Notebook?"};
+    // Empty lists: no recent entry; the synchronised-files entry is hidden (see Datei).
+    QTest::newRow("Vorherige Dateien") << "menuFileRecent" << QStringList{};
+}
+
+void TestMainWindow::menuEntries()
+{
+    QFETCH(QString, menu);
+    QFETCH(QStringList, entries);
+    KQRMainWindow w;
+    auto *m = w.findChild<QMenu *>(menu);
+    QVERIFY(m);
+    QCOMPARE(shownEntries(m), entries);
+}
+
+void TestMainWindow::toolBarEntries()
+{
+    KQRMainWindow w;
+    QStringList names;
+    for (QAction *a : w.ui.mainToolBar->actions())
+        names << (a->isSeparator() ? QString("-") : a->objectName());
+    QCOMPARE(names, QStringList({"actionFileNew",
+                                 "actionFileOpen",
+                                 "actionFileSave",
+                                 "-",
+                                 "actionSettingsProjectLogo",
+                                 "actionSettingsCompanyList",
+                                 "actionSettingsProjectData",
+                                 "-",
+                                 "actionFilePreviewEntry",
+                                 "actionFilePrintEntries",
+                                 "actionFilePrintCurEntry",
+                                 "actionFilePrintEmptyEntry",
+                                 "actionFilePDFCurEntry",
+                                 "actionFilePrintCompanyList",
+                                 "-",
+                                 "actionEntrySendAsEmail",
+                                 "actionUploadPhotoAlbum",
+                                 "actionViewPhotoAlbum",
+                                 "actionImagesExport",
+                                 "-",
+                                 "actionEntryNew",
+                                 "actionEntryCopy",
+                                 "actionEntryDelete",
+                                 "actionEntryInsert",
+                                 "-",
+                                 "actionSettingsSearch",
+                                 "-",
+                                 "actionStartSpellCheckerDialog",
+                                 "actionHelpShowHelp"}));
+}
+
+void TestMainWindow::synchronisedFilesMenu()
+{
+    QSettings settings;
+    settings.beginGroup("syncFileList");
+    settings.beginWriteArray("syncFiles");
+    settings.setArrayIndex(0);
+    settings.setValue("filePath", "/home/a/Bau/Halle 3.wl2");
+    settings.endArray();
+    settings.endGroup();
+    KQRMainWindow w;
+    QVERIFY(shownEntries(w.ui.menuFile).contains("Synchronisierte Dateien..."));
+    const QList<QAction *> entries = w.ui.menuSyncFiles->actions();
+    QCOMPARE(entries.size(), 1);
+    QCOMPARE(entries.first()->text(), QString("Halle 3.wl2"));
+    QCOMPARE(entries.first()->data().toString(), QString("/home/a/Bau/Halle 3.wl2"));
+    QVERIFY(w.isInSyncFilelist("/home/a/Bau/Halle 3.wl2"));
+    QVERIFY(!w.isInSyncFilelist("/home/a/Bau/Halle 4.wl2"));
+}
+
+void TestMainWindow::finnishHidesSpellCommands()
+{
+    {
+        KQRMainWindow w;
+        QVERIFY(w.ui.actionStartSpellChecking->isVisible());
+        QVERIFY(w.ui.actionStartSpellCheckerDialog->isVisible());
+    }
+    QSettings().setValue("language", 36);
+    KQRMainWindow w;
+    QVERIFY(!w.ui.actionStartSpellChecking->isVisible());
+    QVERIFY(!w.ui.actionStartSpellCheckerDialog->isVisible());
+    QVERIFY(!shownEntries(w.ui.menuSettings).join('|').contains("Rechtschreib"));
+}
+
+void TestMainWindow::docksFollowTheirSettings()
+{
+    QSettings().setValue("MainWindow/showDockWidgetEntryList", false);
+    KQRMainWindow w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto *list = w.findChild<QDockWidget *>("dockWidgetEntryList");
+    auto *calendar = w.findChild<QDockWidget *>("dockWidgetEntryDate");
+    QVERIFY(list && calendar);
+    QVERIFY(!list->isVisible());
+    QVERIFY(calendar->isVisible());
+    QCOMPARE(list->windowTitle(), QString("Bautagesberichte"));
+    QCOMPARE(calendar->features(), QDockWidget::DockWidgetClosable);
+    QVERIFY(!w.findChild<QDockWidget *>("dockWidgetSearch")->isVisible());
+    QVERIFY(!w.findChild<QDockWidget *>("dockWidgetPrintPreview")->isVisible());
+
+    // The view command shows the dock and remembers it for the next start.
+    w.ui.actionViewEntryList->trigger();
+    QVERIFY(list->isVisible());
+    QCOMPARE(QSettings().value("MainWindow/showDockWidgetEntryList").toBool(), true);
+    w.ui.actionEntrySearchByDate->trigger();
+    QVERIFY(!calendar->isVisible());
+    QCOMPARE(QSettings().value("MainWindow/showDockWidgetEntryDate").toBool(), false);
+}
+
+void TestMainWindow::dockHintOncePerRun()
+{
+    ScriptedPrompter prompter;
+    KQRMainWindow w;
+    w.show();
+    auto *list = w.findChild<QDockWidget *>("dockWidgetEntryList");
+    auto *calendar = w.findChild<QDockWidget *>("dockWidgetEntryDate");
+    list->toggleViewAction()->trigger(); // closes it
+    QCOMPARE(prompter.log().size(), 1);
+    QCOMPARE(prompter.log().first().title, QString("Bautagesberichte wieder einschalten"));
+    QCOMPARE(QSettings().value("MainWindow/showDockWidgetEntryList").toBool(), false);
+    calendar->toggleViewAction()->trigger();
+    QCOMPARE(prompter.log().size(), 1); // once per run, whichever dock comes first
+    QCOMPARE(QSettings().value("MainWindow/showDockWidgetEntryDate").toBool(), false);
+    list->toggleViewAction()->trigger(); // shown again
+    QCOMPARE(QSettings().value("MainWindow/showDockWidgetEntryList").toBool(), true);
+}
+
+void TestMainWindow::commandsWithoutTheirPartAreDisabled()
+{
+    KQRMainWindow w;
+    // Commands this window carries out are enabled...
+    for (QAction *a :
+         {w.ui.actionFileExit, w.ui.actionHelpShowHelp, w.ui.actionHelpHints, w.ui.actionShowWelcomePage,
+          w.ui.actionSettingsLanguage, w.ui.actionExportImportSettings, w.ui.actionViewToolbar,
+          w.ui.actionViewStatusbar, w.ui.actionViewEntryList, w.ui.actionEntrySearchByDate})
+        QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
+    // ...those of parts not in this build stay disabled, the synchronisation pair included.
+    for (QAction *a :
+         {w.ui.actionFilePrintCurEntry, w.ui.actionSettingsProjectData, w.ui.actionFotos_verkleinern,
+          w.ui.actionEntryNew, w.ui.actionMangelListePDF, w.ui.actionStartDropboxSync,
+          w.ui.actionStopDropboxSync, w.ui.actionCompactDB, w.ui.actionExportMasterData})
+        QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
+    w.setSyncActions(false);
+    QVERIFY(!w.ui.actionStartDropboxSync->isEnabled());
+
+    w.ui.actionViewToolbar->trigger();
+    QVERIFY(w.ui.mainToolBar->isHidden());
+    w.ui.actionViewToolbar->trigger();
+    QVERIFY(!w.ui.mainToolBar->isHidden());
+    w.ui.actionViewStatusbar->trigger();
+    QVERIFY(w.statusBar()->isHidden());
+}
+
+void TestMainWindow::helpAddresses_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("expected");
+    const QString de = "https://www.quelmar.de/help";
+    const QString es = "https://es.quelmar.de/help";
+    const QString en = "https://en.quelmar.de/help";
+    QTest::newRow("German start page") << QLocale(QLocale::German) << "/WKBHilfe.htm" << de + "/WKBHilfe.htm";
+    QTest::newRow("Spanish") << QLocale(QLocale::Spanish, QLocale::Spain) << "/x.htm" << es + "/x.htm";
+    QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates) << "/x.htm" << en + "/x.htm";
+    QTest::newRow("Greek") << QLocale(QLocale::Greek) << "/x.htm" << en + "/x.htm";
+    QTest::newRow("page 5") << QLocale(QLocale::German) << KQRMainWindow::helpPage(5)
+                            << de + "/Ausfhrung.htm";
+    QTest::newRow("page 0: index") << QLocale(QLocale::German) << KQRMainWindow::helpPage(0)
+                                   << de + "/index.htm";
+    QTest::newRow("page 9: index") << QLocale(QLocale::German) << KQRMainWindow::helpPage(9)
+                                   << de + "/index.htm";
+    QTest::newRow("empty page: base") << QLocale(QLocale::German) << QString("") << de;
+}
+
+void TestMainWindow::helpAddresses()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QString, page);
+    QFETCH(QString, expected);
+    QCOMPARE(KQRMainWindow::helpAddress(locale, page), expected);
+}
+
+void TestMainWindow::helpOpensThroughTheOpener()
+{
+    RecordingOpener opener;
+    qputenv("WERKOLOG_ENDPOINT_HELP_DE", "http://127.0.0.1:9/help");
+    QLocale::setDefault(QLocale(QLocale::German));
+    KQRMainWindow w;
+    QVERIFY(w.ui.actionHelpShowHelp->isEnabled());
+    w.ui.actionHelpShowHelp->trigger();
+    QCOMPARE(opener.opened, QList<QUrl>({QUrl("http://127.0.0.1:9/help/WKBHilfe.htm")}));
+    qunsetenv("WERKOLOG_ENDPOINT_HELP_DE");
+
+    ScriptedPrompter prompter;
+    w.ui.actionHelpInfoDialog->trigger();
+    QCOMPARE(prompter.log().size(), 1);
+    QCOMPARE(prompter.log().first().title, QString("Werkolog"));
+    QVERIFY(prompter.log().first().text.startsWith("Werkolog\nVersion Linux 20"));
+}
+
+void TestMainWindow::settingsExchangeThroughTheHost()
+{
+    KQRMainWindow w;
+    QVERIFY(w.ui.actionExportImportSettings->isEnabled());
+    QSettings().setValue("file/NumberOfBackups", 7);
+    const QString path = TempFolder::filePath("export.sxf");
+    QVERIFY(DocumentHost::instance()->exportSettings(path));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.size() > 0);
+    QVERIFY(!DocumentHost::instance()->exportSettings(TempFolder::filePath("no/such/folder/x.sxf")));
+}
+
+void TestMainWindow::ownedDialogsRunModally()
+{
+    KQRMainWindow w;
+    w.show();
+    for (const char *name : {"tipsWidget", "welcomeWidget"}) {
+        auto *dialog = w.findChild<QDialog *>(name);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->parentWidget(), static_cast<QWidget *>(&w));
+        bool shown = false;
+        QTimer::singleShot(0, dialog, [dialog, &shown] {
+            shown = dialog->isVisible() && dialog->isModal();
+            dialog->reject();
+        });
+        if (QByteArray(name) == "tipsWidget")
+            w.ui.actionHelpHints->trigger();
+        else
+            w.ui.actionShowWelcomePage->trigger();
+        QVERIFY2(shown, name);
+    }
+    QVERIFY(w.findChild<QDialog *>("languageWidget"));
+
+    // Dialogs made for one command: shown modally with the window as parent.
+    for (QAction *a : {w.ui.actionSchriftarten, w.ui.actionDrucktexte, w.ui.actionPrintoutSettings,
+                       w.ui.actionSettingsProjectLogo, w.ui.actionExportImportSettings}) {
+        QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
+        QString shown;
+        QTimer::singleShot(0, &w, [&shown] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            shown = dialog->objectName() + (dialog->parentWidget() == mainWindow ? "" : " (no parent)");
+            dialog->reject();
+        });
+        mainWindow = &w;
+        a->trigger();
+        mainWindow = nullptr;
+        QVERIFY2(!shown.isEmpty() && !shown.contains("no parent"),
+                 qPrintable(a->objectName() + ": " + shown));
+    }
+}
+
+void TestMainWindow::screenshot()
+{
+    KQRMainWindow w;
+    w.resize(1220, 680);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const QImage shot = w.grab().toImage();
+    QCOMPARE(shot.size(), w.size());
+    const QString path = TempFolder::filePath("mainwindow.png");
+    QVERIFY(shot.save(path));
+    // Kept for a look by hand when WERKOLOG_SCREENSHOT_DIR is set.
+    const QByteArray keep = qgetenv("WERKOLOG_SCREENSHOT_DIR");
+    if (!keep.isEmpty())
+        shot.save(QString::fromLocal8Bit(keep) + "/mainwindow.png");
+    // The menu bar and tool bar are drawn: the top rows are not one flat colour.
+    QSet<QRgb> colours;
+    for (int x = 0; x < shot.width(); x += 3)
+        colours.insert(shot.pixel(x, 40));
+    QVERIFY(colours.size() > 3);
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
