@@ -363,6 +363,12 @@ void TestFileLifecycle::killedDuringSavesNeverLosesTheFile()
         // Kill at a random moment after the child has started saving.
         QVERIFY(child.waitForReadyRead(10000));
         QByteArray output = child.readAllStandardOutput();
+        // Every fourth run lets one save finish first, so a slow, loaded machine still
+        // kills after completed saves and not only inside the first one.
+        if (kill % 4 == 3) {
+            while (!output.contains("saved ") && child.waitForReadyRead(10000))
+                output += child.readAllStandardOutput();
+        }
         QTest::qWait(int(random.bounded(0, 80)));
         child.kill();
         QVERIFY(child.waitForFinished(5000));
