@@ -2,7 +2,7 @@
 #include "document/kqrallentrytablemodel.h"
 #include "document/kqrdocument.h"
 #include "document/kqrsqltablemodel.h"
-#include "document/records/sqlerrorreport.h"
+#include "document/sqlerrorreport.h"
 #include "platform/clock.h"
 
 #include <QSqlError>
@@ -67,8 +67,8 @@ int KQRDocument::assignId(KQRSqlTableModel *model, QSqlRecord &record)
     if (!ok) {
         // Handing out an id twice would corrupt the file; the insertion is stopped instead.
         model->markInsertFailed();
-        SqlErrorReport::show(error.isValid() ? error : db.lastError(), QStringLiteral("KQRDocument"),
-                             QStringLiteral("sqlTableIdGenerator (%1)").arg(table));
+        SqlErrorReport::showFailure(error.isValid() ? error : db.lastError(), QStringLiteral("KQRDocument"),
+                                    QStringLiteral("sqlTableIdGenerator (%1)").arg(table));
         return -1;
     }
     // Qt 5 leaves a value set here out of the INSERT unless the field is marked generated.

@@ -2,7 +2,7 @@
 // middle leaves neither a half copy nor a half-removed report behind.
 #include "document/kqrdocument.h"
 #include "document/kqrsqltablemodel.h"
-#include "document/records/sqlerrorreport.h"
+#include "document/sqlerrorreport.h"
 
 #include <QSqlError>
 #include <QSqlRecord>
@@ -124,8 +124,8 @@ bool KQRDocument::removeEntryAll(int row)
     }
     if (!ok) {
         reselectAfterReportRollback({entryId});
-        SqlErrorReport::show(error.isValid() ? error : db.lastError(), ClassName,
-                             QStringLiteral("removeEntryAll"));
+        SqlErrorReport::showFailure(error.isValid() ? error : db.lastError(), ClassName,
+                                    QStringLiteral("removeEntryAll"));
     }
     return ok;
 }
@@ -264,7 +264,7 @@ int KQRDocument::copyEntryAll(int row)
         return newRow;
     reselectAfterReportRollback({newEntryId});
     if (error.isValid() || newRow >= 0)
-        SqlErrorReport::show(error.isValid() ? error : db.lastError(), ClassName,
-                             QStringLiteral("copyEntryAll"));
+        SqlErrorReport::showFailure(error.isValid() ? error : db.lastError(), ClassName,
+                                    QStringLiteral("copyEntryAll"));
     return -1;
 }

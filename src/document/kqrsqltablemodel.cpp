@@ -1,7 +1,7 @@
 #include "document/kqrsqltablemodel.h"
 
 #include "document/kqrdocument.h"
-#include "document/records/sqlerrorreport.h"
+#include "document/sqlerrorreport.h"
 
 #include <QSqlError>
 #include <QSqlRecord>
@@ -267,8 +267,8 @@ bool KQRSqlTableModel::submitAllReported()
 {
     if (submitAll())
         return true;
-    SqlErrorReport::show(lastError(), QStringLiteral("KQRSqlTableModel"),
-                         QStringLiteral("submitAll (%1)").arg(tableName()));
+    SqlErrorReport::showFailure(lastError(), QStringLiteral("KQRSqlTableModel"),
+                                QStringLiteral("submitAll (%1)").arg(tableName()));
     return false;
 }
 

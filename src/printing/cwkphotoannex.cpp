@@ -1,9 +1,9 @@
 #include "printing/cwkphotoannex.h"
 
 #include "document/kqrcompanyformat.h"
+#include "document/sqlerrorreport.h"
 #include "printing/cwkphotopagelayout.h"
 #include "printing/cwkprintout.h"
-#include "printing/sqlerrorreport.h"
 
 #include <QDate>
 #include <QPainter>
@@ -80,8 +80,8 @@ bool readPhoto(const char *sql, int photoId, bool withCompany, PhotoRow &row)
         row.picture = QImage::fromData(query.value(QStringLiteral("image")).toByteArray());
         found = !row.picture.isNull();
     }
-    reportSqlError(query.lastError(), QString::fromLatin1(ClassName), QStringLiteral("getDfcyImage"),
-                   __LINE__);
+    SqlErrorReport::show(query.lastError(), QString::fromLatin1(ClassName), QStringLiteral("getDfcyImage"),
+                         __LINE__);
     return found;
 }
 } // namespace

@@ -1,8 +1,8 @@
 // The page frame: header texts, logos, title, footer and bottom line around the body.
 #include "printing/cwkprintout.h"
 
+#include "document/sqlerrorreport.h"
 #include "printing/cwktexts.h"
-#include "printing/sqlerrorreport.h"
 
 #include <QPainter>
 #include <QPrinter>
@@ -55,8 +55,8 @@ void CWkPrintout::read_page_info()
         if (logo2Align != 0 && logo2Align == logo1Align)
             logo2Align = bump_alignment(logo1Align);
     }
-    reportSqlError(query.lastError(), QStringLiteral("CWkPrintout"), QStringLiteral("read_page_info"),
-                   __LINE__);
+    SqlErrorReport::show(query.lastError(), QStringLiteral("CWkPrintout"), QStringLiteral("read_page_info"),
+                         __LINE__);
 }
 
 void CWkPrintout::read_image(int id, QImage &image)
@@ -70,7 +70,8 @@ void CWkPrintout::read_image(int id, QImage &image)
         if (!bytes.isEmpty())
             image.loadFromData(bytes);
     }
-    reportSqlError(query.lastError(), QStringLiteral("CWkPrintout"), QStringLiteral("read_image"), __LINE__);
+    SqlErrorReport::show(query.lastError(), QStringLiteral("CWkPrintout"), QStringLiteral("read_image"),
+                         __LINE__);
 }
 
 QSize CWkPrintout::page_size() const

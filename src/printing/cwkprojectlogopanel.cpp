@@ -2,9 +2,9 @@
 
 #include "document/documenthost.h"
 #include "document/kqrdocument.h"
+#include "document/sqlerrorreport.h"
 #include "platform/prompter.h"
 #include "printing/cwkconfig.h"
-#include "printing/sqlerrorreport.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -32,7 +32,8 @@ const char *const ClassName = "CWkProjectLogoPanel";
 
 void report(const QSqlQuery &query, const char *function, int line)
 {
-    reportSqlError(query.lastError(), QString::fromLatin1(ClassName), QString::fromLatin1(function), line);
+    SqlErrorReport::show(query.lastError(), QString::fromLatin1(ClassName), QString::fromLatin1(function),
+                         line);
 }
 } // namespace
 
@@ -123,7 +124,7 @@ bool CWkProjectLogoPanel::readLogo(const QString &functionName)
     // Column names come from the program's own list.
     if (query.exec(QStringLiteral("SELECT %1,%2 FROM kqr").arg(imageColumn(), alignColumn())) && query.next())
         return read_image(query.value(0).toInt(), query.value(1).toInt());
-    reportSqlError(query.lastError(), QString::fromLatin1(ClassName), functionName, __LINE__);
+    SqlErrorReport::show(query.lastError(), QString::fromLatin1(ClassName), functionName, __LINE__);
     return false;
 }
 
@@ -361,7 +362,7 @@ bool CWkProjectLogoPanel::accept()
         if (!error.isValid() || error.type() == QSqlError::NoError)
             error = QSqlError(tr("Die Änderung konnte nicht gespeichert werden."), QString(),
                               QSqlError::TransactionError);
-        reportSqlError(error, QString::fromLatin1(ClassName), QStringLiteral("accept"), line);
+        SqlErrorReport::show(error, QString::fromLatin1(ClassName), QStringLiteral("accept"), line);
     };
     LogoTransaction transaction;
     if (!transaction.isOpen()) {

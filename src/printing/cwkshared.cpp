@@ -1,7 +1,7 @@
 #include "printing/cwkshared.h"
 
+#include "document/sqlerrorreport.h"
 #include "platform/busycursor.h"
-#include "platform/prompter.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -25,31 +25,13 @@ bool haveGui()
 QString CWkShared::sql_error_message(const QSqlError &error, const QString &className,
                                      const QString &functionName, int line)
 {
-    if (!error.isValid() || error.type() == QSqlError::NoError)
-        return QString();
-    QStringList parts;
-    const QString driver = error.driverText();
-    const QString database = error.databaseText();
-    if (!driver.isEmpty())
-        parts << driver;
-    if (!database.isEmpty() && database != driver)
-        parts << database;
-    if (!className.isEmpty())
-        parts << QStringLiteral("Class name: %1").arg(className);
-    if (!functionName.isEmpty())
-        parts << QStringLiteral("Function name: %1").arg(functionName);
-    if (line != -1)
-        parts << QStringLiteral("Line: %1").arg(line);
-    return parts.join(QLatin1Char('\n'));
+    return SqlErrorReport::text(error, className, functionName, line);
 }
 
 void CWkShared::check_sql_error(const QSqlError &error, const QString &className, const QString &functionName,
                                 int line)
 {
-    const QString message = sql_error_message(error, className, functionName, line);
-    if (message.isEmpty())
-        return;
-    Prompter::critical(nullptr, QString(), message);
+    SqlErrorReport::show(error, className, functionName, line);
 }
 
 QList<int> CWkShared::strlist2intlist(const QStringList &list)

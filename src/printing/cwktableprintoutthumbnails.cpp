@@ -1,7 +1,7 @@
 // Photo thumbnails under the rows of the table printout.
 #include "printing/cwktableprintout.h"
 
-#include "printing/sqlerrorreport.h"
+#include "document/sqlerrorreport.h"
 
 #include <QPainter>
 #include <QSqlQuery>
@@ -23,8 +23,8 @@ QVector<QImage> CWkTablePrintout::getThumbnailsOfRecord(int id) const
             }
         }
     }
-    reportSqlError(query.lastError(), QStringLiteral("CWkTablePrintout"),
-                   QStringLiteral("getThumbnailsOfRecord"), __LINE__);
+    SqlErrorReport::show(query.lastError(), QStringLiteral("CWkTablePrintout"),
+                         QStringLiteral("getThumbnailsOfRecord"), __LINE__);
     return thumbnails;
 }
 

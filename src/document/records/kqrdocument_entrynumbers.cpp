@@ -3,7 +3,7 @@
 
 #include "document/kqrsqltablemodel.h"
 #include "document/records/entrynumber.h"
-#include "document/records/sqlerrorreport.h"
+#include "document/sqlerrorreport.h"
 #include "platform/busycursor.h"
 #include "platform/clock.h"
 #include "platform/prompter.h"
@@ -89,7 +89,7 @@ bool KQRDocument::entryNumbersAddDigit(int width)
     const QSqlError error = model->lastError();
     for (int row = 0; row < rows && row < model->rowCount(); ++row)
         model->setData(row, NumberField, before.at(row), Qt::EditRole);
-    SqlErrorReport::show(error, ClassName, QStringLiteral("entryNumbersAddDigit"));
+    SqlErrorReport::showFailure(error, ClassName, QStringLiteral("entryNumbersAddDigit"));
     return false;
 }
 
@@ -155,7 +155,7 @@ int KQRDocument::appendEntry()
         if (!project->submitAll()) {
             const QSqlError error = project->lastError();
             project->setDataById(1, counterField, counter, Qt::EditRole);
-            SqlErrorReport::show(error, ClassName, QStringLiteral("appendEntry"));
+            SqlErrorReport::showFailure(error, ClassName, QStringLiteral("appendEntry"));
             return -1;
         }
     }
@@ -237,6 +237,6 @@ bool KQRDocument::lockEntry(int row, bool locked)
     reselectAfterRollback(row);
     // A failed id was reported where it was drawn; database refusals are reported here.
     if (error.type() != QSqlError::NoError)
-        SqlErrorReport::show(error, ClassName, failedIn);
+        SqlErrorReport::showFailure(error, ClassName, failedIn);
     return false;
 }
