@@ -1,8 +1,8 @@
 #include "printing/cwkconfigdialog.h"
 
 #include "printing/cwkconfig.h"
+#include "printing/cwkshared.h"
 #include "printing/cwktextdemo.h"
-#include "printing/dialoggeometry.h"
 
 #include <QFontDialog>
 #include <QGridLayout>
@@ -163,5 +163,5 @@ void CWkConfigDialog::restore_settings()
 void CWkConfigDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    DialogGeometry::resizeWidth(this, DefaultDialogWidth, true);
+    CWkShared::resize_width(this, DefaultDialogWidth, true);
 }

@@ -1,6 +1,6 @@
 #include "printing/cwkprintpreview.h"
 
-#include "printing/dialoggeometry.h"
+#include "printing/cwkshared.h"
 
 #include <QFile>
 #include <QHBoxLayout>
@@ -112,6 +112,6 @@ void CWkPrintPreview::resizeEvent(QResizeEvent *event)
 void CWkPrintPreview::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    DialogGeometry::resize(this, 70, 70, true);
+    CWkShared::resize(this, 70, 70, true);
     display(current);
 }

@@ -1,7 +1,7 @@
 #include "printing/cwkprojectlogodialog.h"
 
 #include "printing/cwkprojectlogopanel.h"
-#include "printing/dialoggeometry.h"
+#include "printing/cwkshared.h"
 
 #include <QHBoxLayout>
 #include <QIcon>
@@ -73,5 +73,5 @@ void CWkProjectLogoDialog::accept_clicked()
 void CWkProjectLogoDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    DialogGeometry::resize(this, 40, 30, true);
+    CWkShared::resize(this, 40, 30, true);
 }

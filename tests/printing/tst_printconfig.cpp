@@ -3,8 +3,8 @@
 #include "printing/cwkconfig.h"
 #include "printing/cwkconfigdialog.h"
 #include "printing/cwkprintoutsettings.h"
+#include "printing/cwkshared.h"
 #include "printing/cwktextdemo.h"
-#include "printing/dialoggeometry.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -219,10 +219,10 @@ void TestPrintConfig::everyKeyPresentAfterExit()
 
 void TestPrintConfig::dialogGeometry()
 {
-    const QRect r = DialogGeometry::fit(QRect(0, 0, 1440, 852), QSize(300, 200), 80, 80, true);
+    const QRect r = CWkShared::sized_geometry(QRect(0, 0, 1440, 852), QSize(300, 200), 80, 80, true);
     QCOMPARE(r, QRect(144, 85, 1152, 681));
     // The available area's origin counts (a panel on the left or top).
-    const QRect shifted = DialogGeometry::fit(QRect(100, 30, 1440, 852), QSize(300, 200), 35, -1, true);
+    const QRect shifted = CWkShared::sized_geometry(QRect(100, 30, 1440, 852), QSize(300, 200), 35, -1, true);
     QCOMPARE(shifted.size(), QSize(504, 200));
     QCOMPARE(shifted.topLeft(), QPoint(100 + 468, 30 + 326));
 }
