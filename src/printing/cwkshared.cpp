@@ -1,5 +1,7 @@
 #include "printing/cwkshared.h"
 
+#include "document/kqrcompanyformat.h"
+#include "document/kqrsqltablemodel.h"
 #include "document/sqlerrorreport.h"
 #include "platform/busycursor.h"
 
@@ -20,6 +22,11 @@ bool haveGui()
 {
     return qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr;
 }
+
+KQRCompanyFormat::FieldLookup rowLookup(const KQRSqlTableModel *model, int row)
+{
+    return [model, row](const QString &field) { return model->data(row, field, Qt::EditRole).toString(); };
+}
 } // namespace
 
 QString CWkShared::sql_error_message(const QSqlError &error, const QString &className,
@@ -32,6 +39,20 @@ void CWkShared::check_sql_error(const QSqlError &error, const QString &className
                                 int line)
 {
     SqlErrorReport::show(error, className, functionName, line);
+}
+
+QString CWkShared::getCompanyFormat1(const KQRSqlTableModel *model, int row, const QString &separator)
+{
+    if (!model || row < 0)
+        return QString();
+    return KQRCompanyFormat::getCompanyFormat1(rowLookup(model, row), separator);
+}
+
+QString CWkShared::getCompanyFormat2(const KQRSqlTableModel *model, int row, const QString &separator)
+{
+    if (!model || row < 0)
+        return QString();
+    return KQRCompanyFormat::getCompanyFormat2(rowLookup(model, row), separator);
 }
 
 QList<int> CWkShared::strlist2intlist(const QStringList &list)

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+class KQRSqlTableModel;
 class QWidget;
 
 // Small static helpers used all over the program.
@@ -22,6 +23,11 @@ public:
     // The text check_sql_error shows; empty when there is nothing to show.
     static QString sql_error_message(const QSqlError &error, const QString &className,
                                      const QString &functionName, int line);
+
+    // The company address formats over a row of a company table model (fields read with the
+    // edit role by column name); "" for a null model or a negative row.
+    static QString getCompanyFormat1(const KQRSqlTableModel *model, int row, const QString &separator);
+    static QString getCompanyFormat2(const KQRSqlTableModel *model, int row, const QString &separator);
 
     static QList<int> strlist2intlist(const QStringList &list);
     static QStringList intlist2strlist(const QList<int> &list);

@@ -2,7 +2,7 @@
 #include "document/kqrdocument.h"
 #include "document/kqrdocumentschema.h"
 #include "document/kqrsqltablemodel.h"
-#include "printing/cwkcompanyformatglue.h"
+#include "printing/cwkshared.h"
 #include "testenv.h"
 
 #include <QSettings>
@@ -322,15 +322,13 @@ void TestCompanyFormat::modelRows()
     KQRCompanyFormat::setCompanyOutputFormat1Field2InBrackets(true);
     KQRCompanyFormat::setCompanyOutputFormat1Field3InBrackets(true);
     const int stein = model->data(0, "id", Qt::EditRole).toInt() == 1 ? 0 : 1;
-    QCOMPARE(CWkCompanyFormatGlue::getCompanyFormat1(model, stein, "  "),
-             QString("Stein GmbH  (Stein,  Maurer)"));
-    QCOMPARE(CWkCompanyFormatGlue::getCompanyFormat1(model, 1 - stein, "  "), QString("(Dachdecker)"));
+    QCOMPARE(CWkShared::getCompanyFormat1(model, stein, "  "), QString("Stein GmbH  (Stein,  Maurer)"));
+    QCOMPARE(CWkShared::getCompanyFormat1(model, 1 - stein, "  "), QString("(Dachdecker)"));
     KQRCompanyFormat::setFormat2Defaults();
-    QCOMPARE(CWkCompanyFormatGlue::getCompanyFormat2(model, stein, " "),
-             QString("Stein Stein GmbH (Maurer)"));
-    QCOMPARE(CWkCompanyFormatGlue::getCompanyFormat1(nullptr, 0, "  "), QString());
-    QCOMPARE(CWkCompanyFormatGlue::getCompanyFormat1(model, -1, "  "), QString());
-    QCOMPARE(CWkCompanyFormatGlue::getCompanyFormat2(model, -1, "  "), QString());
+    QCOMPARE(CWkShared::getCompanyFormat2(model, stein, " "), QString("Stein Stein GmbH (Maurer)"));
+    QCOMPARE(CWkShared::getCompanyFormat1(nullptr, 0, "  "), QString());
+    QCOMPARE(CWkShared::getCompanyFormat1(model, -1, "  "), QString());
+    QCOMPARE(CWkShared::getCompanyFormat2(model, -1, "  "), QString());
     doc.detachConnection();
 }
 
