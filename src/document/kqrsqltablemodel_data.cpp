@@ -146,8 +146,9 @@ Qt::ItemFlags KQRSqlTableModel::flags(const QModelIndex &index) const
     Qt::ItemFlags result = QSqlTableModel::flags(index);
     if (columnType(index.column()) == QVariant::Bool && editorsEnabled)
         result |= Qt::ItemIsUserCheckable;
-    if (index.isValid() && index.model() == this && isDragDropTable(tableName()))
-        result |= Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
-    result |= Qt::ItemIsDragEnabled;
-    return result;
+    if (!index.isValid())
+        return result; // the root takes no drag
+    if (index.model() == this && isDragDropTable(tableName()))
+        result |= Qt::ItemIsDropEnabled;
+    return result | Qt::ItemIsDragEnabled;
 }

@@ -72,13 +72,12 @@ void TestModels::modelsPassTheModelTester()
                                        m_doc->modelEntryAll(),     m_doc->modelAddresslist(),
                                        m_doc->modelEntryDfcy(1),   m_doc->modelEntryAttendee(1),
                                        m_doc->modelEntryPhoto2(1), m_doc->modelEntryTimeRecording(1)};
-    // The models deliberately mark even the root as draggable; every other complaint counts.
+    // Every complaint of the testers counts.
     static QStringList complaints;
     complaints.clear();
     const QtMessageHandler previous =
-        qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &message) {
-            if (message.contains("returned FALSE") &&
-                !message.contains("flags == Qt::ItemIsDropEnabled || flags == 0"))
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext &context, const QString &message) {
+            if (context.category && qstrcmp(context.category, "qt.modeltest") == 0)
                 complaints << message;
         });
     std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
@@ -418,7 +417,10 @@ void TestModels::reportDates()
 void TestModels::flagsOfCells()
 {
     KQRSqlTableModel *kqr = m_doc->modelKqr();
-    QCOMPARE(kqr->flags(QModelIndex()), kqr->QSqlTableModel::flags(QModelIndex()) | Qt::ItemIsDragEnabled);
+    // Only cells are dragged; the root takes no drag flag.
+    QCOMPARE(kqr->flags(QModelIndex()), kqr->QSqlTableModel::flags(QModelIndex()));
+    QVERIFY(!(kqr->flags(QModelIndex()) & Qt::ItemIsDragEnabled));
+    QVERIFY(kqr->flags(kqr->index(0, 0)) & Qt::ItemIsDragEnabled);
     KQRSqlTableModel *dfcy = m_doc->modelEntryDfcy(1);
     const Qt::ItemFlags cell = dfcy->flags(dfcy->index(0, "description"));
     QVERIFY(cell & Qt::ItemIsDropEnabled);

@@ -6,10 +6,8 @@
 
 #include <memory>
 
-// QAbstractItemModelTester on a document model, with one known departure let through: the
-// table models report the invalid (root) index as drag-enabled, which the program's drag and
-// drop relies on and the tester does not expect. Every other finding fails the test in
-// verify().
+// QAbstractItemModelTester on a document model; every finding fails the test in
+// VERIFY_MODEL_CHECK().
 class ModelCheck
 {
 public:
@@ -34,8 +32,7 @@ private:
     static void handler(QtMsgType type, const QMessageLogContext &context, const QString &text)
     {
         if (context.category && qstrcmp(context.category, "qt.modeltest") == 0) {
-            if (!text.contains(QLatin1String("flags == Qt::ItemIsDropEnabled || flags == 0")))
-                s_findings << text;
+            s_findings << text;
             return;
         }
         if (s_previous)
