@@ -1,7 +1,7 @@
 #pragma once
 
 #include "document/kqrdocument.h"
-#include "document/kqrdocumentschema.h"
+#include "schemadocumentfixture.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -54,33 +54,10 @@ inline const QStringList &rows()
     return statements;
 }
 
-// Builds the fixture file at path; fails the calling test on any error.
+// Builds the fixture file at path; false (with a warning) on any error.
 inline bool build(const QString &path)
 {
-    const QString name = QStringLiteral("fixture-builder");
-    bool ok = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        QString error;
-        ok = db.open();
-        // Test files need no crash safety; this keeps each fixture fast.
-        QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous = OFF"));
-        ok = ok && KQRDocumentSchema::createSchema(db, &error);
-        if (!ok)
-            qWarning() << "schema:" << error;
-        QSqlQuery query(db);
-        for (const QString &statement : rows()) {
-            if (ok && !query.exec(statement)) {
-                qWarning() << statement << query.lastError().text();
-                ok = false;
-            }
-        }
-        query.finish();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-    return ok;
+    return SchemaDocumentFixture::build(path, rows());
 }
 
 // One raw value from the document connection, bypassing the models.

@@ -284,7 +284,7 @@ inline Format oldest()
 
 } // namespace fixtures
 
-#include "document/kqrdocumentschema.h"
+#include "schemadocumentfixture.h"
 
 namespace fixtures
 {
@@ -294,36 +294,19 @@ namespace fixtures
 inline QString buildCurrent(const QString &path, const QString &version = QStringLiteral("0.3"),
                             const QStringList &extraRows = QStringList())
 {
-    const QString name = QUuid::createUuid().toString();
+    QStringList rows{"INSERT INTO kqr (id, name, logo_align, headline_left, headline_center, "
+                     "headline_right, footer_left, "
+                     "footer_center, footer_right, createdate, entrycounter, email_subject, email_body, "
+                     "display_empty_categories) VALUES (1, 'Neubau', 2, '', '', '', '', '', '', "
+                     "'2014-05-21T07:30:00', 0, "
+                     "'', '', 0)",
+                     "INSERT INTO meta (key, value) VALUES ('counter', '0')"};
+    if (!version.isNull())
+        rows.append(
+            QStringLiteral("INSERT INTO meta (key, value) VALUES ('fileversion', '%1')").arg(version));
+    rows += extraRows;
     QString error;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
-        db.setDatabaseName(path);
-        if (!db.open())
-            return db.lastError().text();
-        if (!KQRDocumentSchema::createSchema(db, &error))
-            return error;
-        QStringList rows{"INSERT INTO kqr (id, name, logo_align, headline_left, headline_center, "
-                         "headline_right, footer_left, "
-                         "footer_center, footer_right, createdate, entrycounter, email_subject, email_body, "
-                         "display_empty_categories) VALUES (1, 'Neubau', 2, '', '', '', '', '', '', "
-                         "'2014-05-21T07:30:00', 0, "
-                         "'', '', 0)",
-                         "INSERT INTO meta (key, value) VALUES ('counter', '0')"};
-        if (!version.isNull())
-            rows.append(
-                QStringLiteral("INSERT INTO meta (key, value) VALUES ('fileversion', '%1')").arg(version));
-        rows += extraRows;
-        QSqlQuery q(db);
-        for (const QString &sql : rows) {
-            if (!q.exec(sql)) {
-                error = sql + ": " + q.lastError().text();
-                break;
-            }
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
+    SchemaDocumentFixture::build(path, rows, {}, &error);
     return error;
 }
 

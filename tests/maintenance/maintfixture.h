@@ -4,6 +4,7 @@
 #include "document/kqrdocument.h"
 #include "document/kqrdocumentschema.h"
 #include "platform/scriptedprompter.h"
+#include "schemadocumentfixture.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -98,23 +99,7 @@ inline const QStringList &baseRows()
 inline bool build(const QString &path, const QStringList &extra = {},
                   const std::function<bool(QSqlDatabase)> &more = {})
 {
-    const QString name = QStringLiteral("maint-fixture");
-    bool ok = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        ok = db.open();
-        QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous = OFF"));
-        QString error;
-        ok = ok && KQRDocumentSchema::createSchema(db, &error);
-        for (const QString &statement : baseRows() + extra)
-            ok = ok && exec(db, statement);
-        if (ok && more)
-            ok = more(db);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-    return ok;
+    return SchemaDocumentFixture::build(path, baseRows() + extra, more);
 }
 
 // Runs a query on a file of its own connection; the rows as lists of values.
