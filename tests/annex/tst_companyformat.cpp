@@ -1,8 +1,8 @@
 #include "document/kqrcompanyformat.h"
 #include "document/kqrdocument.h"
-#include "document/kqrdocumentschema.h"
 #include "document/kqrsqltablemodel.h"
 #include "printing/cwkshared.h"
+#include "schemadocumentfixture.h"
 #include "testenv.h"
 
 #include <QSettings>
@@ -293,21 +293,11 @@ void TestCompanyFormat::firmaDescription()
 void TestCompanyFormat::modelRows()
 {
     const QString path = m_env->file("companies.wl2");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "builder");
-        db.setDatabaseName(path);
-        QVERIFY(db.open());
-        QString error;
-        QVERIFY2(KQRDocumentSchema::createSchema(db, &error), qPrintable(error));
-        QSqlQuery q(db);
-        QVERIFY2(q.exec("INSERT INTO company (id, category, type, firstname, lastname, company, street, plz, "
-                        "city, telephone, telefax, mobile, email, pos) VALUES "
-                        "(1, 2, 'Maurer', 'Max', 'Stein', 'Stein GmbH', '', '', '', '', '', '', '', 1), "
-                        "(2, 2, 'Dachdecker', '', '', '', '', '', '', '', '', '', '', 2)"),
-                 qPrintable(q.lastError().text()));
-        db.close();
-    }
-    QSqlDatabase::removeDatabase("builder");
+    QVERIFY(SchemaDocumentFixture::build(
+        path, {"INSERT INTO company (id, category, type, firstname, lastname, company, street, plz, "
+               "city, telephone, telefax, mobile, email, pos) VALUES "
+               "(1, 2, 'Maurer', 'Max', 'Stein', 'Stein GmbH', '', '', '', '', '', '', '', 1), "
+               "(2, 2, 'Dachdecker', '', '', '', '', '', '', '', '', '', '', 2)"}));
 
     KQRDocument doc;
     QVERIFY(doc.attachConnection(path));

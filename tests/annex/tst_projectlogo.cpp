@@ -1,10 +1,10 @@
 #include "document/documenthost.h"
 #include "document/kqrdocument.h"
-#include "document/kqrdocumentschema.h"
 #include "platform/scriptedprompter.h"
 #include "printing/cwkconfig.h"
 #include "printing/cwkprojectlogodialog.h"
 #include "printing/cwkprojectlogopanel.h"
+#include "schemadocumentfixture.h"
 #include "testenv.h"
 
 #include <QBuffer>
@@ -125,21 +125,11 @@ void TestProjectLogo::init()
 {
     static int n = 0;
     m_dbPath = m_env->file(QString("doc%1.wl2").arg(++n));
-    {
-        QSqlDatabase d = QSqlDatabase::addDatabase("QSQLITE", "builder");
-        d.setDatabaseName(m_dbPath);
-        QVERIFY(d.open());
-        QString error;
-        QVERIFY2(KQRDocumentSchema::createSchema(d, &error), qPrintable(error));
-        QSqlQuery q(d);
-        QVERIFY2(q.exec("INSERT INTO kqr (id,name,logo_image_id,logo_align,headline_left,headline_center,"
-                        "headline_right,footer_left,footer_center,footer_right,createdate,entrycounter,"
-                        "email_subject,email_body,display_empty_categories) "
-                        "VALUES (1,'P',0,0,'','','','','','','2020-01-01T00:00:00',0,'','',0)"),
-                 qPrintable(q.lastError().text()));
-        d.close();
-    }
-    QSqlDatabase::removeDatabase("builder");
+    QVERIFY(SchemaDocumentFixture::build(
+        m_dbPath, {"INSERT INTO kqr (id,name,logo_image_id,logo_align,headline_left,headline_center,"
+                   "headline_right,footer_left,footer_center,footer_right,createdate,entrycounter,"
+                   "email_subject,email_body,display_empty_categories) "
+                   "VALUES (1,'P',0,0,'','','','','','','2020-01-01T00:00:00',0,'','',0)"}));
     m_doc = std::make_unique<KQRDocument>();
     QVERIFY(m_doc->attachConnection(m_dbPath));
     m_logo1 = insertImage(solid(300, 100, Qt::blue));
