@@ -178,21 +178,18 @@ int KQRSqlTableModel::record_position(int id)
 
 int KQRSqlTableModel::maxPos()
 {
-    fetch_all();
-    const int column = fieldIndex(QStringLiteral("pos"));
-    if (column < 0)
-        return 0;
-    int result = 0;
-    const int rows = rowCount();
-    for (int row = 0; row < rows; ++row)
-        result = qMax(result, data(index(row, column), Qt::DisplayRole).toInt());
-    return result;
+    return maxOfColumn(QStringLiteral("pos"));
 }
 
 int KQRSqlTableModel::last_id()
 {
+    return maxOfColumn(QStringLiteral("id"));
+}
+
+int KQRSqlTableModel::maxOfColumn(const QString &field)
+{
     fetch_all();
-    const int column = fieldIndex(QStringLiteral("id"));
+    const int column = fieldIndex(field);
     if (column < 0)
         return 0;
     int result = 0;

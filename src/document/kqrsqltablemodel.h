@@ -183,6 +183,9 @@ protected:
     QVariant typedData(const QModelIndex &index, const QVariant &value) const;
 
 private:
+    // The largest value of an integer column over all rows; 0 when empty or without it.
+    int maxOfColumn(const QString &field);
+
     KQRDocument *document = nullptr;
     QMap<int, QVariant::Type> columnTypes;
     QMap<int, DISPLAYROLE_TYPE> displayRoleTypes;

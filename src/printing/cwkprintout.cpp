@@ -174,14 +174,7 @@ bool CWkPrintout::set_output(const QString &path, bool ask)
             fileError(file);
             return false;
         }
-        pdfDir = QFileInfo(file).absolutePath();
-        pdfPath = file;
-        m_runPdf = file;
-        printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setOutputFileName(file);
-        printer->setResolution(150);
-        printer->setPageSize(QPageSize(QPageSize::A4));
-        update_margins();
+        usePdfFile(file);
         return true;
     }
     }
@@ -230,6 +223,12 @@ bool CWkPrintout::setOutput4PDF(const QString &path, bool ask, int kind)
         }
     }
 
+    usePdfFile(file);
+    return true;
+}
+
+void CWkPrintout::usePdfFile(const QString &file)
+{
     pdfDir = QFileInfo(file).absolutePath();
     pdfPath = file;
     m_runPdf = file;
@@ -238,7 +237,6 @@ bool CWkPrintout::setOutput4PDF(const QString &path, bool ask, int kind)
     printer->setResolution(150);
     printer->setPageSize(QPageSize(QPageSize::A4));
     update_margins();
-    return true;
 }
 
 void CWkPrintout::update_margins()

@@ -155,6 +155,8 @@ public slots:
 
 private:
     bool preparePdfFile(QString &file);
+    // Points the printer at the chosen, prepared PDF file and remembers its folder.
+    void usePdfFile(const QString &file);
     void releasePrinter();
     static void fileError(const QString &file);
     QString m_pictureDir;
