@@ -1,6 +1,7 @@
 #include "printing/cwkconfigdialog.h"
 
 #include "printing/cwkconfig.h"
+#include "printing/cwkdialogbuttons.h"
 #include "printing/cwkshared.h"
 #include "printing/cwktextdemo.h"
 
@@ -23,13 +24,6 @@ bool qtFontChooser(QFont &font, QWidget *parent, const QString &title)
 }
 
 CWkConfigDialog::FontChooser s_chooser = nullptr;
-
-QPushButton *iconButton(const QString &text, const QString &icon, const QString &name, QWidget *parent)
-{
-    auto *b = new QPushButton(QIcon(QStringLiteral(":/KQRMainWindow/Resources/") + icon), text, parent);
-    b->setObjectName(name);
-    return b;
-}
 } // namespace
 
 void CWkConfigDialog::setFontChooser(FontChooser chooser)
@@ -70,22 +64,14 @@ CWkConfigDialog::CWkConfigDialog(QWidget *parent)
     grid->addWidget(footerSample, 3, 0);
     grid->addWidget(footerButton, 3, 1);
 
-    defaultButton =
-        iconButton(tr("&Standardeinstellungen"), QStringLiteral("icon-allgemein-standardeinstellungen.png"),
-                   QStringLiteral("defaultButton"), this);
-    okButton =
-        iconButton(tr("&OK"), QStringLiteral("icon-allgemein-ok.png"), QStringLiteral("okButton"), this);
-    cancelButton = iconButton(tr("&Abbrechen"), QStringLiteral("icon-allgemein-cancel.png"),
-                              QStringLiteral("cancelButton"), this);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(defaultButton);
-    buttons->addStretch();
-    buttons->addWidget(okButton);
-    buttons->addWidget(cancelButton);
+    const CWkDialogButtons buttons(this, tr("&Standardeinstellungen"), tr("&OK"), tr("&Abbrechen"));
+    defaultButton = buttons.defaults;
+    okButton = buttons.ok;
+    cancelButton = buttons.cancel;
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(group);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.layout);
 
     connect(headerButton, &QPushButton::clicked, this, &CWkConfigDialog::header_clicked);
     connect(titleButton, &QPushButton::clicked, this, &CWkConfigDialog::title_clicked);

@@ -1,6 +1,7 @@
 #include "printing/cwkprintoutsettings.h"
 
 #include "printing/cwkconfig.h"
+#include "printing/cwkdialogbuttons.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -20,13 +21,6 @@ QSpinBox *marginSpin(int min, int max, int value, const QString &name, QWidget *
     s->setSuffix(QStringLiteral(" mm"));
     s->setValue(value);
     return s;
-}
-
-QPushButton *iconButton(const QString &text, const QString &icon, const QString &name, QWidget *parent)
-{
-    auto *b = new QPushButton(QIcon(QStringLiteral(":/KQRMainWindow/Resources/") + icon), text, parent);
-    b->setObjectName(name);
-    return b;
 }
 } // namespace
 
@@ -55,23 +49,15 @@ CWkPrintoutSettings::CWkPrintoutSettings(QWidget *parent)
     grid->addWidget(new QLabel(tr("Unten:"), group), 3, 0);
     grid->addWidget(bottomSpin, 3, 1);
 
-    defaultButton =
-        iconButton(tr("Standardeinstellungen"), QStringLiteral("icon-allgemein-standardeinstellungen.png"),
-                   QStringLiteral("defaultButton"), this);
-    okButton =
-        iconButton(tr("OK"), QStringLiteral("icon-allgemein-ok.png"), QStringLiteral("okButton"), this);
+    const CWkDialogButtons buttons(this, tr("Standardeinstellungen"), tr("OK"), tr("Abbrechen"));
+    defaultButton = buttons.defaults;
+    okButton = buttons.ok;
     okButton->setDefault(true);
-    cancelButton = iconButton(tr("Abbrechen"), QStringLiteral("icon-allgemein-cancel.png"),
-                              QStringLiteral("cancelButton"), this);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(defaultButton);
-    buttons->addStretch();
-    buttons->addWidget(okButton);
-    buttons->addWidget(cancelButton);
+    cancelButton = buttons.cancel;
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(group);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.layout);
 
     connect(defaultButton, &QPushButton::clicked, this, &CWkPrintoutSettings::default_clicked);
     connect(okButton, &QPushButton::clicked, this, &CWkPrintoutSettings::save_clicked);
