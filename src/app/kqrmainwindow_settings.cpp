@@ -31,7 +31,8 @@ void KQRMainWindow::on_actionExportImportSettings_triggered()
     // Formats are read back even from a file that stopped early after its format section.
     connect(&dialog, &KQRExchangeSettingsDialog::companyFormatsImported, this,
             &KQRMainWindow::slotSettingsImported);
-    connect(&dialog, &KQRExchangeSettingsDialog::settingsImported, this, &KQRMainWindow::slotSettingsImported);
+    connect(&dialog, &KQRExchangeSettingsDialog::settingsImported, this,
+            &KQRMainWindow::slotSettingsImported);
     dialog.exec();
 }
 

@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QSettings>
 
-
 namespace
 {
 // The program's own language codes; 51..55 also are QLocale::Language values of other

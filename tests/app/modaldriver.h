@@ -10,7 +10,8 @@
 // dialog may run the event loop, so the dialog is looked for until it appears; the driver
 // stops when its owner goes.
 template <typename Dialog = QDialog>
-void onModalDialog(QObject *owner, const std::function<void(Dialog *)> &handle, const char *className = nullptr)
+void onModalDialog(QObject *owner, const std::function<void(Dialog *)> &handle,
+                   const char *className = nullptr)
 {
     auto *timer = new QTimer(owner);
     timer->setInterval(10);

@@ -2,8 +2,8 @@
 #include "app/settingsexchange/kqrsettingsexchange.h"
 #include "document/kqrdocument.h"
 #include "document/kqrsqltablemodel.h"
-#include "platform/scriptedprompter.h"
 #include "modaldriver.h"
+#include "platform/scriptedprompter.h"
 #include "testenv.h"
 
 #include <QCheckBox>
@@ -135,7 +135,8 @@ void TestDocumentCommands::everySaveKeepsASettingsBackup()
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
 
     // Each is a real settings-exchange file.
-    for (const auto &[file, width] : {std::pair{"WKB-Settings.01.sxf", 14}, std::pair{"WKB-Settings.12.sxf", 3}}) {
+    for (const auto &[file, width] :
+         {std::pair{"WKB-Settings.01.sxf", 14}, std::pair{"WKB-Settings.12.sxf", 3}}) {
         QSettings().setValue("sketch/width", 0);
         const auto result = KQRSettingsExchange::importSettings(folder + "/" + file,
                                                                 KQRSettingsExchange::ImportMode::Restore, &w);

@@ -5,18 +5,18 @@
 #include "document/kqrcompanyformat.h"
 #include "document/kqrdocument.h"
 #include "document/models/kqrdisplayrules.h"
+#include "modaldriver.h"
 #include "platform/opener.h"
 #include "platform/scriptedprompter.h"
 #include "platform/tempfolder.h"
-#include "modaldriver.h"
 #include "testenv.h"
 
 #include <QDialog>
+#include <QDockWidget>
 #include <QFileInfo>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QDockWidget>
-#include <QMenuBar>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTimer>
@@ -357,18 +357,16 @@ void TestMainWindow::commandsWithoutTheirPartAreDisabled()
 {
     KQRMainWindow w;
     // Commands this window carries out are enabled...
-    for (QAction *a :
-         {w.ui.actionFileExit, w.ui.actionHelpShowHelp, w.ui.actionHelpHints, w.ui.actionShowWelcomePage,
-          w.ui.actionSettingsLanguage, w.ui.actionExportImportSettings, w.ui.actionViewToolbar,
-          w.ui.actionViewStatusbar, w.ui.actionViewEntryList, w.ui.actionEntrySearchByDate,
-          w.ui.actionCompactDB, w.ui.actionExportMasterData, w.ui.actionFileSizeWarning,
-          w.ui.actionNumberOfBackups})
+    for (QAction *a : {w.ui.actionFileExit, w.ui.actionHelpShowHelp, w.ui.actionHelpHints,
+                       w.ui.actionShowWelcomePage, w.ui.actionSettingsLanguage,
+                       w.ui.actionExportImportSettings, w.ui.actionViewToolbar, w.ui.actionViewStatusbar,
+                       w.ui.actionViewEntryList, w.ui.actionEntrySearchByDate, w.ui.actionCompactDB,
+                       w.ui.actionExportMasterData, w.ui.actionFileSizeWarning, w.ui.actionNumberOfBackups})
         QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
     // ...those of parts not in this build stay disabled, the synchronisation pair included.
-    for (QAction *a :
-         {w.ui.actionFilePrintCurEntry, w.ui.actionSettingsProjectData, w.ui.actionFotos_verkleinern,
-          w.ui.actionEntryNew, w.ui.actionMangelListePDF, w.ui.actionStartDropboxSync,
-          w.ui.actionStopDropboxSync})
+    for (QAction *a : {w.ui.actionFilePrintCurEntry, w.ui.actionSettingsProjectData,
+                       w.ui.actionFotos_verkleinern, w.ui.actionEntryNew, w.ui.actionMangelListePDF,
+                       w.ui.actionStartDropboxSync, w.ui.actionStopDropboxSync})
         QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
     w.setSyncActions(false);
     QVERIFY(!w.ui.actionStartDropboxSync->isEnabled());
@@ -517,9 +515,9 @@ void TestMainWindow::languageChangeRestarts()
     KQRMainWindow w;
     doc_modified = true;
     const QString path = TempFolder::filePath("Sprache.wl2");
-    prompter.answerChoice(0);               // restart now
-    prompter.answer(QMessageBox::Save);     // save the changed document
-    prompter.answerText(path);              // under this name
+    prompter.answerChoice(0);           // restart now
+    prompter.answer(QMessageBox::Save); // save the changed document
+    prompter.answerText(path);          // under this name
     QObject guard;
     onModalDialog<QDialog>(&guard, [](QDialog *dialog) {
         dialog->findChild<QRadioButton *>("radioButtonLangEnglish")->setChecked(true);

@@ -153,8 +153,9 @@ bool KQRMasterDataExport::run()
         return false;
 
     // The export folder is remembered apart from the one of ordinary saves.
-    QString target = KQRFileDialogHelper::getSaveFileName(parent, title, QString(), tr("Werkolog (*.wl2)"),
-                                                          nullptr, {}, KQRFileDialogHelper::FD_MASTERDATA_EXPORT);
+    QString target =
+        KQRFileDialogHelper::getSaveFileName(parent, title, QString(), tr("Werkolog (*.wl2)"), nullptr, {},
+                                             KQRFileDialogHelper::FD_MASTERDATA_EXPORT);
     if (target.isEmpty())
         return false;
     // Dialogs on Linux do not add the suffix themselves.
