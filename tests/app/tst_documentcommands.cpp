@@ -32,6 +32,7 @@ private slots:
 
     void largeFileAsksAfterOpen();
     void everySaveKeepsASettingsBackup();
+    void masterDataExportSwitchesToTheFollowUp();
     void cancelledOpenLeavesTheDocumentUntouched();
     void oldFormatIsRefusedBeforeTheSaveQuestion();
     void saveQuestion_data();
@@ -143,6 +144,27 @@ void TestDocumentCommands::everySaveKeepsASettingsBackup()
         QVERIFY2(result.complete, file);
         QCOMPARE(QSettings().value("sketch/width").toInt(), width);
     }
+}
+
+void TestDocumentCommands::masterDataExportSwitchesToTheFollowUp()
+{
+    ScriptedPrompter prompter;
+    KQRMainWindow w;
+    const QString source = env->file("Bauabschnitt 1.wl2");
+    QDir().mkpath(env->file("folge"));
+    makeDocument(w, prompter, source);
+    prompter.clear();
+    prompter.answerText(env->file("folge/Bauabschnitt 2")); // the suffix is added
+    w.ui.actionExportMasterData->trigger();
+    const QString target = env->file("folge/Bauabschnitt 2.wl2");
+    QVERIFY2(prompter.count(Prompter::Warning) + prompter.count(Prompter::Critical) == 0,
+             qPrintable(prompter.dump()));
+    QCOMPARE(prompter.log().first().kind, Prompter::SaveFile);
+    QCOMPARE(prompter.log().first().title, QString("Stammdaten Export"));
+    QCOMPARE(w.getDocument()->getFilepath(), target);
+    QCOMPARE(w.windowTitle(), QString("Bauabschnitt 2.wl2 - Werkolog"));
+    QCOMPARE(QSettings().value("fileDialogPaths/masterDataExportPath").toString(), env->file("folge"));
+    QCOMPARE(w.recentFiles().first(), source); // the source was saved; the follow-up is not listed
 }
 
 void TestDocumentCommands::cancelledOpenLeavesTheDocumentUntouched()
