@@ -11,6 +11,10 @@ home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_RUNTIME_DIR=$home/run TMPDIR=$home
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+# The program is killed at the end; work on a copy so its working copy and lock stay in
+# the throw-away folder, never beside the built sample project.
+cp "$sample" "$home/Musterprojekt.wl2"
+sample=$home/Musterprojekt.wl2
 unset QT_QPA_PLATFORM
 
 check() { # title-to-expect screenshot-name program-args...
