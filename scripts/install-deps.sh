@@ -10,4 +10,4 @@ $SUDO apt-get install -y -qq --no-install-recommends \
   qtbase5-dev qtbase5-dev-tools qttools5-dev-tools libqt5sql5-sqlite libqt5svg5-dev qtscript5-dev \
   qt5-image-formats-plugins libhunspell-dev libcurl4-openssl-dev \
   fonts-liberation fonts-dejavu-core \
-  poppler-utils xvfb xauth sqlite3 libimage-exiftool-perl >/dev/null
+  poppler-utils xvfb xauth x11-utils x11-apps imagemagick sqlite3 libimage-exiftool-perl >/dev/null

@@ -22,9 +22,7 @@ const QString KQRMainWindow::showDockWidgetEntryListSettingsKey =
     QStringLiteral("MainWindow/showDockWidgetEntryList");
 const QString KQRMainWindow::showDockWidgetEntryDateSettingsKey =
     QStringLiteral("MainWindow/showDockWidgetEntryDate");
-const QString KQRMainWindow::languageSettingsKey = QStringLiteral("language");
 const QString KQRMainWindow::syncFileListSettingsKey = QStringLiteral("syncFileList");
-const QString KQRMainWindow::fileSizeSettingsKey = QStringLiteral("file/FileSize");
 
 // Resources of a static library must be registered by name, outside any namespace.
 static void initResources()

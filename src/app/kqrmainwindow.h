@@ -19,7 +19,7 @@ class QTimer;
 // The one window of the program: menus, tool bar, docks, status clock and the
 // commands that open, save and close the document. Split over several files by concern:
 // frame (kqrmainwindow.cpp), actions and view commands, docks, recent and synchronised
-// files, document commands, saving, and the document host.
+// files, document commands, saving, document maintenance, and the document host.
 class KQRMainWindow : public QMainWindow, public DocumentHost
 {
     Q_OBJECT
@@ -29,10 +29,9 @@ public:
     static const QString windowStateSettingsKey;             // "MainWindow/windowState"
     static const QString showDockWidgetEntryListSettingsKey; // "MainWindow/showDockWidgetEntryList"
     static const QString showDockWidgetEntryDateSettingsKey; // "MainWindow/showDockWidgetEntryDate"
-    static const QString languageSettingsKey;                // "language"
     static const QString syncFileListSettingsKey;            // "syncFileList"
-    static const QString fileSizeSettingsKey;                // "file/FileSize", megabytes
-    static const int fileSizeDefault = 100;
+    // Width of the report list and calendar docks on a start without a stored layout.
+    static constexpr int defaultDockWidth = 280;
 
     explicit KQRMainWindow(QWidget *parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
     ~KQRMainWindow() override;
@@ -60,8 +59,6 @@ public:
     // The save core; with (false, false) the save question of every command that replaces
     // or closes the document. 0 go on, 1 cancelled or refused, 2 failed.
     int saveDocument(bool saveAs, bool byCommand) override;
-    // Whole megabytes of 1,024,000 bytes above the limit give the size warning.
-    static bool fileSizeWarningDue(qint64 bytes, int limitMegabytes);
     KQRDocument *getDocument() const { return document; }
 
     // Help: the address of a page for the locale's help site; a null page is the index.
@@ -114,11 +111,18 @@ private slots:
     void on_actionHelpHints_triggered();
     void on_actionShowWelcomePage_triggered();
     void on_actionSettingsLanguage_triggered();
+    void on_actionCompactDB_triggered();
+    void on_actionExportMasterData_triggered();
+    void on_actionFileSizeWarning_triggered();
+    void on_actionNumberOfBackups_triggered();
 
     void slot_dockEntryListViewActionTriggered(bool shown);
     void slot_dockEntryListCloseButtonClicked();
     void slot_dockEntryDateViewActionTriggered(bool shown);
     void slot_dockEntryDateCloseButtonClicked();
+
+    // The settings exchange read a file: the running company formats follow the settings.
+    void slotSettingsImported();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -134,7 +138,7 @@ private:
     void createOwnedDialogs();
     void afterSave(int row);
     void renumberReports();
-    void fileSizeCheck(const QString &path);
+    void fileSizeCheck();
 
     QStringList recentFileList;
     QList<QPair<QString, QVariant>> syncFileList;

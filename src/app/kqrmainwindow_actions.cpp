@@ -1,5 +1,7 @@
 #include "app/kqrmainwindow.h"
 
+#include "document/completerstore.h"
+
 #include <QAction>
 #include <QMetaMethod>
 #include <QSettings>
@@ -37,8 +39,7 @@ void KQRMainWindow::adjustForm()
 
     // No spell checker is part of this build: the command names the state it switches to.
     ui.actionStartSpellChecking->setText(tr("Rechtschreibprüfung ein"));
-    const int language = QSettings().value(languageSettingsKey, int(QLocale::system().language())).toInt();
-    if (language == QLocale::Finnish) {
+    if (CompleterStore::interfaceLanguage() == QLocale::Finnish) {
         ui.actionStartSpellChecking->setVisible(false);
         ui.actionStartSpellCheckerDialog->setVisible(false);
     }

@@ -48,6 +48,10 @@ void KQRMainWindow::createDocks()
     if (!settings.value(showDockWidgetEntryDateSettingsKey, true).toBool())
         dockWidgetEntryDate->close();
     dockHintPending = true;
+    // Without a stored layout the docks would take the width of their titles' first letter.
+    if (!settings.contains(windowStateSettingsKey))
+        resizeDocks({dockWidgetEntryList, dockWidgetEntryDate}, {defaultDockWidth, defaultDockWidth},
+                    Qt::Horizontal);
 
     const auto floating =
         QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable;

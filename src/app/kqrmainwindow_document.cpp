@@ -11,11 +11,6 @@
 #include <QFileInfo>
 #include <QSettings>
 
-bool KQRMainWindow::fileSizeWarningDue(qint64 bytes, int limitMegabytes)
-{
-    return limitMegabytes < bytes / 1024000;
-}
-
 int KQRMainWindow::openDocument(const QString &requested, bool noRecent, bool force)
 {
     // The file is chosen and checked before anything happens to the open document, so a
@@ -51,25 +46,8 @@ int KQRMainWindow::openDocument(const QString &requested, bool noRecent, bool fo
     }
     if (!noRecent)
         addRecentFile(document->getFilepath());
-    fileSizeCheck(path);
+    fileSizeCheck();
     return 0;
-}
-
-void KQRMainWindow::fileSizeCheck(const QString &path)
-{
-    if (document->noFileSizeWarning() != 0 || document->exportedTo())
-        return;
-    const int limit = QSettings().value(fileSizeSettingsKey, fileSizeDefault).toInt();
-    const qint64 bytes = QFileInfo(path).size();
-    if (!fileSizeWarningDue(bytes, limit))
-        return;
-    // The size dialog with its do-not-show-again choice belongs to the master-data
-    // export, which this build lacks; the size is still reported.
-    Prompter::information(
-        this, tr("Datei-Information"),
-        tr("Diese Datei hat eine Größe von %1 MB.\nSie können eine Folgedatei anlegen, indem Sie "
-           "die Stammdaten exportieren.")
-            .arg(bytes / 1024000));
 }
 
 bool KQRMainWindow::createDocument()

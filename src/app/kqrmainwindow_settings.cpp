@@ -2,7 +2,7 @@
 #include "app/kqrmainwindow.h"
 
 #include "app/settingsexchange/kqrexchangesettingsdialog.h"
-#include "app/settingsexchange/kqrsettingsexchange.h"
+#include "document/kqrcompanyformat.h"
 #include "printing/cwkconfigdialog.h"
 #include "printing/cwkprintoutsettings.h"
 #include "printing/cwkprojectlogodialog.h"
@@ -21,12 +21,24 @@ template <typename Dialog> void runDialog(QWidget *parent, const char *objectNam
 
 bool KQRMainWindow::exportSettings(const QString &path)
 {
-    return KQRSettingsExchange::exportSettings(path);
+    return KQRExchangeSettingsDialog::exportSettings(path);
 }
 
 void KQRMainWindow::on_actionExportImportSettings_triggered()
 {
-    runDialog<KQRExchangeSettingsDialog>(this, "exchangeSettingsDialog");
+    KQRExchangeSettingsDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("exchangeSettingsDialog"));
+    // Formats are read back even from a file that stopped early after its format section.
+    connect(&dialog, &KQRExchangeSettingsDialog::companyFormatsImported, this,
+            &KQRMainWindow::slotSettingsImported);
+    connect(&dialog, &KQRExchangeSettingsDialog::settingsImported, this,
+            &KQRMainWindow::slotSettingsImported);
+    dialog.exec();
+}
+
+void KQRMainWindow::slotSettingsImported()
+{
+    KQRCompanyFormat::readSettings();
 }
 
 void KQRMainWindow::on_actionSettingsProjectLogo_triggered()

@@ -1,10 +1,12 @@
 #include "app/keypresseater.h"
 #include "app/kqrapplication.h"
 #include "app/kqrmainwindow.h"
+#include "app/language/kqrlanguagewidget.h"
 #include "app/restarter.h"
 #include "app/singleinstance.h"
 #include "app/startup.h"
 #include "app/welcome/welcomestart.h"
+#include "document/kqrcompanyformat.h"
 #include "document/kqrdocument.h"
 #include "platform/prompter.h"
 
@@ -88,15 +90,18 @@ int main(int argc, char *argv[])
         return 0;
     }
 
+    // Every company text built from here on uses the user's formats.
+    KQRCompanyFormat::readSettings();
+
     auto window = std::make_unique<KQRMainWindow>();
     mainWindow = window.get();
     window->restoreGeometry(settings->value(KQRMainWindow::geometrySettingsKey).toByteArray());
     window->restoreState(settings->value(KQRMainWindow::windowStateSettingsKey).toByteArray(), 0);
     window->show();
 
-    const bool haveReopen = settings->contains(Startup::reopenFilenameSettingsKey);
-    const QString reopen = settings->value(Startup::reopenFilenameSettingsKey).toString();
-    settings->remove(Startup::reopenFilenameSettingsKey);
+    const bool haveReopen = settings->contains(KQRLanguageWidget::reopenFilenameKey);
+    const QString reopen = settings->value(KQRLanguageWidget::reopenFilenameKey).toString();
+    settings->remove(KQRLanguageWidget::reopenFilenameKey);
     const QStringList startDocuments = Startup::startDocuments(app.fileToOpen, haveReopen, reopen, arguments);
     for (const QString &path : startDocuments)
         window->openDocument(path, false, true);

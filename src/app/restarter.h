@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/language/kqrlanguagewidget.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -8,7 +10,8 @@
 class Restarter
 {
 public:
-    static const int RESTART_CODE = 1000;
+    // The language dialog asks for the restart, so the code is its own.
+    static constexpr int RESTART_CODE = KQRLanguageWidget::RESTART_CODE;
 
     virtual ~Restarter() = default;
     virtual bool start(const QString &program, const QStringList &arguments) = 0;

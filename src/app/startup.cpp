@@ -1,11 +1,10 @@
 #include "app/startup.h"
 
+#include "document/completerstore.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QSettings>
-
-const QString Startup::reopenFilenameSettingsKey = QStringLiteral("file/reopenFilename");
-const QString Startup::languageSettingsKey = QStringLiteral("language");
 
 namespace
 {
@@ -48,8 +47,8 @@ int Startup::languageForSystem(const QLocale &system)
 
 int Startup::languageValue(const QSettings &settings, const QLocale &system)
 {
-    if (settings.contains(languageSettingsKey))
-        return settings.value(languageSettingsKey).toInt();
+    if (settings.contains(CompleterStore::LanguageSettingsKey))
+        return settings.value(CompleterStore::LanguageSettingsKey).toInt();
     return languageForSystem(system);
 }
 

@@ -18,8 +18,8 @@ struct LanguageSetup {
 class Startup
 {
 public:
-    static const QString reopenFilenameSettingsKey; // "file/reopenFilename"
-    static const QString languageSettingsKey;       // "language"
+    // The keys read here are defined once where they are written: "language" in
+    // CompleterStore, "file/reopenFilename" in KQRLanguageWidget.
 
     // The language values the language dialog offers.
     static QList<int> offeredLanguages();

@@ -1,15 +1,24 @@
 #include "app/kqrmainwindow.h"
+#include "app/settingsexchange/kqrsettingsexchange.h"
 #include "document/kqrdocument.h"
 #include "document/kqrsqltablemodel.h"
+#include "modaldriver.h"
 #include "platform/scriptedprompter.h"
 #include "testenv.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QLabel>
+#include <QPushButton>
 #include <QSettings>
+#include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTimer>
 #include <QtTest>
 
 // The document commands of the main window on real files in a temporary folder.
@@ -21,7 +30,9 @@ private slots:
     void init();
     void cleanup() { doc_modified = false; }
 
-    void fileSizeBoundary();
+    void largeFileAsksAfterOpen();
+    void everySaveKeepsASettingsBackup();
+    void masterDataExportSwitchesToTheFollowUp();
     void cancelledOpenLeavesTheDocumentUntouched();
     void oldFormatIsRefusedBeforeTheSaveQuestion();
     void saveQuestion_data();
@@ -56,11 +67,104 @@ void TestDocumentCommands::makeDocument(KQRMainWindow &w, ScriptedPrompter &prom
     QCOMPARE(w.getDocument()->getFilepath(), path);
 }
 
-void TestDocumentCommands::fileSizeBoundary()
+void TestDocumentCommands::largeFileAsksAfterOpen()
 {
-    QVERIFY(!KQRMainWindow::fileSizeWarningDue(103423999, 100)); // 100 whole megabytes
-    QVERIFY(KQRMainWindow::fileSizeWarningDue(103424000, 100));  // 101
-    QVERIFY(!KQRMainWindow::fileSizeWarningDue(0, 0));
+    ScriptedPrompter prompter;
+    KQRMainWindow w;
+    const QString path = env->file("gross.wl2");
+    makeDocument(w, prompter, path);
+    w.ui.actionFileNew->trigger();
+    {
+        // Over one megabyte of 1,024,000 bytes, above a threshold of 0.
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "grow");
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec("CREATE TABLE padding (data BLOB)"));
+        QVERIFY(q.exec("INSERT INTO padding VALUES (randomblob(1100000))"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("grow");
+    QSettings().setValue("file/FileSize", 0);
+
+    // The size dialog comes up; the choice not to warn again is kept in the file.
+    QString shown;
+    onModalDialog<QDialog>(&w, [&shown](QDialog *dialog) {
+        shown = dialog->windowTitle() + "|" + dialog->findChild<QLabel *>("messageLabel")->text();
+        dialog->findChild<QCheckBox *>("dontShowAgainCheckBox")->setChecked(true);
+        dialog->findChild<QPushButton *>("cancelButton")->click();
+    });
+    prompter.clear();
+    QCOMPARE(w.openDocument(path, false, false), 0);
+    QCOMPARE(shown, QString("Datei-Information|Diese Datei hat eine Größe von 1 MB.\nSie können eine "
+                            "Folgedatei anlegen, indem Sie die Stammdaten exportieren."));
+    QVERIFY2(prompter.log().isEmpty(), qPrintable(prompter.dump())); // no second box about the size
+    QCOMPARE(w.getDocument()->noFileSizeWarning(), 1);
+
+    // Asked again, the dialog would block here; no dialog and the document is open.
+    w.ui.actionFileNew->trigger();
+    QObject guard;
+    bool again = false;
+    onModalDialog<QDialog>(&guard, [&again](QDialog *dialog) {
+        again = true;
+        dialog->reject();
+    });
+    QCOMPARE(w.openDocument(path, false, false), 0);
+    QVERIFY(!again);
+    QCOMPARE(w.getDocument()->getFilepath(), path);
+}
+
+void TestDocumentCommands::everySaveKeepsASettingsBackup()
+{
+    ScriptedPrompter prompter;
+    KQRMainWindow w;
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QDir(folder).removeRecursively();
+    QSettings().setValue("file/NumberOfBackups", 1);
+    QSettings().setValue("sketch/width", 1);
+    makeDocument(w, prompter, env->file("Sicherung.wl2"));
+    prompter.clear();
+    // Each save writes the settings as they are then; the newest is number 01.
+    for (int save = 2; save <= 14; ++save) {
+        QSettings().setValue("sketch/width", save);
+        w.ui.actionFileSave->trigger();
+    }
+    QVERIFY2(prompter.log().isEmpty(), qPrintable(prompter.dump()));
+    QStringList expected;
+    for (int n = 1; n <= 12; ++n)
+        expected << QString("WKB-Settings.%1.sxf").arg(n, 2, 10, QChar('0'));
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+
+    // Each is a real settings-exchange file.
+    for (const auto &[file, width] :
+         {std::pair{"WKB-Settings.01.sxf", 14}, std::pair{"WKB-Settings.12.sxf", 3}}) {
+        QSettings().setValue("sketch/width", 0);
+        const auto result = KQRSettingsExchange::importSettings(folder + "/" + file,
+                                                                KQRSettingsExchange::ImportMode::Restore, &w);
+        QVERIFY2(result.complete, file);
+        QCOMPARE(QSettings().value("sketch/width").toInt(), width);
+    }
+}
+
+void TestDocumentCommands::masterDataExportSwitchesToTheFollowUp()
+{
+    ScriptedPrompter prompter;
+    KQRMainWindow w;
+    const QString source = env->file("Bauabschnitt 1.wl2");
+    QDir().mkpath(env->file("folge"));
+    makeDocument(w, prompter, source);
+    prompter.clear();
+    prompter.answerText(env->file("folge/Bauabschnitt 2")); // the suffix is added
+    w.ui.actionExportMasterData->trigger();
+    const QString target = env->file("folge/Bauabschnitt 2.wl2");
+    QVERIFY2(prompter.count(Prompter::Warning) + prompter.count(Prompter::Critical) == 0,
+             qPrintable(prompter.dump()));
+    QCOMPARE(prompter.log().first().kind, Prompter::SaveFile);
+    QCOMPARE(prompter.log().first().title, QString("Stammdaten Export"));
+    QCOMPARE(w.getDocument()->getFilepath(), target);
+    QCOMPARE(w.windowTitle(), QString("Bauabschnitt 2.wl2 - Werkolog"));
+    QCOMPARE(QSettings().value("fileDialogPaths/masterDataExportPath").toString(), env->file("folge"));
+    QCOMPARE(w.recentFiles().first(), source); // the source was saved; the follow-up is not listed
 }
 
 void TestDocumentCommands::cancelledOpenLeavesTheDocumentUntouched()
@@ -242,6 +346,18 @@ void TestDocumentCommands::sampleProjectIsProtected()
     w.ui.actionFileNew->trigger();
     QVERIFY(w.getDocument()->isDemoProject());
     QVERIFY(prompter.hasText("Das Musterprojekt kann nicht gespeichert werden."));
+
+    // Compaction and master-data export refuse the sample project before anything happens.
+    prompter.clear();
+    doc_modified = false;
+    w.ui.actionCompactDB->trigger();
+    w.ui.actionExportMasterData->trigger();
+    QCOMPARE(prompter.log().size(), 2);
+    QCOMPARE(prompter.log().at(0).text,
+             QString("Eine Bereinigung der Datenbank ist für das Musterprojekt nicht möglich."));
+    QCOMPARE(prompter.log().at(1).text,
+             QString("Ein Stammdaten-Export ist für das Musterprojekt nicht möglich."));
+    QVERIFY(w.getDocument()->isDemoProject());
 }
 
 void TestDocumentCommands::cancelledCloseKeepsTheWindow()

@@ -1,5 +1,11 @@
 #include "app/kqrmainwindow.h"
+#include "app/language/kqrlanguagewidget.h"
+#include "app/restarter.h"
+#include "document/completerstore.h"
+#include "document/kqrcompanyformat.h"
 #include "document/kqrdocument.h"
+#include "document/models/kqrdisplayrules.h"
+#include "modaldriver.h"
 #include "platform/opener.h"
 #include "platform/scriptedprompter.h"
 #include "platform/tempfolder.h"
@@ -7,7 +13,10 @@
 
 #include <QDialog>
 #include <QDockWidget>
+#include <QFileInfo>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTimer>
@@ -60,6 +69,10 @@ private slots:
     void helpOpensThroughTheOpener();
     void settingsExchangeThroughTheHost();
     void ownedDialogsRunModally();
+    void importedCompanyFormatsApplyAtOnce();
+    void languageChangeRestarts();
+    void docksStartWideEnough();
+    void cameraIcon();
     void screenshot();
 
 private:
@@ -344,16 +357,16 @@ void TestMainWindow::commandsWithoutTheirPartAreDisabled()
 {
     KQRMainWindow w;
     // Commands this window carries out are enabled...
-    for (QAction *a :
-         {w.ui.actionFileExit, w.ui.actionHelpShowHelp, w.ui.actionHelpHints, w.ui.actionShowWelcomePage,
-          w.ui.actionSettingsLanguage, w.ui.actionExportImportSettings, w.ui.actionViewToolbar,
-          w.ui.actionViewStatusbar, w.ui.actionViewEntryList, w.ui.actionEntrySearchByDate})
+    for (QAction *a : {w.ui.actionFileExit, w.ui.actionHelpShowHelp, w.ui.actionHelpHints,
+                       w.ui.actionShowWelcomePage, w.ui.actionSettingsLanguage,
+                       w.ui.actionExportImportSettings, w.ui.actionViewToolbar, w.ui.actionViewStatusbar,
+                       w.ui.actionViewEntryList, w.ui.actionEntrySearchByDate, w.ui.actionCompactDB,
+                       w.ui.actionExportMasterData, w.ui.actionFileSizeWarning, w.ui.actionNumberOfBackups})
         QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
     // ...those of parts not in this build stay disabled, the synchronisation pair included.
-    for (QAction *a :
-         {w.ui.actionFilePrintCurEntry, w.ui.actionSettingsProjectData, w.ui.actionFotos_verkleinern,
-          w.ui.actionEntryNew, w.ui.actionMangelListePDF, w.ui.actionStartDropboxSync,
-          w.ui.actionStopDropboxSync, w.ui.actionCompactDB, w.ui.actionExportMasterData})
+    for (QAction *a : {w.ui.actionFilePrintCurEntry, w.ui.actionSettingsProjectData,
+                       w.ui.actionFotos_verkleinern, w.ui.actionEntryNew, w.ui.actionMangelListePDF,
+                       w.ui.actionStartDropboxSync, w.ui.actionStopDropboxSync})
         QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
     w.setSyncActions(false);
     QVERIFY(!w.ui.actionStartDropboxSync->isEnabled());
@@ -449,7 +462,8 @@ void TestMainWindow::ownedDialogsRunModally()
 
     // Dialogs made for one command: shown modally with the window as parent.
     for (QAction *a : {w.ui.actionSchriftarten, w.ui.actionDrucktexte, w.ui.actionPrintoutSettings,
-                       w.ui.actionSettingsProjectLogo, w.ui.actionExportImportSettings}) {
+                       w.ui.actionSettingsProjectLogo, w.ui.actionExportImportSettings,
+                       w.ui.actionFileSizeWarning, w.ui.actionNumberOfBackups}) {
         QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
         QString shown;
         QTimer::singleShot(0, &w, [&shown] {
@@ -465,6 +479,86 @@ void TestMainWindow::ownedDialogsRunModally()
         QVERIFY2(!shown.isEmpty() && !shown.contains("no parent"),
                  qPrintable(a->objectName() + ": " + shown));
     }
+}
+
+void TestMainWindow::importedCompanyFormatsApplyAtOnce()
+{
+    ScriptedPrompter prompter;
+    KQRMainWindow w;
+    QSettings().setValue("CompanyOutputFormats/format1Field1", "lastname");
+    const QString path = TempFolder::filePath("formate.sxf");
+    QVERIFY(DocumentHost::instance()->exportSettings(path));
+    QSettings().remove("CompanyOutputFormats");
+    KQRCompanyFormat::readSettings();
+    QCOMPARE(KQRCompanyFormat::companyOutputFormat1FieldIdx1(),
+             KQRCompanyFormat::CompanyOutputFormat1FieldIdx1DefaultValue);
+
+    prompter.answer(QMessageBox::Ok);
+    prompter.answerText(path);
+    onModalDialog<QDialog>(&w, [](QDialog *dialog) {
+        dialog->findChild<QRadioButton *>("radioButtonLoad")->setChecked(true);
+        dialog->findChild<QPushButton *>("okButton")->click();
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    w.ui.actionExportImportSettings->trigger();
+    QCOMPARE(prompter.count(Prompter::OpenFile), 1);
+    QCOMPARE(KQRCompanyFormat::companyOutputFormat1FieldIdx1(),
+             KQRCompanyFormat::getListIdxByCompanyField("lastname"));
+}
+
+void TestMainWindow::languageChangeRestarts()
+{
+    ScriptedPrompter prompter;
+    RecordingRestarter restarter;
+    QSettings().setValue(CompleterStore::LanguageSettingsKey, 42);
+    KQRMainWindow w;
+    doc_modified = true;
+    const QString path = TempFolder::filePath("Sprache.wl2");
+    prompter.answerChoice(0);           // restart now
+    prompter.answer(QMessageBox::Save); // save the changed document
+    prompter.answerText(path);          // under this name
+    QObject guard;
+    onModalDialog<QDialog>(&guard, [](QDialog *dialog) {
+        dialog->findChild<QRadioButton *>("radioButtonLangEnglish")->setChecked(true);
+        dialog->findChild<QPushButton *>("pushButtonOk")->click();
+    });
+    QTimer::singleShot(0, &guard, [&w] { w.ui.actionSettingsLanguage->trigger(); });
+    QTimer::singleShot(20000, &guard, [] { QCoreApplication::exit(-1); }); // never hang
+    const int code = QApplication::exec();
+    doc_modified = false;
+
+    QCOMPARE(code, 1000);
+    QCOMPARE(QSettings().value(CompleterStore::LanguageSettingsKey).toInt(), 31);
+    QVERIFY(QFileInfo::exists(path));
+    QCOMPARE(QSettings().value(KQRLanguageWidget::reopenFilenameKey).toString(), path);
+    QVERIFY(!w.getDocument()->isStateValid());
+    QCOMPARE(prompter.count(Prompter::Question), 2); // restart?, then the save question
+    QCOMPARE(prompter.count(Prompter::SaveFile), 1);
+
+    // What start-up does with that code: a new copy with the same arguments.
+    QVERIFY(Restarter::finish(code, {"/opt/werkolog/werkolog", "-file", path}, "/x"));
+    QCOMPARE(restarter.programs, QStringList({"/opt/werkolog/werkolog"}));
+    QCOMPARE(restarter.argumentLists, QList<QStringList>({{"-file", path}}));
+}
+
+void TestMainWindow::docksStartWideEnough()
+{
+    KQRMainWindow w;
+    w.resize(1200, 700);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto *list = w.findChild<QDockWidget *>("dockWidgetEntryList");
+    QVERIFY(list->isVisible());
+    QVERIFY2(list->width() >= 200, qPrintable(QString::number(list->width())));
+}
+
+void TestMainWindow::cameraIcon()
+{
+    KQRMainWindow w; // registers the icons
+    const QImage icon(KQRDisplayRules::CameraIconPath);
+    QVERIFY(!icon.isNull());
+    QCOMPARE(icon.size(), QImage(":/KQRMainWindow/Resources/icon-datei-oeffnen.png").size());
 }
 
 void TestMainWindow::screenshot()

@@ -161,6 +161,10 @@ void TestMasterDataExport::followUpContents()
     QCOMPARE(value(source, "SELECT value FROM meta WHERE key = 'exportedTo'").toString(), target);
     QCOMPARE(value(source, "SELECT value FROM meta WHERE key = 'notiz'").toString(), SourceMeta);
     QVERIFY(!QFile::exists(source + ".workingcopy"));
+
+    // The export folder is remembered on its own for the next export.
+    QCOMPARE(QSettings().value(QStringLiteral("fileDialogPaths/masterDataExportPath")).toString(),
+             QFileInfo(target).absolutePath());
 }
 
 void TestMasterDataExport::secondExportAsksWithFirstPath()

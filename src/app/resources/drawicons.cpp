@@ -678,6 +678,20 @@ QMap<QString, Draw> icons()
         picture(p);
         arrowBadge(p, true);
     };
+    // Marks report rows that carry photos.
+    m["icon-camera.png"] = [](QPainter &p) {
+        p.setPen(pen(Ink, 1.3));
+        p.setBrush(Grey);
+        p.drawRoundedRect(QRectF(11, 6, 10, 5), 1.5, 1.5);
+        p.drawRoundedRect(QRectF(3, 9, 26, 18), 3, 3);
+        p.setBrush(Blue.darker(120));
+        p.drawEllipse(QPointF(16, 18), 6.5, 6.5);
+        p.setBrush(Blue.lighter(150));
+        p.drawEllipse(QPointF(16, 18), 3.5, 3.5);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Yellow);
+        p.drawRect(QRectF(23, 11.5, 3.5, 2.5));
+    };
     return m;
 }
 

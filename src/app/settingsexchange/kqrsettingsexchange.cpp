@@ -1,5 +1,7 @@
 #include "app/settingsexchange/kqrsettingsexchange.h"
 
+#include "document/completerstore.h"
+
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStringList>
@@ -82,7 +84,7 @@ const QList<KQRSettingsExchange::FixedSection> &KQRSettingsExchange::leadingSect
           {QStringLiteral("PhotoAlbumUploadDialog/User-ID"), K::Text, QString()},
           {QStringLiteral("PhotoAlbumUploadDialog/Filename"), K::Text, QString()}},
          false},
-        {&TOK_Language, {{QStringLiteral("language"), K::Int, none}}, false},
+        {&TOK_Language, {{CompleterStore::LanguageSettingsKey, K::Int, none}}, false},
         {&TOK_PrintSettings,
          {{QStringLiteral("Printout/Kopfzeile"), K::Text, QStringLiteral("Arial, 10,-1,5,75,0,0,0,0,0")},
           {QStringLiteral("Printout/Überschriften"), K::Text, QStringLiteral("Arial,17,-1,5,75,0,0,0,0,0")},

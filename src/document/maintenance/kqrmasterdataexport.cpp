@@ -5,6 +5,7 @@
 #include "document/lifecycle/durablefile.h"
 #include "document/lifecycle/workingcopylock.h"
 #include "document/maintenance/kqrfollowupbuilder.h"
+#include "platform/kqrfiledialoghelper.h"
 #include "platform/prompter.h"
 
 #include <QDir>
@@ -151,7 +152,10 @@ bool KQRMasterDataExport::run()
             QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return false;
 
-    QString target = Prompter::instance()->getSaveFileName(parent, title, QString(), tr("Werkolog (*.wl2)"));
+    // The export folder is remembered apart from the one of ordinary saves.
+    QString target =
+        KQRFileDialogHelper::getSaveFileName(parent, title, QString(), tr("Werkolog (*.wl2)"), nullptr, {},
+                                             KQRFileDialogHelper::FD_MASTERDATA_EXPORT);
     if (target.isEmpty())
         return false;
     // Dialogs on Linux do not add the suffix themselves.

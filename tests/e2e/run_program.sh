@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Starts the program under Xvfb twice: once empty, once with the sample project named on
+# the command line; checks the main window's title through the X server and that the
+# screen shows a painted window. Settings and temp files go to a fresh folder.
+set -euo pipefail
+program=$1
+sample=$2
+out=$3
+mkdir -p "$out"
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_RUNTIME_DIR=$home/run TMPDIR=$home
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+# The program is killed at the end; work on a copy so its working copy and lock stay in
+# the throw-away folder, never beside the built sample project.
+cp "$sample" "$home/Musterprojekt.wl2"
+sample=$home/Musterprojekt.wl2
+unset QT_QPA_PLATFORM
+
+check() { # title-to-expect screenshot-name program-args...
+  local expect=$1 shot=$2
+  shift 2
+  xvfb-run -a -s "-screen 0 1280x900x24" bash -c '
+    "$0" "$@" &
+    pid=$!
+    for i in $(seq 1 60); do
+      if xwininfo -root -tree | grep -q -- "\"$EXPECT\""; then break; fi
+      sleep 0.5
+    done
+    sleep 1
+    xwininfo -root -tree > "$OUT/$SHOT.windows.txt"
+    xwd -root -silent > "$OUT/$SHOT.xwd"
+    kill $pid 2>/dev/null || true
+    wait $pid 2>/dev/null || true
+  ' "$program" "$@"
+  if ! grep -q -- "\"$expect\"" "$out/$shot.windows.txt"; then
+    echo "FAIL: no window titled \"$expect\"" >&2
+    cat "$out/$shot.windows.txt" >&2
+    return 1
+  fi
+  # A painted window has many colours; a black or blank screen has one or two.
+  local colours
+  colours=$(convert "$out/$shot.xwd" -format %k info:)
+  convert "$out/$shot.xwd" "$out/$shot.png"
+  if [ "$colours" -lt 20 ]; then
+    echo "FAIL: the screen of \"$expect\" shows only $colours colours" >&2
+    return 1
+  fi
+  echo "ok: \"$expect\" ($colours colours, $out/$shot.png)"
+}
+
+export EXPECT OUT=$out SHOT
+EXPECT="Neues Dokument - Werkolog" SHOT=empty check "Neues Dokument - Werkolog" empty
+EXPECT="Musterprojekt.wl2 - Werkolog" SHOT=sample check "Musterprojekt.wl2 - Werkolog" sample -file "$sample"
