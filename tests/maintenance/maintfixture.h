@@ -11,6 +11,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStringList>
 #include <QtTest>
 
@@ -100,6 +101,23 @@ inline bool build(const QString &path, const QStringList &extra = {},
                   const std::function<bool(QSqlDatabase)> &more = {})
 {
     return SchemaDocumentFixture::build(path, baseRows() + extra, more);
+}
+
+// What the open document's file holds, read on the document's own connection (it holds the
+// file exclusively).
+inline QList<QVariantList> stored(const QString &sql)
+{
+    QList<QVariantList> result;
+    QSqlQuery query(*KQRDocument::database());
+    if (!query.exec(sql))
+        qWarning() << sql << query.lastError().text();
+    while (query.next()) {
+        QVariantList row;
+        for (int i = 0; i < query.record().count(); ++i)
+            row << query.value(i);
+        result << row;
+    }
+    return result;
 }
 
 // Runs a query on a file of its own connection; the rows as lists of values.

@@ -96,22 +96,6 @@ void TestDnd::cleanup()
 
 namespace
 {
-// What the file holds, read on the document's own connection (it holds the file exclusively).
-QList<QVariantList> stored(const QString &sql)
-{
-    QList<QVariantList> result;
-    QSqlQuery query(*KQRDocument::database());
-    if (!query.exec(sql))
-        qWarning() << sql << query.lastError().text();
-    while (query.next()) {
-        QVariantList row;
-        for (int i = 0; i < query.record().count(); ++i)
-            row << query.value(i);
-        result << row;
-    }
-    return result;
-}
-
 QVariant storedValue(const QString &sql)
 {
     const auto result = stored(sql);

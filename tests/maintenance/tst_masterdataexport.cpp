@@ -11,21 +11,6 @@ using namespace MaintFixture;
 
 namespace
 {
-QList<QVariantList> stored(const QString &sql)
-{
-    QList<QVariantList> result;
-    QSqlQuery query(*KQRDocument::database());
-    if (!query.exec(sql))
-        qWarning() << sql << query.lastError().text();
-    while (query.next()) {
-        QVariantList row;
-        for (int i = 0; i < query.record().count(); ++i)
-            row << query.value(i);
-        result << row;
-    }
-    return result;
-}
-
 const QString SourceMeta = QStringLiteral("Notiz 'eins' \"zwei\"");
 } // namespace
 
