@@ -68,6 +68,8 @@ public:
 
     // The translated display name of a table kind; empty for ENTRY_ALL and unknown values.
     static QString resolveTableName(TABLE_NAMES table);
+    // The tables whose rows can be copied onto each other and moved one at a time.
+    static bool isRowDropTable(const QString &table);
     KQRDocument *getDocument() const { return document; }
     TABLE_NAMES getTableType() const { return tableType; }
 

@@ -8,22 +8,10 @@
 
 namespace
 {
+// Row tables plus the photo list (whose rows move, but are not copied onto each other).
 bool isDragDropTable(const QString &table)
 {
-    static const QStringList tables{"entry_photo",
-                                    "entry_attendee",
-                                    "entry_workforce",
-                                    "entry_progress",
-                                    "entry_task",
-                                    "entry_constructionmeasure",
-                                    "entry_constructionmaterial",
-                                    "entry_scheduleddelivery",
-                                    "entry_telephone_notice",
-                                    "entry_concern",
-                                    "entry_time_recording",
-                                    "entry_equipment",
-                                    "company"};
-    return tables.contains(table);
+    return table == QLatin1String("entry_photo") || KQRSqlTableModel::isRowDropTable(table);
 }
 } // namespace
 

@@ -51,24 +51,6 @@ bool isTypedTable(const QString &table)
     return table == QLatin1String("entry_progress") || table == QLatin1String("entry_task");
 }
 
-// The tables whose rows can be copied onto each other and moved one at a time.
-bool isRowDropTable(const QString &table)
-{
-    static const QStringList tables{"entry_attendee",
-                                    "entry_workforce",
-                                    "entry_progress",
-                                    "entry_task",
-                                    "entry_constructionmeasure",
-                                    "entry_constructionmaterial",
-                                    "entry_scheduleddelivery",
-                                    "entry_telephone_notice",
-                                    "entry_concern",
-                                    "entry_time_recording",
-                                    "entry_equipment",
-                                    "company"};
-    return tables.contains(table);
-}
-
 // Columns a copy leaves as the target has them.
 bool keptByCopy(const QString &table, const QString &field)
 {
@@ -174,6 +156,23 @@ bool renumber(KQRSqlTableModel *model, const QList<int> &order)
     return false;
 }
 } // namespace
+
+bool KQRSqlTableModel::isRowDropTable(const QString &table)
+{
+    static const QStringList tables{"entry_attendee",
+                                    "entry_workforce",
+                                    "entry_progress",
+                                    "entry_task",
+                                    "entry_constructionmeasure",
+                                    "entry_constructionmaterial",
+                                    "entry_scheduleddelivery",
+                                    "entry_telephone_notice",
+                                    "entry_concern",
+                                    "entry_time_recording",
+                                    "entry_equipment",
+                                    "company"};
+    return tables.contains(table);
+}
 
 QStringList KQRSqlTableModel::mimeTypes() const
 {
