@@ -1,3 +1,4 @@
+#include "childsaves.h"
 #include "document/documenthost.h"
 #include "document/kqrdocument.h"
 #include "document/kqrsqltablemodel.h"
@@ -793,14 +794,8 @@ void TestDocumentLifecycle::killedWhileSavingKeepsAWholeDocument()
         QTest::qWait(int(random.bounded(0, 150)));
         child.kill();
         QVERIFY(child.waitForFinished(5000));
-        int saved = -1, saving = -1;
         output += child.readAllStandardOutput();
-        for (const QByteArray &line : output.split('\n')) {
-            if (line.startsWith("saved "))
-                saved = line.mid(6).toInt();
-            if (line.startsWith("saving "))
-                saving = line.mid(7).toInt();
-        }
+        const auto [saved, saving] = ChildSaves::read(output);
         completed += saved > 0 ? 1 : 0;
         const QString integrity = valueIn(path, "PRAGMA integrity_check").toString();
         const int counter = valueIn(path, "SELECT value FROM meta WHERE key='counter'").toInt();

@@ -1,3 +1,4 @@
+#include "childsaves.h"
 #include "document/lifecycle/backuprotation.h"
 #include "document/lifecycle/documentfilewriter.h"
 #include "document/lifecycle/workingcopylock.h"
@@ -372,14 +373,8 @@ void TestFileLifecycle::killedDuringSavesNeverLosesTheFile()
         QTest::qWait(int(random.bounded(0, 80)));
         child.kill();
         QVERIFY(child.waitForFinished(5000));
-        int saved = -1, saving = -1;
         output += child.readAllStandardOutput();
-        for (const QByteArray &line : output.split('\n')) {
-            if (line.startsWith("saved "))
-                saved = line.mid(6).toInt();
-            if (line.startsWith("saving "))
-                saving = line.mid(7).toInt();
-        }
+        const auto [saved, saving] = ChildSaves::read(output);
         completed += saved > 0 ? 1 : 0;
         const auto state = inspect(doc);
         const QString where = QStringLiteral("kill %1, seed %2, before %6, saved %3, saving %4, file %5")
