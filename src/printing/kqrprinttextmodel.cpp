@@ -1,5 +1,7 @@
 #include "printing/kqrprinttextmodel.h"
 
+#include "document/completerstore.h"
+
 #include "platform/prompter.h"
 #include "printing/cwktexts.h"
 
@@ -15,7 +17,6 @@ const QString KQRPrintTextModel::VersionKey = QStringLiteral("version");
 const QString KQRPrintTextModel::ValuesKey = QStringLiteral("values");
 const QString KQRPrintTextModel::TemplateKey = QStringLiteral("centry");
 const QString KQRPrintTextModel::UserTextKey = QStringLiteral("transEntry");
-const QString KQRPrintTextModel::LanguageKey = QStringLiteral("language");
 
 KQRPrintTextModel::KQRPrintTextModel(const QStringList &defaults, QObject *parent)
     : QAbstractTableModel(parent), m_templates(defaults)
@@ -27,7 +28,7 @@ KQRPrintTextModel::KQRPrintTextModel(const QStringList &defaults, QObject *paren
 QString KQRPrintTextModel::settingsGroup()
 {
     QSettings settings;
-    const int language = settings.contains(LanguageKey) ? settings.value(LanguageKey).toInt()
+    const int language = settings.contains(CompleterStore::LanguageSettingsKey) ? settings.value(CompleterStore::LanguageSettingsKey).toInt()
                                                         : int(QLocale::system().language());
     return GroupPattern.arg(language);
 }

@@ -32,7 +32,6 @@ public:
     static const QString ValuesKey;    // "values"
     static const QString TemplateKey;  // "centry"
     static const QString UserTextKey;  // "transEntry"
-    static const QString LanguageKey;  // "language"
 
     // The placeholders (%1, %2, %10 …) of text, left to right.
     static QStringList placeholders(const QString &text);
