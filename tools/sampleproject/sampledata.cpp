@@ -167,39 +167,29 @@ bool SampleData::write(const QString &path, QString *error)
                        QStringLiteral("Zweigeschossiger Neubau einer viergruppigen Kindertagesstätte in "
                                       "Massivbauweise mit Satteldach.")}});
 
-            QList<int> personIds, companyIds;
-            int pos = 1;
-            for (const Company &c : persons)
-                personIds << w.insert(QStringLiteral("company"), {{"id", w.nextId("company")},
-                                                                  {"category", 1},
-                                                                  {"type", c.type},
-                                                                  {"firstname", c.firstname},
-                                                                  {"lastname", c.lastname},
-                                                                  {"company", c.company},
-                                                                  {"street", c.street},
-                                                                  {"plz", c.plz},
-                                                                  {"city", c.city},
-                                                                  {"telephone", c.phone},
-                                                                  {"telefax", ""},
-                                                                  {"mobile", c.mobile},
-                                                                  {"email", c.email},
-                                                                  {"pos", pos++}});
-            pos = 1;
-            for (const Company &c : companies)
-                companyIds << w.insert(QStringLiteral("company"), {{"id", w.nextId("company")},
-                                                                   {"category", 2},
-                                                                   {"type", c.type},
-                                                                   {"firstname", c.firstname},
-                                                                   {"lastname", c.lastname},
-                                                                   {"company", c.company},
-                                                                   {"street", c.street},
-                                                                   {"plz", c.plz},
-                                                                   {"city", c.city},
-                                                                   {"telephone", c.phone},
-                                                                   {"telefax", ""},
-                                                                   {"mobile", c.mobile},
-                                                                   {"email", c.email},
-                                                                   {"pos", pos++}});
+            // Both lists share one table; the category tells them apart.
+            const auto insertList = [&w](const auto &list, int category) {
+                QList<int> ids;
+                int pos = 1;
+                for (const Company &c : list)
+                    ids << w.insert(QStringLiteral("company"), {{"id", w.nextId("company")},
+                                                                {"category", category},
+                                                                {"type", c.type},
+                                                                {"firstname", c.firstname},
+                                                                {"lastname", c.lastname},
+                                                                {"company", c.company},
+                                                                {"street", c.street},
+                                                                {"plz", c.plz},
+                                                                {"city", c.city},
+                                                                {"telephone", c.phone},
+                                                                {"telefax", ""},
+                                                                {"mobile", c.mobile},
+                                                                {"email", c.email},
+                                                                {"pos", pos++}});
+                return ids;
+            };
+            const QList<int> personIds = insertList(persons, 1);
+            const QList<int> companyIds = insertList(companies, 2);
 
             QDate date = first;
             for (int i = 0; i < reportCount; ++i) {
