@@ -1,6 +1,7 @@
 #include "app/settingsexchange/kqrsettingsexchange.h"
 
 #include "document/completerstore.h"
+#include "document/kqrcompanyformat.h"
 
 #include <QRegularExpression>
 #include <QSettings>
@@ -31,7 +32,6 @@ const QString KQRSettingsExchange::TOK_CompanyFormatSettings =
 const QString KQRSettingsExchange::TOK_Company1Columnwidths = QStringLiteral("$KQR$TOK_Company1Columnwidths");
 const QString KQRSettingsExchange::TOK_Company2Columnwidths = QStringLiteral("$KQR$TOK_Company2Columnwidths");
 
-const QString KQRSettingsExchange::CompanyFormatGroup = QStringLiteral("CompanyOutputFormats");
 
 const QList<int> &KQRSettingsExchange::languageNumbers()
 {
@@ -102,20 +102,21 @@ const QList<KQRSettingsExchange::FixedSection> &KQRSettingsExchange::leadingSect
 const QList<KQRSettingsExchange::FixedSection> &KQRSettingsExchange::trailingSections()
 {
     using K = Kind;
-    const QString g = CompanyFormatGroup + QLatin1Char('/');
+    using F = KQRCompanyFormat;
+    const QString g = F::CompanyOutputFormatsSettingsGroup + QLatin1Char('/');
     static const QList<FixedSection> sections{
         {&TOK_CompanyFormatSettings,
-         {{g + QStringLiteral("format1Field1"), K::Text, companyFieldName(0)},
-          {g + QStringLiteral("format1Field2"), K::Text, companyFieldName(4)},
-          {g + QStringLiteral("format1Field3"), K::Text, companyFieldName(1)},
-          {g + QStringLiteral("format1Field2InBrackets"), K::Bool, false},
-          {g + QStringLiteral("format1Field3InBrackets"), K::Bool, false},
-          {g + QStringLiteral("format2Field1"), K::Text, companyFieldName(0)},
-          {g + QStringLiteral("format2Field2"), K::Text, companyFieldName(3)},
-          {g + QStringLiteral("format2Field3"), K::Text, companyFieldName(4)},
-          {g + QStringLiteral("format2Field4"), K::Text, companyFieldName(1)},
-          {g + QStringLiteral("format2Field3InBrackets"), K::Bool, false},
-          {g + QStringLiteral("format2Field4InBrackets"), K::Bool, false}},
+         {{g + F::Format1Field1SettingsKey, K::Text, companyFieldName(0)},
+          {g + F::Format1Field2SettingsKey, K::Text, companyFieldName(4)},
+          {g + F::Format1Field3SettingsKey, K::Text, companyFieldName(1)},
+          {g + F::Format1Field2InBracketsSettingsKey, K::Bool, false},
+          {g + F::Format1Field3InBracketsSettingsKey, K::Bool, false},
+          {g + F::Format2Field1SettingsKey, K::Text, companyFieldName(0)},
+          {g + F::Format2Field2SettingsKey, K::Text, companyFieldName(3)},
+          {g + F::Format2Field3SettingsKey, K::Text, companyFieldName(4)},
+          {g + F::Format2Field4SettingsKey, K::Text, companyFieldName(1)},
+          {g + F::Format2Field3InBracketsSettingsKey, K::Bool, false},
+          {g + F::Format2Field4InBracketsSettingsKey, K::Bool, false}},
          false},
         {&TOK_Company1Columnwidths,
          {{QStringLiteral("Geometries/ProjectData/Company1ColumnWidths"), K::BlankList, QVariant()}},

@@ -34,7 +34,6 @@ public:
     static const QString TOK_Company1Columnwidths;
     static const QString TOK_Company2Columnwidths;
 
-    static const QString CompanyFormatGroup; // "CompanyOutputFormats"
 
     enum class ImportMode { Load, Restore };
 
