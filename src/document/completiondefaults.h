@@ -1,18 +1,32 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QStringList>
+#include <QVector>
 
-// The completion lists a new document brings along when the settings lack them.
+// The factory completion lists: seeded for a language that has none yet, written again
+// by a reset, and partly by a new document when the settings lack them.
 class CompletionDefaults
 {
-    // The list titles are translated with the document's texts.
-    Q_DECLARE_TR_FUNCTIONS(KQRDocument)
+    // Translated with the completion list editor's texts.
+    Q_DECLARE_TR_FUNCTIONS(CompleterEditor)
 
 public:
-    // Register indexes of the report editor pages the lists belong to.
-    static constexpr int DeficiencyRegister = 2;
-    static constexpr int MaterialRegister = 5;
+    struct List {
+        int regIdx;
+        QString tableTitle;
+        QString fieldTitle; // empty: "simple"
+        QStringList values; // newest first
+    };
 
-    // Writes each default list whose field group is missing; existing lists stay untouched.
+    // The eleven lists, in their order, translated into the interface language.
+    static QVector<List> factoryLists();
+
+    // Writes all eleven lists after removing the language group; with onlyIfMissing
+    // only when the language has no group yet.
+    static void resetToDefaults(bool onlyIfMissing);
+
+    // For a new document: seeds a language without lists, then writes each of the
+    // lists a document needs whose field group is missing.
     static void writeMissing();
 };

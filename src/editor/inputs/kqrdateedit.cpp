@@ -1,0 +1,113 @@
+#include "editor/inputs/kqrdateedit.h"
+
+#include "document/documenthost.h"
+#include "platform/clock.h"
+#include "platform/prompter.h"
+
+#include <QCalendarWidget>
+#include <QCursor>
+#include <QEvent>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+
+KQRDateEdit::KQRDateEdit(QWidget *parent) : QLineEdit(parent)
+{
+    toolButtonPopup = new QToolButton(this);
+    toolButtonPopup->setObjectName(QStringLiteral("toolButtonPopup"));
+    toolButtonPopup->setArrowType(Qt::DownArrow);
+    toolButtonPopup->setCursor(Qt::ArrowCursor);
+    toolButtonPopup->setFocusPolicy(Qt::NoFocus);
+    toolButtonPopup->show();
+    connect(toolButtonPopup, &QToolButton::clicked, this, &KQRDateEdit::on_toolButtonPopup_clicked);
+
+    calendarPopup = new QCalendarWidget(this);
+    calendarPopup->setObjectName(QStringLiteral("calendarPopup"));
+    calendarPopup->setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
+    calendarPopup->setWindowTitle(toolTip().isEmpty() ? tr("Datum auswählen") : toolTip());
+    calendarPopup->hide();
+    connect(calendarPopup, &QCalendarWidget::clicked, this, &KQRDateEdit::on_calendarWidget_clicked);
+    connect(calendarPopup, &QCalendarWidget::clicked, calendarPopup, &QCalendarWidget::setSelectedDate);
+    // However the calendar goes away, it no longer holds the edit open.
+    calendarPopup->installEventFilter(this);
+}
+
+QDate KQRDateEdit::parse(const QString &text)
+{
+    QDate d = QDate::fromString(text, tr("d.M.yy", "Kurz-Format zum Parsen eines Datum-Strings"));
+    if (d.isValid()) {
+        if (d.year() <= 1999)
+            d = d.addYears(100);
+        return d;
+    }
+    return QDate::fromString(text, tr("d.M.yyyy", "Lang-Format zum Parsen eines Datum-Strings"));
+}
+
+QDate KQRDateEdit::read(bool emptyIsNull)
+{
+    if (emptyIsNull && text().isEmpty())
+        return QDate();
+    QDate d = parse(text());
+    if (!d.isValid()) {
+        d = Clock::today();
+        setDate(d);
+        QTimer::singleShot(0, this, &KQRDateEdit::showFormatWarning);
+    }
+    return d;
+}
+
+QDate KQRDateEdit::date()
+{
+    return read(false);
+}
+
+QDate KQRDateEdit::date2()
+{
+    return read(true);
+}
+
+void KQRDateEdit::setDate(const QDate &date)
+{
+    const QDate d = date.isValid() ? date : Clock::today();
+    setText(d.toString(tr("dd.MM.yyyy", "Lang-Format zum Generieren eines Datum-Strings")));
+    doc_modified = true;
+}
+
+void KQRDateEdit::showFormatWarning()
+{
+    Prompter::warning(
+        this, tr("Format-Fehler"),
+        tr("Das eingegebene Datum ist nicht korrekt. Bitte verwenden Sie das Format TT.MM.JJJJ!"));
+}
+
+void KQRDateEdit::on_toolButtonPopup_clicked(bool)
+{
+    calendarPopup->move(QCursor::pos());
+    calendarPopup->resize(calendarPopup->sizeHint());
+    calendarPopup->setSelectedDate(date());
+    calendarPopup->setSelectionMode(QCalendarWidget::SingleSelection);
+    calendarActive = true;
+    calendarPopup->show();
+    calendarPopup->activateWindow();
+}
+
+void KQRDateEdit::on_calendarWidget_clicked(const QDate &date)
+{
+    setDate(date);
+    calendarPopup->hide();
+    calendarActive = false;
+}
+
+bool KQRDateEdit::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == calendarPopup && event->type() == QEvent::Hide)
+        calendarActive = false;
+    return QLineEdit::eventFilter(watched, event);
+}
+
+void KQRDateEdit::resizeEvent(QResizeEvent *event)
+{
+    QLineEdit::resizeEvent(event);
+    const int fw = toolButtonPopup->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+    toolButtonPopup->setGeometry(width() - 14 - fw, fw + 1, 14, height() - 1 - 2 * fw);
+}

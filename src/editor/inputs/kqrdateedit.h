@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QDate>
+#include <QLineEdit>
+
+class QCalendarWidget;
+class QToolButton;
+
+// A date as "dd.MM.yyyy" with a pop-up calendar; two-digit years mean 20yy.
+class KQRDateEdit : public QLineEdit
+{
+    Q_OBJECT
+    Q_PROPERTY(QDate date READ date WRITE setDate USER true)
+
+public:
+    explicit KQRDateEdit(QWidget *parent = nullptr);
+
+    // Never invalid: an unreadable or empty field becomes today, with a warning.
+    QDate date();
+    // As date(), but an empty field reads as a null date without warning.
+    QDate date2();
+    // A null date shows today; always marks the document modified.
+    void setDate(const QDate &date);
+
+    // The text as a date, or a null date when it cannot be read.
+    static QDate parse(const QString &text);
+
+    QToolButton *popupButton() const { return toolButtonPopup; }
+    QCalendarWidget *calendar() const { return calendarPopup; }
+
+    // True only while the calendar is shown, so a cell editor is not closed under it.
+    bool calendarActive = false;
+
+public slots:
+    void showFormatWarning();
+    void on_toolButtonPopup_clicked(bool checked = false);
+    void on_calendarWidget_clicked(const QDate &date);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QDate read(bool emptyIsNull);
+
+    QToolButton *toolButtonPopup;
+    QCalendarWidget *calendarPopup;
+};

@@ -1,0 +1,81 @@
+#include "editor/inputs/kqrtimeedit.h"
+
+#include "editor/inputs/cwktimevalidator.h"
+#include "editor/inputs/kqrtimepickerwidget.h"
+
+#include <QCursor>
+#include <QStyle>
+#include <QToolButton>
+
+KQRTimeEdit::KQRTimeEdit(QWidget *parent) : QLineEdit(parent)
+{
+    setValidator(new CWkTimeValidator(this));
+
+    tb_timePicker = new QToolButton(this);
+    tb_timePicker->setObjectName(QStringLiteral("tb_timePicker"));
+    tb_timePicker->setArrowType(Qt::DownArrow);
+    tb_timePicker->setCursor(Qt::ArrowCursor);
+    tb_timePicker->setFocusPolicy(Qt::NoFocus);
+    tb_timePicker->show();
+    connect(tb_timePicker, &QToolButton::clicked, this, &KQRTimeEdit::on_tb_timePicker_clicked);
+
+    timePickerWidget = new KQRTimePickerWidget(this);
+    timePickerWidget->setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
+    timePickerWidget->setWindowTitle(toolTip().isEmpty() ? tr("Uhrzeit auswählen") : toolTip());
+    connect(timePickerWidget, &KQRTimePickerWidget::okClicked, this, &KQRTimeEdit::slot_timePickerWidgetOK);
+}
+
+QTime KQRTimeEdit::parse(const QTime &fallback)
+{
+    QString t = text();
+    if (t.isEmpty())
+        return fallback;
+    int pos = 0;
+    if (validator()->validate(t, pos) != QValidator::Acceptable)
+        return fallback;
+    QString hours, minutes;
+    CWkTimeValidator::split(t, &hours, &minutes);
+    const QTime result(hours.toInt(), minutes.toInt(), 0);
+    setText(result.toString(QStringLiteral("hh:mm")));
+    return result;
+}
+
+QTime KQRTimeEdit::time()
+{
+    return parse(QTime(0, 0, 10));
+}
+
+QTime KQRTimeEdit::time2()
+{
+    return parse(QTime());
+}
+
+void KQRTimeEdit::setTime(const QTime &t)
+{
+    clear();
+    if (t.isValid() && !(t.hour() == 0 && t.minute() == 0))
+        setText(t.toString(QStringLiteral("hh:mm")));
+}
+
+void KQRTimeEdit::on_tb_timePicker_clicked(bool)
+{
+    timePickerWidget->setTime(time());
+    timePickerWidget->move(QCursor::pos());
+    timePickerActive = true;
+    timePickerWidget->exec();
+    timePickerActive = false;
+}
+
+void KQRTimeEdit::slot_timePickerWidgetOK(const QTime &t)
+{
+    if (t.isValid())
+        setTime(t);
+    timePickerWidget->hide();
+}
+
+void KQRTimeEdit::resizeEvent(QResizeEvent *event)
+{
+    QLineEdit::resizeEvent(event);
+    const int fw = tb_timePicker->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+    tb_timePicker->setGeometry(width() - 14 - fw, fw + 1, 14, height() - 1 - 2 * fw);
+}
