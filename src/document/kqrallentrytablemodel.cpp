@@ -1,5 +1,6 @@
 #include "document/kqrallentrytablemodel.h"
 
+#include <QSet>
 #include <QTimer>
 
 KQRAllEntryTableModel::KQRAllEntryTableModel(const KQRSqlTableModel::TABLE_NAMES &table,
@@ -13,11 +14,15 @@ void KQRAllEntryTableModel::updateDates()
 {
     fetch_all();
     QList<QDate> dates;
+    QSet<QDate> seen;
+    const int column = fieldIndex(QStringLiteral("inspection_date"));
     const int rows = rowCount();
     for (int row = 0; row < rows; ++row) {
-        const QDate date = data(row, QStringLiteral("inspection_date"), Qt::EditRole).toDate();
-        if (date.isValid() && !dates.contains(date))
+        const QDate date = data(index(row, column), Qt::EditRole).toDate();
+        if (date.isValid() && !seen.contains(date)) {
+            seen.insert(date);
             dates.append(date);
+        }
     }
     emit reportDatesChanged(dates);
 }

@@ -163,12 +163,20 @@ public:
     KQRSqlTableModel *modelEntryEquipment(int entryId);
     void initAddresslistModels(int addresslistId);
     KQRSqlTableModel *modelAddresslistItem(int addresslistId);
+    // Whether the report's models are built, without building them.
+    bool hasEntryModels(int entryId) const { return model_entry_attendee.contains(entryId); }
+    // Deletes the report's models unless one holds pending changes; true when they are gone.
+    // Only for models nobody else holds (work that built them for itself).
+    bool releaseEntryModels(int entryId);
 
     // --- Ids and appending rows (kqrdocument_append.cpp). Appended rows stay pending;
     // each returns the new row, or -1 when the model refused it.
     // Gives record its id from id_generator unless it already carries one (not 0). On a
     // failed statement the user is told, the model's insertion is undone and -1 returned.
     int assignId(KQRSqlTableModel *model, QSqlRecord &record);
+    // Draws count consecutive ids of the table from id_generator; the first of them, or -1 when
+    // the database refused it (error in *error). Runs in a nested transaction.
+    int drawIds(const QString &table, int count, QSqlError *error = nullptr);
     int appendEntryAttendee(int entryId);
     int appendEntryWorkforce(int entryId);
     int appendEntryTimeRecording(int entryId, int workforceId);

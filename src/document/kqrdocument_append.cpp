@@ -22,6 +22,41 @@ void KQRDocument::sqlTableIdGenerator(int row, QSqlRecord &record)
         assignId(model, record);
 }
 
+int KQRDocument::drawIds(const QString &table, int count, QSqlError *error)
+{
+    beginTransaction();
+    QSqlQuery query(db);
+    int first = -1;
+    bool ok =
+        query.prepare(QStringLiteral("SELECT id_counter FROM id_generator WHERE id_table = :tablename"));
+    if (ok) {
+        query.bindValue(QStringLiteral(":tablename"), table);
+        ok = query.exec();
+    }
+    if (ok && query.next()) {
+        first = query.value(0).toInt() + 1;
+        ok = query.prepare(
+            QStringLiteral("UPDATE id_generator SET id_counter = :counter WHERE id_table = :tablename"));
+    } else if (ok) {
+        first = 1;
+        ok = query.prepare(
+            QStringLiteral("INSERT INTO id_generator (id_table, id_counter) VALUES (:tablename, :counter)"));
+    }
+    if (ok) {
+        query.bindValue(QStringLiteral(":counter"), first + count - 1);
+        query.bindValue(QStringLiteral(":tablename"), table);
+        ok = query.exec();
+    }
+    if (error)
+        *error = query.lastError().isValid() ? query.lastError() : db.lastError();
+    query.finish();
+    if (!ok) {
+        rollbackTransaction();
+        return -1;
+    }
+    return endTransaction() ? first : -1;
+}
+
 int KQRDocument::assignId(KQRSqlTableModel *model, QSqlRecord &record)
 {
     const QString idField = QStringLiteral("id");
@@ -30,41 +65,9 @@ int KQRDocument::assignId(KQRSqlTableModel *model, QSqlRecord &record)
         return current.toInt();
 
     const QString table = model->tableName();
-    beginTransaction();
-    QSqlQuery query(db);
-    int newId = -1;
-    bool ok = query.prepare(
-        QStringLiteral("SELECT id_table, id_counter FROM id_generator WHERE id_table = :tablename"));
-    if (ok) {
-        query.bindValue(QStringLiteral(":tablename"), table);
-        ok = query.exec();
-    }
-    if (ok && query.next()) {
-        newId = query.value(1).toInt() + 1;
-        ok = query.prepare(
-            QStringLiteral("UPDATE id_generator SET id_counter = :newid WHERE id_table = :tablename"));
-        if (ok) {
-            query.bindValue(QStringLiteral(":newid"), newId);
-            query.bindValue(QStringLiteral(":tablename"), table);
-            ok = query.exec();
-        }
-    } else if (ok) {
-        newId = 1;
-        ok = query.prepare(
-            QStringLiteral("INSERT INTO id_generator (id_table, id_counter) VALUES (:tablename, 1)"));
-        if (ok) {
-            query.bindValue(QStringLiteral(":tablename"), table);
-            ok = query.exec();
-        }
-    }
-    const QSqlError error = query.lastError();
-    query.finish();
-    if (!ok) {
-        rollbackTransaction();
-    } else if (!endTransaction()) {
-        ok = false;
-    }
-    if (!ok) {
+    QSqlError error;
+    const int newId = drawIds(table, 1, &error);
+    if (newId < 0) {
         // Handing out an id twice would corrupt the file; the insertion is stopped instead.
         model->markInsertFailed();
         SqlErrorReport::showFailure(error.isValid() ? error : db.lastError(), QStringLiteral("KQRDocument"),

@@ -284,6 +284,19 @@ void KQRDocument::initEntryModels(int entryId)
     }
 }
 
+bool KQRDocument::releaseEntryModels(int entryId)
+{
+    const QList<QMap<int, KQRSqlTableModel *> *> caches = entryModelCaches();
+    for (const QMap<int, KQRSqlTableModel *> *cache : caches) {
+        const KQRSqlTableModel *model = cache->value(entryId);
+        if (model && model->isDirty())
+            return false;
+    }
+    for (QMap<int, KQRSqlTableModel *> *cache : caches)
+        delete cache->take(entryId);
+    return true;
+}
+
 void KQRDocument::initAddresslistModels(int addresslistId)
 {
     if (model_addresslist_item.contains(addresslistId))

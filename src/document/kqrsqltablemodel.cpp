@@ -133,12 +133,57 @@ int KQRSqlTableModel::rowById(int id)
     const int column = fieldIndex(QStringLiteral("id"));
     if (column < 0)
         return -1;
-    const int rows = rowCount();
-    for (int row = 0; row < rows; ++row) {
-        if (data(index(row, column), Qt::DisplayRole).toInt() == id)
-            return row;
+    if (idIndexRows != rowCount())
+        rebuildIdIndex(column);
+    const auto found = idIndex.constFind(id);
+    if (found == idIndex.cend())
+        return -1;
+    // Cheap guard against a change the index did not hear of.
+    if (data(index(*found, column), Qt::DisplayRole).toInt() != id) {
+        rebuildIdIndex(column);
+        return idIndex.value(id, -1);
     }
-    return -1;
+    return *found;
+}
+
+void KQRSqlTableModel::rebuildIdIndex(int idColumn)
+{
+    idIndex.clear();
+    const int rows = rowCount();
+    idIndex.reserve(rows);
+    for (int row = 0; row < rows; ++row) {
+        const int id = data(index(row, idColumn), Qt::DisplayRole).toInt();
+        if (!idIndex.contains(id))
+            idIndex.insert(id, row);
+    }
+    idIndexRows = rows;
+}
+
+bool KQRSqlTableModel::select()
+{
+    invalidateIdIndex();
+    const bool ok = QSqlTableModel::select();
+    invalidateIdIndex();
+    return ok;
+}
+
+bool KQRSqlTableModel::selectRow(int row)
+{
+    const bool ok = QSqlTableModel::selectRow(row);
+    invalidateIdIndex();
+    return ok;
+}
+
+void KQRSqlTableModel::revertRow(int row)
+{
+    QSqlTableModel::revertRow(row);
+    invalidateIdIndex();
+}
+
+void KQRSqlTableModel::clear()
+{
+    QSqlTableModel::clear();
+    invalidateIdIndex();
 }
 
 QModelIndex KQRSqlTableModel::indexById(int id, const QString &field)
@@ -224,6 +269,7 @@ bool KQRSqlTableModel::insertRows(int row, int count, const QModelIndex &parent)
 {
     insertFailed = false;
     const bool ok = QSqlTableModel::insertRows(row, count, parent);
+    invalidateIdIndex();
     fetch_all();
     if (ok && insertFailed) {
         // A row without a proper id must never reach the file.
@@ -246,6 +292,7 @@ bool KQRSqlTableModel::removeRows(int row, int count, const QModelIndex &parent)
         emit dataChanged(index(row, 0), index(row + count - 1, columnCount() - 1));
     }
     const bool ok = QSqlTableModel::removeRows(row, count, parent);
+    invalidateIdIndex();
     fetch_all();
     return ok;
 }

@@ -102,7 +102,9 @@ public:
     using QSqlTableModel::setData;
     bool setData(int row, const QString &field, const QVariant &value, int role = Qt::EditRole);
 
-    // Cell access by record id (column "id"); every scan fetches the whole table first.
+    // Cell access by record id (column "id"); every lookup fetches the whole table first. Ids are
+    // looked up in an index kept with the model, rebuilt after a select, an insertion, a removal
+    // or a changed id.
     int rowById(int id);
     QModelIndex indexById(int id, const QString &field);
     QVariant dataById(int id, const QString &field, int role = Qt::DisplayRole);
@@ -146,6 +148,10 @@ public:
 
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    bool select() override;
+    bool selectRow(int row) override;
+    void revertRow(int row) override;
+    void clear() override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
     // Drag and drop of rows (models/kqrsqltablemodel_dnd.cpp): reordering by pos and copying a
@@ -194,4 +200,10 @@ private:
     QMap<int, QString> columnNames;
     TABLE_NAMES tableType = TABLE_NAMES(-1);
     bool insertFailed = false;
+
+    // First row of each id; valid while idIndexRows equals the row count (-1: to be rebuilt).
+    void rebuildIdIndex(int idColumn);
+    void invalidateIdIndex() { idIndexRows = -1; }
+    QHash<int, int> idIndex;
+    int idIndexRows = -1;
 };

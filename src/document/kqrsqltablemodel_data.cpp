@@ -125,6 +125,8 @@ bool KQRSqlTableModel::setData(const QModelIndex &index, const QVariant &value, 
     if (role == Qt::DisplayRole || role == Qt::EditRole)
         v = convertForColumn(value, type);
     const bool ok = QSqlTableModel::setData(index, v, role);
+    if (idIndexRows >= 0 && index.column() == fieldIndex(QStringLiteral("id")))
+        invalidateIdIndex();
     fetch_all();
     return ok;
 }

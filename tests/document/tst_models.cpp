@@ -32,6 +32,7 @@ private slots:
     void minutesDisplay();
     void maxPosAndLastId();
     void rowByIdBeyondFirstFetch();
+    void rowByIdFollowsRowChanges();
     void refusedSubmitKeepsPendingRows();
     void draftSuffixFollowsLockState();
     void companyListsShowTheirSnapshots();
@@ -312,6 +313,28 @@ void TestModels::rowByIdBeyondFirstFetch()
     KQRSqlTableModel *equipment = m_doc->modelEntryEquipment(5);
     QCOMPARE(equipment->rowById(590), 589);
     QCOMPARE(equipment->rowCount(), 600);
+}
+
+void TestModels::rowByIdFollowsRowChanges()
+{
+    // Each step moves rows or changes ids after the last lookup; rows are in pos order (ids 2, 1).
+    KQRSqlTableModel *attendees = m_doc->modelEntryAttendee(1);
+    QCOMPARE(attendees->rowById(1), 1);
+    QVERIFY(attendees->insertRow(0, {{"entry_id", 1}, {"comment", "neu"}, {"pos", 0}}));
+    const int newId = attendees->data(0, "id", Qt::EditRole).toInt();
+    QVERIFY(newId > 3);
+    QCOMPARE(attendees->rowById(1), 2);
+    QCOMPARE(attendees->rowById(newId), 0);
+    QVERIFY(attendees->setData(0, "id", 99, Qt::EditRole));
+    QCOMPARE(attendees->rowById(99), 0);
+    QCOMPARE(attendees->rowById(newId), -1);
+    attendees->revertRow(0);
+    QCOMPARE(attendees->rowById(99), -1);
+    QCOMPARE(attendees->rowById(1), 1);
+    QVERIFY(QSqlQuery(KQRDocument::db).exec("DELETE FROM entry_attendee WHERE id = 2"));
+    QVERIFY(attendees->select());
+    QCOMPARE(attendees->rowById(2), -1);
+    QCOMPARE(attendees->rowById(1), 0);
 }
 
 void TestModels::refusedSubmitKeepsPendingRows()

@@ -15,6 +15,30 @@
 using DocFixture::rows;
 using DocFixture::value;
 
+namespace
+{
+constexpr int ModelsPerReport = 20;
+
+// Counts the objects the document gains while it lives: during a migration only per-report
+// models are made, twenty for each report that gets them. The migrations let them go again,
+// so what is left afterwards cannot tell which reports they were built for.
+class ChildCounter : public QObject
+{
+public:
+    explicit ChildCounter(QObject *watched) { watched->installEventFilter(this); }
+    int reportsBuilt() const { return added / ModelsPerReport; }
+    int added = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::ChildAdded)
+            ++added;
+        return false;
+    }
+};
+} // namespace
+
 // The conversions of older contents after opening, each on a small fixture written with SQL.
 class TestMigrations : public QObject
 {
@@ -28,11 +52,13 @@ private slots:
     void photoPositionsRenumbered();
     void onlyMisnumberedPhotoKindsGetModels_data();
     void onlyMisnumberedPhotoKindsGetModels();
-    void openBuildsModelsOnlyForReportsWithWork_data();
-    void openBuildsModelsOnlyForReportsWithWork();
+    void openConvertsAndLetsModelsGo_data();
+    void openConvertsAndLetsModelsGo();
     void photoLinks();
     void photoLinksOnlyAfterTheirUpgrade();
     void deficiencyTexts();
+    void refusedDeficiencyTextsStayTexts();
+    void largeDiaryConvertsEveryText();
     void lockedReportCompanies_data();
     void lockedReportCompanies();
     void hookUsesTheDocumentsVersion();
@@ -209,10 +235,13 @@ void TestMigrations::onlyMisnumberedPhotoKindsGetModels()
         QVERIFY2(insert.exec(), qPrintable(insert.lastError().text()));
     }
     QVERIFY(reportsWithModels(*doc).isEmpty());
+    ChildCounter built(doc.get());
 
     QCOMPARE(KQRDocumentMigrations::renumberPhotoPositions(doc.get()), renumbered ? 1 : 0);
 
-    QCOMPARE(reportsWithModels(*doc), renumbered ? QSet<int>{2} : QSet<int>{});
+    QCOMPARE(built.reportsBuilt(), renumbered ? 1 : 0);
+    QCOMPARE(built.added % ModelsPerReport, 0);
+    QVERIFY(reportsWithModels(*doc).isEmpty());
     QStringList expected;
     for (int i = 0; i < positions.size(); ++i)
         expected << (renumbered ? QString::number(i + 1) : positions.at(i).toString());
@@ -221,29 +250,27 @@ void TestMigrations::onlyMisnumberedPhotoKindsGetModels()
     QCOMPARE(rows("SELECT id, pos FROM entry_photo WHERE id IN (91, 92, 93) ORDER BY id"),
              (QStringList{"91|1", "92|2", "93|1"}));
     if (renumbered) {
-        QVERIFY(!doc->modelEntryPhoto4(2)->isDirty());
-        QVERIFY(!doc->modelEntryPhoto1(2)->isDirty());
+        QCOMPARE(doc->modelEntryPhoto4(2)->rowCount(), positions.size());
+        QCOMPARE(doc->modelEntryPhoto4(2)->data(0, "pos", Qt::EditRole).toInt(), 1);
     }
 }
 
-void TestMigrations::openBuildsModelsOnlyForReportsWithWork_data()
+void TestMigrations::openConvertsAndLetsModelsGo_data()
 {
     QTest::addColumn<bool>("clean");
     QTest::addColumn<QStringList>("extra");
-    QTest::addColumn<QSet<int>>("withModels");
     // Report 1 has misnumbered photos and a deficiency text; report 2's captioned photo waits for
     // the photo-link upgrade, which this current-format file does not get.
-    QTest::newRow("work in report 1") << false << QStringList() << QSet<int>{1};
-    QTest::newRow("nothing to convert") << true << QStringList() << QSet<int>{};
+    QTest::newRow("work in report 1") << false << QStringList();
+    QTest::newRow("nothing to convert") << true << QStringList();
     QTest::newRow("deficiency text in report 3")
-        << true << QStringList{"UPDATE entry SET deficiencies = 'Tür klemmt' WHERE id = 3"} << QSet<int>{3};
+        << true << QStringList{"UPDATE entry SET deficiencies = 'Tür klemmt' WHERE id = 3"};
 }
 
-void TestMigrations::openBuildsModelsOnlyForReportsWithWork()
+void TestMigrations::openConvertsAndLetsModelsGo()
 {
     QFETCH(bool, clean);
     QFETCH(QStringList, extra);
-    QFETCH(QSet<int>, withModels);
 
     const QString path =
         QDir::temp().filePath(QStringLiteral("Migration-%1.wl2").arg(QTest::currentDataTag()));
@@ -259,7 +286,8 @@ void TestMigrations::openBuildsModelsOnlyForReportsWithWork()
 
     QCOMPARE(doc->openDocument(path), 0);
 
-    QCOMPARE(reportsWithModels(*doc), withModels);
+    // The models built for the conversion are gone again.
+    QVERIFY(reportsWithModels(*doc).isEmpty());
     QCOMPARE(value("SELECT count(*) FROM entry WHERE deficiencies <> ''").toInt(), 0);
     if (clean) {
         QCOMPARE(rows("SELECT id, pos FROM entry_photo ORDER BY id"),
@@ -275,6 +303,7 @@ void TestMigrations::openBuildsModelsOnlyForReportsWithWork()
 void TestMigrations::photoLinks()
 {
     ModelCheck check(doc->modelEntryDfcy(1));
+    ChildCounter built(doc.get());
     KQRDocumentMigrations::run(doc.get(), QStringLiteral("0.2"), true);
 
     const int riss = value("SELECT id FROM entry_progress WHERE entry_id = 1 AND type = 4 AND description = "
@@ -303,8 +332,12 @@ void TestMigrations::photoLinks()
              QStringList{"Riss|7|1"});
     QCOMPARE(value("SELECT relation_id FROM entry_photo WHERE id = 76").toInt(),
              value("SELECT id FROM entry_progress WHERE entry_id = 2").toInt());
-    // Report 3 has no captioned deficiency photo and nothing else to convert.
-    QCOMPARE(reportsWithModels(*doc), (QSet<int>{1, 2}));
+    // Report 1's models were there before and stay; report 2's are built for it and let go;
+    // report 3 has no captioned deficiency photo and nothing else to convert.
+    QCOMPARE(built.reportsBuilt(), 1);
+    QCOMPARE(reportsWithModels(*doc), (QSet<int>{1}));
+    // The kept deficiency model shows the converted free text as well.
+    QCOMPARE(doc->modelEntryDfcy(1)->rowCount(), 5);
     QVERIFY(!doc->modelEntryPhoto2(1)->isDirty());
     QVERIFY(!doc->modelEntryDfcy(1)->isDirty());
     DocFixture::verifyCountersMatchIds();
@@ -344,6 +377,105 @@ void TestMigrations::deficiencyTexts()
     VERIFY_MODEL_CHECK();
 }
 
+void TestMigrations::refusedDeficiencyTextsStayTexts()
+{
+    QVERIFY(DocFixture::exec("CREATE TRIGGER refuse BEFORE INSERT ON entry_progress BEGIN "
+                             "SELECT RAISE(ABORT, 'refused'); END"));
+    const QStringList before = rows("SELECT id, description FROM entry_progress ORDER BY id");
+
+    KQRDocumentMigrations::migrateDeficiencyTexts(doc.get());
+
+    QCOMPARE(rows("SELECT id, description FROM entry_progress ORDER BY id"), before);
+    QCOMPARE(value("SELECT deficiencies FROM entry WHERE id = 1").toString(),
+             QStringLiteral("Putz bröckelt\nFenster fehlt"));
+    KQRSqlTableModel *all = doc->modelEntryAll();
+    QCOMPARE(all->data(all->rowById(1), "deficiencies", Qt::EditRole).toString(),
+             QStringLiteral("Putz bröckelt\nFenster fehlt"));
+    // The model shows the file again, with the draft suffix still pending.
+    QCOMPARE(all->data(all->rowById(2), "number", Qt::EditRole).toString(), QStringLiteral("002 (Entwurf)"));
+    QCOMPARE(doc->transactionDepth(), 0);
+    DocFixture::verifyCountersMatchIds();
+}
+
+void TestMigrations::largeDiaryConvertsEveryText()
+{
+    // Two of three reports hold a text; every fifth already has deficiencies up to pos 4.
+    constexpr int Reports = 3000;
+    const QString path = QDir::temp().filePath(QStringLiteral("Migration-large.wl2"));
+    const auto fill = [](QSqlDatabase db) {
+        QSqlQuery entry(db);
+        QSqlQuery deficiency(db);
+        bool ok =
+            db.transaction() &&
+            entry.prepare(
+                "INSERT INTO entry (id, locked, number, inspection_date, inspection_time_from, "
+                "inspection_time_to, env_time, env_weather1, env_weather2, env_weather3, env_temperature, "
+                "env_humidity, progress, deficiencies, construction_material_sample, print_notice, "
+                "print_telephone_notice) VALUES (?, ?, ?, '2015-03-02', '07:30:00', '16:00:00', "
+                "'08:00:00', '', '', '', '', '', '', ?, 0, 1, 1)") &&
+            deficiency.prepare("INSERT INTO entry_progress (id, entry_id, type, description, company_id, "
+                               "date, roomname, roombook_number, pos, image_cnt) VALUES (?, ?, 4, 'alt', "
+                               "NULL, NULL, '', '', 4, 0)");
+        for (int id = 1; ok && id <= Reports; ++id) {
+            entry.addBindValue(id);
+            entry.addBindValue(id % 2);
+            entry.addBindValue(QString::number(id));
+            entry.addBindValue(id % 3 ? QStringLiteral("Mangel %1\nTür").arg(id) : QString(""));
+            ok = entry.exec();
+            if (ok && id % 5 == 0) {
+                deficiency.addBindValue(id);
+                deficiency.addBindValue(id);
+                ok = deficiency.exec();
+            }
+        }
+        return ok &&
+               QSqlQuery(db).exec(QStringLiteral("INSERT INTO id_generator VALUES ('entry', %1), "
+                                                 "('entry_progress', %1), ('kqr', 1)")
+                                      .arg(Reports)) &&
+               db.commit();
+    };
+    const QString error = fixtures::buildCurrent(path, QStringLiteral("0.3"), {}, fill);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    DocFixture::discard(*doc);
+    doc = std::make_unique<KQRDocument>();
+
+    QCOMPARE(doc->openDocument(path), 0);
+
+    const int texts = Reports - Reports / 3;
+    QCOMPARE(value("SELECT count(*) FROM entry WHERE deficiencies <> ''").toInt(), 0);
+    // Each text became one row of its own report, after the rows that were there.
+    QCOMPARE(value("SELECT count(*) FROM entry_progress WHERE type = 4 AND description <> 'alt'").toInt(),
+             texts);
+    QCOMPARE(
+        value("SELECT count(*) FROM entry e JOIN entry_progress p ON p.entry_id = e.id AND p.type = 4 "
+              "AND p.description = 'Mangel ' || e.id || char(10) || 'Tür' AND p.company_id IS NULL "
+              "AND p.date IS NULL AND p.image_cnt = 0 AND p.pos = CASE WHEN e.id % 5 = 0 THEN 5 ELSE 1 END")
+            .toInt(),
+        texts);
+    QCOMPARE(value("SELECT count(*) FROM entry_progress WHERE description = 'alt'").toInt(), Reports / 5);
+    DocFixture::verifyCountersMatchIds();
+    QCOMPARE(doc->transactionDepth(), 0);
+    QVERIFY(reportsWithModels(*doc).isEmpty());
+    KQRSqlTableModel *all = doc->modelEntryAll();
+    QCOMPARE(all->rowCount(), Reports);
+    QCOMPARE(all->data(all->rowById(Reports - 1), "deficiencies", Qt::EditRole).toString(), QString());
+    QCOMPARE(doc->modelEntryDfcy(Reports - 1)->rowCount(), 1);
+    // The draft suffixes the open gave the numbers went along.
+    QCOMPARE(value("SELECT number FROM entry WHERE id = 2").toString(), QStringLiteral("2 (Entwurf)"));
+    QVERIFY(!doc_modified);
+
+    // Saved and opened again, nothing is made twice.
+    QCOMPARE(doc->saveDocument(), 0);
+    DocFixture::discard(*doc);
+    doc = std::make_unique<KQRDocument>();
+    QCOMPARE(doc->openDocument(path), 0);
+    QCOMPARE(value("SELECT count(*) FROM entry_progress").toInt(), texts + Reports / 5);
+    DocFixture::discard(*doc);
+    doc = std::make_unique<KQRDocument>();
+    for (const QString &backup : QDir::temp().entryList({"Migration-large.wl2*"}))
+        QFile::remove(QDir::temp().filePath(backup));
+}
+
 void TestMigrations::lockedReportCompanies_data()
 {
     QTest::addColumn<QString>("version");
@@ -359,9 +491,13 @@ void TestMigrations::lockedReportCompanies()
     QFETCH(QString, version);
     QFETCH(bool, converted);
 
+    ChildCounter built(doc.get());
     KQRDocumentMigrations::run(doc.get(), version, false);
-    // Report 1 has photos and a text to convert; locked report 3 only matters for old files.
-    QCOMPARE(reportsWithModels(*doc), converted ? (QSet<int>{1, 3}) : QSet<int>{1});
+    // Report 1 has photos to renumber; in old files both locked reports get their snapshots
+    // first, each migration building and letting go of what it needs. The free text is
+    // converted without models.
+    QCOMPARE(built.reportsBuilt(), converted ? 3 : 1);
+    QVERIFY(reportsWithModels(*doc).isEmpty());
 
     QCOMPARE(doc_modified, converted);
     const QStringList snapshots = rows("SELECT category, lastname || company FROM company WHERE category < 0 "

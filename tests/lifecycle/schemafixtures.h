@@ -292,7 +292,8 @@ namespace fixtures
 // A document of the current format from the built-in schema, with a meta table holding
 // the given version (none when empty), the project row and a counter.
 inline QString buildCurrent(const QString &path, const QString &version = QStringLiteral("0.3"),
-                            const QStringList &extraRows = QStringList())
+                            const QStringList &extraRows = QStringList(),
+                            const std::function<bool(QSqlDatabase)> &fill = {})
 {
     QStringList rows{"INSERT INTO kqr (id, name, logo_align, headline_left, headline_center, "
                      "headline_right, footer_left, "
@@ -306,7 +307,7 @@ inline QString buildCurrent(const QString &path, const QString &version = QStrin
             QStringLiteral("INSERT INTO meta (key, value) VALUES ('fileversion', '%1')").arg(version));
     rows += extraRows;
     QString error;
-    SchemaDocumentFixture::build(path, rows, {}, &error);
+    SchemaDocumentFixture::build(path, rows, fill, &error);
     return error;
 }
 

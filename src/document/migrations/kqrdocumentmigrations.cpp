@@ -7,8 +7,11 @@
 #include "platform/busycursor.h"
 #include "platform/prompter.h"
 
+#include <QHash>
 #include <QList>
-#include <QPair>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVector>
 #include <QtDebug>
 
 namespace
@@ -28,9 +31,87 @@ QList<int> reportIds(KQRDocument *document)
     KQRSqlTableModel *all = document->modelEntryAll();
     all->fetch_all();
     QList<int> ids;
-    for (int row = 0; row < all->rowCount(); ++row)
+    const int rows = all->rowCount();
+    ids.reserve(rows);
+    for (int row = 0; row < rows; ++row)
         ids.append(all->data(row, IdField, Qt::EditRole).toInt());
     return ids;
+}
+
+// A report's models for the work on that one report: built when missing and let go again
+// afterwards, so converting many reports never holds the models of all of them. Models that
+// were there before, or that kept pending changes, stay.
+class ReportModelsInUse
+{
+public:
+    ReportModelsInUse(KQRDocument *document, int entryId)
+        : document(document), entryId(entryId), built(!document->hasEntryModels(entryId))
+    {
+    }
+    ~ReportModelsInUse()
+    {
+        if (built)
+            document->releaseEntryModels(entryId);
+    }
+    ReportModelsInUse(const ReportModelsInUse &) = delete;
+    ReportModelsInUse &operator=(const ReportModelsInUse &) = delete;
+
+private:
+    KQRDocument *document;
+    int entryId;
+    bool built;
+};
+
+struct DeficiencyText {
+    int row;
+    int entryId;
+    QString text;
+};
+
+// Highest deficiency pos per report, read as the deficiency models read it (0 for none).
+bool highestDeficiencyPositions(QHash<int, int> *positions, QSqlError *error)
+{
+    QSqlQuery query(*KQRDocument::database());
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("SELECT entry_id, max(CAST(pos AS INTEGER)) FROM entry_progress"
+                                   " WHERE type = '4' GROUP BY entry_id"))) {
+        *error = query.lastError();
+        return false;
+    }
+    while (query.next())
+        positions->insert(query.value(0).toInt(), qMax(0, query.value(1).toInt()));
+    return true;
+}
+
+// One deficiency row per text, with the defaults a new deficiency row gets.
+bool insertDeficiencyRows(KQRDocument *document, const QVector<DeficiencyText> &texts, QSqlError *error)
+{
+    QHash<int, int> positions;
+    if (!highestDeficiencyPositions(&positions, error))
+        return false;
+    const int firstId = document->drawIds(QStringLiteral("entry_progress"), texts.size(), error);
+    if (firstId < 0)
+        return false;
+    QSqlQuery insert(*KQRDocument::database());
+    if (!insert.prepare(QStringLiteral(
+            "INSERT INTO entry_progress (id, entry_id, type, roomname, roombook_number, description,"
+            " company_id, date, image_cnt, pos) VALUES (?, ?, 4, '', '', ?, NULL, NULL, 0, ?)"))) {
+        *error = insert.lastError();
+        return false;
+    }
+    for (int i = 0; i < texts.size(); ++i) {
+        const DeficiencyText &text = texts.at(i);
+        int &pos = positions[text.entryId];
+        insert.addBindValue(firstId + i);
+        insert.addBindValue(text.entryId);
+        insert.addBindValue(text.text);
+        insert.addBindValue(++pos);
+        if (!insert.exec()) {
+            *error = insert.lastError();
+            return false;
+        }
+    }
+    return true;
 }
 
 void reselect(const QList<KQRSqlTableModel *> &models)
@@ -87,10 +168,12 @@ int KQRDocumentMigrations::migrateLockedReportCompanies(KQRDocument *document, c
     KQROverrideCursor busy;
     KQRSqlTableModel *all = document->modelEntryAll();
     int converted = 0;
-    for (const int entryId : reportIds(document)) {
-        const int row = all->rowById(entryId);
-        if (row < 0 || all->data(row, QStringLiteral("locked"), Qt::EditRole).toInt() == 0)
+    const QList<int> ids = reportIds(document);
+    for (int row = 0; row < ids.size(); ++row) {
+        const int entryId = ids.at(row);
+        if (all->data(row, QStringLiteral("locked"), Qt::EditRole).toInt() == 0)
             continue;
+        ReportModelsInUse inUse(document, entryId);
         document->initEntryModels(entryId);
         document->beginTransaction();
         if (!document->lockCompanyRecords4lockedEntry(row)) {
@@ -129,6 +212,7 @@ int KQRDocumentMigrations::renumberPhotoPositions(KQRDocument *document)
     for (const int entryId : reportIds(document)) {
         if (groups && !groups->contains(entryId))
             continue;
+        ReportModelsInUse inUse(document, entryId);
         for (int kind = 1; kind <= PhotoKinds; ++kind) {
             if (groups && !groups->value(entryId).contains(kind))
                 continue;
@@ -157,6 +241,7 @@ void KQRDocumentMigrations::migratePhotoLinks(KQRDocument *document)
     for (const int entryId : reportIds(document)) {
         if (captioned && !captioned->contains(entryId))
             continue;
+        ReportModelsInUse inUse(document, entryId);
         KQRSqlTableModel *photos = document->modelEntryPhoto(entryId, DeficiencyPhotoKind);
         KQRSqlTableModel *deficiencies = document->modelEntryDfcy(entryId);
         photos->fetch_all();
@@ -203,33 +288,56 @@ void KQRDocumentMigrations::migrateDeficiencyTexts(KQRDocument *document)
 {
     KQROverrideCursor busy;
     KQRSqlTableModel *all = document->modelEntryAll();
-    QList<QPair<int, QString>> texts;
-    for (const int entryId : reportIds(document)) {
-        const QString text = all->data(all->rowById(entryId), DeficienciesField, Qt::EditRole).toString();
-        if (!text.isEmpty())
-            texts.append({entryId, text});
+    all->fetch_all();
+    QVector<DeficiencyText> texts;
+    const int rows = all->rowCount();
+    for (int row = 0; row < rows; ++row) {
+        const QString text = all->data(row, DeficienciesField, Qt::EditRole).toString();
+        if (text.isEmpty())
+            continue;
+        const int entryId = all->data(row, IdField, Qt::EditRole).toInt();
+        // Pending edits of a built deficiency model would be lost to its re-read; such a
+        // report keeps its text for a later open.
+        if (document->hasEntryModels(entryId) && document->modelEntryDfcy(entryId)->isDirty())
+            continue;
+        texts.append({row, entryId, text});
     }
-    for (const auto &report : qAsConst(texts)) {
-        const int entryId = report.first;
-        KQRSqlTableModel *deficiencies = document->modelEntryDfcy(entryId);
-        document->beginTransaction();
-        const int row = document->appendEntryDfcy(entryId);
-        bool ok = row >= 0;
-        if (ok) {
-            deficiencies->setData(row, DescriptionField, report.second, Qt::EditRole);
-            deficiencies->setData(row, CompanyField, QVariant(), Qt::EditRole);
-            deficiencies->setData(row, ImageCountField, 0, Qt::EditRole);
-            all->setData(all->rowById(entryId), DeficienciesField, QString(QLatin1String("")), Qt::EditRole);
-            ok = deficiencies->submitAll() && all->submitAll();
-        }
-        if (ok)
-            ok = document->endTransaction();
-        else
-            document->rollbackTransaction();
-        if (!ok) {
-            reselect({deficiencies, all});
-            qWarning() << "deficiency text of report" << entryId << "could not be converted";
-        }
+    if (texts.isEmpty())
+        return;
+
+    // The rows and the emptied texts are written together or not at all, so the next open
+    // cannot make a row twice.
+    document->beginTransaction();
+    QSqlError error;
+    bool ok = insertDeficiencyRows(document, texts, &error);
+    if (ok) {
+        for (const DeficiencyText &text : qAsConst(texts))
+            all->setData(text.row, DeficienciesField, QString(QLatin1String("")), Qt::EditRole);
+        ok = all->submitAll();
+        if (!ok)
+            error = all->lastError();
+    }
+    if (ok)
+        ok = document->endTransaction();
+    else
+        document->rollbackTransaction();
+
+    if (!ok) {
+        // The model shows the file again, with the number suffixes the open left pending.
+        all->revertAll();
+        all->select();
+        all->fetch_all();
+        for (int row = 0; row < all->rowCount(); ++row)
+            document->entrySetNumberText(row);
+        qWarning() << "deficiency texts could not be converted:" << error.text();
+        return;
+    }
+    for (const DeficiencyText &text : qAsConst(texts)) {
+        if (!document->hasEntryModels(text.entryId))
+            continue;
+        KQRSqlTableModel *deficiencies = document->modelEntryDfcy(text.entryId);
+        deficiencies->select();
+        deficiencies->fetch_all();
     }
 }
 

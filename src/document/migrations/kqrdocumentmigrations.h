@@ -6,7 +6,8 @@
 class KQRDocument;
 
 // Converts contents that older documents keep in forms the program no longer uses. Runs as the
-// last work of a successful open, after the schema upgrade, through the document's models.
+// last work of a successful open, after the schema upgrade. Per-report models a migration builds
+// for a report are let go once that report is done.
 class KQRDocumentMigrations
 {
     Q_DECLARE_TR_FUNCTIONS(KQRDocumentMigrations)
@@ -34,8 +35,10 @@ public:
     // text and company, which is made when there is none. Only reports with such photos get
     // their models.
     static void migratePhotoLinks(KQRDocument *document);
-    // A report's free deficiency text becomes a deficiency row; the emptied text is written in
-    // the same transaction, so the next open cannot make the row again.
+    // Every report's free deficiency text becomes a deficiency row; all rows and the emptied
+    // texts are written in one transaction, without building per-report models, so the next
+    // open cannot make a row again. A report whose built deficiency model has pending changes
+    // keeps its text.
     static void migrateDeficiencyTexts(KQRDocument *document);
     // The warning that saving stores the current format; only for an upgraded file.
     static void showUpgradeNotice(KQRDocument *document);
