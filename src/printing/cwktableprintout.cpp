@@ -4,6 +4,7 @@
 #include "printing/cwktexts.h"
 
 #include <QDate>
+#include <QDir>
 #include <QLocale>
 #include <QPainter>
 #include <QPrinter>
@@ -79,6 +80,12 @@ void CWkTablePrintout::run(Output o, const QString &path, bool ask, const QVecto
 
     QPainter painter;
     if (!painter.begin(paintDevice())) {
+        // A PDF that cannot be written is said so; a silent end would look like success.
+        if (o == OutputPdf)
+            Prompter::critical(nullptr, tr("Dateifehler"),
+                               tr("Die Datei\n%1\nkann nicht geschrieben werden.\nÜberprüfen Sie Ihre "
+                                  "Schreibrechte für den Ordner.")
+                                   .arg(QDir::toNativeSeparators(pdfPath)));
         abandon_print(painter);
         return;
     }
