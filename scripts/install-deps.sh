@@ -10,5 +10,6 @@ $SUDO apt-get install -y -qq --no-install-recommends \
   qtbase5-dev qtbase5-dev-tools qttools5-dev-tools libqt5sql5-sqlite libqt5svg5-dev qtscript5-dev \
   qt5-image-formats-plugins libhunspell-dev libcurl4-openssl-dev \
   hunspell-de-de hunspell-en-gb hunspell-en-us hunspell-es hunspell-el hunspell-ro hunspell-ru \
+  qttranslations5-l10n \
   fonts-liberation fonts-dejavu-core \
   poppler-utils xvfb xauth x11-utils x11-apps imagemagick sqlite3 libimage-exiftool-perl >/dev/null

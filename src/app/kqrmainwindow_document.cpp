@@ -38,9 +38,8 @@ int KQRMainWindow::openDocument(const QString &requested, bool noRecent, bool fo
 
     setSyncActions(isInSyncFilelist(path));
 
+    // The document has said why it refused, or the user cancelled: nothing more to show.
     if (document->openDocument(path) != 0) {
-        Prompter::critical(this, tr("Fehler"),
-                           tr("Beim Öffnen des gewählten Dokuments ist ein Fehler aufgetreten!"));
         updateGui();
         return 2;
     }
@@ -81,9 +80,7 @@ bool KQRMainWindow::closeDocument(bool askSave)
 
 QString KQRMainWindow::demoProjectPath()
 {
-    return QDir::cleanPath(
-        QDir(QCoreApplication::applicationDirPath())
-            .absoluteFilePath(QStringLiteral("../Projects/") + QStringLiteral("Musterprojekt.wl2")));
+    return KQRDocument::sampleProjectPath();
 }
 
 void KQRMainWindow::openDemoProject()

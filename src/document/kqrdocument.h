@@ -54,6 +54,10 @@ public:
     int saveDocument(const QString &target = QString()); // 0 saved, 1 refused or cancelled, 2 failed
     bool closeDocument();
     void saveSettings();
+    // The program's own sample project ("../Projects/Musterprojekt.wl2" beside the program);
+    // only there does the sample marker make a document unsaveable. Tests may point it elsewhere.
+    static QString sampleProjectPath();
+    static void setSampleProjectPath(const QString &path);
 
     // --- Connection (kqrdocument_connection.cpp).
     // Opens "WKBDOC" on the file and runs "PRAGMA locking_mode = EXCLUSIVE" first. Nothing else:

@@ -5,6 +5,7 @@
 #include "document/kqrdocumentschema.h"
 #include "document/kqrsqltablemodel.h"
 #include "document/lifecycle/backuprotation.h"
+#include "document/lifecycle/databasecheck.h"
 #include "document/lifecycle/documentfilewriter.h"
 #include "platform/busycursor.h"
 #include "platform/prompter.h"
@@ -165,6 +166,17 @@ int KQRDocument::saveDocument(const QString &requestedTarget)
     while (transaction_depth > 0)
         endTransaction();
     releaseDatabase();
+
+    // A damaged working copy is never written over a file.
+    QString damage;
+    if (!DatabaseCheck::quickCheck(filepath_working_copy, &damage)) {
+        Prompter::critical(
+            parent, tr("Datenbankfehler"),
+            tr("Die Arbeitskopie\n%1\nist beschädigt:\n%2\nDas Dokument wurde nicht gespeichert.")
+                .arg(QDir::toNativeSeparators(filepath_working_copy), damage));
+        reopenWorkingCopy();
+        return 2;
+    }
 
     if (inPlace) {
         BusyCursor::set();

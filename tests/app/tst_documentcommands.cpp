@@ -294,7 +294,9 @@ void TestDocumentCommands::failedOpenFromTheMenuGivesANewDocument()
     QVERIFY(QFile::remove(gone));
     prompter.clear();
     w.ui.menuFileRecent->actions().first()->trigger();
-    QVERIFY(prompter.hasText("Beim Öffnen des gewählten Dokuments ist ein Fehler aufgetreten!"));
+    // One message, the document's own reason; no second, generic one.
+    QCOMPARE(prompter.log().size(), 1);
+    QVERIFY2(prompter.hasText("existiert nicht."), qPrintable(prompter.dump()));
     QVERIFY(w.getDocument()->isStateValid());
     QVERIFY(w.getDocument()->isStateNew());
     QCOMPARE(w.windowTitle(), QString("Neues Dokument - Werkolog"));

@@ -261,38 +261,66 @@ void TestDocumentLifecycle::versionRule()
 
 void TestDocumentLifecycle::refusedFilesStayUntouched_data()
 {
-    QTest::addColumn<int>("kind");
+    // How the file is spoiled, and what the one message says (the path stands for %1).
+    QTest::addColumn<QString>("spoil");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("text");
-    QTest::newRow("not a database") << 0 << "Datenbankfehler"
-                                    << "Tabelle kqr fehlt";
-    QTest::newRow("no photo table") << 1 << "Datenbankfehler"
+    const QString damaged = "Die Datei\n%1\nist kein Werkolog-Dokument oder beschädigt:\n";
+    QTest::newRow("not a database") << "text"
+                                    << "Datenbankfehler" << damaged + "file is not a database";
+    QTest::newRow("broken header") << "header"
+                                   << "Datenbankfehler" << damaged + "file is not a database";
+    QTest::newRow("truncated") << "truncate"
+                               << "Datenbankfehler" << damaged + "database disk image is malformed";
+    QTest::newRow("empty file") << "empty"
+                                << "Datenbankfehler"
+                                << "Tabelle kqr fehlt";
+    QTest::newRow("no kqr table") << "DROP TABLE kqr"
+                                  << "Datenbankfehler"
+                                  << "Tabelle kqr fehlt";
+    QTest::newRow("no meta table") << "DROP TABLE meta"
+                                   << "Datenbankfehler"
+                                   << "Tabelle meta fehlt";
+    QTest::newRow("no photo table") << "DROP TABLE entry_photo"
+                                    << "Datenbankfehler"
                                     << "Tabelle entry_photo fehlt";
-    QTest::newRow("no delivery table") << 2 << "Datenbankfehler"
+    QTest::newRow("no delivery table") << "DROP TABLE entry_scheduleddelivery"
+                                       << "Datenbankfehler"
                                        << "Tabelle entry_scheduleddelivery fehlt";
-    QTest::newRow("missing file") << 3 << "Dateifehler"
+    QTest::newRow("missing file") << "missing"
+                                  << "Dateifehler"
                                   << "Die Datei\n%1\nexistiert nicht.";
 }
 
 void TestDocumentLifecycle::refusedFilesStayUntouched()
 {
-    QFETCH(int, kind);
+    QFETCH(QString, spoil);
     QFETCH(QString, text);
     const QString path = m_dir + "/Kaputt.wl2";
-    if (kind == 0) {
+    if (spoil.startsWith("DROP")) {
+        newDocument("Kaputt.wl2", "0.3", {spoil});
+    } else if (spoil != "missing") {
+        newDocument("Kaputt.wl2");
         QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("Dies ist keine Datenbank, nur Text.\n");
-    } else if (kind == 1 || kind == 2) {
-        newDocument("Kaputt.wl2", "0.3",
-                    {kind == 1 ? "DROP TABLE entry_photo" : "DROP TABLE entry_scheduleddelivery"});
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        if (spoil == "text") {
+            QVERIFY(f.resize(0));
+            f.write("Dies ist keine Datenbank, nur Text.\n");
+        } else if (spoil == "header") {
+            f.write("SQLite format 2\0");
+        } else if (spoil == "truncate") {
+            QVERIFY(f.size() > 8 * 4096);
+            QVERIFY(f.resize(f.size() / 2));
+        } else if (spoil == "empty") {
+            QVERIFY(f.resize(0));
+        }
     }
     const QByteArray before = hashOf(path);
     const QStringList filesBefore = QDir(m_dir).entryList(QDir::Files | QDir::Hidden);
     KQRDocument doc;
     QCOMPARE(doc.openDocument(path), 2);
     QVERIFY(!doc.isStateValid());
-    QCOMPARE(m_prompter->log().size(), 1);
+    QVERIFY2(m_prompter->log().size() == 1, qPrintable(m_prompter->dump()));
     QTEST(m_prompter->log().at(0).title, "title");
     QCOMPARE(m_prompter->log().at(0).text,
              text.contains("%1") ? text.arg(QDir::toNativeSeparators(path)) : text);
@@ -736,6 +764,7 @@ void TestDocumentLifecycle::sampleProjectCannotBeSaved()
     QVERIFY(QDir().mkpath(folder));
     const QString path = folder + "/Musterprojekt.wl2";
     QCOMPARE(fixtures::buildCurrent(path, "0.3", {"INSERT INTO meta VALUES('isdp','42')"}), QString());
+    KQRDocument::setSampleProjectPath(path);
     const bool mounted = ::geteuid() == 0 &&
                          ::mount(QFile::encodeName(folder).constData(), QFile::encodeName(folder).constData(),
                                  nullptr, MS_BIND, nullptr) == 0 &&
@@ -762,6 +791,7 @@ void TestDocumentLifecycle::sampleProjectCannotBeSaved()
         ::umount2(QFile::encodeName(folder).constData(), MNT_DETACH);
     else
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    KQRDocument::setSampleProjectPath(QString());
 }
 
 void TestDocumentLifecycle::killedWhileSavingKeepsAWholeDocument()

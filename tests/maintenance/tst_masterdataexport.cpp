@@ -191,6 +191,8 @@ void TestMasterDataExport::refusals()
 {
     QFETCH(QString, kind);
     QFETCH(QString, text);
+    // The sample marker counts only in the program's own sample project.
+    KQRDocument::setSampleProjectPath(kind == "demo" ? source : QString());
     QVERIFY(openSource(kind == "demo" ? QStringList{"INSERT INTO meta (key, value) VALUES ('isdp', '42')"}
                                       : QStringList{}));
     if (kind == "own")

@@ -6,8 +6,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QList>
 #include <QSettings>
 
+#include <algorithm>
 #include <cstdio>
 
 const char *const BackupRotation::NumberOfBackupsSettingsKey = "file/NumberOfBackups";
@@ -26,21 +29,51 @@ QString BackupRotation::backupName(const QString &documentPath, int generation)
     return QStringLiteral("%1.%2.bak").arg(documentPath).arg(generation);
 }
 
+namespace
+{
+// The generations below n that exist beside the document, newest first; found from the
+// folder's names, so a large n costs nothing.
+QList<int> existingGenerations(const QString &documentPath, int n)
+{
+    const QFileInfo info(documentPath);
+    const QString prefix = info.fileName() + QLatin1Char('.');
+    QList<int> found;
+    const QStringList names =
+        info.absoluteDir().entryList({prefix + QStringLiteral("*bak")}, QDir::AllEntries | QDir::Hidden);
+    for (const QString &name : names) {
+        const QString middle = name.mid(prefix.size(), name.size() - prefix.size() - 3);
+        bool ok = middle.isEmpty();
+        const int g = ok ? 0 : middle.chopped(middle.endsWith(QLatin1Char('.')) ? 1 : 0).toInt(&ok);
+        if (ok && g >= 0 && g < n &&
+            BackupRotation::backupName(documentPath, g) == info.absoluteDir().filePath(name))
+            found.append(g);
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+} // namespace
+
 void BackupRotation::rotate(const QString &documentPath, int n)
 {
-    if (n <= 0)
+    // With one generation the newest replaces it in one rename (keepAsNewest): there is no
+    // moment without a backup.
+    if (n <= 1)
         return;
     QWidget *parent = DocumentHost::instance()->messageParent();
-    const QString oldest = backupName(documentPath, n - 1);
-    if (QFile::exists(oldest) && !QFile::remove(oldest))
-        Prompter::warning(
-            parent, tr("Dateifehler"),
-            tr("Löschen der Backup-Datei\n%1\n fehlgeschlagen.").arg(QDir::toNativeSeparators(oldest)));
-    for (int g = n - 1; g >= 1; --g) {
-        const QString from = backupName(documentPath, g - 1);
-        if (!QFile::exists(from))
+    const QList<int> existing = existingGenerations(documentPath, n);
+    if (existing.contains(n - 1)) {
+        const QString oldest = backupName(documentPath, n - 1);
+        if (!QFile::remove(oldest))
+            Prompter::warning(
+                parent, tr("Dateifehler"),
+                tr("Löschen der Backup-Datei\n%1\n fehlgeschlagen.").arg(QDir::toNativeSeparators(oldest)));
+    }
+    for (int i = existing.size() - 1; i >= 0; --i) {
+        const int g = existing.at(i);
+        if (g >= n - 1)
             continue;
-        const QString to = backupName(documentPath, g);
+        const QString from = backupName(documentPath, g);
+        const QString to = backupName(documentPath, g + 1);
         // rename(2) replaces what is in the way: when one generation is stuck, the chain
         // ends there and the oldest movable one goes, never the newest.
         if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
@@ -53,10 +86,8 @@ void BackupRotation::rotate(const QString &documentPath, int n)
 bool BackupRotation::keepAsNewest(const QString &documentPath)
 {
     const QString newest = backupName(documentPath, 0);
-    if (QFile::exists(newest))
-        QFile::remove(newest);
     QString error;
-    if (QFile::exists(documentPath) && DurableFile::linkOrCopy(documentPath, newest, &error))
+    if (QFile::exists(documentPath) && DurableFile::linkOrCopyReplacing(documentPath, newest, &error))
         return true;
     Prompter::warning(
         DocumentHost::instance()->messageParent(), tr("Dateifehler"),

@@ -4,11 +4,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QTemporaryFile>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -97,6 +99,8 @@ QString DurableFile::copyToTemporary(const QString &source, const QString &targe
         ::close(fdIn);
         return QString();
     }
+    // Marks the copy as in use, so an open of the document elsewhere leaves it alone.
+    ::flock(temp.handle(), LOCK_EX | LOCK_NB);
     int err = 0;
     bool ok = copyFd(fdIn, temp.handle(), &err);
     ::close(fdIn);
@@ -124,8 +128,48 @@ void DurableFile::removeLeftovers(const QString &target)
     QDir folder = info.absoluteDir();
     const QStringList names = folder.entryList({temporaryPrefix(target) + QStringLiteral("??????.tmp")},
                                                QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString &name : names)
+    for (const QString &name : names) {
+        // A copy a live process is still writing is not a leftover.
+        const int fd = ::open(QFile::encodeName(folder.filePath(name)).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            continue;
+        }
         folder.remove(name);
+        if (fd >= 0)
+            ::close(fd);
+    }
+}
+
+QString DurableFile::freeTemporaryName(const QString &target)
+{
+    const QString stem = QFileInfo(target).absolutePath() + QLatin1Char('/') + temporaryPrefix(target);
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QString name = stem;
+        for (int i = 0; i < 6; ++i)
+            name += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)]);
+        name += QStringLiteral(".tmp");
+        if (!QFileInfo::exists(name))
+            return name;
+    }
+    return QString();
+}
+
+bool DurableFile::linkOrCopyReplacing(const QString &from, const QString &to, QString *error)
+{
+    // Made under a free name first and renamed over `to`: there is never a moment without `to`.
+    const QString temp = freeTemporaryName(to);
+    if (temp.isEmpty() || !linkOrCopy(from, temp, error)) {
+        if (error->isEmpty())
+            *error = errnoText(EEXIST);
+        return false;
+    }
+    if (!replace(temp, to, error)) {
+        QFile::remove(temp);
+        return false;
+    }
+    return true;
 }
 
 bool DurableFile::replace(const QString &temporary, const QString &target, QString *error)

@@ -14,13 +14,18 @@ public:
     // (for a working copy, which can be made again from the document).
     static QString copyToTemporary(const QString &source, const QString &target, QString *error,
                                    bool flush = true);
-    // Removes temporary files of target left behind by an interrupted copy.
+    // Removes temporary files of target left behind by an interrupted copy; a copy that a
+    // live process is still writing stays.
     static void removeLeftovers(const QString &target);
+    // A free name of the temporary form beside target (so removeLeftovers finds it).
+    static QString freeTemporaryName(const QString &target);
     // Atomically replaces target by temporary (rename) and flushes the folder.
     static bool replace(const QString &temporary, const QString &target, QString *error);
     // Makes `to` a second name of `from` (hard link); copies durably where links are not
     // supported. `to` must not exist.
     static bool linkOrCopy(const QString &from, const QString &to, QString *error);
+    // As linkOrCopy, but replaces an existing `to` in one rename.
+    static bool linkOrCopyReplacing(const QString &from, const QString &to, QString *error);
     // Flushes a folder's entries (renames, new names) to disk.
     static void syncFolder(const QString &folder);
 };

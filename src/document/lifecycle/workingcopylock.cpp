@@ -1,6 +1,14 @@
 #include "document/lifecycle/workingcopylock.h"
 
+#include <QFileInfo>
 #include <QLockFile>
+#include <QSysInfo>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace
 {
@@ -10,6 +18,23 @@ std::unique_ptr<QLockFile> makeLock(const QString &workingCopyPath)
     // Only a dead owner makes a lock stale; a document may stay open for days.
     lock->setStaleLockTime(0);
     return lock;
+}
+
+bool processAlive(qint64 pid)
+{
+    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+}
+
+// Why no lock file can be made beside the working copy, in the system's words.
+QString creationError(const QString &lockPath)
+{
+    const QByteArray probe = QFile::encodeName(lockPath + QStringLiteral(".probe"));
+    const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    ::close(fd);
+    ::unlink(probe.constData());
+    return QString();
 }
 } // namespace
 
@@ -23,13 +48,39 @@ WorkingCopyLock::~WorkingCopyLock()
 WorkingCopyLock::State WorkingCopyLock::lock(const QString &workingCopyPath)
 {
     unlock();
+    m_holder = Holder();
+    m_error.clear();
     auto lock = makeLock(workingCopyPath);
     if (lock->tryLock(0)) {
         m_path = workingCopyPath;
         m_lock = std::move(lock);
         return Acquired;
     }
-    return lock->error() == QLockFile::LockFailedError ? HeldByOtherProcess : Error;
+    const QString lockPath = lockFilePath(workingCopyPath);
+    if (lock->error() == QLockFile::LockFailedError) {
+        QString host;
+        QString app;
+        lock->getLockInfo(&m_holder.pid, &host, &app);
+        m_holder.hostName = host;
+        m_holder.since = QFileInfo(lockPath).lastModified();
+        if (!host.isEmpty() && host != QSysInfo::machineHostName())
+            return HeldByOtherHost;
+        if (processAlive(m_holder.pid))
+            return HeldByOtherProcess;
+        // A dead owner's lock that could not be cleared: the folder refuses changes.
+    }
+    m_error = creationError(lockPath);
+    if (m_error.isEmpty())
+        m_error = QString::fromLocal8Bit(std::strerror(EACCES));
+    return Error;
+}
+
+WorkingCopyLock::State WorkingCopyLock::takeOver(const QString &workingCopyPath)
+{
+    unlock();
+    auto lock = makeLock(workingCopyPath);
+    lock->removeStaleLockFile();
+    return this->lock(workingCopyPath);
 }
 
 void WorkingCopyLock::unlock()

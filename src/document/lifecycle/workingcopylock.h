@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <memory>
 
@@ -11,18 +12,31 @@ class QLockFile;
 class WorkingCopyLock
 {
 public:
-    enum State { Acquired, HeldByOtherProcess, Error };
+    enum State { Acquired, HeldByOtherProcess, HeldByOtherHost, Error };
+
+    // Who holds a lock that was refused, as the lock file says.
+    struct Holder {
+        qint64 pid = 0;
+        QString hostName;
+        QDateTime since;
+    };
 
     WorkingCopyLock();
     ~WorkingCopyLock(); // releases the lock
 
     // Takes the lock for the working copy at path, releasing any lock held before.
+    // After a refusal, holder() and errorText() say why.
     State lock(const QString &workingCopyPath);
+    // Removes a lock file left by another computer and takes the lock. Only after the
+    // user agreed: that computer cannot be asked whether its program still runs.
+    State takeOver(const QString &workingCopyPath);
     void unlock();
     // Exchanges the locks held (to move a document to a new working copy without a gap).
     void swap(WorkingCopyLock &other);
     bool isLocked() const;
     QString workingCopyPath() const { return m_path; }
+    const Holder &holder() const { return m_holder; }
+    QString errorText() const { return m_error; }
 
     static QString lockFilePath(const QString &workingCopyPath);
     // A live process (this one included) holds a lock on the working copy.
@@ -31,4 +45,6 @@ public:
 private:
     QString m_path;
     std::unique_ptr<QLockFile> m_lock;
+    Holder m_holder;
+    QString m_error;
 };

@@ -1,0 +1,124 @@
+#include "document/lifecycle/databasecheck.h"
+
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+namespace
+{
+
+QString reasonOf(const QSqlError &error)
+{
+    const QString text = error.databaseText().trimmed();
+    return text.isEmpty() ? error.text().trimmed() : text;
+}
+
+bool check(const QString &connection, const QString &path, bool readOnly, QString *reason)
+{
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(path);
+        if (readOnly)
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (!db.open()) {
+            *reason = reasonOf(db.lastError());
+        } else {
+            QSqlQuery query(db);
+            // The first statement reads the file: a hot journal is rolled back here.
+            if (!readOnly && !query.exec(QStringLiteral("PRAGMA journal_mode = DELETE"))) {
+                *reason = reasonOf(query.lastError());
+            } else if (!query.exec(QStringLiteral("PRAGMA quick_check(5)"))) {
+                *reason = reasonOf(query.lastError());
+            } else {
+                QStringList lines;
+                while (query.next())
+                    lines.append(query.value(0).toString());
+                ok = lines == QStringList{QStringLiteral("ok")};
+                if (!ok)
+                    *reason = lines.join(QLatin1Char('\n'));
+            }
+            query.finish();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return ok;
+}
+
+} // namespace
+
+bool DatabaseCheck::settle(const QString &path, QString *reason)
+{
+    return check(QStringLiteral("WKBSETTLE"), path, false, reason);
+}
+
+bool DatabaseCheck::quickCheck(const QString &path, QString *reason)
+{
+    return check(QStringLiteral("WKBCHECK"), path, true, reason);
+}
+
+QStringList DatabaseCheck::journalFiles(const QString &path)
+{
+    return {path + QStringLiteral("-journal"), path + QStringLiteral("-wal"), path + QStringLiteral("-shm")};
+}
+
+bool DatabaseCheck::removeJournals(const QString &path, QString *reason)
+{
+    for (const QString &journal : journalFiles(path)) {
+        if (::unlink(QFile::encodeName(journal).constData()) != 0 && errno != ENOENT) {
+            *reason = QString::fromLocal8Bit(std::strerror(errno));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool DatabaseCheck::dropTriggersAndViews(QSqlDatabase &db, QStringList *dropped, QString *reason)
+{
+    QSqlQuery query(db);
+    if (!query.exec(
+            QStringLiteral("SELECT type, name FROM sqlite_master WHERE type IN ('trigger', 'view')"))) {
+        *reason = reasonOf(query.lastError());
+        return false;
+    }
+    QList<QPair<QString, QString>> found;
+    while (query.next())
+        found.append({query.value(0).toString(), query.value(1).toString()});
+    query.finish();
+    for (const auto &[type, name] : qAsConst(found)) {
+        // The name comes from the file: quoted as an identifier, never spliced in as SQL.
+        QString quoted = name;
+        quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        const QString sql = (type == QLatin1String("view") ? QStringLiteral("DROP VIEW IF EXISTS \"%1\"")
+                                                           : QStringLiteral("DROP TRIGGER IF EXISTS \"%1\""))
+                                .arg(quoted);
+        if (!query.exec(sql)) {
+            *reason = reasonOf(query.lastError());
+            return false;
+        }
+        dropped->append(name);
+    }
+    return true;
+}
+
+bool DatabaseCheck::sameContent(const QString &a, const QString &b)
+{
+    QFile fa(a);
+    QFile fb(b);
+    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly) || fa.size() != fb.size())
+        return false;
+    constexpr qint64 Chunk = 1 << 20;
+    while (!fa.atEnd()) {
+        const QByteArray x = fa.read(Chunk);
+        if (x.isEmpty() || x != fb.read(Chunk))
+            return false;
+    }
+    return true;
+}

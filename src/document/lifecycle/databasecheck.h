@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QSqlDatabase;
+
+// Checks on database files that come from a crash or from someone else, each on a
+// connection of its own.
+class DatabaseCheck
+{
+public:
+    // Opens the file for writing once, so SQLite rolls back a journal left beside it, turns a
+    // write-ahead log into the file and runs its quick check. False with SQLite's own reason.
+    static bool settle(const QString &path, QString *reason);
+    // The quick check alone, read-only. False with SQLite's own reason.
+    static bool quickCheck(const QString &path, QString *reason);
+    // The journal files SQLite keeps beside a database file.
+    static QStringList journalFiles(const QString &path);
+    // Removes the journal files beside path; false (with the system's reason) when one stays.
+    static bool removeJournals(const QString &path, QString *reason);
+    // Drops every trigger and view in the database: our schema has none, so any there came
+    // with the file and would run on our writes. Their names go to *dropped.
+    static bool dropTriggersAndViews(QSqlDatabase &db, QStringList *dropped, QString *reason);
+    // Both files hold the same bytes.
+    static bool sameContent(const QString &a, const QString &b);
+};
