@@ -323,7 +323,9 @@ private:
     // --- Image store (images/kqrdocument_images.cpp). No transaction, no message: failures
     // are results only.
 public:
-    int createImage(const QString &path);
+    // A picture file from outside, through KQRImageLoader; when it is refused, refusal
+    // holds the message for the caller to show.
+    int createImage(const QString &path, QString *refusal = nullptr);
     int createImage(const QPixmap &pixmap);
     // 0 when the update ran (also for an id without a row), -1 otherwise.
     int exchangeImage(int id, const QPixmap &pixmap, bool scale);

@@ -1,6 +1,8 @@
 #include "printing/cwkprojectlogopanel.h"
 
 #include "document/documenthost.h"
+#include "document/images/kqrimagecodec.h"
+#include "document/images/kqrimageloader.h"
 #include "document/kqrdocument.h"
 #include "document/sqlerrorreport.h"
 #include "platform/prompter.h"
@@ -10,13 +12,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
-#include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -187,10 +187,12 @@ void CWkProjectLogoPanel::append_clicked()
         return;
     config->logoDirectory = QFileInfo(fileName).absolutePath();
 
-    QImageReader reader(fileName);
-    const QImage picture = reader.read();
-    if (picture.isNull())
+    QString refusal;
+    const QImage picture = KQRImageLoader::load(fileName, KQRImageCodec::imageSizeLimit(), &refusal);
+    if (picture.isNull()) {
+        Prompter::warning(this, tr("Logo auswählen"), refusal);
         return;
+    }
     // The picture read from the document is replaced: its row goes when the panel is stored.
     if (imageId != 0)
         oldImageId = imageId;
@@ -239,9 +241,9 @@ int CWkProjectLogoPanel::append_new_image(const QImage &picture) const
 {
     if (picture.isNull())
         return 0;
-    const int limit = QSettings().value(ImageSizeSettingsKey, CWkConfig::DefaultImageSize).toInt();
+    const int limit = KQRImageCodec::imageSizeLimit();
     QImage stored = picture;
-    if (limit > 0 && (stored.width() > limit || stored.height() > limit))
+    if (stored.width() > limit || stored.height() > limit)
         stored = stored.scaled(limit, limit, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     const QImage thumbnail =
         picture.scaled(ThumbnailSize, ThumbnailSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);

@@ -1,3 +1,4 @@
+#include "../images/imagefixture.h"
 #include "document/documenthost.h"
 #include "document/kqrdocument.h"
 #include "platform/scriptedprompter.h"
@@ -101,6 +102,8 @@ private slots:
     void okCases();
     void storedSizes_data();
     void storedSizes();
+    void picturesFromOutside_data();
+    void picturesFromOutside();
     void transparentPngBecomesWhiteJpeg();
     void failedStatementRollsBack();
     void missingPictureRowShowsEmptyPanel();
@@ -254,6 +257,50 @@ void TestProjectLogo::storedSizes()
     QCOMPARE(scalar(QString("SELECT image_width FROM image WHERE id=%1").arg(logo(1).id)), stored.width());
     // The file dialog's folder is remembered as the next start folder.
     QCOMPARE(CWkConfig::self()->logoDirectory, QFileInfo(m_env->file("big.jpg")).absolutePath());
+}
+
+void TestProjectLogo::picturesFromOutside_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<QSize>("stored"); // invalid: refused, the panel keeps its logo
+    QTest::addColumn<QString>("message");
+    using namespace ImageFixture;
+    QTest::newRow("JPEG header of 30000 x 30000")
+        << jpegDeclaring(QSize(30000, 30000)) << 1000 << QSize(1000, 1000) << QString();
+    QTest::newRow("JPEG header of 65500 x 65500")
+        << jpegDeclaring(QSize(65500, 65500)) << 1000 << QSize() << "zu groß";
+    QTest::newRow("SVG named .jpg")
+        << QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"30\"/>") << 1000
+        << QSize() << "ist kein Bild in einem der Formate";
+    QTest::newRow("not a picture") << QByteArray("Logo") << 1000 << QSize() << "ist kein Bild";
+    QTest::newRow("limit beyond the range")
+        << encoded(solid(6000, 3000, Qt::red), "PNG") << 2147483647 << QSize(5000, 2500) << QString();
+}
+
+void TestProjectLogo::picturesFromOutside()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, limit);
+    QFETCH(QSize, stored);
+    QFETCH(QString, message);
+    QSettings().setValue("foto/imagesize", limit);
+    const QString path = m_env->file("outside.jpg");
+    QVERIFY(ImageFixture::writeFile(path, content));
+    ScriptedPrompter prompter;
+    CWkProjectLogoPanel p(0);
+    prompter.answerText(path);
+    p.insertButton->click();
+    QVERIFY(p.accept());
+    if (!stored.isValid()) {
+        QVERIFY2(prompter.count(Prompter::Warning) == 1 && prompter.hasText(message),
+                 qPrintable(prompter.dump()));
+        QCOMPARE(logo(0).id, m_logo1);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM image"), 1);
+        return;
+    }
+    QVERIFY2(prompter.count(Prompter::Warning) == 0, qPrintable(prompter.dump()));
+    QCOMPARE(storedImage(logo(0).id).size(), stored);
 }
 
 void TestProjectLogo::transparentPngBecomesWhiteJpeg()

@@ -81,11 +81,11 @@ void TestDocumentCommands::largeFileAsksAfterOpen()
         QVERIFY(db.open());
         QSqlQuery q(db);
         QVERIFY(q.exec("CREATE TABLE padding (data BLOB)"));
-        QVERIFY(q.exec("INSERT INTO padding VALUES (randomblob(1100000))"));
+        QVERIFY(q.exec("INSERT INTO padding VALUES (randomblob(2150000))"));
         db.close();
     }
     QSqlDatabase::removeDatabase("grow");
-    QSettings().setValue("file/FileSize", 0);
+    QSettings().setValue("file/FileSize", 1);
 
     // The size dialog comes up; the choice not to warn again is kept in the file.
     QString shown;
@@ -96,7 +96,7 @@ void TestDocumentCommands::largeFileAsksAfterOpen()
     });
     prompter.clear();
     QCOMPARE(w.openDocument(path, false, false), 0);
-    QCOMPARE(shown, QString("Datei-Information|Diese Datei hat eine Größe von 1 MB.\nSie können eine "
+    QCOMPARE(shown, QString("Datei-Information|Diese Datei hat eine Größe von 2 MB.\nSie können eine "
                             "Folgedatei anlegen, indem Sie die Stammdaten exportieren."));
     QVERIFY2(prompter.log().isEmpty(), qPrintable(prompter.dump())); // no second box about the size
     QCOMPARE(w.getDocument()->noFileSizeWarning(), 1);

@@ -109,4 +109,99 @@ inline QString markCorner(const QImage &image)
     return hits == 1 ? found : QStringLiteral("?");
 }
 
+// A small JPEG whose frame header claims another size: a picture bomb of a few hundred bytes.
+inline QByteArray jpegDeclaring(const QSize &size)
+{
+    QByteArray jpeg = encoded(marked(16, 16), "JPEG");
+    const int sof = jpeg.indexOf(QByteArray("\xFF\xC0", 2));
+    if (sof < 0)
+        return QByteArray();
+    qToBigEndian(quint16(size.height()), jpeg.data() + sof + 5);
+    qToBigEndian(quint16(size.width()), jpeg.data() + sof + 7);
+    return jpeg;
+}
+
+inline quint32 crc32(const QByteArray &bytes)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char c : bytes) {
+        crc ^= quint8(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A valid 1-bit greyscale PNG of that size, all black: it compresses to about a thousandth.
+inline QByteArray monoPng(int width, int height)
+{
+    auto chunk = [](const char *type, const QByteArray &data) {
+        char len[4];
+        qToBigEndian(quint32(data.size()), len);
+        const QByteArray body = QByteArray(type, 4) + data;
+        char crc[4];
+        qToBigEndian(crc32(body), crc);
+        return QByteArray(len, 4) + body + QByteArray(crc, 4);
+    };
+    QByteArray header(13, '\0');
+    qToBigEndian(quint32(width), header.data());
+    qToBigEndian(quint32(height), header.data() + 4);
+    header[8] = 1; // bit depth; colour type 0, no interlace
+    const QByteArray rows(qint64(height) * (1 + (width + 7) / 8), '\0');
+    const QByteArray zlib = qCompress(rows, 9).mid(4); // without Qt's length prefix
+    return QByteArray("\x89PNG\r\n\x1A\n", 8) + chunk("IHDR", header) + chunk("IDAT", zlib) +
+           chunk("IEND", QByteArray());
+}
+
+// An uncompressed 8-bit greyscale TIFF with that many pages of one size.
+inline QByteArray multiPageTiff(int pages, const QSize &size)
+{
+    QByteArray tiff("II*\0", 4);
+    auto u16 = [&tiff](quint16 v) {
+        char b[2];
+        qToLittleEndian(v, b);
+        tiff.append(b, 2);
+    };
+    auto u32 = [&tiff](quint32 v) {
+        char b[4];
+        qToLittleEndian(v, b);
+        tiff.append(b, 4);
+    };
+    const quint32 pixels = quint32(size.width() * size.height());
+    const quint32 ifdSize = 2 + 8 * 12 + 4;
+    const quint32 pageSize = ifdSize + pixels;
+    u32(8);
+    for (int p = 0; p < pages; ++p) {
+        const quint32 ifd = 8 + quint32(p) * pageSize;
+        const quint32 data = ifd + ifdSize;
+        u16(8);
+        auto entry = [&](quint16 tag, quint16 type, quint32 value) {
+            u16(tag), u16(type), u32(1);
+            if (type == 3)
+                u16(quint16(value)), u16(0);
+            else
+                u32(value);
+        };
+        entry(256, 4, quint32(size.width()));  // ImageWidth
+        entry(257, 4, quint32(size.height())); // ImageLength
+        entry(258, 3, 8);                      // BitsPerSample
+        entry(259, 3, 1);                      // no compression
+        entry(262, 3, 1);                      // black is zero
+        entry(273, 4, data);                   // StripOffsets
+        entry(278, 4, quint32(size.height())); // RowsPerStrip
+        entry(279, 4, pixels);                 // StripByteCounts
+        u32(p + 1 < pages ? ifd + pageSize : 0);
+        tiff.append(QByteArray(int(pixels), char(p * 7 % 256)));
+    }
+    return tiff;
+}
+
+// The smallest GIF: one white pixel.
+inline QByteArray tinyGif()
+{
+    return QByteArray("GIF89a\x01\x00\x01\x00\x80\x00\x00\xFF\xFF\xFF\x00\x00\x00"
+                      ",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;",
+                      35);
+}
+
 } // namespace ImageFixture

@@ -37,6 +37,8 @@ private slots:
     void exiftoolWrittenFiles();
     void refusedFiles_data();
     void refusedFiles();
+    void picturesFromOutside_data();
+    void picturesFromOutside();
 
     void pixmapsAndExchange();
     void countAndMetadata();
@@ -102,6 +104,17 @@ void TestImageStore::storedSizes_data()
                                   << QSize(120, 240);
     QTest::newRow("own limit") << QByteArray("PNG") << QSize(800, 400) << 400 << QSize(400, 200)
                                << QSize(240, 120);
+    QTest::newRow("TIFF") << QByteArray("TIFF") << QSize(400, 300) << 0 << QSize(1000, 750)
+                          << QSize(240, 180);
+    QTest::newRow("WebP") << QByteArray("WEBP") << QSize(300, 400) << 0 << QSize(750, 1000)
+                          << QSize(180, 240);
+    // A limit outside the photo-size dialog's range is clamped to it.
+    QTest::newRow("limit too large") << QByteArray("PNG") << QSize(200, 100) << 2147483647
+                                     << QSize(5000, 2500) << QSize(240, 120);
+    QTest::newRow("limit 1") << QByteArray("PNG") << QSize(200, 100) << 1 << QSize(300, 150)
+                             << QSize(240, 120);
+    QTest::newRow("negative limit") << QByteArray("JPEG") << QSize(200, 100) << -5 << QSize(300, 150)
+                                    << QSize(240, 120);
 }
 
 void TestImageStore::storedSizes()
@@ -270,8 +283,6 @@ void TestImageStore::refusedFiles_data()
     QTest::newRow("text file") << "notes.jpg" << QByteArray("Baustelle geräumt\n") << 1000;
     QTest::newRow("empty file") << "empty.png" << QByteArray() << 1000;
     QTest::newRow("missing file") << QString() << QByteArray() << 1000;
-    QTest::newRow("limit 0") << "good.png" << encoded(marked(200, 100), "PNG") << 0;
-    QTest::newRow("negative limit") << "good.png" << encoded(marked(200, 100), "PNG") << -5;
 }
 
 void TestImageStore::refusedFiles()
@@ -283,6 +294,60 @@ void TestImageStore::refusedFiles()
     const QString path = name.isEmpty() ? env->file("nothing-here.jpg") : writeTemp(name, content);
     QCOMPARE(doc->createImage(path), -1);
     QCOMPARE(imageCount(), 0);
+}
+
+void TestImageStore::picturesFromOutside_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QSize>("stored"); // invalid: refused
+    QTest::addColumn<QString>("message");
+
+    const QString tooLarge = "ist mit %1 Pixeln zu groß; es darf höchstens 64 Millionen Pixel haben.";
+    const QString notRaster = "ist kein Bild in einem der Formate JPEG, PNG, BMP, GIF, TIFF oder WebP.";
+    QTest::newRow("JPEG header of 30000 x 30000")
+        << "bomb30000.jpg" << jpegDeclaring(QSize(30000, 30000)) << QSize(1000, 1000) << QString();
+    QTest::newRow("JPEG header of 65500 x 65500")
+        << "bomb65500.jpg" << jpegDeclaring(QSize(65500, 65500)) << QSize() << tooLarge.arg("65500 × 65500");
+    QTest::newRow("JPEG header of 60000 x 2000, decoded scaled")
+        << "wide.jpg" << jpegDeclaring(QSize(60000, 2000)) << QSize(1000, 33) << QString();
+    QTest::newRow("1-bit PNG of 30000 x 30000")
+        << "mono.png" << monoPng(30000, 30000) << QSize() << tooLarge.arg("30000 × 30000");
+    QTest::newRow("SVG named .jpg")
+        << "drawing.jpg"
+        << QByteArray(
+               "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+               "width=\"400\" height=\"300\"><image xlink:href=\"file:///etc/hostname\" width=\"400\" "
+               "height=\"300\"/></svg>")
+        << QSize() << notRaster;
+    QTest::newRow("zero bytes") << "empty.jpg" << QByteArray() << QSize() << notRaster;
+    QTest::newRow("TIFF with 300 pages: the first")
+        << "pages.tif" << multiPageTiff(300, QSize(64, 48)) << QSize(1000, 750) << QString();
+    QTest::newRow("GIF") << "pixel.gif" << tinyGif() << QSize(1000, 1000) << QString();
+    QTest::newRow("icon format") << "icon.jpg" << encoded(marked(32, 32), "ICO") << QSize() << notRaster;
+}
+
+void TestImageStore::picturesFromOutside()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(QSize, stored);
+    QFETCH(QString, message);
+    const QString path = writeTemp(name, content);
+    QVERIFY(!path.isEmpty());
+    QString refusal = "stale";
+    const int id = doc->createImage(path, &refusal);
+    if (!stored.isValid()) {
+        QCOMPARE(id, -1);
+        QCOMPARE(imageCount(), 0);
+        QVERIFY2(refusal.contains(QDir::toNativeSeparators(path)) && refusal.endsWith(message),
+                 qPrintable(refusal));
+        return;
+    }
+    QVERIFY2(id > 0, qPrintable(refusal));
+    QVERIFY(refusal.isEmpty());
+    QCOMPARE(QSize(imageValue(id, "image_width").toInt(), imageValue(id, "image_height").toInt()), stored);
+    QCOMPARE(doc->getImagePixmap(id).size(), stored);
 }
 
 void TestImageStore::pixmapsAndExchange()
@@ -305,8 +370,6 @@ void TestImageStore::pixmapsAndExchange()
 
     const QByteArray before = doc->getImageData(id);
     QCOMPARE(doc->exchangeImage(id, QPixmap(), false), -1);
-    QSettings().setValue(KQRImageCodec::ImageSizeSettingsKey, 0);
-    QCOMPARE(doc->exchangeImage(id, QPixmap::fromImage(marked(100, 50)), true), -1);
     QCOMPARE(doc->getImageData(id), before);
 
     // A missing id is no failure and changes nothing.

@@ -69,16 +69,16 @@ void TestFileSize::cleanup()
     doc.reset();
 }
 
-// A document of a little over 1 MB of 1,024,000 bytes.
+// A document of a little over 2 MB of 1,024,000 bytes.
 bool TestFileSize::openLargeDocument(const QStringList &extra)
 {
     const bool built = build(path, extra, [](QSqlDatabase db) {
         bool ok = true;
-        for (int id : {1, 2, 3, 4})
+        for (int id = 1; id <= 8; ++id)
             ok = ok && addImage(db, id, 300);
         return ok;
     });
-    if (!built || QFileInfo(path).size() < 1024000 || QFileInfo(path).size() >= 2048000) {
+    if (!built || QFileInfo(path).size() < 2048000 || QFileInfo(path).size() >= 3072000) {
         qWarning() << "unexpected fixture size" << QFileInfo(path).size();
         return false;
     }
@@ -96,8 +96,12 @@ void TestFileSize::threshold_data()
     QTest::newRow("100 MB at 100") << qint64(102400000) << 100 << false;
     QTest::newRow("101 MB at 100") << qint64(103424000) << 100 << true;
     QTest::newRow("just below 101 MB at 100") << qint64(103423999) << 100 << false;
-    QTest::newRow("1 MB at 0") << qint64(1024000) << 0 << true;
-    QTest::newRow("below 1 MB at 0") << qint64(1023999) << 0 << false;
+    QTest::newRow("2 MB at 1") << qint64(2048000) << 1 << true;
+    QTest::newRow("1 MB at 1") << qint64(2047999) << 1 << false;
+    // 0 or below turns the warning off instead of warning about every file.
+    QTest::newRow("1 MB at 0") << qint64(1024000) << 0 << false;
+    QTest::newRow("empty at -1") << qint64(0) << -1 << false;
+    QTest::newRow("1000 MB at -1") << qint64(1024000000) << -1 << false;
 }
 
 void TestFileSize::threshold()
@@ -113,12 +117,13 @@ void TestFileSize::checkAfterOpen_data()
     QTest::addColumn<QStringList>("extra");
     QTest::addColumn<int>("limit");
     QTest::addColumn<bool>("asked");
-    QTest::newRow("above the limit") << QStringList{} << 0 << true;
+    QTest::newRow("above the limit") << QStringList{} << 1 << true;
     QTest::newRow("at the default limit") << QStringList{} << -1 << false;
+    QTest::newRow("stored threshold 0") << QStringList{} << 0 << false;
     QTest::newRow("warning declined before")
-        << QStringList{"INSERT INTO meta (key, value) VALUES ('NoFileSizeWarning', '1')"} << 0 << false;
+        << QStringList{"INSERT INTO meta (key, value) VALUES ('NoFileSizeWarning', '1')"} << 1 << false;
     QTest::newRow("already exported")
-        << QStringList{"INSERT INTO meta (key, value) VALUES ('exportedTo', '/x.wl2')"} << 0 << false;
+        << QStringList{"INSERT INTO meta (key, value) VALUES ('exportedTo', '/x.wl2')"} << 1 << false;
 }
 
 void TestFileSize::checkAfterOpen()
@@ -142,7 +147,7 @@ void TestFileSize::checkAfterOpen()
         return;
     }
     QCOMPARE(messages,
-             QStringList{"Diese Datei hat eine Größe von 1 MB.\nSie können eine Folgedatei anlegen, indem "
+             QStringList{"Diese Datei hat eine Größe von 2 MB.\nSie können eine Folgedatei anlegen, indem "
                          "Sie die Stammdaten exportieren."});
     QCOMPARE(host->calls, QStringList{"save 0 1"});
     QCOMPARE(doc->getFilepath(), path);
@@ -156,7 +161,7 @@ void TestFileSize::checkAfterOpen()
 
 void TestFileSize::checkOffersExport()
 {
-    QSettings().setValue(KQRFileSizeConfigDialog::FileSizeSettingsKey, 0);
+    QSettings().setValue(KQRFileSizeConfigDialog::FileSizeSettingsKey, 1);
     QVERIFY(openLargeDocument());
     const QString target = env->file(QStringLiteral("folge-%1.wl2").arg(round));
     prompter->answerText(target);

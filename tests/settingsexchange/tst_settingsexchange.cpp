@@ -1,6 +1,9 @@
 #include "app/settingsexchange/kqrexchangesettingsdialog.h"
 #include "app/settingsexchange/kqrsettingsbackup.h"
 #include "app/settingsexchange/kqrsettingsexchange.h"
+#include "document/images/kqrimagecodec.h"
+#include "document/lifecycle/backuprotation.h"
+#include "document/maintenance/kqrfilesizecheck.h"
 #include "platform/scriptedprompter.h"
 #include "testenv.h"
 
@@ -28,6 +31,11 @@ private slots:
     void multiLineTextsAndEndMarkersSurvive();
     void damagedFiles_data();
     void damagedFiles();
+    void valuesAreClampedToTheirRanges_data();
+    void valuesAreClampedToTheirRanges();
+    void noSettingsFileIsRefused_data();
+    void noSettingsFileIsRefused();
+    void unknownTypesGiveOneMessage();
     void restoreReplacesListsLoadMerges();
     void companyFormatsFollowTheFile();
     void failedWriteReturnsFalse();
@@ -276,10 +284,11 @@ void tst_SettingsExchange::damagedFiles_data()
            "completer_42/Baustoffe/Einheit/values/size\nint\n999\n"
            "$KQR$CompleterTextsEnd\n$KQR$UserTexts\nprintTexts_42/../x\n1\nvalues\n0\n$KQR$UserTextsEnd\n"
            "$KQR$SketchSize\n700\n650\n"
-        << load << true << "unbekannter Datentyp im Abschnitt Completertexte (Zeile 19)." << 700 << 0;
+        << load << true << "unbekannter Datentyp im Abschnitt Completertexte (Zeile 19)." << 700 << 300;
     QTest::newRow("carriage returns") << "$KQR$SketchSize\r\n900\r\n650\r\n$KQR$ImageSize\r\n1234\r\n"
                                       << load << true << "" << 900 << 1234;
-    QTest::newRow("empty file") << "" << restore << true << "" << 800 << 1000;
+    QTest::newRow("empty file") << "" << restore << false << "Die Datei ist keine Einstellungsdatei." << 800
+                                << 1000;
 }
 
 void tst_SettingsExchange::damagedFiles()
@@ -327,6 +336,106 @@ void tst_SettingsExchange::damagedFiles()
     QVERIFY(!r.childGroups().contains("completer_99"));
     QCOMPARE(r.value("printTexts_42/values/size").toInt(), 1);
     QCOMPARE(r.value("printTexts_42/values/1/centry").toString(), QString("alt"));
+}
+
+void tst_SettingsExchange::valuesAreClampedToTheirRanges_data()
+{
+    QTest::addColumn<QString>("token");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("expected");
+    const struct {
+        const char *name;
+        QString token;
+        int minimum, maximum;
+    } keys[] = {{"backups", X::TOK_NumberOfBackups, 0, 25},
+                {"file size", X::TOK_FileSize4Warning, 0, 2000},
+                {"image size", X::TOK_ImageSize, 300, 5000}};
+    for (const auto &k : keys) {
+        auto row = [&](const char *what, const QString &line, int expected) {
+            QTest::addRow("%s %s", k.name, what) << k.token << line << expected;
+        };
+        row("too large", "2000000000", k.maximum);
+        row("beyond any integer", "99999999999999999999999", k.maximum);
+        row("negative", "-7", k.minimum);
+        row("beyond any negative integer", "-99999999999999999999999", k.minimum);
+        row("not a number", "viele", k.minimum);
+        row("in range", QString::number(k.minimum + 10), k.minimum + 10);
+    }
+}
+
+void tst_SettingsExchange::valuesAreClampedToTheirRanges()
+{
+    QFETCH(QString, token);
+    QFETCH(QString, line);
+    QFETCH(int, expected);
+    QVERIFY(importText(token + "\n" + line + "\n").complete);
+    const char *key = token == X::TOK_NumberOfBackups    ? "file/NumberOfBackups"
+                      : token == X::TOK_FileSize4Warning ? "file/FileSize"
+                                                         : "foto/imagesize";
+    QCOMPARE(QSettings().value(key).toInt(), expected);
+
+    // The owners clamp what the store holds as well, whoever wrote it there.
+    QSettings().setValue(key, line);
+    const int inEffect = token == X::TOK_NumberOfBackups    ? BackupRotation::numberOfBackups()
+                         : token == X::TOK_FileSize4Warning ? KQRFileSizeCheck::threshold()
+                                                            : KQRImageCodec::imageSizeLimit();
+    QVERIFY2(inEffect >= 0 && inEffect <= 5000, qPrintable(QString::number(inEffect)));
+    if (line.toLongLong() != 0 || line == "0")
+        QCOMPARE(inEffect, expected);
+}
+
+void tst_SettingsExchange::noSettingsFileIsRefused_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QByteArray noise;
+    quint32 x = 12345;
+    for (int i = 0; i < 4096; ++i) {
+        x = x * 1103515245u + 12345u;
+        noise.append(char(x >> 24));
+    }
+    QTest::newRow("random bytes") << noise;
+    QTest::newRow("carriage returns only") << QByteArray("$KQR$ImageSize\r1234\r$KQR$SketchSize\r900\r650\r");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("text without a token") << QByteArray("ImageSize\n1234\n$KQR$StringEnd\n");
+}
+
+void tst_SettingsExchange::noSettingsFileIsRefused()
+{
+    QFETCH(QByteArray, bytes);
+    QSettings().setValue("foto/imagesize", 1000);
+    const QString path = m_env->file("notsettings.sxf");
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+    KQRExchangeSettingsDialog dialog;
+    dialog.findChild<QRadioButton *>("radioButtonLoad")->setChecked(true);
+    QSignalSpy imported(&dialog, &KQRExchangeSettingsDialog::settingsImported);
+    m_prompter->answer(QMessageBox::Ok);
+    m_prompter->answerText(path);
+    dialog.accept_clicked();
+    QVERIFY2(m_prompter->hasText(QString("Die Datei %1 ist keine Einstellungsdatei.").arg(path)),
+             qPrintable(m_prompter->dump()));
+    QCOMPARE(dialog.result(), int(QDialog::Rejected)); // stays open
+    QCOMPARE(imported.count(), 0);
+    QCOMPARE(QSettings().value("foto/imagesize").toInt(), 1000);
+}
+
+void tst_SettingsExchange::unknownTypesGiveOneMessage()
+{
+    QString file = "$KQR$CompleterTexts\n";
+    for (int i = 0; i < 5000; ++i)
+        file += QString("completer_42/A/simple/values/%1/centry\nQStringList\n").arg(i + 1);
+    file += "completer_42/A/simple/values/1/centry\nQString\nbleibt\n$KQR$StringEnd\n"
+            "$KQR$CompleterTextsEnd\n$KQR$ImageSize\n1200\n";
+    QVERIFY(importText(file).complete);
+    QCOMPARE(m_prompter->log().size(), 1);
+    QVERIFY2(m_prompter->hasText("5000 Einträge mit unbekanntem Datentyp im Abschnitt Completertexte, der "
+                                 "erste in Zeile 3."),
+             qPrintable(m_prompter->dump()));
+    QCOMPARE(QSettings().value("completer_42/A/simple/values/1/centry").toString(), QString("bleibt"));
+    QCOMPARE(QSettings().value("foto/imagesize").toInt(), 1200);
 }
 
 void tst_SettingsExchange::restoreReplacesListsLoadMerges()

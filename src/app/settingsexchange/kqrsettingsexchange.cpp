@@ -1,7 +1,10 @@
 #include "app/settingsexchange/kqrsettingsexchange.h"
 
 #include "document/completerstore.h"
+#include "document/images/kqrimagecodec.h"
 #include "document/kqrcompanyformat.h"
+#include "document/lifecycle/backuprotation.h"
+#include "document/maintenance/kqrfilesizecheck.h"
 
 #include <QRegularExpression>
 #include <QSettings>
@@ -31,7 +34,6 @@ const QString KQRSettingsExchange::TOK_CompanyFormatSettings =
     QStringLiteral("$KQR$TOK_CompanyFormatSettings");
 const QString KQRSettingsExchange::TOK_Company1Columnwidths = QStringLiteral("$KQR$TOK_Company1Columnwidths");
 const QString KQRSettingsExchange::TOK_Company2Columnwidths = QStringLiteral("$KQR$TOK_Company2Columnwidths");
-
 
 const QList<int> &KQRSettingsExchange::languageNumbers()
 {
@@ -66,9 +68,20 @@ const QList<KQRSettingsExchange::FixedSection> &KQRSettingsExchange::leadingSect
         {&TOK_SelectedCompanies,
          {{QStringLiteral("MangelPrintDialog/Firms"), K::SemicolonList, none}},
          false},
-        {&TOK_NumberOfBackups, {{QStringLiteral("file/NumberOfBackups"), K::Int, 4}}, false},
-        {&TOK_FileSize4Warning, {{QStringLiteral("file/FileSize"), K::Int, 100}}, false},
-        {&TOK_ImageSize, {{QStringLiteral("foto/imagesize"), K::Int, 1000}}, false},
+        // Values that size a loop or a picture come in bounded by their owners' ranges.
+        {&TOK_NumberOfBackups,
+         {{QLatin1String(BackupRotation::NumberOfBackupsSettingsKey), K::Int,
+           BackupRotation::DefaultNumberOfBackups, BackupRotation::MinNumberOfBackups,
+           BackupRotation::MaxNumberOfBackups}},
+         false},
+        {&TOK_FileSize4Warning,
+         {{QLatin1String(KQRFileSizeCheck::FileSizeSettingsKey), K::Int, KQRFileSizeCheck::DefaultFileSize,
+           KQRFileSizeCheck::MinFileSize, KQRFileSizeCheck::MaxFileSize}},
+         false},
+        {&TOK_ImageSize,
+         {{KQRImageCodec::ImageSizeSettingsKey, K::Int, KQRImageCodec::DefaultImageSize,
+           KQRImageCodec::MinImageSize, KQRImageCodec::MaxImageSize}},
+         false},
         {&TOK_SketchSize,
          {{QStringLiteral("sketch/width"), K::Int, 800}, {QStringLiteral("sketch/height"), K::Int, 600}},
          false},
@@ -166,6 +179,22 @@ QString KQRSettingsExchange::completerTypeName(const QString &key, const QVarian
     default:
         return QStringLiteral("QString");
     }
+}
+
+int KQRSettingsExchange::boundedInt(const QString &line, int minimum, int maximum)
+{
+    const QString text = line.trimmed();
+    bool ok = false;
+    qlonglong value = text.toLongLong(&ok);
+    if (!ok) {
+        static const QRegularExpression digits(QStringLiteral("^[+-]?[0-9]+$"));
+        if (digits.match(text).hasMatch())
+            value = text.startsWith(QLatin1Char('-')) ? std::numeric_limits<qlonglong>::min()
+                                                      : std::numeric_limits<qlonglong>::max();
+        else
+            value = 0;
+    }
+    return int(qBound(qlonglong(minimum), value, qlonglong(maximum)));
 }
 
 static const QRegularExpression &escapedEndMarker()

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <limits>
+
 class QTextStream;
 class QWidget;
 
@@ -33,7 +35,6 @@ public:
     static const QString TOK_CompanyFormatSettings;
     static const QString TOK_Company1Columnwidths;
     static const QString TOK_Company2Columnwidths;
-
 
     enum class ImportMode { Load, Restore };
 
@@ -81,6 +82,9 @@ public:
     // A text line that would read as the end marker gets one more leading backslash.
     static QString escapeTextLine(const QString &line);
     static QString unescapeTextLine(const QString &line);
+    // A decimal line clamped into [minimum, maximum]: digits beyond any integer saturate
+    // towards their sign, anything that is no number gives 0 before clamping.
+    static int boundedInt(const QString &line, int minimum, int maximum);
 
     // The fixed single-line sections.
     enum class Kind { Text, Bool, Int, Date, SemicolonList, BlankList };
@@ -88,6 +92,9 @@ public:
         QString key;
         Kind kind;
         QVariant defaultValue; // invalid: the key has no default, an empty line means missing
+        // Integers only: the owner's range; a value from a file is clamped into it.
+        int minimum = std::numeric_limits<int>::min();
+        int maximum = std::numeric_limits<int>::max();
     };
     struct FixedSection {
         const QString *token;

@@ -29,14 +29,16 @@ struct CompleterValue {
 class Reader
 {
 public:
-    Reader(QTextStream &in, KQRSettingsExchange::ImportMode mode, QWidget *parent)
-        : m_in(in), m_mode(mode), m_parent(parent)
+    Reader(QTextStream &in, KQRSettingsExchange::ImportMode mode, QWidget *parent, const QString &path = {})
+        : m_in(in), m_mode(mode), m_parent(parent), m_path(path)
     {
     }
 
     KQRSettingsExchange::ImportResult run();
 
 private:
+    bool hasSettingsStructure();
+    void reportUnknownTypes();
     bool next(QString &line) { return KQRSettingsExchange::readNextLine(m_in, m_lines, line, m_parent); }
     bool readText(QString &text);
     bool readFixedSection(const KQRSettingsExchange::FixedSection &section);
@@ -50,10 +52,28 @@ private:
     QTextStream &m_in;
     const KQRSettingsExchange::ImportMode m_mode;
     QWidget *const m_parent;
+    const QString m_path;
     int m_lines = 0;
     bool m_companyFormatsRead = false;
+    // Entries of an unknown type in the completion lists: one message for all of them.
+    int m_unknownTypes = 0;
+    int m_firstUnknownTypeLine = 0;
     QSettings m_settings;
 };
+
+// Longest line the structure check looks at: every token is far shorter.
+constexpr qint64 TokenLineLength = 200;
+// A settings file holds texts of a few megabytes at most; a larger file is refused before
+// its lines are read into memory.
+constexpr qint64 MaxFileSize = 64 * 1024 * 1024;
+
+void showNoSettingsFile(QWidget *parent, const QString &path)
+{
+    Prompter::critical(
+        parent, tr("Fehler"),
+        path.isEmpty() ? tr("Die Datei ist keine Einstellungsdatei.")
+                       : tr("Die Datei %1 ist keine Einstellungsdatei.").arg(QDir::toNativeSeparators(path)));
+}
 
 bool isCompleterKey(const QString &key)
 {
@@ -96,9 +116,13 @@ KQRSettingsExchange::ImportResult KQRSettingsExchange::importSettings(const QStr
             tr("Die Datei %1 konnte nicht gelesen werden.").arg(QDir::toNativeSeparators(path)));
         return ImportResult();
     }
+    if (file.size() > MaxFileSize) {
+        showNoSettingsFile(messageParent, path);
+        return ImportResult();
+    }
     QTextStream in(&file);
     in.setCodec("UTF-8");
-    return importSettings(in, mode, messageParent);
+    return Reader(in, mode, messageParent, path).run();
 }
 
 KQRSettingsExchange::ImportResult KQRSettingsExchange::importSettings(QTextStream &in, ImportMode mode,
@@ -111,6 +135,12 @@ KQRSettingsExchange::ImportResult Reader::run()
 {
     using X = KQRSettingsExchange;
     KQRSettingsExchange::ImportResult result;
+    // Random bytes or a file with foreign line ends would otherwise "load" as a success
+    // that changed nothing.
+    if (!hasSettingsStructure()) {
+        showNoSettingsFile(m_parent, m_path);
+        return result;
+    }
     bool ok = true;
     while (ok && !m_in.atEnd()) {
         QString line;
@@ -146,6 +176,21 @@ KQRSettingsExchange::ImportResult Reader::run()
     }
     result.complete = ok;
     return result;
+}
+
+bool Reader::hasSettingsStructure()
+{
+    using X = KQRSettingsExchange;
+    const qint64 start = m_in.pos();
+    QStringList tokens{X::TOK_UserTexts, X::TOK_CompleterTexts};
+    for (const X::FixedSection &section : X::leadingSections() + X::trailingSections())
+        tokens << *section.token;
+    bool found = false;
+    QString line;
+    while (!found && m_in.readLineInto(&line, TokenLineLength))
+        found = tokens.contains(line.trimmed());
+    m_in.seek(start);
+    return found;
 }
 
 bool Reader::readText(QString &text)
@@ -196,7 +241,7 @@ void Reader::storeFixedValue(const KQRSettingsExchange::FixedValue &v, const QSt
             m_settings.setValue(v.key, line);
         break;
     case K::Int:
-        m_settings.setValue(v.key, trimmed.toInt());
+        m_settings.setValue(v.key, KQRSettingsExchange::boundedInt(trimmed, v.minimum, v.maximum));
         break;
     case K::Date:
         m_settings.setValue(v.key, QDate::fromString(trimmed, Qt::ISODate));
@@ -252,8 +297,27 @@ bool Reader::readUserTextGroup(const QString &group)
     return true;
 }
 
+void Reader::reportUnknownTypes()
+{
+    if (m_unknownTypes == 0)
+        return;
+    const QString text =
+        m_unknownTypes == 1
+            ? tr("unbekannter Datentyp im Abschnitt Completertexte (Zeile %1).").arg(m_firstUnknownTypeLine)
+            : tr("%1 Einträge mit unbekanntem Datentyp im Abschnitt Completertexte, der erste in Zeile %2.")
+                  .arg(m_unknownTypes)
+                  .arg(m_firstUnknownTypeLine);
+    m_unknownTypes = 0;
+    Prompter::critical(nullptr, tr("Fehler"), text);
+}
+
 bool Reader::readCompleterTexts()
 {
+    // Thousands of broken entries give one message after the section, not one each.
+    struct Report {
+        Reader *reader;
+        ~Report() { reader->reportUnknownTypes(); }
+    } report{this};
     QList<CompleterValue> values;
     QString line;
     while (true) {
@@ -272,9 +336,8 @@ bool Reader::readCompleterTexts()
             if (!readText(v.value))
                 return false;
         } else {
-            Prompter::critical(
-                nullptr, tr("Fehler"),
-                tr("unbekannter Datentyp im Abschnitt Completertexte (Zeile %1).").arg(m_lines));
+            if (m_unknownTypes++ == 0)
+                m_firstUnknownTypeLine = m_lines;
             continue;
         }
         if (isCompleterKey(v.key))

@@ -8,7 +8,9 @@ const QString KQRBackupConfigDialog::NumberOfBackupsSettingsKey =
 
 KQRBackupConfigDialog::KQRBackupConfigDialog(QWidget *parent)
     : KQRNumberSettingDialog(
-          parent, {NumberOfBackupsSettingsKey, BackupRotation::DefaultNumberOfBackups, 0, 25, 1, 7},
+          parent,
+          {NumberOfBackupsSettingsKey, BackupRotation::DefaultNumberOfBackups,
+           BackupRotation::MinNumberOfBackups, BackupRotation::MaxNumberOfBackups, 1, 7},
           tr("Datensicherung Backups"),
           tr("Hier legen Sie fest, wieviele Backup-Dateien maximal erzeugt werden.\nEine neue "
              "Backup-Datei wird immer dann erzeugt, wenn Sie das\nWerkolog speichern.\nSie dient "

@@ -7,7 +7,9 @@ const QString KQRFileSizeConfigDialog::FileSizeSettingsKey =
 
 KQRFileSizeConfigDialog::KQRFileSizeConfigDialog(QWidget *parent)
     : KQRNumberSettingDialog(
-          parent, {FileSizeSettingsKey, KQRFileSizeCheck::DefaultFileSize, 0, 2000, 10, 10},
+          parent,
+          {FileSizeSettingsKey, KQRFileSizeCheck::DefaultFileSize, KQRFileSizeCheck::MinFileSize,
+           KQRFileSizeCheck::MaxFileSize, 10, 10},
           tr("Einstellungen Stammdaten Export"),
           tr("Hier stellen Sie die Dateigröße ein, ab der beim Laden eine\nAufforderung zum Anlegen "
              "einer Folgedatei angezeigt wird.\nHiermit wird das übermäßige Anwachsen der Datei "

@@ -1,6 +1,7 @@
 // The image store: every picture of a document is one row of table image, with a thumbnail.
 #include "document/images/kqrimagecodec.h"
 #include "document/images/kqrimageexif.h"
+#include "document/images/kqrimageloader.h"
 #include "document/kqrdocument.h"
 
 #include <QBuffer>
@@ -74,14 +75,16 @@ int KQRDocument::insertImage(const QImage &image)
     return query.lastInsertId().toInt();
 }
 
-int KQRDocument::createImage(const QString &path)
+int KQRDocument::createImage(const QString &path, QString *refusal)
 {
     const int limit = KQRImageCodec::imageSizeLimit();
-    const QImage loaded = KQRImageCodec::load(path);
+    // The orientation is applied once, here, not by the reader.
+    const QImage loaded = KQRImageLoader::load(path, limit, refusal);
     if (loaded.isNull())
         return -1;
-    const QImage upright = KQRImageCodec::upright(loaded, KQRImageExif::orientationText(path));
-    return insertImage(KQRImageCodec::fitted(upright, limit));
+    // Fitted before it is turned, so only one full-size copy is ever held; the box is square.
+    const QImage fitted = KQRImageCodec::fitted(loaded, limit);
+    return insertImage(KQRImageCodec::upright(fitted, KQRImageExif::orientationText(path)));
 }
 
 int KQRDocument::createImage(const QPixmap &pixmap)

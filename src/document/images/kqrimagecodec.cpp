@@ -1,7 +1,6 @@
 #include "document/images/kqrimagecodec.h"
 
 #include <QBuffer>
-#include <QImageReader>
 #include <QImageWriter>
 #include <QSettings>
 #include <QTransform>
@@ -11,15 +10,8 @@ const QString KQRImageCodec::ContentType = QStringLiteral("image/jpeg");
 
 int KQRImageCodec::imageSizeLimit()
 {
-    return QSettings().value(ImageSizeSettingsKey, DefaultImageSize).toInt();
-}
-
-QImage KQRImageCodec::load(const QString &path)
-{
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
-    reader.setAutoTransform(false);
-    return reader.read();
+    return qBound(MinImageSize, QSettings().value(ImageSizeSettingsKey, DefaultImageSize).toInt(),
+                  MaxImageSize);
 }
 
 int KQRImageCodec::rotationForOrientation(const QString &orientationText)

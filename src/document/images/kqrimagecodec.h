@@ -12,15 +12,15 @@ public:
     // Largest width and height of a stored photo, in pixels (written by the photo-size dialog).
     static const QString ImageSizeSettingsKey; // "foto/imagesize"
     static constexpr int DefaultImageSize = 1000;
+    // The photo-size dialog's range. A stored value outside it is clamped where it is read:
+    // a huge one would size an allocation that cannot be made.
+    static constexpr int MinImageSize = 300;
+    static constexpr int MaxImageSize = 5000;
     static constexpr int ThumbnailSize = 240;
     static const QString ContentType; // "image/jpeg"
 
-    // The limit from the settings store, read anew at every call.
+    // The limit from the settings store, read anew at every call, clamped to the range.
     static int imageSizeLimit();
-
-    // Loads a picture with the format taken from its content, without applying any
-    // orientation of its own (the Exif orientation is applied once, by upright()).
-    static QImage load(const QString &path);
 
     // Clockwise rotation in degrees for an Exif orientation text ("right - top" 90,
     // "left - bottom" 270, "bottom - right" 180); 0 for every other text, mirrored ones too.

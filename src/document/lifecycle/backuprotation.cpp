@@ -17,7 +17,9 @@ const char *const BackupRotation::NumberOfBackupsSettingsKey = "file/NumberOfBac
 
 int BackupRotation::numberOfBackups()
 {
-    return QSettings().value(QLatin1String(NumberOfBackupsSettingsKey), DefaultNumberOfBackups).toInt();
+    const int stored =
+        QSettings().value(QLatin1String(NumberOfBackupsSettingsKey), DefaultNumberOfBackups).toInt();
+    return qBound(MinNumberOfBackups, stored, MaxNumberOfBackups);
 }
 
 QString BackupRotation::backupName(const QString &documentPath, int generation)

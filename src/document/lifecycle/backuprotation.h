@@ -12,6 +12,10 @@ public:
     // same default, so the value shown is the value in effect.
     static const char *const NumberOfBackupsSettingsKey; // "file/NumberOfBackups"
     static constexpr int DefaultNumberOfBackups = 5;
+    // The backup dialog's range; a stored value outside it (a settings import, a hand edit)
+    // is clamped where it is read, so a save never walks millions of generations.
+    static constexpr int MinNumberOfBackups = 0;
+    static constexpr int MaxNumberOfBackups = 25;
     static int numberOfBackups();
 
     // "%1.bak", "%1.0%2.bak" (1 to 9), "%1.%2.bak" (10 and more).

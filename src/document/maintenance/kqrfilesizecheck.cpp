@@ -12,7 +12,8 @@ const char *const KQRFileSizeCheck::FileSizeSettingsKey = "file/FileSize";
 
 int KQRFileSizeCheck::threshold()
 {
-    return QSettings().value(QLatin1String(FileSizeSettingsKey), DefaultFileSize).toInt();
+    const int stored = QSettings().value(QLatin1String(FileSizeSettingsKey), DefaultFileSize).toInt();
+    return qBound(MinFileSize, stored, MaxFileSize);
 }
 
 qint64 KQRFileSizeCheck::megabytes(qint64 bytes)
@@ -22,7 +23,8 @@ qint64 KQRFileSizeCheck::megabytes(qint64 bytes)
 
 bool KQRFileSizeCheck::exceeds(qint64 bytes, int thresholdMB)
 {
-    return megabytes(bytes) > thresholdMB;
+    // Without this every open, even of an empty diary, would offer the export.
+    return thresholdMB > 0 && megabytes(bytes) > thresholdMB;
 }
 
 QString KQRFileSizeCheck::message(qint64 megabytes)

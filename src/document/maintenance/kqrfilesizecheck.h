@@ -14,6 +14,9 @@ class KQRFileSizeCheck
 public:
     static const char *const FileSizeSettingsKey; // "file/FileSize"
     static constexpr int DefaultFileSize = 100;   // MB of 1,024,000 bytes
+    // The threshold dialog's range; 0 turns the warning off.
+    static constexpr int MinFileSize = 0;
+    static constexpr int MaxFileSize = 2000;
 
     struct Choice {
         bool dontShowAgain = false;
@@ -21,11 +24,11 @@ public:
     };
     using Dialog = std::function<Choice(const QString &message)>;
 
-    // The threshold in MB from the settings.
+    // The threshold in MB from the settings, clamped to the dialog's range.
     static int threshold();
     // Whole MB of a file of that many bytes.
     static qint64 megabytes(qint64 bytes);
-    // The file is larger than the threshold.
+    // The file is larger than the threshold; never for a threshold of 0 or below.
     static bool exceeds(qint64 bytes, int thresholdMB);
     static QString message(qint64 megabytes);
 
