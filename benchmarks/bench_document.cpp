@@ -1,10 +1,15 @@
-// Times opening, saving and closing a large document against a plain copy of its file,
-// and reports peak memory. Usage: bench_document [folder]   (default: a new temp folder)
+// Times opening, saving and closing a document against the plain file work each has to do at
+// least, pair by pair, and reports peak memory; then a growth table over the number of reports,
+// with and without free deficiency texts for the open to convert.
+//
+// Usage: bench_document [folder] [repeats]     (default: a new temp folder, 7 repeats)
+// Each measurement runs in a child process of its own, so its peak memory is its own; the
+// document is built by another child first.
 #include "document/documenthost.h"
 #include "document/kqrdocument.h"
 #include "document/kqrdocumentschema.h"
 #include "document/kqrsqltablemodel.h"
-#include "document/lifecycle/documentopenhooks.h"
+#include "document/lifecycle/backuprotation.h"
 #include "platform/scriptedprompter.h"
 
 #include <QApplication>
@@ -18,6 +23,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -26,9 +32,12 @@
 namespace
 {
 
-constexpr int Reports = 1000;
-constexpr int Photos = 3000;
-constexpr int PhotoBytes = 100 * 1024;
+struct Shape {
+    int reports = 0;
+    int photos = 0;
+    int photoKilobytes = 0;
+    bool texts = false;
+};
 
 bool exec(QSqlQuery &q, const QString &sql)
 {
@@ -38,7 +47,9 @@ bool exec(QSqlQuery &q, const QString &sql)
     return false;
 }
 
-int build(const QString &path)
+// A diary built straight from the schema: reports with a day's progress text, some with a
+// deficiency row, and photos with random (incompressible) image bytes.
+int build(const QString &path, const Shape &shape)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "build");
     db.setDatabaseName(path);
@@ -50,29 +61,44 @@ int build(const QString &path)
         return 1;
     }
     QSqlQuery q(db);
+    exec(q, "PRAGMA synchronous = OFF");
     exec(q, "BEGIN");
     exec(q, "INSERT INTO meta VALUES('fileversion','0.3')");
-    exec(
-        q,
-        "INSERT INTO kqr (id, name, logo_align, headline_left, headline_center, headline_right, footer_left, "
-        "footer_center, footer_right, createdate, entrycounter, email_subject, email_body, "
-        "display_empty_categories) VALUES (1, 'Groß', 2, '', '', '', '', '', '', '2014-05-21T07:30:00', "
-        "1000, "
-        "'', '', 0)");
+    exec(q, QString("INSERT INTO kqr (id, name, logo_align, headline_left, headline_center, headline_right, "
+                    "footer_left, footer_center, footer_right, createdate, entrycounter, email_subject, "
+                    "email_body, display_empty_categories) VALUES (1, 'Groß', 2, '', '', '', '', '', '', "
+                    "'2014-05-21T07:30:00', %1, '', '', 0)")
+                .arg(shape.reports));
     q.prepare(
         "INSERT INTO entry (id, locked, number, inspection_date, inspection_time_from, inspection_time_to, "
         "env_time, env_weather1, env_weather2, env_weather3, env_temperature, env_humidity, progress, "
         "deficiencies, construction_material_sample, print_notice, print_telephone_notice) VALUES "
-        "(:id, 1, :number, '2015-03-02', '07:30:00', '16:00:00', '08:00:00', 'sonnig', '', '', '12', '', "
-        ":progress, '', 0, 1, 1)");
-    for (int i = 1; i <= Reports; ++i) {
+        "(:id, :locked, :number, :date, '07:30:00', '16:00:00', '08:00:00', 'sonnig', '', '', '12', '', "
+        ":progress, :deficiencies, 0, 1, 1)");
+    QSqlQuery deficiency(db);
+    deficiency.prepare(
+        "INSERT INTO entry_progress (id, entry_id, type, description, company_id, date, roomname, "
+        "roombook_number, pos, image_cnt) VALUES (:id, :id, 4, 'Riss im Putz', NULL, NULL, '', "
+        "'', 1, 0)");
+    const QDate first(2004, 1, 5);
+    for (int i = 1; i <= shape.reports; ++i) {
         q.bindValue(":id", i);
+        q.bindValue(":locked", i % 10 ? 1 : 0);
         q.bindValue(":number", QString::number(i).rightJustified(4, '0'));
+        q.bindValue(":date", first.addDays(i).toString(Qt::ISODate));
         q.bindValue(":progress", QString("Leistungsstand des Tages %1. ").repeated(20).arg(i));
+        q.bindValue(":deficiencies", shape.texts
+                                         ? QString("Mängel am Tag %1:\nRiss im Putz, Fenster klemmt").arg(i)
+                                         : QString(""));
         if (!q.exec())
             return 1;
+        if (i % 4 == 0) {
+            deficiency.bindValue(":id", i);
+            if (!deficiency.exec())
+                return 1;
+        }
     }
-    QByteArray bytes(PhotoBytes, Qt::Uninitialized);
+    QByteArray bytes(shape.photoKilobytes * 1024, Qt::Uninitialized);
     QByteArray thumb(6 * 1024, Qt::Uninitialized);
     QRandomGenerator random(42);
     QSqlQuery image(db);
@@ -83,7 +109,7 @@ int build(const QString &path)
     photo.prepare(
         "INSERT INTO entry_photo (id, entry_id, pos, type, photo_image_id, caption, comment, company_id, "
         "date, relation_id) VALUES (:id, :entry, :pos, 1, :image, 'Foto', '', NULL, '2015-03-02', -1)");
-    for (int i = 1; i <= Photos; ++i) {
+    for (int i = 1; i <= shape.photos; ++i) {
         random.fillRange(reinterpret_cast<quint32 *>(bytes.data()), bytes.size() / 4);
         random.fillRange(reinterpret_cast<quint32 *>(thumb.data()), thumb.size() / 4);
         image.bindValue(":image", bytes);
@@ -91,15 +117,17 @@ int build(const QString &path)
         if (!image.exec())
             return 1;
         photo.bindValue(":id", i);
-        photo.bindValue(":entry", (i - 1) % Reports + 1);
-        photo.bindValue(":pos", (i - 1) / Reports + 1);
+        photo.bindValue(":entry", (i - 1) % shape.reports + 1);
+        photo.bindValue(":pos", (i - 1) / shape.reports + 1);
         photo.bindValue(":image", image.lastInsertId());
         if (!photo.exec())
             return 1;
     }
-    exec(q, QString("INSERT INTO id_generator VALUES ('entry', %1), ('entry_photo', %2), ('kqr', 1)")
-                .arg(Reports)
-                .arg(Photos));
+    exec(q, QString(
+                "INSERT INTO id_generator VALUES ('entry', %1), ('entry_photo', %2), ('entry_progress', %1), "
+                "('kqr', 1)")
+                .arg(shape.reports)
+                .arg(shape.photos));
     exec(q, "COMMIT");
     db.close();
     return 0;
@@ -110,18 +138,6 @@ double seconds(const QElapsedTimer &t)
     return double(t.nsecsElapsed()) / 1e9;
 }
 
-// Bytes this process read through read()/pread() so far.
-qint64 bytesRead()
-{
-    QFile io("/proc/self/io");
-    if (!io.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : io.readAll().split('\n'))
-        if (line.startsWith("rchar:"))
-            return line.mid(6).trimmed().toLongLong();
-    return -1;
-}
-
 long peakKilobytes()
 {
     rusage usage{};
@@ -129,106 +145,274 @@ long peakKilobytes()
     return usage.ru_maxrss;
 }
 
-double plainCopy(const QString &from, const QString &to, bool flush)
+// A plain copy through a 1 MB buffer; with flush, fsync of the copy and its folder, as a
+// durable write needs.
+bool plainCopy(const QString &from, const QString &to, bool flush)
+{
+    QFile in(from);
+    QFile out(to);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = in.read(buffer.data(), buffer.size());
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        if (out.write(buffer.constData(), n) != n)
+            return false;
+    }
+    out.flush();
+    if (flush) {
+        ::fsync(out.handle());
+        const int folder = ::open(QFile::encodeName(QFileInfo(to).absolutePath()).constData(), O_RDONLY);
+        ::fsync(folder);
+        ::close(folder);
+    }
+    return true;
+}
+
+double timedCopy(const QString &from, const QString &to, bool flush)
 {
     QFile::remove(to);
     QElapsedTimer t;
     t.start();
-    if (!QFile::copy(from, to))
-        return -1;
-    if (flush) {
-        const int fd = ::open(QFile::encodeName(to).constData(), O_RDONLY);
-        ::fsync(fd);
-        ::close(fd);
-    }
+    const bool ok = plainCopy(from, to, flush);
     const double s = seconds(t);
-    QFile::remove(to);
-    return s;
+    return ok ? s : -1;
+}
+
+double timedRemove(const QString &path)
+{
+    QElapsedTimer t;
+    t.start();
+    QFile::remove(path);
+    return seconds(t);
+}
+
+double median(QVector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const int n = values.size();
+    return n == 0 ? 0 : (n % 2 ? values.at(n / 2) : (values.at(n / 2 - 1) + values.at(n / 2)) / 2);
+}
+
+QString spread(const QVector<double> &values, const char *format)
+{
+    if (values.isEmpty())
+        return QString();
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    return QString::asprintf(format, *low) + " / " + QString::asprintf(format, median(values)) + " / " +
+           QString::asprintf(format, *high);
+}
+
+// The child that measures: each repeat starts from the built file with a full backup chain,
+// times the open, an edit's save and the close, and beside each the file work it must do at
+// least. Prints one line per figure as "name value value ...".
+int measure(const QString &pristine, int repeats)
+{
+    const QString folder = QFileInfo(pristine).absolutePath();
+    const QString path = folder + "/Diary.wl2";
+    const QString scratch = folder + "/scratch.bin";
+    ScriptedPrompter prompter;
+    const long peakBefore = peakKilobytes();
+    QVector<double> open, openRatio, openBeyond, save, saveRatio, close, closeRatio, copies;
+    for (int r = 0; r < repeats; ++r) {
+        // Not timed: the file as built, and the backups a long-used diary has.
+        QFile::remove(path);
+        if (!plainCopy(pristine, path, false))
+            return 1;
+        // Backups are hard links of earlier versions; the oldest, which the save removes, is
+        // a file of its own.
+        const int backups = BackupRotation::numberOfBackups();
+        for (int g = 0; g < backups; ++g) {
+            const QString backup = BackupRotation::backupName(path, g);
+            QFile::remove(backup);
+            if (g == backups - 1)
+                plainCopy(pristine, backup, false);
+            else
+                ::link(QFile::encodeName(pristine).constData(), QFile::encodeName(backup).constData());
+        }
+
+        // Open: it copies the file to the working copy without flushing and reads what it needs.
+        const double copy = timedCopy(path, scratch, false);
+        QFile::remove(scratch);
+        KQRDocument doc;
+        QElapsedTimer t;
+        t.start();
+        if (doc.openDocument(path) != 0) {
+            std::fprintf(stderr, "open failed: %s\n", qPrintable(prompter.dump()));
+            return 1;
+        }
+        const double opened = seconds(t);
+        copies << copy;
+        open << opened;
+        openRatio << opened / copy;
+        openBeyond << opened - copy;
+
+        // Save: the working copy written durably beside the file, and the oldest backup removed.
+        doc.modelKqr()->setData(0, "name", QString("Groß %1").arg(r), Qt::EditRole);
+        const QString workingCopy = doc.getFilepathWorkingCopy();
+        plainCopy(pristine, scratch + ".old", false);
+        const double saveFloor = timedCopy(workingCopy, scratch, true) + timedRemove(scratch + ".old");
+        QFile::remove(scratch);
+        t.restart();
+        if (doc.saveDocument() != 0) {
+            std::fprintf(stderr, "save failed: %s\n", qPrintable(prompter.dump()));
+            return 1;
+        }
+        const double saved = seconds(t);
+        save << saved;
+        saveRatio << saved / saveFloor;
+
+        // Close: the working copy is removed.
+        plainCopy(workingCopy, scratch, false);
+        const double closeFloor = timedRemove(scratch);
+        t.restart();
+        if (!doc.closeDocument()) {
+            std::fprintf(stderr, "close failed\n");
+            return 1;
+        }
+        const double closed = seconds(t);
+        close << closed;
+        closeRatio << closed / closeFloor;
+    }
+    const auto line = [](const char *name, const QVector<double> &values) {
+        std::printf("%s", name);
+        for (double v : values)
+            std::printf(" %.6f", v);
+        std::printf("\n");
+    };
+    line("copy", copies);
+    line("open", open);
+    line("open/copy", openRatio);
+    line("open-copy", openBeyond);
+    line("save", save);
+    line("save/floor", saveRatio);
+    line("close", close);
+    line("close/floor", closeRatio);
+    std::printf("peak %.1f %.1f\n", double(peakKilobytes()) / 1024.0, double(peakBefore) / 1024.0);
+    for (const QString &name :
+         QDir(folder).entryList({"Diary.wl2*", "scratch.bin*"}, QDir::Files | QDir::Hidden))
+        QFile::remove(folder + '/' + name);
+    return 0;
+}
+
+struct Figures {
+    QMap<QString, QVector<double>> series;
+    double peakMegabytes = 0;
+    double startMegabytes = 0;
+    qint64 bytes = 0;
+};
+
+// Builds the diary and measures it, each in a child process of this program.
+bool run(const QString &folder, const Shape &shape, int repeats, Figures *figures)
+{
+    const QString pristine = folder + "/Built.wl2";
+    QFile::remove(pristine);
+    const QString self = QCoreApplication::applicationFilePath();
+    if (QProcess::execute(self,
+                          {"build", pristine, QString::number(shape.reports), QString::number(shape.photos),
+                           QString::number(shape.photoKilobytes), shape.texts ? "1" : "0"}) != 0) {
+        std::fprintf(stderr, "building the document failed\n");
+        return false;
+    }
+    figures->bytes = QFileInfo(pristine).size();
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(self, {"measure", pristine, QString::number(repeats)});
+    if (!child.waitForFinished(-1) || child.exitCode() != 0) {
+        std::fprintf(stderr, "measuring failed\n");
+        return false;
+    }
+    QFile::remove(pristine);
+    for (const QByteArray &raw : child.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> words = raw.trimmed().split(' ');
+        if (words.size() < 2)
+            continue;
+        if (words.first() == "peak") {
+            figures->peakMegabytes = words.at(1).toDouble();
+            figures->startMegabytes = words.value(2).toDouble();
+            continue;
+        }
+        QVector<double> values;
+        for (int i = 1; i < words.size(); ++i)
+            values << words.at(i).toDouble();
+        figures->series.insert(QString::fromLatin1(words.first()), values);
+    }
+    return true;
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc == 3 && QByteArray(argv[1]) == "build") {
+    if (argc == 7 && QByteArray(argv[1]) == "build") {
         QCoreApplication app(argc, argv);
-        return build(QString::fromLocal8Bit(argv[2]));
+        Shape shape{QByteArray(argv[3]).toInt(), QByteArray(argv[4]).toInt(), QByteArray(argv[5]).toInt(),
+                    QByteArray(argv[6]) == "1"};
+        return build(QString::fromLocal8Bit(argv[2]), shape);
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    if (argc == 4 && QByteArray(argv[1]) == "measure") {
+        // Saving writes a settings backup; it goes to the benchmark's folder, not the user's.
+        const QByteArray home = QFile::encodeName(QFileInfo(QString::fromLocal8Bit(argv[2])).absolutePath());
+        qputenv("XDG_DATA_HOME", home + "/data");
+        qputenv("XDG_CONFIG_HOME", home + "/config");
+        if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+            qputenv("XDG_RUNTIME_DIR", home);
+        QApplication app(argc, argv);
+        return measure(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt());
+    }
+    QCoreApplication app(argc, argv);
     QTemporaryDir temp;
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temp.path();
+    const int repeats = argc > 2 ? qMax(1, QByteArray(argv[2]).toInt()) : 7;
     QDir().mkpath(folder);
-    const QString path = folder + "/Gross.wl2";
-    QFile::remove(path);
-    for (const QString &name : QDir(folder).entryList({"Gross.wl2*"}, QDir::Files | QDir::Hidden))
-        QFile::remove(folder + '/' + name);
 
-    // Built by a child process, so the peak memory below belongs to open, save and close.
-    QElapsedTimer t;
-    t.start();
-    if (QProcess::execute(QCoreApplication::applicationFilePath(), {"build", path}) != 0) {
-        std::fprintf(stderr, "building the document failed\n");
-        return 1;
+    // The large diary: years of reports and 300 MB of photos.
+    for (const bool texts : {false, true}) {
+        const Shape shape{8000, 3000, 100, texts};
+        Figures f;
+        if (!run(folder, shape, repeats, &f))
+            return 1;
+        std::printf("%d reports, %d photos of %d KB, %.1f MB, %s; %d paired runs, min / median / max:\n",
+                    shape.reports, shape.photos, shape.photoKilobytes, double(f.bytes) / 1e6,
+                    texts ? "every report with a deficiency text to convert" : "nothing to convert", repeats);
+        std::printf("  open:  %s x copy without flush (copy %s s; open beyond the copy %s s)\n",
+                    qPrintable(spread(f.series["open/copy"], "%.2f")),
+                    qPrintable(spread(f.series["copy"], "%.3f")),
+                    qPrintable(spread(f.series["open-copy"], "%.3f")));
+        std::printf("  save:  %s x copy with fsync plus removing one backup (save %s s)\n",
+                    qPrintable(spread(f.series["save/floor"], "%.2f")),
+                    qPrintable(spread(f.series["save"], "%.3f")));
+        std::printf("  close: %s x removing the file (close %s s)\n",
+                    qPrintable(spread(f.series["close/floor"], "%.2f")),
+                    qPrintable(spread(f.series["close"], "%.4f")));
+        std::printf("  peak memory: %.1f MB (%.1f MB before the first open)\n\n", f.peakMegabytes,
+                    f.startMegabytes);
     }
-    const qint64 size = QFileInfo(path).size();
-    std::printf("document: %d reports, %d photos of %d KB, %.1f MB, built in %.1f s\n", Reports, Photos,
-                PhotoBytes / 1024, double(size) / 1e6, seconds(t));
 
-    // Warm the page cache the same way for every measurement.
-    plainCopy(path, path + ".warm", false);
-    const double copy = plainCopy(path, path + ".copy", false);
-    const double copyFlushed = plainCopy(path, path + ".copy", true);
-    std::printf("plain copy: %.3f s (with fsync %.3f s)\n", copy, copyFlushed);
-
-    ScriptedPrompter prompter;
-    // First the file lifecycle alone, then with the data migrations that every open runs
-    // (they build per-report models only for reports with something to convert; this document
-    // has nothing). Peak memory only grows, so the lighter run goes first.
-    for (const bool migrations : {false, true}) {
-        if (migrations)
-            DocumentOpenHooks::setMigrations(nullptr);
-        else
-            DocumentOpenHooks::setMigrations([](KQRDocument *, bool) {});
-        std::printf("\n%s\n",
-                    migrations ? "with the data migrations after opening:" : "file lifecycle alone:");
-        KQRDocument doc;
-        const long peakBefore = peakKilobytes();
-        const qint64 readBefore = bytesRead();
-        t.restart();
-        if (doc.openDocument(path) != 0) {
-            std::fprintf(stderr, "open failed: %s\n", qPrintable(prompter.dump()));
-            return 1;
+    // Growth: medians over the repeats; the photos stay few, so memory shows what reports cost.
+    const int growthRepeats = qMax(1, qMin(repeats, 3));
+    std::printf("growth, %d runs each, medians (one 20 KB photo per ten reports):\n", growthRepeats);
+    std::printf("%8s %6s %8s %9s %9s %10s %9s %10s %11s %9s\n", "reports", "texts", "file MB", "copy s",
+                "open s", "open-copy", "open/copy", "save/floor", "close/floor", "peak MB");
+    for (const int reports : {100, 400, 1000, 2000, 4000, 8000}) {
+        for (const bool texts : {false, true}) {
+            const Shape shape{reports, reports / 10, 20, texts};
+            Figures f;
+            if (!run(folder, shape, growthRepeats, &f))
+                return 1;
+            std::printf("%8d %6s %8.1f %9.4f %9.3f %10.3f %9.1f %10.2f %11.2f %9.1f\n", reports,
+                        texts ? "yes" : "no", double(f.bytes) / 1e6, median(f.series["copy"]),
+                        median(f.series["open"]), median(f.series["open-copy"]),
+                        median(f.series["open/copy"]), median(f.series["save/floor"]),
+                        median(f.series["close/floor"]), f.peakMegabytes);
+            std::fflush(stdout);
         }
-        const double open = seconds(t);
-        const qint64 readByOpen = bytesRead() - readBefore;
-        // Per-report models carry their report in the filter; the document-level ones do not.
-        int reportModels = 0;
-        for (const KQRSqlTableModel *model : doc.findChildren<KQRSqlTableModel *>())
-            reportModels += model->filter().startsWith(QLatin1String("entry_id = ")) ? 1 : 0;
-
-        doc.modelKqr()->setData(0, "name", "Groß 2", Qt::EditRole);
-        t.restart();
-        const int saved = doc.saveDocument();
-        const double save = seconds(t);
-        if (saved != 0) {
-            std::fprintf(stderr, "save failed: %s\n", qPrintable(prompter.dump()));
-            return 1;
-        }
-        t.restart();
-        const bool closed = doc.closeDocument();
-        const double close = seconds(t);
-
-        // The kernel counts the working-copy copy as read too; the rest is what SQLite read.
-        std::printf("open:  %.3f s = %.2f x plain copy (read besides the copy: %.2f MB)\n", open, open / copy,
-                    double(readByOpen - size) / 1e6);
-        std::printf("per-report models after open: %d\n", reportModels);
-        std::printf("save:  %.3f s = %.2f x plain copy, %.2f x plain copy with fsync\n", save, save / copy,
-                    save / copyFlushed);
-        std::printf("close: %.3f s = %.2f x plain copy%s\n", close, close / copy, closed ? "" : " (failed)");
-        std::printf("peak memory: %.1f MB (%.1f MB before opening)\n", double(peakKilobytes()) / 1024.0,
-                    double(peakBefore) / 1024.0);
     }
     return 0;
 }

@@ -164,7 +164,20 @@ bool KQRSqlTableModel::select()
     invalidateIdIndex();
     const bool ok = QSqlTableModel::select();
     invalidateIdIndex();
+    // A successful select has dropped every pending change.
+    if (ok)
+        mayHoldInsertedRows = false;
     return ok;
+}
+
+int KQRSqlTableModel::rowCount(const QModelIndex &parent) const
+{
+    return mayHoldInsertedRows ? QSqlTableModel::rowCount(parent) : QSqlQueryModel::rowCount(parent);
+}
+
+QModelIndex KQRSqlTableModel::indexInQuery(const QModelIndex &item) const
+{
+    return mayHoldInsertedRows ? QSqlTableModel::indexInQuery(item) : QSqlQueryModel::indexInQuery(item);
 }
 
 bool KQRSqlTableModel::selectRow(int row)
@@ -268,6 +281,7 @@ int KQRSqlTableModel::appendRow(const QHash<QString, QVariant> &values)
 bool KQRSqlTableModel::insertRows(int row, int count, const QModelIndex &parent)
 {
     insertFailed = false;
+    mayHoldInsertedRows = true;
     const bool ok = QSqlTableModel::insertRows(row, count, parent);
     invalidateIdIndex();
     fetch_all();

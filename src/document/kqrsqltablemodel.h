@@ -150,6 +150,7 @@ public:
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     bool select() override;
     bool selectRow(int row) override;
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     void revertRow(int row) override;
     void clear() override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
@@ -184,6 +185,7 @@ public slots:
     }
 
 protected:
+    QModelIndex indexInQuery(const QModelIndex &item) const override;
     // The display-role rendering of a column with a display kind (kinds 1 to 11 except 6, 7).
     // Sets *handled when the kind decided the result.
     QVariant displayKindData(const QModelIndex &index, int kind, const QVariant &value, bool *handled) const;
@@ -206,4 +208,8 @@ private:
     void invalidateIdIndex() { idIndexRows = -1; }
     QHash<int, int> idIndex;
     int idIndexRows = -1;
+    // False while no row was inserted since the last select. The base class then walks all
+    // pending changes on every row count and cell read only to count inserted rows, which
+    // makes loops over a model with many pending edits quadratic.
+    bool mayHoldInsertedRows = false;
 };

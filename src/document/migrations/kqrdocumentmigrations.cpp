@@ -63,7 +63,6 @@ private:
 };
 
 struct DeficiencyText {
-    int row;
     int entryId;
     QString text;
 };
@@ -133,6 +132,22 @@ int matchingDeficiency(KQRSqlTableModel *deficiencies, const QString &descriptio
             return row;
     }
     return -1;
+}
+bool emptyDeficiencyTexts(const QVector<DeficiencyText> &texts, QSqlError *error)
+{
+    QSqlQuery update(*KQRDocument::database());
+    if (!update.prepare(QStringLiteral("UPDATE entry SET deficiencies = '' WHERE id = ?"))) {
+        *error = update.lastError();
+        return false;
+    }
+    for (const DeficiencyText &text : texts) {
+        update.addBindValue(text.entryId);
+        if (!update.exec()) {
+            *error = update.lastError();
+            return false;
+        }
+    }
+    return true;
 }
 } // namespace
 
@@ -300,7 +315,7 @@ void KQRDocumentMigrations::migrateDeficiencyTexts(KQRDocument *document)
         // report keeps its text for a later open.
         if (document->hasEntryModels(entryId) && document->modelEntryDfcy(entryId)->isDirty())
             continue;
-        texts.append({row, entryId, text});
+        texts.append({entryId, text});
     }
     if (texts.isEmpty())
         return;
@@ -309,10 +324,10 @@ void KQRDocumentMigrations::migrateDeficiencyTexts(KQRDocument *document)
     // cannot make a row twice.
     document->beginTransaction();
     QSqlError error;
-    bool ok = insertDeficiencyRows(document, texts, &error);
+    bool ok = insertDeficiencyRows(document, texts, &error) && emptyDeficiencyTexts(texts, &error);
     if (ok) {
-        for (const DeficiencyText &text : qAsConst(texts))
-            all->setData(text.row, DeficienciesField, QString(QLatin1String("")), Qt::EditRole);
+        // Also writes what the model holds pending and reads the emptied texts back once.
+        // Edits through the model would cost each later access a walk over all of them.
         ok = all->submitAll();
         if (!ok)
             error = all->lastError();
