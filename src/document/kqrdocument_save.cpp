@@ -133,8 +133,15 @@ int KQRDocument::saveDocument(const QString &requestedTarget)
                                   .arg(QDir::toNativeSeparators(target)));
             return 1;
         }
-        if (QFile::exists(targetCopy) && !QFile::remove(targetCopy)) {
-            Prompter::critical(parent, tr("Dateifehler"), tr("Fehler beim Kopieren der Working Copy Datei."));
+        // Its journals go too: our working copy moves there and must never meet them.
+        QString error;
+        QFile stale(targetCopy);
+        if (!DatabaseCheck::removeJournals(targetCopy, &error) || (stale.exists() && !stale.remove())) {
+            if (error.isEmpty())
+                error = stale.errorString();
+            Prompter::critical(parent, tr("Dateifehler"),
+                               tr("Fehler beim Kopieren der Working Copy Datei.") + QStringLiteral("\n") +
+                                   error);
             return 1;
         }
     }

@@ -1,8 +1,11 @@
 // Second process for the lifecycle tests.
 //   hold <working copy>          takes the working-copy lock, prints "locked", waits for stdin to close
-//   filesave <document> <wc>     writes a counter into the working copy and saves it in place, forever
+//   filesave <document> <wc> [n] writes a counter into the working copy and saves it in place keeping
+//                                n backups (3), forever
 //   open <document>              opens the document, prints "opened" or "refused", waits for stdin to close
-//   docsave <document>           opens the document, raises its counter and saves, forever
+//   docsave <document>           opens the document, prints "opened <counter> <modified>", raises its
+//                                counter and saves, forever
+#include "document/documenthost.h"
 #include "document/kqrdocument.h"
 #include "document/kqrsqltablemodel.h"
 #include "document/lifecycle/documentfilewriter.h"
@@ -37,7 +40,7 @@ int hold(const QString &workingCopy)
     return 0;
 }
 
-int fileSave(const QString &document, const QString &workingCopy)
+int fileSave(const QString &document, const QString &workingCopy, int backups)
 {
     ScriptedPrompter prompter; // a failure would otherwise wait for a click
     for (;;) {
@@ -63,7 +66,7 @@ int fileSave(const QString &document, const QString &workingCopy)
         QSqlDatabase::removeDatabase("child");
         std::printf("saving %d\n", i);
         std::fflush(stdout);
-        if (!DocumentFileWriter::saveInPlace(workingCopy, document, 3))
+        if (!DocumentFileWriter::saveInPlace(workingCopy, document, backups))
             return 4;
         std::printf("saved %d\n", i);
         std::fflush(stdout);
@@ -93,6 +96,7 @@ int documentSave(const QString &document)
     KQRDocument doc;
     if (doc.openDocument(document) != 0)
         return 2;
+    bool opened = false;
     for (;;) {
         KQRSqlTableModel *meta = doc.modelMeta();
         meta->fetch_all();
@@ -100,6 +104,10 @@ int documentSave(const QString &document)
         while (row < meta->rowCount() && meta->data(row, "key", Qt::EditRole).toString() != "counter")
             ++row;
         const int i = meta->data(row, "value", Qt::EditRole).toInt() + 1;
+        if (!opened) {
+            std::printf("opened %d %d\n", i - 1, doc_modified ? 1 : 0);
+            opened = true;
+        }
         meta->setData(row, "value", QString::number(i), Qt::EditRole);
         std::printf("saving %d\n", i);
         std::fflush(stdout);
@@ -122,7 +130,7 @@ int main(int argc, char **argv)
         if (args.size() >= 3 && mode == "hold")
             return hold(args.at(2));
         if (args.size() >= 4)
-            return fileSave(args.at(2), args.at(3));
+            return fileSave(args.at(2), args.at(3), args.size() >= 5 ? args.at(4).toInt() : 3);
         return 64;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -134,6 +142,6 @@ int main(int argc, char **argv)
     if (args.size() >= 3 && args.at(1) == "docsave")
         return documentSave(args.at(2));
     std::fprintf(stderr,
-                 "usage: lifecycle_child hold <wc> | filesave <doc> <wc> | open <doc> | docsave <doc>\n");
+                 "usage: lifecycle_child hold <wc> | filesave <doc> <wc> [n] | open <doc> | docsave <doc>\n");
     return 64;
 }

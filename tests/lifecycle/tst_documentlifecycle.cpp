@@ -20,7 +20,11 @@
 #include <QStorageInfo>
 #include <QtTest>
 
+#include <cerrno>
+#include <cstring>
+#include <sys/file.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -56,6 +60,55 @@ QVariant valueIn(const QString &path, const QString &sql)
     }
     QSqlDatabase::removeDatabase("peek");
     return result;
+}
+
+// A value read through the open document's own connection.
+QVariant valueOpen(const QString &sql)
+{
+    QSqlQuery q(KQRDocument::db);
+    return q.exec(sql) && q.next() ? q.value(0) : QVariant();
+}
+
+// The rows that give a document some bulk: a transaction over them spills pages into the file.
+QStringList fillerRows()
+{
+    QStringList rows{"CREATE TABLE filler(data BLOB)"};
+    for (int i = 0; i < 16; ++i)
+        rows << "INSERT INTO filler VALUES(randomblob(65536))";
+    return rows;
+}
+
+// What a crash in the middle of a transaction leaves: source as it lies on disk, with pages
+// of the unfinished transaction already written, copied to target together with its hot
+// journal, which alone can restore it.
+bool tornCopy(const QString &source, const QString &target)
+{
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "torn");
+        db.setDatabaseName(source);
+        if (db.open()) {
+            QSqlQuery q(db);
+            ok = q.exec("PRAGMA cache_size = 10") && q.exec("BEGIN") &&
+                 q.exec("UPDATE meta SET value = '99' WHERE key = 'counter'") &&
+                 q.exec("UPDATE filler SET data = zeroblob(65536)") && QFile::copy(source, target) &&
+                 QFile::copy(source + "-journal", target + "-journal") &&
+                 QFileInfo(target + "-journal").size() > 0;
+            q.exec("ROLLBACK");
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase("torn");
+    return ok;
+}
+
+// Zeroes pages of a database file, as a power cut leaves them.
+bool zeroPages(const QString &path, int first, int count)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite) || !f.seek(qint64(first) * 4096))
+        return false;
+    return f.write(QByteArray(count * 4096, '\0')) == count * 4096;
 }
 
 int metaRow(KQRSqlTableModel *meta, const QString &key)
@@ -118,6 +171,18 @@ private slots:
     void writeProtectedDocumentOpensWithWarning();
     void sampleProjectCannotBeSaved();
     void killedWhileSavingKeepsAWholeDocument();
+    void recoveredWorkIsUnsavedWork();
+    void journalsNeverMeetAFreshCopy_data();
+    void journalsNeverMeetAFreshCopy();
+    void damagedFilesAreNeverTaken_data();
+    void damagedFilesAreNeverTaken();
+    void plantedCodeNeverRuns_data();
+    void plantedCodeNeverRuns();
+    void lockHolderIsNamed();
+    void lockInReadOnlyFolderNamesTheFolder();
+    void leftoversOfKilledRunsAreRemoved();
+    void workingCopyTakesTheDocumentsModeAndNamesFit();
+    void sampleMarkerCountsOnlyInTheSampleProject();
 
 private:
     QString newDocument(const QString &name, const QString &version = QStringLiteral("0.3"),
@@ -681,9 +746,9 @@ void TestDocumentLifecycle::fullDiskKeepsDocumentOpen()
     QCOMPARE(doc.saveDocument(), 2);
     QCOMPARE(m_prompter->log().size(), 1);
     QCOMPARE(m_prompter->log().at(0).title, QString("Dateifehler"));
-    QCOMPARE(m_prompter->log().at(0).text, "Kopieren der Datei\n" +
-                                               QDir::toNativeSeparators(doc.getFilepathWorkingCopy()) +
-                                               "\n fehlgeschlagen.");
+    QCOMPARE(m_prompter->log().at(0).text,
+             "Kopieren der Datei\n" + QDir::toNativeSeparators(doc.getFilepathWorkingCopy()) +
+                 "\n fehlgeschlagen.\n" + QString::fromLocal8Bit(std::strerror(ENOSPC)));
     QCOMPARE(hashOf(path), before);
     // The document is open again on its working copy, with the edit.
     QVERIFY(doc.isStateValid());
@@ -730,7 +795,13 @@ void TestDocumentLifecycle::saveAsIntoReadOnlyFolderKeepsDocumentOpen()
     QCOMPARE(doc.saveDocument(folder + "/Ziel.wl2"), 2);
     QCOMPARE(m_prompter->log().size(), 1);
     QCOMPARE(m_prompter->log().at(0).kind, Prompter::Critical);
-    QCOMPARE(m_prompter->log().at(0).text, QString("Fehler beim Kopieren der Working Copy Datei."));
+    // With the system's reason: a read-only file system, or no permission.
+    const QString text = m_prompter->log().at(0).text;
+    QVERIFY2(text == "Fehler beim Kopieren der Working Copy Datei.\n" +
+                         QString::fromLocal8Bit(std::strerror(EROFS)) ||
+                 text == "Fehler beim Kopieren der Working Copy Datei.\n" +
+                             QString::fromLocal8Bit(std::strerror(EACCES)),
+             qPrintable(text));
     QVERIFY(doc.isStateValid());
     QCOMPARE(doc.getFilepath(), path);
     QCOMPARE(doc.modelKqr()->data(0, "name", Qt::EditRole).toString(), QString("Entwurf"));
@@ -796,32 +867,32 @@ void TestDocumentLifecycle::sampleProjectCannotBeSaved()
 
 void TestDocumentLifecycle::killedWhileSavingKeepsAWholeDocument()
 {
-    const QString path = newDocument("Absturz.wl2", "0.3", {"CREATE TABLE filler(data BLOB)"});
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "fill");
-        db.setDatabaseName(path);
-        QVERIFY(db.open());
-        QSqlQuery q(db);
-        for (int i = 0; i < 16; ++i)
-            QVERIFY(q.exec("INSERT INTO filler VALUES(randomblob(65536))"));
-        db.close();
-    }
-    QSqlDatabase::removeDatabase("fill");
+    const QString path = newDocument("Absturz.wl2", "0.3", fillerRows());
 
     const quint32 seed = QRandomGenerator::global()->generate();
     QRandomGenerator random(seed);
     int previous = 0;
     int completed = 0;
+    int opened = 0;
+    // What the working copy holds at least (the last completed save or what a child took up),
+    // and at most (the largest counter a child began to save).
+    int inCopyAtLeast = 0;
+    int inCopyAtMost = 0;
     // The file-level test kills a lighter child 40 times; here every start pays for a whole
-    // application, so fewer kills, more (bounded) while too few saves completed.
-    for (int kill = 0; kill < 20 || (completed < 3 && kill < 60); ++kill) {
+    // application, so fewer kills, more (bounded) while too few saves completed. Every third
+    // kill lands at a random moment of the start: in the open, the recovery or the first save.
+    for (int kill = 0; kill < 30 || (completed < 3 && kill < 60); ++kill) {
         QProcess child;
         child.start(childPath(), {"docsave", path});
         QVERIFY(child.waitForStarted());
-        // Kill at a random moment after the child has started saving.
-        QVERIFY(child.waitForReadyRead(10000));
-        QByteArray output = child.readAllStandardOutput();
-        QTest::qWait(int(random.bounded(0, 150)));
+        QByteArray output;
+        if (kill % 3 == 1) {
+            QTest::qWait(int(random.bounded(0, 200)));
+        } else {
+            QVERIFY(child.waitForReadyRead(10000));
+            output = child.readAllStandardOutput();
+            QTest::qWait(int(random.bounded(0, 150)));
+        }
         child.kill();
         QVERIFY(child.waitForFinished(5000));
         output += child.readAllStandardOutput();
@@ -838,15 +909,356 @@ void TestDocumentLifecycle::killedWhileSavingKeepsAWholeDocument()
                                   .arg(counter);
         QVERIFY2(integrity == "ok", qPrintable(where + " " + integrity));
         QVERIFY2(counter == (saved > 0 ? saved : previous) || counter == saving, qPrintable(where));
-        previous = counter;
         for (int g = 0; g < BackupRotation::DefaultNumberOfBackups; ++g) {
             const QString backup = BackupRotation::backupName(path, g);
             if (QFile::exists(backup))
                 QVERIFY2(valueIn(backup, "PRAGMA integrity_check").toString() == "ok",
                          qPrintable(where + backup));
         }
+        // Nothing recovered is lost: the child took up the newest work, and work that is not
+        // in the document counts as unsaved.
+        const int at = output.indexOf("opened ");
+        if (at >= 0) {
+            ++opened;
+            const QList<QByteArray> fields = output.mid(at).split('\n').first().split(' ');
+            const int found = fields.value(1).toInt();
+            QVERIFY2(found >= qMax(inCopyAtLeast, previous) && found <= qMax(inCopyAtMost, previous),
+                     qPrintable(where + QStringLiteral(", opened with %1").arg(found)));
+            if (found != previous)
+                QVERIFY2(fields.value(2) == "1", qPrintable(where + ": recovered work not marked"));
+            inCopyAtLeast = found;
+        }
+        inCopyAtLeast = qMax(inCopyAtLeast, saved);
+        inCopyAtMost = qMax(inCopyAtMost, saving);
+        previous = counter;
     }
     QVERIFY2(completed >= 3, "too few saves completed before a kill; the timing shows nothing");
+    QVERIFY(opened >= 3);
+    // Copies of killed saves are cleared by the next open; at most the last one is left.
+    // Each kind of temporary file: at most the one of the last kill is left.
+    const QStringList temporaries = QDir(m_dir).entryList(QDir::Files | QDir::Hidden).filter(".tmp");
+    for (const char *kind : {".%1.save-", ".%1.bak.save-", ".%1.workingcopy.save-"})
+        QVERIFY2(temporaries.filter(QString(kind).arg("Absturz.wl2")).size() <= 1,
+                 qPrintable(temporaries.join(' ')));
+
+    // The last working copy is taken up as the children did, marked unsaved where it differs.
+    KQRDocument doc;
+    QCOMPARE(doc.openDocument(path), 0);
+    const int found = valueOpen("SELECT value FROM meta WHERE key='counter'").toInt();
+    QVERIFY(found >= qMax(inCopyAtLeast, previous) && found <= qMax(inCopyAtMost, previous));
+    QCOMPARE(doc_modified, m_prompter->count(Prompter::Question) == 1);
+    if (found != previous)
+        QVERIFY(doc_modified);
+    QVERIFY(doc.closeDocument());
+}
+
+void TestDocumentLifecycle::recoveredWorkIsUnsavedWork()
+{
+    const QString path = newDocument("Absturz.wl2");
+    const QString wc = path + ".workingcopy";
+    // Taken up, a copy with unsaved work counts as modified: quitting asks before it is lost.
+    QCOMPARE(fixtures::buildCurrent(wc, "0.3", {"UPDATE meta SET value='7' WHERE key='counter'"}), QString());
+    m_prompter->answer(QMessageBox::Yes);
+    KQRDocument doc;
+    QCOMPARE(doc.openDocument(path), 0);
+    QCOMPARE(m_prompter->count(Prompter::Question), 1);
+    QCOMPARE(valueOpen("SELECT value FROM meta WHERE key='counter'").toString(), QString("7"));
+    QVERIFY(doc_modified);
+    QVERIFY(doc.closeDocument());
+
+    // A copy equal to the document has nothing to lose: taken without a question.
+    QVERIFY(QFile::copy(path, wc));
+    doc_modified = true;
+    m_prompter->clear();
+    QCOMPARE(doc.openDocument(path), 0);
+    QVERIFY2(m_prompter->log().isEmpty(), qPrintable(m_prompter->dump()));
+    QVERIFY(!doc_modified);
+    QVERIFY(doc.closeDocument());
+}
+
+void TestDocumentLifecycle::journalsNeverMeetAFreshCopy_data()
+{
+    QTest::addColumn<QString>("left");
+    QTest::newRow("document with its own hot journal") << "document";
+    QTest::newRow("discarded copy with its journal") << "copy";
+    QTest::newRow("journal without a copy") << "journal";
+}
+
+void TestDocumentLifecycle::journalsNeverMeetAFreshCopy()
+{
+    QFETCH(QString, left);
+    const QString path = m_dir + "/Journal.wl2";
+    const QString wc = path + ".workingcopy";
+    // An older state of the diary, half-way through a transaction: its journal holds pages
+    // with counter 5.
+    const QString other = newDocument("Anderes.wl2", "0.3",
+                                      fillerRows() << "UPDATE meta SET value = '5' WHERE key = 'counter'");
+    if (left == "document") {
+        QVERIFY(QFile::copy(other, m_dir + "/Quelle.wl2"));
+        QVERIFY(tornCopy(m_dir + "/Quelle.wl2", path));
+    } else {
+        newDocument("Journal.wl2", "0.3", fillerRows());
+        QVERIFY(tornCopy(other, wc));
+        if (left == "journal")
+            QVERIFY(QFile::remove(wc));
+    }
+    const QByteArray before = hashOf(path);
+    m_prompter->answer(QMessageBox::No);
+    KQRDocument doc;
+    QCOMPARE(doc.openDocument(path), 0);
+    QCOMPARE(m_prompter->count(Prompter::Question), left == "copy" ? 1 : 0);
+    QCOMPARE(valueOpen("PRAGMA integrity_check").toString(), QString("ok"));
+    // The copy holds the document's last whole state: an unfinished transaction of the document
+    // is rolled back, and pages of another state never come in.
+    QCOMPARE(valueOpen("SELECT value FROM meta WHERE key='counter'").toString(),
+             QString(left == "document" ? "5" : "0"));
+    QCOMPARE(valueOpen("SELECT count(*) FROM filler WHERE data = zeroblob(65536)").toInt(), 0);
+    QVERIFY(!QFile::exists(wc + "-journal"));
+    // The document itself is never written by an open, not even its journal.
+    QCOMPARE(hashOf(path), before);
+    QCOMPARE(QFile::exists(path + "-journal"), left == "document");
+    QCOMPARE(doc.saveDocument(), 0);
+    QVERIFY(doc.closeDocument());
+    QFile::remove(path + "-journal");
+    QCOMPARE(valueIn(path, "PRAGMA integrity_check").toString(), QString("ok"));
+}
+
+void TestDocumentLifecycle::damagedFilesAreNeverTaken_data()
+{
+    QTest::addColumn<QString>("damaged");
+    QTest::newRow("left working copy") << "copy";
+    QTest::newRow("document") << "document";
+    QTest::newRow("working copy before the save") << "save";
+}
+
+void TestDocumentLifecycle::damagedFilesAreNeverTaken()
+{
+    QFETCH(QString, damaged);
+    const QString path = newDocument("Strom.wl2", "0.3", fillerRows());
+    const QString wc = path + ".workingcopy";
+    if (damaged == "copy") {
+        QVERIFY(QFile::copy(path, wc));
+        QVERIFY(zeroPages(wc, 3, 4));
+    } else if (damaged == "document") {
+        QVERIFY(zeroPages(path, 3, 4));
+    }
+    const QByteArray before = hashOf(path);
+    const QByteArray copyBefore = hashOf(wc);
+    KQRDocument doc;
+    if (damaged == "copy") {
+        // Said to be damaged; not even Yes takes it up, and the default keeps it for rescue.
+        m_prompter->answer(QMessageBox::Yes);
+        QCOMPARE(doc.openDocument(path), 1);
+        QCOMPARE(doc.openDocument(path), 1);
+        QCOMPARE(m_prompter->count(Prompter::Question), 2);
+        QVERIFY(m_prompter->log().at(0).text.contains("beschädigt"));
+        QVERIFY(m_prompter->log().at(0).text.contains(QDir::toNativeSeparators(wc)));
+        QCOMPARE(hashOf(wc), copyBefore);
+        // Discarded, the saved document opens.
+        m_prompter->answer(QMessageBox::No);
+        QCOMPARE(doc.openDocument(path), 0);
+        QCOMPARE(valueOpen("PRAGMA integrity_check").toString(), QString("ok"));
+        QVERIFY(doc.closeDocument());
+    } else if (damaged == "document") {
+        QCOMPARE(doc.openDocument(path), 2);
+        QCOMPARE(m_prompter->log().size(), 1);
+        QVERIFY2(m_prompter->log().at(0).text.contains("beschädigt"), qPrintable(m_prompter->dump()));
+        QCOMPARE(QDir(m_dir).entryList(QDir::Files | QDir::Hidden), QStringList{"Strom.wl2"});
+    } else {
+        QCOMPARE(doc.openDocument(path), 0);
+        QVERIFY(zeroPages(doc.getFilepathWorkingCopy(), 3, 4));
+        QCOMPARE(doc.saveDocument(), 2);
+        QVERIFY2(m_prompter->hasText("beschädigt"), qPrintable(m_prompter->dump()));
+        QVERIFY(!QFile::exists(BackupRotation::backupName(path, 0)));
+        QVERIFY(doc.closeDocument());
+    }
+    QCOMPARE(hashOf(path), before);
+}
+
+void TestDocumentLifecycle::plantedCodeNeverRuns_data()
+{
+    QTest::addColumn<QString>("planted");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("DELETE on update") << "CREATE TRIGGER wipe AFTER UPDATE ON meta BEGIN DELETE FROM kqr; END"
+                                      << "wipe";
+    QTest::newRow("UPDATE of the version")
+        << "CREATE TRIGGER version AFTER UPDATE ON meta BEGIN UPDATE meta SET value = '9.9' WHERE key = "
+           "'fileversion'; END"
+        << "version";
+    QTest::newRow("INSERT on update")
+        << "CREATE TRIGGER plant BEFORE UPDATE ON meta BEGIN INSERT INTO meta VALUES ('planted', '1'); END"
+        << "plant";
+    QTest::newRow("RAISE blocks writes")
+        << "CREATE TRIGGER refuse BEFORE UPDATE ON meta BEGIN SELECT RAISE(ABORT, 'gesperrt'); END"
+        << "refuse";
+    QTest::newRow("on insert into the photo table")
+        << "CREATE TRIGGER photos AFTER INSERT ON entry_photo BEGIN DELETE FROM kqr; END"
+        << "photos";
+    QTest::newRow("view") << "CREATE VIEW sicht AS SELECT key FROM meta"
+                          << "sicht";
+    QTest::newRow("name that is SQL")
+        << "CREATE TRIGGER \"x\"\"; DROP TABLE kqr; --\" AFTER UPDATE ON meta BEGIN DELETE FROM kqr; END"
+        << "x\"; DROP TABLE kqr; --";
+}
+
+void TestDocumentLifecycle::plantedCodeNeverRuns()
+{
+    QFETCH(QString, planted);
+    QFETCH(QString, name);
+    const QString path = newDocument("Fremd.wl2", "0.3", {planted});
+    KQRDocument doc;
+    QCOMPARE(doc.openDocument(path), 0);
+    // Said once, with what was removed.
+    QCOMPARE(m_prompter->log().size(), 1);
+    QVERIFY2(m_prompter->log().at(0).text.contains(name), qPrintable(m_prompter->dump()));
+    QCOMPARE(valueOpen("SELECT count(*) FROM sqlite_master WHERE type IN ('trigger', 'view')").toInt(), 0);
+    QVERIFY(doc.appendEntry() >= 0);
+    QVERIFY(doc.appendEntryPhoto1(doc.maxEntryID(), QDate(2026, 3, 5), "Foto", 0) >= 0);
+    QCOMPARE(doc.saveDocument(), 0);
+    QVERIFY(doc.closeDocument());
+    QCOMPARE(valueIn(path, "SELECT count(*) FROM sqlite_master WHERE type IN ('trigger', 'view')").toInt(),
+             0);
+    QCOMPARE(valueIn(path, "SELECT count(*) FROM kqr").toInt(), 1);
+    QCOMPARE(valueIn(path, "SELECT value FROM meta WHERE key='fileversion'").toString(), QString("0.3"));
+    QVERIFY(!valueIn(path, "SELECT value FROM meta WHERE key='planted'").isValid());
+    QCOMPARE(valueIn(path, "SELECT count(*) FROM entry_photo").toInt(), 1);
+    // The saved file opens again without a word.
+    m_prompter->clear();
+    QCOMPARE(doc.openDocument(path), 0);
+    QVERIFY2(m_prompter->log().isEmpty(), qPrintable(m_prompter->dump()));
+    QVERIFY(doc.closeDocument());
+}
+
+void TestDocumentLifecycle::lockHolderIsNamed()
+{
+    const QString path = newDocument("Netz.wl2");
+    const QString lockFile = WorkingCopyLock::lockFilePath(path + ".workingcopy");
+    QFile f(lockFile);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("4242\nwerkolog\nbaustelle-laptop\n");
+    f.close();
+    const QByteArray lockBefore = hashOf(lockFile);
+
+    KQRDocument doc;
+    m_prompter->answer(QMessageBox::No);
+    QCOMPARE(doc.openDocument(path), 1);
+    QCOMPARE(m_prompter->log().size(), 1);
+    const QString text = m_prompter->log().at(0).text;
+    QVERIFY2(text.contains("\"baustelle-laptop\"") && text.contains("4242"), qPrintable(text));
+    QCOMPARE(hashOf(lockFile), lockBefore);
+    QVERIFY(!QFile::exists(path + ".workingcopy"));
+
+    // Taken over after the question: the lock is ours now.
+    m_prompter->answer(QMessageBox::Yes);
+    QCOMPARE(doc.openDocument(path), 0);
+    QVERIFY(hashOf(lockFile) != lockBefore);
+    QVERIFY(WorkingCopyLock::isHeld(path + ".workingcopy"));
+    QVERIFY(doc.closeDocument());
+    QVERIFY(!QFile::exists(lockFile));
+}
+
+void TestDocumentLifecycle::lockInReadOnlyFolderNamesTheFolder()
+{
+    const QString folder = m_dir + "/nurlesen";
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + "/Alt.wl2";
+    QCOMPARE(fixtures::buildCurrent(path), QString());
+    // A crash left a lock of a process that is gone; then the folder became read-only.
+    QFile f(WorkingCopyLock::lockFilePath(path + ".workingcopy"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("999999\nwerkolog\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    f.close();
+    const QByteArray dir = QFile::encodeName(folder);
+    const bool mounted =
+        ::geteuid() == 0 && ::mount(dir.constData(), dir.constData(), nullptr, MS_BIND, nullptr) == 0 &&
+        ::mount(nullptr, dir.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    if (!mounted) {
+        if (::geteuid() == 0)
+            QSKIP("as root without mount, a read-only folder cannot be made");
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    }
+    KQRDocument doc;
+    QCOMPARE(doc.openDocument(path), 2);
+    QCOMPARE(m_prompter->log().size(), 1);
+    const QString text = m_prompter->log().at(0).text;
+    QVERIFY2(text.contains("kann keine Arbeitskopie angelegt werden") &&
+                 text.contains(QDir::toNativeSeparators(folder)) && !text.contains("Programmfenster"),
+             qPrintable(text));
+    if (mounted)
+        ::umount2(dir.constData(), MNT_DETACH);
+    else
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+void TestDocumentLifecycle::leftoversOfKilledRunsAreRemoved()
+{
+    const QString path = newDocument("Rest.wl2");
+    const QStringList leftovers{".Rest.wl2.save-a1b2c3.tmp", ".Rest.wl2.workingcopy.save-d4e5f6.tmp",
+                                ".Rest.wl2.bak.save-g7h8i9.tmp"};
+    // Still written by a live process, and a copy of another document: both stay.
+    const QStringList kept{".Rest.wl2.save-j1k2l3.tmp", ".Andere.wl2.save-m4n5o6.tmp"};
+    for (const QString &name : leftovers + kept) {
+        QFile f(m_dir + '/' + name);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+    }
+    QFile held(m_dir + '/' + kept.first());
+    QVERIFY(held.open(QIODevice::ReadOnly));
+    QCOMPARE(::flock(held.handle(), LOCK_EX | LOCK_NB), 0);
+
+    KQRDocument doc;
+    QCOMPARE(doc.openDocument(path), 0);
+    for (const QString &name : leftovers)
+        QVERIFY2(!QFile::exists(m_dir + '/' + name), qPrintable(name));
+    for (const QString &name : kept)
+        QVERIFY2(QFile::exists(m_dir + '/' + name), qPrintable(name));
+    QVERIFY(doc.closeDocument());
+}
+
+void TestDocumentLifecycle::workingCopyTakesTheDocumentsModeAndNamesFit()
+{
+    const QString path = newDocument("Privat.wl2");
+    QVERIFY(::chmod(QFile::encodeName(path).constData(), 0600) == 0);
+    const mode_t mask = ::umask(022);
+    KQRDocument doc;
+    QCOMPARE(doc.openDocument(path), 0);
+    struct stat st;
+    QCOMPARE(::stat(QFile::encodeName(doc.getFilepathWorkingCopy()).constData(), &st), 0);
+    QCOMPARE(int(st.st_mode & 0777), 0600);
+    QVERIFY(doc.closeDocument());
+    ::umask(mask);
+
+    // The longest name leaves room for every file made beside it; one byte more is refused
+    // with the reason.
+    const long max = ::pathconf(QFile::encodeName(m_dir).constData(), _PC_NAME_MAX);
+    const int longest = int(max) - 29;
+    const QString fits = newDocument(QString(longest - 4, QChar('l')) + ".wl2");
+    QCOMPARE(doc.openDocument(fits), 0);
+    QCOMPARE(doc.saveDocument(), 0);
+    QVERIFY(QFile::exists(BackupRotation::backupName(fits, 0)));
+    QVERIFY(doc.closeDocument());
+    const QString tooLong = newDocument(QString(longest - 3, QChar('l')) + ".wl2");
+    m_prompter->clear();
+    QCOMPARE(doc.openDocument(tooLong), 1);
+    QCOMPARE(m_prompter->log().size(), 1);
+    QVERIFY2(m_prompter->log().at(0).text.contains(
+                 QStringLiteral("zu lang (%1 Bytes, erlaubt sind höchstens %2 Bytes)")
+                     .arg(longest + 1)
+                     .arg(longest)),
+             qPrintable(m_prompter->dump()));
+}
+
+void TestDocumentLifecycle::sampleMarkerCountsOnlyInTheSampleProject()
+{
+    // A sender may set the sample marker in any file; it must not make that file unsaveable.
+    const QString path = newDocument("Geschickt.wl2", "0.3", {"INSERT INTO meta VALUES('isdp','42')"});
+    KQRDocument doc;
+    QCOMPARE(doc.openDocument(path), 0);
+    QVERIFY(!doc.isDemoProject());
+    QCOMPARE(doc.saveDocument(), 0);
+    QCOMPARE(doc.saveDocument(m_dir + "/Kopie.wl2"), 0);
+    QVERIFY2(m_prompter->log().isEmpty(), qPrintable(m_prompter->dump()));
+    QVERIFY(doc.closeDocument());
 }
 
 QTEST_MAIN(TestDocumentLifecycle)

@@ -11,6 +11,8 @@
 #include <QSqlQuery>
 #include <QtTest>
 
+#include <cerrno>
+#include <cstring>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -100,6 +102,7 @@ private slots:
     void fullDiskLosesNothing();
     void readOnlyFolderLosesNothing();
     void lockRefusedWhileAnotherProcessHoldsIt();
+    void killedDuringSavesNeverLosesTheFile_data();
     void killedDuringSavesNeverLosesTheFile();
 
 private:
@@ -259,8 +262,10 @@ void TestFileLifecycle::fullDiskLosesNothing()
     QVERIFY(!DocumentFileWriter::saveInPlace(wc, doc, 5));
     QCOMPARE(prompter.log().size(), 1);
     QCOMPARE(prompter.log().at(0).title, QString("Dateifehler"));
-    QCOMPARE(prompter.log().at(0).text,
-             "Kopieren der Datei\n" + QDir::toNativeSeparators(wc) + "\n fehlgeschlagen.");
+    // The system's reason is named.
+    QCOMPARE(prompter.log().at(0).text, "Kopieren der Datei\n" + QDir::toNativeSeparators(wc) +
+                                            "\n fehlgeschlagen.\n" +
+                                            QString::fromLocal8Bit(std::strerror(ENOSPC)));
     QCOMPARE(readFile(doc), old);
     QCOMPARE(readFile(BackupRotation::backupName(doc, 0)), QByteArray("bak0"));
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name),
@@ -288,7 +293,9 @@ void TestFileLifecycle::readOnlyFolderLosesNothing()
     QVERIFY(!DocumentFileWriter::saveAs(wc, folder + "/Neu.wl2"));
     QCOMPARE(prompter.log().size(), 2);
     QCOMPARE(prompter.log().at(1).kind, Prompter::Critical);
-    QCOMPARE(prompter.log().at(1).text, QString("Fehler beim Kopieren der Working Copy Datei."));
+    QCOMPARE(prompter.log().at(1).text,
+             "Fehler beim Kopieren der Working Copy Datei.\n" +
+                 QString::fromLocal8Bit(std::strerror(mount.ok() ? EROFS : EACCES)));
     QCOMPARE(readFile(doc), QByteArray("old"));
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), QStringList{"Nur.wl2"});
     if (!mount.ok())
@@ -332,8 +339,17 @@ void TestFileLifecycle::lockRefusedWhileAnotherProcessHoldsIt()
     QCOMPARE(lock.lock(wc), WorkingCopyLock::Acquired);
 }
 
+void TestFileLifecycle::killedDuringSavesNeverLosesTheFile_data()
+{
+    QTest::addColumn<int>("backups");
+    QTest::newRow("three backups") << 3;
+    // The single backup is replaced, never removed first: after the first save there is always one.
+    QTest::newRow("one backup") << 1;
+}
+
 void TestFileLifecycle::killedDuringSavesNeverLosesTheFile()
 {
+    QFETCH(int, backups);
     const QString doc = m_dir + "/Absturz.wl2";
     const QString wc = doc + ".workingcopy";
     {
@@ -359,7 +375,7 @@ void TestFileLifecycle::killedDuringSavesNeverLosesTheFile()
     int kill = 0;
     for (; kill < 40 || (completed < 3 && kill < 120); ++kill) {
         QProcess child;
-        child.start(childPath(), {"filesave", doc, wc});
+        child.start(childPath(), {"filesave", doc, wc, QString::number(backups)});
         QVERIFY(child.waitForStarted());
         // Kill at a random moment after the child has started saving.
         QVERIFY(child.waitForReadyRead(10000));
@@ -390,16 +406,27 @@ void TestFileLifecycle::killedDuringSavesNeverLosesTheFile()
         const int old = saved > 0 ? saved : previous;
         QVERIFY2(state.second == old || state.second == saving, qPrintable(where));
         previous = state.second;
-        for (int g = 0; g < 3; ++g) {
+        for (int g = 0; g < backups; ++g) {
             const QString backup = BackupRotation::backupName(doc, g);
             if (QFile::exists(backup))
                 QVERIFY2(inspect(backup).first == "ok", qPrintable(where + " " + backup));
         }
+        // Once a save completed there is a backup; a single one is never missing, more may be
+        // between moving up and taking the newest.
+        if (completed > 0)
+            QVERIFY2(QFile::exists(BackupRotation::backupName(doc, 0)) ||
+                         (backups > 1 && QFile::exists(BackupRotation::backupName(doc, 1))),
+                     qPrintable(where + ": no backup"));
+        QVERIFY2(!QFile::exists(BackupRotation::backupName(doc, backups)), qPrintable(where));
     }
     qInfo("%d kills, %d with a completed save", kill, completed);
     QVERIFY2(completed >= 3, "too few saves completed before a kill; the timing shows nothing");
     // Copies interrupted by a kill are cleared by the next save; at most the last one is left.
-    QVERIFY(QDir(m_dir).entryList(QDir::Files | QDir::Hidden).filter(".tmp").size() <= 1);
+    // Each kind of temporary file: at most the one of the last kill is left.
+    const QStringList temporaries = QDir(m_dir).entryList(QDir::Files | QDir::Hidden).filter(".tmp");
+    for (const char *kind : {".%1.save-", ".%1.bak.save-", ".%1.workingcopy.save-"})
+        QVERIFY2(temporaries.filter(QString(kind).arg("Absturz.wl2")).size() <= 1,
+                 qPrintable(temporaries.join(' ')));
 }
 
 QTEST_MAIN(TestFileLifecycle)

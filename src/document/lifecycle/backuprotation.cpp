@@ -88,6 +88,8 @@ void BackupRotation::rotate(const QString &documentPath, int n)
 bool BackupRotation::keepAsNewest(const QString &documentPath)
 {
     const QString newest = backupName(documentPath, 0);
+    // A name made by a save that was killed before its rename.
+    DurableFile::removeLeftovers(newest);
     QString error;
     if (QFile::exists(documentPath) && DurableFile::linkOrCopyReplacing(documentPath, newest, &error))
         return true;

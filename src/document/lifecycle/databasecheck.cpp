@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -72,7 +73,12 @@ QStringList DatabaseCheck::journalFiles(const QString &path)
 bool DatabaseCheck::removeJournals(const QString &path, QString *reason)
 {
     for (const QString &journal : journalFiles(path)) {
-        if (::unlink(QFile::encodeName(journal).constData()) != 0 && errno != ENOENT) {
+        const QByteArray name = QFile::encodeName(journal);
+        struct stat st;
+        // Checked first: a read-only folder refuses even the removal of a name that is not there.
+        if (::lstat(name.constData(), &st) != 0)
+            continue;
+        if (::unlink(name.constData()) != 0 && errno != ENOENT) {
             *reason = QString::fromLocal8Bit(std::strerror(errno));
             return false;
         }

@@ -18,17 +18,22 @@ QString resolved(const QString &path)
     const QFileInfo info(path);
     return info.isSymLink() ? info.symLinkTarget() : path;
 }
+
+// The system's own reason on a line of its own, so a full disk says so.
+QString withReason(const QString &error)
+{
+    return error.isEmpty() ? QString() : QStringLiteral("\n") + error;
+}
 } // namespace
 
-QString DocumentFileWriter::writeTemporary(const QString &workingCopy, const QString &target)
+QString DocumentFileWriter::writeTemporary(const QString &workingCopy, const QString &target, QString *error)
 {
     // The document is ours while we save it: copies of it left by an interrupted save are stale.
     DurableFile::removeLeftovers(target);
-    QString error;
-    const QString temp = DurableFile::copyToTemporary(workingCopy, target, &error);
+    const QString temp = DurableFile::copyToTemporary(workingCopy, target, error);
     if (temp.isEmpty())
         qWarning("Copy of %s beside %s failed: %s", qPrintable(workingCopy), qPrintable(target),
-                 qPrintable(error));
+                 qPrintable(*error));
     return temp;
 }
 
@@ -37,24 +42,26 @@ bool DocumentFileWriter::saveInPlace(const QString &workingCopy, const QString &
     QWidget *parent = DocumentHost::instance()->messageParent();
     const QString target = resolved(documentPath);
     // The new contents are complete on disk before any old file is moved.
-    const QString temp = writeTemporary(workingCopy, target);
+    QString error;
+    const QString temp = writeTemporary(workingCopy, target, &error);
     if (temp.isEmpty()) {
         Prompter::warning(
             parent, tr("Dateifehler"),
-            tr("Kopieren der Datei\n%1\n fehlgeschlagen.").arg(QDir::toNativeSeparators(workingCopy)));
+            tr("Kopieren der Datei\n%1\n fehlgeschlagen.").arg(QDir::toNativeSeparators(workingCopy)) +
+                withReason(error));
         return false;
     }
     if (n > 0) {
         BackupRotation::rotate(target, n);
         BackupRotation::keepAsNewest(target);
     }
-    QString error;
     if (!DurableFile::replace(temp, target, &error)) {
         qWarning("Rename onto %s failed: %s", qPrintable(target), qPrintable(error));
         QFile::remove(temp);
         Prompter::warning(
             parent, tr("Dateifehler"),
-            tr("Kopieren der Datei\n%1\n fehlgeschlagen.").arg(QDir::toNativeSeparators(workingCopy)));
+            tr("Kopieren der Datei\n%1\n fehlgeschlagen.").arg(QDir::toNativeSeparators(workingCopy)) +
+                withReason(error));
         return false;
     }
     return true;
@@ -71,12 +78,13 @@ bool DocumentFileWriter::saveAs(const QString &workingCopy, const QString &targe
             tr("Die Datei\n%1\nkonnte nicht gelöscht werden.").arg(QDir::toNativeSeparators(target)));
         return false;
     }
-    const QString temp = writeTemporary(workingCopy, path);
     QString error;
+    const QString temp = writeTemporary(workingCopy, path, &error);
     if (temp.isEmpty() || !DurableFile::replace(temp, path, &error)) {
         if (!temp.isEmpty())
             QFile::remove(temp);
-        Prompter::critical(parent, tr("Dateifehler"), tr("Fehler beim Kopieren der Working Copy Datei."));
+        Prompter::critical(parent, tr("Dateifehler"),
+                           tr("Fehler beim Kopieren der Working Copy Datei.") + withReason(error));
         return false;
     }
     return true;

@@ -16,5 +16,5 @@ public:
     static bool saveAs(const QString &workingCopy, const QString &target);
 
 private:
-    static QString writeTemporary(const QString &workingCopy, const QString &target);
+    static QString writeTemporary(const QString &workingCopy, const QString &target, QString *error);
 };
