@@ -165,6 +165,8 @@ KQRSettingsExchange::ImportResult Reader::run()
             ok = readCompleterTexts();
         // Anything else (blank lines, stray values, end markers) starts no section.
     }
+    // Thousands of broken entries, in one section or in many, give one message, not one each.
+    reportUnknownTypes();
     m_settings.sync();
     fillCompanyFormats(result);
     // A store that could not be written has taken nothing over, whatever was read.
@@ -313,11 +315,6 @@ void Reader::reportUnknownTypes()
 
 bool Reader::readCompleterTexts()
 {
-    // Thousands of broken entries give one message after the section, not one each.
-    struct Report {
-        Reader *reader;
-        ~Report() { reader->reportUnknownTypes(); }
-    } report{this};
     QList<CompleterValue> values;
     QString line;
     while (true) {
