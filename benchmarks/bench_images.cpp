@@ -39,6 +39,8 @@ const QList<Case> &cases()
         {"JPEG header 30000x30000", [] { return jpegDeclaring(QSize(30000, 30000)); }},
         {"JPEG header 45000x45000", [] { return jpegDeclaring(QSize(45000, 45000)); }},
         {"JPEG header 65500x65500", [] { return jpegDeclaring(QSize(65500, 65500)); }},
+        {"progressive JPEG 8000x8000", [] { return jpegDeclaring(QSize(8000, 8000), true); }},
+        {"progressive JPEG 30000x30000", [] { return jpegDeclaring(QSize(30000, 30000), true); }},
         {"1-bit PNG 30000x30000", [] { return monoPng(30000, 30000); }},
         {"SVG named .jpg",
          [] {

@@ -110,10 +110,16 @@ inline QString markCorner(const QImage &image)
 }
 
 // A small JPEG whose frame header claims another size: a picture bomb of a few hundred bytes.
-inline QByteArray jpegDeclaring(const QSize &size)
+// Progressive, the decoder keeps coefficients for the whole declared size.
+inline QByteArray jpegDeclaring(const QSize &size, bool progressive = false)
 {
-    QByteArray jpeg = encoded(marked(16, 16), "JPEG");
-    const int sof = jpeg.indexOf(QByteArray("\xFF\xC0", 2));
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "JPEG");
+    writer.setProgressiveScanWrite(progressive);
+    writer.write(marked(16, 16));
+    const int sof = jpeg.indexOf(QByteArray(progressive ? "\xFF\xC2" : "\xFF\xC0", 2));
     if (sof < 0)
         return QByteArray();
     qToBigEndian(quint16(size.height()), jpeg.data() + sof + 5);

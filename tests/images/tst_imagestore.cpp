@@ -309,6 +309,11 @@ void TestImageStore::picturesFromOutside_data()
         << "bomb30000.jpg" << jpegDeclaring(QSize(30000, 30000)) << QSize(1000, 1000) << QString();
     QTest::newRow("JPEG header of 65500 x 65500")
         << "bomb65500.jpg" << jpegDeclaring(QSize(65500, 65500)) << QSize() << tooLarge.arg("65500 × 65500");
+    QTest::newRow("progressive JPEG header of 30000 x 30000")
+        << "progressive.jpg" << jpegDeclaring(QSize(30000, 30000), true) << QSize()
+        << tooLarge.arg("30000 × 30000");
+    QTest::newRow("progressive JPEG of 4000 x 3000")
+        << "progressive-photo.jpg" << jpegDeclaring(QSize(4000, 3000), true) << QSize(1000, 750) << QString();
     QTest::newRow("JPEG header of 60000 x 2000, decoded scaled")
         << "wide.jpg" << jpegDeclaring(QSize(60000, 2000)) << QSize(1000, 33) << QString();
     QTest::newRow("1-bit PNG of 30000 x 30000")

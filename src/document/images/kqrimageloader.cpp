@@ -1,6 +1,7 @@
 #include "document/images/kqrimageloader.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 
@@ -12,11 +13,60 @@ const QList<QByteArray> &KQRImageLoader::acceptedFormats()
     return formats;
 }
 
-QSize KQRImageLoader::decodedSize(const QByteArray &format, const QSize &declared, int box)
+bool KQRImageLoader::decodesInStrips(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const auto byte = [&file](uchar *b) { return file.getChar(reinterpret_cast<char *>(b)); };
+    uchar b = 0, marker = 0;
+    if (!byte(&b) || b != 0xFF || !byte(&marker) || marker != 0xD8)
+        return false;
+    int frameComponents = 0;
+    // Segments before the first scan: a bounded walk, whatever the file claims.
+    for (int segment = 0; segment < 10000; ++segment) {
+        do {
+            if (!byte(&b))
+                return false;
+        } while (b != 0xFF);
+        do {
+            if (!byte(&marker))
+                return false;
+        } while (marker == 0xFF);
+        if (marker == 0x01 || marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7))
+            continue; // no length
+        uchar high = 0, low = 0;
+        if (marker == 0xD9 || !byte(&high) || !byte(&low))
+            return false;
+        const int length = (high << 8) | low;
+        if (length < 2)
+            return false;
+        const qint64 next = file.pos() + length - 2;
+        const bool frame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame) {
+            // Only baseline and extended sequential Huffman frames decode in strips.
+            if (marker != 0xC0 && marker != 0xC1)
+                return false;
+            const QByteArray header = file.read(6);
+            if (header.size() != 6)
+                return false;
+            frameComponents = uchar(header.at(5));
+        } else if (marker == 0xDA) {
+            uchar scanComponents = 0;
+            return byte(&scanComponents) && frameComponents > 0 && scanComponents == frameComponents;
+        }
+        if (!file.seek(next))
+            return false;
+    }
+    return false;
+}
+
+QSize KQRImageLoader::decodedSize(bool stripwiseJpeg, const QSize &declared, int box)
 {
     // Pictures within the budget decode as they are, so ordinary photos come out exactly
     // as before; only a JPEG too large for it is decoded at a reduced size.
-    if (qint64(declared.width()) * declared.height() <= MaxPixels || format != "jpeg" || box < 1 ||
+    if (qint64(declared.width()) * declared.height() <= MaxPixels || !stripwiseJpeg || box < 1 ||
         (declared.width() <= box && declared.height() <= box))
         return declared;
     // The JPEG decoder scales by M/8 (M = 1..8), the smallest that still covers the target.
@@ -52,7 +102,9 @@ QImage KQRImageLoader::load(const QString &path, int box, QString *refusal)
     const QSize declared = reader.size();
     if (!declared.isValid() || declared.isEmpty())
         return refuse(tr("Die Datei %1 konnte nicht als Bild gelesen werden.").arg(name));
-    const QSize decoded = decodedSize(format, declared, box);
+    const bool stripwiseJpeg =
+        format == "jpeg" && qint64(declared.width()) * declared.height() > MaxPixels && decodesInStrips(path);
+    const QSize decoded = decodedSize(stripwiseJpeg, declared, box);
     if (qint64(decoded.width()) * decoded.height() > MaxPixels)
         return refuse(tr("Das Bild %1 ist mit %2 × %3 Pixeln zu groß; es darf höchstens %4 Millionen Pixel "
                          "haben.")

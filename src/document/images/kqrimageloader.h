@@ -22,10 +22,15 @@ public:
     // The reader's names of the accepted formats.
     static const QList<QByteArray> &acceptedFormats();
 
-    // The size the reader will decode a picture of that format and declared size to when
-    // the result is to fit a box x box square (box < 1: no box): the declared size, except
-    // for a JPEG above the budget, which the decoder reduces by M/8.
-    static QSize decodedSize(const QByteArray &format, const QSize &declared, int box);
+    // Whether a JPEG file can be decoded scaled down strip by strip: one sequential scan that
+    // holds every component. A progressive or multi-scan JPEG keeps coefficients for the
+    // whole picture, whatever size it is decoded to.
+    static bool decodesInStrips(const QString &path);
+
+    // The size the reader will decode a picture of that declared size to when the result is
+    // to fit a box x box square (box < 1: no box): the declared size, except for a JPEG that
+    // decodes in strips and is above the budget, which the decoder reduces by M/8.
+    static QSize decodedSize(bool stripwiseJpeg, const QSize &declared, int box);
 
     // Reads a picture file; only a JPEG above the budget comes already fitted into the box,
     // every other picture at its own size for the caller to fit. A null picture when refused;
