@@ -91,6 +91,8 @@ public slots:
 private slots:
     // Commands (connected by name through the form).
     void on_actionFileExit_triggered();
+    void on_actionStartSpellChecking_triggered();
+    void on_actionStartSpellCheckerDialog_triggered();
     void on_actionViewToolbar_triggered();
     void on_actionViewStatusbar_triggered();
     void on_actionViewEntryList_triggered();

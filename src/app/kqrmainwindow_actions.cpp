@@ -1,6 +1,7 @@
 #include "app/kqrmainwindow.h"
 
 #include "document/completerstore.h"
+#include "text/kqrspellchecker.h"
 
 #include <QAction>
 #include <QMetaMethod>
@@ -37,8 +38,10 @@ void KQRMainWindow::adjustForm()
         a->setVisible(false);
     ui.menuHelp->removeAction(ui.actionUninstall);
 
-    // No spell checker is part of this build: the command names the state it switches to.
-    ui.actionStartSpellChecking->setText(tr("Rechtschreibprüfung ein"));
+    // The command names the state it switches to.
+    ui.actionStartSpellChecking->setText(spellChecker && spellChecker->active()
+                                             ? tr("Rechtschreibprüfung aus")
+                                             : tr("Rechtschreibprüfung ein"));
     if (CompleterStore::interfaceLanguage() == QLocale::Finnish) {
         ui.actionStartSpellChecking->setVisible(false);
         ui.actionStartSpellCheckerDialog->setVisible(false);

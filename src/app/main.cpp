@@ -9,6 +9,7 @@
 #include "document/kqrcompanyformat.h"
 #include "document/kqrdocument.h"
 #include "platform/prompter.h"
+#include "text/kqrspellchecker.h"
 
 #include <QDir>
 #include <QLibraryInfo>
@@ -82,6 +83,13 @@ int main(int argc, char *argv[])
     settings->setValue(QStringLiteral("spellCheckerDialogX"), 200);
     settings->setValue(QStringLiteral("spellCheckerDialogY"), 0);
 
+    // Made before the main window, which shows the checker's state in its commands.
+    QString spellProblem;
+    std::unique_ptr<KQRSpellChecker> checker = Startup::createSpellChecker(
+        setup, besideProgram(QStringLiteral("../Dictionaries")),
+        settings->value(KQRSpellChecker::ActiveSettingsKey, true).toBool(), &spellProblem);
+    spellChecker = checker.get();
+
     if (!QSqlDatabase::drivers().contains(QStringLiteral("QSQLITE"))) {
         Prompter::critical(nullptr, QCoreApplication::translate("Main", "Fehler"),
                            QCoreApplication::translate("Main",
@@ -98,6 +106,8 @@ int main(int argc, char *argv[])
     window->restoreGeometry(settings->value(KQRMainWindow::geometrySettingsKey).toByteArray());
     window->restoreState(settings->value(KQRMainWindow::windowStateSettingsKey).toByteArray(), 0);
     window->show();
+    if (!spellProblem.isEmpty())
+        Prompter::warning(nullptr, QCoreApplication::translate("Main", "Fehler"), spellProblem);
 
     const bool haveReopen = settings->contains(KQRLanguageWidget::reopenFilenameKey);
     const QString reopen = settings->value(KQRLanguageWidget::reopenFilenameKey).toString();
@@ -139,6 +149,8 @@ int main(int argc, char *argv[])
     Restarter::finish(result, QCoreApplication::arguments(), QCoreApplication::applicationFilePath());
     window.reset();
     mainWindow = nullptr;
+    spellChecker = nullptr;
+    checker.reset();
     splash.reset();
     settings.reset();
     return result;

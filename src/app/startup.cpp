@@ -1,8 +1,10 @@
 #include "app/startup.h"
 
 #include "document/completerstore.h"
+#include "text/kqrspellchecker.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QSettings>
 
@@ -168,6 +170,29 @@ QString Startup::dictionaryProblem(const QString &dictionaryCode, const QString 
     if (!QFileInfo::exists(basePath + QStringLiteral(".aff")))
         return text.arg(basePath + QStringLiteral(".aff"));
     return QString();
+}
+
+std::unique_ptr<KQRSpellChecker> Startup::createSpellChecker(const LanguageSetup &setup,
+                                                             const QString &dictionaryFolder, bool active,
+                                                             QString *problem)
+{
+    problem->clear();
+    if (setup.dictionaryCode.isEmpty())
+        return nullptr;
+    const QString base = QDir::cleanPath(dictionaryFolder + QStringLiteral("/kqr_") + setup.dictionaryCode);
+    *problem = dictionaryProblem(setup.dictionaryCode, base);
+    if (!problem->isEmpty())
+        return nullptr;
+    auto checker =
+        std::make_unique<KQRSpellChecker>(KQRSpellChecker::userDictionaryPath(setup.dictionaryCode));
+    if (!checker->initHunspell(base)) {
+        *problem =
+            QCoreApplication::translate("Main", "Fehler beim Initialisieren des Moduls Rechtschreibprüfung. "
+                                                "Bitte kontaktieren Sie den Softwarehersteller.");
+        return nullptr;
+    }
+    checker->setActive(active);
+    return checker;
 }
 
 void Startup::migrateCompleterList(QSettings &settings, int language)

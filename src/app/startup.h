@@ -4,7 +4,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class QSettings;
+class KQRSpellChecker;
 
 // What start-up derives from the interface language value.
 struct LanguageSetup {
@@ -41,6 +44,12 @@ public:
     // Problem with the dictionary files, as the warning text; empty when none or when the
     // language has no dictionary.
     static QString dictionaryProblem(const QString &dictionaryCode, const QString &basePath);
+
+    // The spell checker for the language from the dictionaries in dictionaryFolder; none
+    // for a language without dictionary or on a problem, which is then set to the warning.
+    static std::unique_ptr<KQRSpellChecker> createSpellChecker(const LanguageSetup &setup,
+                                                               const QString &dictionaryFolder, bool active,
+                                                               QString *problem);
 
     // One-time move of the old persons list of the completion lists; see the source.
     static void migrateCompleterList(QSettings &settings, int language);

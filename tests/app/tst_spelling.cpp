@@ -1,0 +1,140 @@
+#include "app/kqrmainwindow.h"
+#include "app/startup.h"
+#include "platform/scriptedprompter.h"
+#include "testenv.h"
+#include "text/kqrspellchecker.h"
+#include "text/kqrspellcheckerdialog.h"
+#include "text/kqrspellcheckertextedit.h"
+
+#include <QDockWidget>
+#include <QLineEdit>
+#include <QSettings>
+#include <QtTest>
+
+#include <memory>
+
+// Spell checking as the program starts it and the main window's two commands.
+class TestSpelling : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void checkerAtStart();
+    void switchCommand();
+    void checkCommandNeedsASpellCheckingField();
+
+private:
+    QString writeDictionary();
+    std::unique_ptr<TestEnv> env;
+};
+
+void TestSpelling::initTestCase()
+{
+    env = std::make_unique<TestEnv>();
+    QSettings().setValue("language", 42);
+}
+
+void TestSpelling::cleanup()
+{
+    spellChecker = nullptr;
+    KQRSpellCheckerDialog::setFactory({});
+}
+
+QString TestSpelling::writeDictionary()
+{
+    QDir().mkpath(env->file("Dictionaries"));
+    QFile aff(env->file("Dictionaries/kqr_DE.aff"));
+    aff.open(QIODevice::WriteOnly);
+    aff.write("SET UTF-8\n");
+    aff.close();
+    QFile dic(env->file("Dictionaries/kqr_DE.dic"));
+    dic.open(QIODevice::WriteOnly);
+    dic.write("1\nHaus\n");
+    dic.close();
+    return env->file("Dictionaries");
+}
+
+void TestSpelling::checkerAtStart()
+{
+    QString problem = "x";
+    // Finnish: no checker and nothing to warn about.
+    QVERIFY(!Startup::createSpellChecker(Startup::languageSetup(36), env->path(), true, &problem));
+    QVERIFY(problem.isEmpty());
+    // Missing files are named.
+    QVERIFY(!Startup::createSpellChecker(Startup::languageSetup(42), env->file("none"), true, &problem));
+    QCOMPARE(problem, QString("Wörterbuch-Datei %1 existiert nicht.").arg(env->file("none/kqr_DE.dic")));
+
+    auto checker =
+        Startup::createSpellChecker(Startup::languageSetup(42), writeDictionary(), false, &problem);
+    QVERIFY(checker);
+    QVERIFY(problem.isEmpty());
+    QVERIFY(checker->dictionaryLoaded());
+    QVERIFY(!checker->active());
+    QVERIFY(checker->spell("Haus"));
+    // The user's words live in the per-user data folder.
+    QVERIFY(QFile::exists(KQRSpellChecker::userDictionaryPath("DE")));
+    QVERIFY(KQRSpellChecker::userDictionaryPath("DE").endsWith("/Dictionaries/kqr_userDict_DE.txt"));
+}
+
+void TestSpelling::switchCommand()
+{
+    ScriptedPrompter prompter;
+    {
+        KQRMainWindow w;
+        QCOMPARE(w.ui.actionStartSpellChecking->text(), QString("Rechtschreibprüfung ein"));
+        w.ui.actionStartSpellChecking->trigger();
+        QCOMPARE(prompter.count(Prompter::Critical), 1);
+        QCOMPARE(prompter.log().first().text, QString("Das Modul Rechtschreibprüfung ist nicht geladen!"));
+    }
+    QString problem;
+    auto checker = Startup::createSpellChecker(Startup::languageSetup(42), writeDictionary(), true, &problem);
+    spellChecker = checker.get();
+    KQRMainWindow w;
+    QVERIFY(w.ui.actionStartSpellChecking->isEnabled());
+    QCOMPARE(w.ui.actionStartSpellChecking->text(), QString("Rechtschreibprüfung aus"));
+    QSignalSpy rehighlight(&w, &KQRMainWindow::rehighlightAllSpellCheckerWidgets);
+    w.ui.actionStartSpellChecking->trigger();
+    QVERIFY(!checker->active());
+    QCOMPARE(w.ui.actionStartSpellChecking->text(), QString("Rechtschreibprüfung ein"));
+    QCOMPARE(QSettings().value(KQRSpellChecker::ActiveSettingsKey).toBool(), false);
+    QCOMPARE(rehighlight.count(), 1);
+    w.ui.actionStartSpellChecking->trigger();
+    QVERIFY(checker->active());
+    QCOMPARE(QSettings().value(KQRSpellChecker::ActiveSettingsKey).toBool(), true);
+}
+
+void TestSpelling::checkCommandNeedsASpellCheckingField()
+{
+    QString problem;
+    auto checker = Startup::createSpellChecker(Startup::languageSetup(42), writeDictionary(), true, &problem);
+    spellChecker = checker.get();
+    ScriptedPrompter prompter;
+    KQRMainWindow w;
+    auto *dock = new QDockWidget(&w);
+    auto *panel = new QWidget(dock);
+    auto *line = new QLineEdit(panel);
+    auto *field = new KQRSpellCheckerTextEdit(panel);
+    field->move(0, 40);
+    dock->setWidget(panel);
+    w.addDockWidget(Qt::LeftDockWidgetArea, dock);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+
+    line->setFocus();
+    w.ui.actionStartSpellCheckerDialog->trigger();
+    QCOMPARE(prompter.count(Prompter::Information), 1);
+    QCOMPARE(prompter.log().last().text,
+             QString("keine Rechtschreibprüfung für das aktive Eingabefeld möglich!"));
+
+    field->setPlainText("Haus");
+    field->setFocus();
+    w.ui.actionStartSpellCheckerDialog->trigger();
+    QCOMPARE(prompter.count(Prompter::Information), 2);
+    QCOMPARE(prompter.log().last().text, QString("Die Rechtschreibprüfung konnte keinen Fehler finden."));
+}
+
+QTEST_MAIN(TestSpelling)
+#include "tst_spelling.moc"
