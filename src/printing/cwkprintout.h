@@ -37,7 +37,7 @@ public:
     bool set_output(const QString &path, bool ask);
     // kind: 1 company list, 2 table printouts, 3 daily report; any other kind starts at path's folder.
     bool setOutput4PDF(const QString &path, bool ask, int kind);
-    bool init(Output o, const QString &path, bool ask);
+    virtual bool init(Output o, const QString &path, bool ask);
     void update_margins();
     void before_print(QPainter &painter);
     // Closes the current page and starts the next; does nothing before the first page was drawn.

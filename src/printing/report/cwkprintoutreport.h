@@ -1,0 +1,165 @@
+#pragma once
+
+#include "printing/ctext.h"
+#include "printing/cwkprintout.h"
+
+#include <QFont>
+#include <QList>
+#include <QMap>
+#include <QPoint>
+#include <QRect>
+#include <QSet>
+#include <QString>
+
+class QPainter;
+
+using CCell = QList<CText>;
+using CColumn = QList<CCell>;
+
+// The printed daily report: every report laid out twice (counting, then drawing) as one
+// stream of section tables under an info block on every page. The working-hours and
+// equipment printouts derive from it and start their pages their own way (next_page).
+class CWkPrintoutReport : public CWkPrintout
+{
+    Q_OBJECT
+public:
+    enum Alignment { AlignEqual = 0, AlignFitLeft = 1, AlignFitRight = 2, AlignFirstWide = 3 };
+
+    CWkPrintoutReport(QObject *parent, const QList<int> &reportIds);
+
+    // --- run (cwkprintoutreport.cpp) ---
+    // False when nothing was written: no reports, set-up cancelled or output not writable.
+    bool print(Output output, const QString &path, bool ask);
+    void print_document(QPainter &painter);
+    bool init(Output output, const QString &path, bool ask) override;
+    void measure_metrics(QPainter &painter);
+
+    // --- section data (sections/) ---
+    void get_progress(int id, CColumn &column) const;
+    void get_incidents(int id, CColumn &column) const;
+    void get_interventions(int id, CColumn &column) const;
+    void get_anonymous_defects(int id, CColumn &column) const;
+    void get_tests(int id, CColumn &column) const;
+    void get_notice(int id, CColumn &column) const;
+    void get_sample(int id, CColumn &column) const;
+    bool get_printStatus4Notice(int id) const;
+    bool get_printStatus4TelephoneNotice(int id) const;
+
+    static QString reformat_time(const QString &time);
+    QString get_report_number() const;
+    QString get_inspection_datime() const;
+    void get_weather(int id, CColumn &column) const;
+
+    void get_attendee(int id, CColumn &companies, CColumn &texts) const;
+    void get_acceptance(int id, CColumn &companies, CColumn &texts) const;
+    void get_tasks(int id, int type, CColumn &companies, CColumn &texts) const;
+    void get_concerns(int id, CColumn &companies, CColumn &texts) const;
+
+    // --- page flow (layout/pageflow.cpp) ---
+    void first_page(QPainter &painter);
+    // The one page change of every table and cell; derived printouts start their pages here.
+    virtual void next_page(QPainter &painter);
+    void draw_info(QPainter &painter, int top);
+    QString get_page_number() const;
+    void draw_separator(QPainter &painter, int unused = 0);
+    bool is_empty(const CColumn &column) const;
+    void map2data(const QMap<int, CCell> &map, CColumn &column) const;
+
+    // --- cells and rows (layout/cells.cpp) ---
+    QRect cell_rect(QPainter &painter, const QFont &font, int width, const CCell &cell);
+    QRect cell_rect(QPainter &painter, const QFont &font, const QRect &measure, const CCell &cell);
+    int draw_cell(QPainter &painter, const QFont &font, const QPoint &pos, int width, const CCell &cell,
+                  int breakLines, int flags, bool fixedFont);
+    int draw_row(QPainter &painter, const QFont &font, int x1, int w1, const CCell &c1, int x2, int w2,
+                 const CCell &c2, int breakLines);
+    int draw_row(QPainter &painter, const QFont &font, int x1, int w1, const CCell &c1, int x2, int w2,
+                 const CCell &c2, int x3, int w3, const CCell &c3, int breakLines);
+    int draw_row(QPainter &painter, const QFont &font, int x1, int w1, const CCell &c1, int x2, int w2,
+                 const CCell &c2, int x3, int w3, const CCell &c3, int x4, int w4, const CCell &c4,
+                 int breakLines);
+
+    // --- page-break rules (layout/pagebreakrules.cpp) ---
+    bool checkCell4OrphanLines(QPainter &painter, const QFont &font, const QPoint &pos, int width,
+                               const CCell &cell);
+    int checkCell4WidowLines(QPainter &painter, const QFont &font, const QPoint &pos, int width,
+                             const CCell &cell);
+    bool checkRow4FormFeed(QPainter &painter, const QFont &font, const QList<int> &widths,
+                           const QList<CCell> &cells);
+    bool checkRow4OrphanLines(QPainter &painter, const QFont &font, const QList<int> &widths,
+                              const QList<CCell> &cells);
+    int checkRow4WidowLines(QPainter &painter, const QFont &font, const QList<int> &widths,
+                            const QList<CCell> &cells);
+
+    // --- section tables (layout/sectiontables.cpp) ---
+    bool draw_table(QPainter &painter, const CCell &headline, const CColumn &column);
+    bool draw_table(QPainter &painter, const CCell &headline, const CColumn &c1, const CColumn &c2,
+                    Alignment alignment);
+    int draw_table(QPainter &painter, const CCell &headline, const CColumn &c1, const CColumn &c2,
+                   const CColumn &c3, double f1, double f2, double f3);
+    bool draw_table(QPainter &painter, const CCell &headline, const CColumn &c1, const CColumn &c2,
+                    const CColumn &c3, const CColumn &c4, Alignment alignment);
+    int drawTable4ThreeColumns(QPainter &painter, const QString &headline, const QString &note,
+                               const CColumn &c1, const CColumn &c2, const CColumn &c3, double f1, double f2,
+                               double f3);
+
+    // The three-column widths in avail; false when the widest words do not fit side by side.
+    static bool threeColumnWidths(int avail, int m1, int m2, int m3, double f1, double f2, double f3, int &w1,
+                                  int &w2, int &w3);
+
+    static const QString TimeFormat; // "hh:mm"
+    static constexpr int MaxPersonTypeStringLength = 25;
+    static constexpr int TableFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextExpandTabs | Qt::TextWordWrap;
+
+    QList<int> reportIds;
+    int currentReportId = -1;
+    int gapWidth = 0;
+    int halfGapWidth = 0;
+    int lineHeight = 0;
+    int halfLineHeight = 0;
+    int headlineWidth = 0;
+    QFont headlineFont;
+    QFont smallFont;
+    bool drawing = false;
+    bool groupPrinted = false;
+    bool continued = false;
+    int y = 0;
+    int infoHeight = 0;
+    int ruleTop = 0;
+    int ruleBottom = 0;
+    QSet<int> photoIds1, photoIds2, photoIds3, photoIds4, photoIds5;
+
+protected:
+    // Layout state that the widow rules save around a simulated flow.
+    struct LayoutState {
+        int y, page, infoHeight, ruleTop, ruleBottom, pageTop;
+        bool continued, drawing, groupPrinted;
+    };
+    LayoutState saveLayout() const;
+    void restoreLayout(const LayoutState &state);
+
+    // First free y below the info block of the current page: a paragraph starting here has the
+    // whole body and is split by lines rather than moved again.
+    int pageTop = 0;
+    // Word-wrap flags of the table being drawn; a section that fits nowhere breaks words anywhere.
+    int wrapFlags = TableFlags;
+
+private:
+    struct RowFlow;
+    int flowRow(QPainter &painter, const QFont &font, const QList<int> &xs, const QList<int> &widths,
+                const QList<CCell> &cells, int breakLines, RowFlow *stats);
+    struct CellFlow;
+    int flowCell(QPainter &painter, const QFont &font, const QPoint &pos, int width, const CCell &cell,
+                 int breakLines, int flags, bool fixedFont, CellFlow *stats);
+    void close_rules(QPainter &painter, const QList<int> &xs);
+    int drawRows(QPainter &painter, const CCell &headline, const QList<CColumn> &columns,
+                 const QList<int> &xs, const QList<int> &widths, bool twoColumnRules);
+    // Lines of a measured paragraph: its height over the font's line spacing, as a wrapped
+    // paragraph's lines are closer than the height of a single line.
+    int lineCount(QPainter &painter, int height) const;
+    QStringList paragraphLines(QPainter &painter, int width, const QString &paragraph) const;
+    void companySection(const QString &function, const QString &table, const QString &textColumn,
+                        const QString &typeCondition, int type, bool format2, bool smallText, int id,
+                        CColumn &companies, CColumn &texts) const;
+    void freeText(const QString &function, const QString &column, int id, CColumn &out) const;
+    bool entryFlag(const QString &function, const QString &column, int id) const;
+};

@@ -1,0 +1,299 @@
+// Measuring and drawing cells and rows of cells over page changes.
+#include "printing/report/layout/flow.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextLayout>
+
+#include <algorithm>
+
+namespace
+{
+QStringList paragraphs(const QString &text)
+{
+    return text.split(QLatin1Char('\n'));
+}
+
+int xyHeight(const CWkPrintout &p, QPainter &painter)
+{
+    return p.text_area_sl(painter, CWkPrintout::TestText).height();
+}
+} // namespace
+
+QRect CWkPrintoutReport::cell_rect(QPainter &painter, const QFont &font, int width, const CCell &cell)
+{
+    return cell_rect(painter, font, QRect(0, 0, width, 0), cell);
+}
+
+QRect CWkPrintoutReport::cell_rect(QPainter &painter, const QFont &font, const QRect &measure,
+                                   const CCell &cell)
+{
+    painter.setFont(font);
+    QRect result;
+    int top = 0;
+    for (const CText &t : cell) {
+        if (t.hasFont) {
+            painter.save();
+            painter.setFont(t.font);
+        }
+        QRect r = t.text.isEmpty() ? QRect() : text_area_ml(painter, measure, t.text, TableFlags);
+        if (t.hasFont)
+            painter.restore();
+        if (r.isEmpty())
+            continue;
+        r.moveTopLeft(QPoint(0, top));
+        result = result.united(r);
+        top += r.height();
+    }
+    return result;
+}
+
+int CWkPrintoutReport::lineCount(QPainter &painter, int height) const
+{
+    if (height <= 0)
+        return 0;
+    const qreal spacing = QFontMetricsF(painter.font(), painter.device()).lineSpacing();
+    return qMax(1, qRound(height / qMax(qreal(1), spacing)));
+}
+
+// The lines the toolkit wraps a paragraph into, for a paragraph taller than a whole page body.
+QStringList CWkPrintoutReport::paragraphLines(QPainter &painter, int width, const QString &paragraph) const
+{
+    QTextLayout layout(paragraph, painter.font(), painter.device());
+    QTextOption option;
+    option.setWrapMode((wrapFlags & Qt::TextWrapAnywhere) ? QTextOption::WrapAnywhere
+                                                          : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(qMax(1, width));
+        lines << paragraph.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines;
+}
+
+int CWkPrintoutReport::draw_cell(QPainter &painter, const QFont &font, const QPoint &pos, int width,
+                                 const CCell &cell, int breakLines, int flags, bool fixedFont)
+{
+    return flowCell(painter, font, pos, width, cell, breakLines, flags, fixedFont, nullptr);
+}
+
+int CWkPrintoutReport::flowCell(QPainter &painter, const QFont &font, const QPoint &pos, int width,
+                                const CCell &cell, int breakLines, int flags, bool fixedFont, CellFlow *stats)
+{
+    painter.setFont(font);
+    const int h0 = xyHeight(*this, painter);
+    int yc = pos.y();
+    int lines = 0;
+    const auto changePage = [&]() {
+        const QFont current = painter.font();
+        next_page(painter);
+        painter.setFont(current);
+        yc = y;
+        if (stats)
+            stats->pageChanged();
+    };
+    for (const CText &t : cell) {
+        if (t.hasFont) {
+            painter.save();
+            painter.setFont(t.font);
+        }
+        const int lh = fixedFont ? h0 : xyHeight(*this, painter);
+        for (const QString &p : paragraphs(t.text)) {
+            if (p.isEmpty()) {
+                yc += lh;
+                lines += 1;
+                if (stats)
+                    stats->placed(1);
+            } else {
+                QRect r;
+                if (fixedFont) {
+                    painter.save();
+                    painter.setFont(font);
+                    r = text_area_ml(painter, QRect(0, 0, width, 0), p, flags);
+                    painter.restore();
+                } else {
+                    r = text_area_ml(painter, QRect(0, 0, width, 0), p, flags);
+                }
+                const int h = r.height();
+                if (yc + h - 1 > bodyBottom && yc > pageTop)
+                    changePage();
+                if (yc + h - 1 > bodyBottom) {
+                    // Taller than the whole body: split by lines instead of changing pages without end.
+                    const QStringList parts = paragraphLines(painter, width, p);
+                    const int lineH = qMax(1, h / qMax(1, int(parts.size())));
+                    int from = 0;
+                    while (from < parts.size()) {
+                        const int fit = qBound(1, (bodyBottom - yc + 1) / lineH, int(parts.size()) - from);
+                        if (drawing)
+                            draw_text_ml(painter, QRect(pos.x(), yc, width, fit * lineH),
+                                         parts.mid(from, fit).join(QLatin1Char('\n')),
+                                         flags & ~Qt::TextWordWrap);
+                        from += fit;
+                        yc += fit * lineH;
+                        lines += fit;
+                        if (stats)
+                            stats->placed(fit);
+                        if (from < parts.size())
+                            changePage();
+                    }
+                } else {
+                    r.moveTop(yc);
+                    r.translate(pos.x(), 0);
+                    if (drawing)
+                        draw_text_ml(painter, r, p, flags);
+                    const int n = lineCount(painter, h);
+                    lines += n;
+                    yc += h;
+                    if (stats)
+                        stats->placed(n);
+                }
+            }
+            if (lines == breakLines)
+                changePage();
+        }
+        if (t.hasFont)
+            painter.restore();
+    }
+    return yc;
+}
+
+int CWkPrintoutReport::draw_row(QPainter &painter, const QFont &font, int x1, int w1, const CCell &c1, int x2,
+                                int w2, const CCell &c2, int breakLines)
+{
+    return flowRow(painter, font, {x1, x2}, {w1, w2}, {c1, c2}, breakLines, nullptr);
+}
+
+int CWkPrintoutReport::draw_row(QPainter &painter, const QFont &font, int x1, int w1, const CCell &c1, int x2,
+                                int w2, const CCell &c2, int x3, int w3, const CCell &c3, int breakLines)
+{
+    return flowRow(painter, font, {x1, x2, x3}, {w1, w2, w3}, {c1, c2, c3}, breakLines, nullptr);
+}
+
+int CWkPrintoutReport::draw_row(QPainter &painter, const QFont &font, int x1, int w1, const CCell &c1, int x2,
+                                int w2, const CCell &c2, int x3, int w3, const CCell &c3, int x4, int w4,
+                                const CCell &c4, int breakLines)
+{
+    return flowRow(painter, font, {x1, x2, x3, x4}, {w1, w2, w3, w4}, {c1, c2, c3, c4}, breakLines, nullptr);
+}
+
+int CWkPrintoutReport::flowRow(QPainter &painter, const QFont &font, const QList<int> &xs,
+                               const QList<int> &widths, const QList<CCell> &cells, int breakLines,
+                               RowFlow *stats)
+{
+    const int n = cells.size();
+    const bool twoCells = n == 2;
+    QVector<int> lines(n, 0);
+    QVector<bool> stoppedForCount(n, false);
+    if (stats)
+        stats->cells = QList<CellFlow>::fromVector(QVector<CellFlow>(n));
+    int steps = 0;
+    for (const CCell &c : cells)
+        steps = qMax(steps, int(c.size()));
+
+    int rowY = y;
+    for (int i = 0; i < steps; ++i) {
+        QVector<int> para(n, 0);
+        QVector<int> lineOffset(n, 0); // lines of a split paragraph already placed
+        QVector<bool> done(n, false);
+        QVector<int> ends(n, rowY);
+        for (int k = 0; k < n; ++k)
+            done[k] = i >= cells.at(k).size();
+        for (;;) {
+            for (int k = 0; k < n; ++k) {
+                if (done[k]) {
+                    ends[k] = qMax(ends[k], rowY);
+                    continue;
+                }
+                const CText &t = cells.at(k).at(i);
+                painter.setFont(t.hasFont ? t.font : font);
+                const int lh = xyHeight(*this, painter);
+                const QStringList paras = paragraphs(t.text);
+                int yk = rowY;
+                bool stopped = false;
+                while (para[k] < paras.size()) {
+                    const QString &p = paras.at(para[k]);
+                    if (p.isEmpty() && twoCells) {
+                        yk += lh;
+                        lines[k] += 1;
+                        if (stats)
+                            stats->cells[k].placed(1);
+                        ++para[k];
+                        continue;
+                    }
+                    QRect r = p.isEmpty() ? QRect()
+                                          : text_area_ml(painter, QRect(0, 0, widths.at(k), 0), p, wrapFlags);
+                    const int h = r.height();
+                    const bool tall = lineOffset[k] > 0 || (yk + h - 1 > bodyBottom && yk <= pageTop);
+                    if (!tall && yk + h - 1 > bodyBottom) {
+                        stopped = true;
+                        break;
+                    }
+                    if (lineOffset[k] == 0 && breakLines > 0 && lines[k] >= breakLines &&
+                        !stoppedForCount[k]) {
+                        stoppedForCount[k] = true;
+                        stopped = true;
+                        break;
+                    }
+                    if (tall) {
+                        // Taller than the whole body: place the lines that fit, the rest on the next page.
+                        const QStringList parts = paragraphLines(painter, widths.at(k), p);
+                        const int lineH = qMax(1, h / qMax(1, int(parts.size())));
+                        const int left = int(parts.size()) - lineOffset[k];
+                        const int fit = qBound(1, (bodyBottom - yk + 1) / lineH, qMax(1, left));
+                        if (drawing && left > 0)
+                            draw_text_ml(painter, QRect(xs.at(k), yk, widths.at(k), fit * lineH),
+                                         parts.mid(lineOffset[k], fit).join(QLatin1Char('\n')),
+                                         wrapFlags & ~Qt::TextWordWrap);
+                        yk += fit * lineH;
+                        lines[k] += fit;
+                        if (stats)
+                            stats->cells[k].placed(fit);
+                        if (fit < left) {
+                            lineOffset[k] += fit;
+                            stopped = true;
+                            break;
+                        }
+                        lineOffset[k] = 0;
+                        ++para[k];
+                        continue;
+                    }
+                    if (drawing && !p.isEmpty())
+                        draw_text_ml(painter, r.translated(xs.at(k), yk), p, wrapFlags);
+                    const int pl = lineCount(painter, h);
+                    lines[k] += pl;
+                    if (stats)
+                        stats->cells[k].placed(pl);
+                    yk += h;
+                    ++para[k];
+                }
+                ends[k] = yk;
+                if (!stopped)
+                    done[k] = true;
+            }
+            bool all = true;
+            for (bool d : qAsConst(done))
+                all = all && d;
+            if (all) {
+                rowY = *std::max_element(ends.begin(), ends.end());
+                break;
+            }
+            if (drawing) {
+                reset_clipping(painter);
+                for (int k = 1; k < n; ++k)
+                    painter.drawLine(xs.at(k) - halfGapWidth, ruleTop, xs.at(k) - halfGapWidth, bodyBottom);
+            }
+            next_page(painter);
+            rowY = y;
+            ruleTop = ruleBottom = y;
+            ends.fill(rowY);
+            if (stats) {
+                for (CellFlow &c : stats->cells)
+                    c.pageChanged();
+            }
+        }
+    }
+    return rowY;
+}

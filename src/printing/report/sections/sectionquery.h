@@ -1,0 +1,62 @@
+#pragma once
+
+#include "printing/ctext.h"
+
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QPair>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+
+// One statement of a report section: prepared on the document, values bound by name, columns
+// read by name and trimmed. Whatever happens, the statement's error is reported once when the
+// object goes; a failed statement simply yields no rows.
+class SectionQuery
+{
+public:
+    SectionQuery(const QString &statement, const QString &function, int line);
+    ~SectionQuery();
+    SectionQuery(const SectionQuery &) = delete;
+    SectionQuery &operator=(const SectionQuery &) = delete;
+
+    SectionQuery &bind(const QString &name, const QVariant &value);
+    bool exec();
+    bool next();
+
+    QString text(const QString &column) const;
+    int integer(const QString &column) const;
+    double number(const QString &column) const;
+    QVariant value(const QString &column) const;
+    bool isNull(const QString &column) const;
+    // The eleven company columns, trimmed, as the company formats read them.
+    QMap<QString, QString> companyRecord() const;
+
+private:
+    int index(const QString &column) const;
+    QSqlQuery m_query;
+    QString m_function;
+    int m_line;
+    bool m_prepared = false;
+    mutable QHash<QString, int> m_columns;
+};
+
+// The rows of one section gathered from its two statements (with and without company), in
+// the order of their positions. Rows sharing a position all print, ordered by id.
+class SectionRows
+{
+public:
+    explicit SectionRows(int columns) : m_columns(columns) {}
+    void add(int pos, int id, const QList<QList<CText>> &cells) { m_rows.insert({pos, id}, cells); }
+    // Appends one cell per row to every column, in position order.
+    void appendTo(const QList<QList<QList<CText>> *> &columns) const;
+
+private:
+    int m_columns;
+    QMap<QPair<int, int>, QList<QList<CText>>> m_rows;
+};
+
+// The company columns that statements joined with company select, in the order the company
+// formats name them.
+extern const QStringList CompanyColumns;

@@ -1,0 +1,319 @@
+#include "reportharness.h"
+#include "reporttestbase.h"
+
+#include <QRegularExpression>
+
+class TestReportLayout : public ReportTestBase
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { setUpEnvironment(); }
+    void init() { newDocument(); }
+
+    void cellRules_data();
+    void cellRules();
+    void rowWidowPullsOneParagraph();
+    void overTallParagraphEnds();
+    void threeColumnWidths_data();
+    void threeColumnWidths();
+    void emptyColumnsDelegate();
+    void shrinkingWarnsOnceInDrawingPass();
+    void unfittableSectionStillPrints();
+
+    void infoBlockOnEveryPage();
+    void longTextFlowsOverPages();
+    void emptySectionsAndPrintFlags();
+    void failingStatementOneMessagePerPass();
+};
+
+void TestReportLayout::cellRules_data()
+{
+    QTest::addColumn<QList<int>>("paragraphs");
+    QTest::addColumn<int>("freeLines");
+    QTest::addColumn<bool>("orphan");
+    QTest::addColumn<int>("widow");
+    QTest::newRow("three lines, one fits") << QList<int>{1, 1, 1} << 1 << true << -1;
+    QTest::newRow("three lines, two fit") << QList<int>{1, 1, 1} << 2 << false << 1;
+    QTest::newRow("five-line paragraph, four fit") << QList<int>{5} << 4 << true << -1;
+    QTest::newRow("two lines fit") << QList<int>{1, 1} << 10 << false << -1;
+    QTest::newRow("one line fits") << QList<int>{1} << 10 << false << 0;
+    QTest::newRow("3 and 1, first fits") << QList<int>{3, 1} << 3 << false << 0;
+    QTest::newRow("2, 3 and 1, two fit") << QList<int>{2, 3, 1} << 5 << false << 2;
+    QTest::newRow("12 lines are never pulled") << QList<int>{12, 1} << 12 << false << 12;
+}
+
+void TestReportLayout::cellRules()
+{
+    QFETCH(QList<int>, paragraphs);
+    QFETCH(int, freeLines);
+    QFETCH(bool, orphan);
+    QFETCH(int, widow);
+    ReportHarness h(fixture->report());
+    QVERIFY(h.begin(m_env->file(QStringLiteral("rules.pdf"))));
+    h.drawing = false;
+    h.leaveLines(freeLines);
+    const CCell cell = ReportHarness::cellOf(paragraphs);
+    const QPoint at(h.marginLeft, h.y);
+    QCOMPARE(h.checkCell4OrphanLines(h.painter, h.contentsFont, at, 1, cell), orphan);
+    const int yBefore = h.y;
+    QCOMPARE(h.checkCell4WidowLines(h.painter, h.contentsFont, at, 1, cell), widow);
+    // The simulation leaves the layout as it found it.
+    QCOMPARE(h.y, yBefore);
+    QCOMPARE(h.currentPage, 1);
+    QVERIFY(!h.continued && !h.drawing);
+}
+
+void TestReportLayout::rowWidowPullsOneParagraph()
+{
+    ReportHarness h(fixture->report());
+    QVERIFY(h.begin(m_env->file(QStringLiteral("row.pdf"))));
+    h.drawing = false;
+    h.leaveLines(6);
+    const QList<CCell> cells = {ReportHarness::cellOf({1}), ReportHarness::cellOf({4, 2, 1})};
+    QCOMPARE(h.checkRow4WidowLines(h.painter, h.contentsFont, {1, 1}, cells), 4);
+    QVERIFY(!h.checkRow4FormFeed(h.painter, h.contentsFont, {1, 1}, cells));
+    // A first paragraph taller than the rest of the page forces the page change before the row.
+    h.leaveLines(3);
+    QVERIFY(h.checkRow4FormFeed(h.painter, h.contentsFont, {1, 1}, cells));
+    QVERIFY(!h.checkRow4OrphanLines(h.painter, h.contentsFont, {1, 1},
+                                    {cells.at(0), ReportHarness::cellOf({1, 1})}));
+    h.leaveLines(1);
+    QVERIFY(h.checkRow4OrphanLines(h.painter, h.contentsFont, {1, 1},
+                                   {ReportHarness::cellOf({1, 1}), cells.at(0)}));
+    QCOMPARE(h.currentPage, 1);
+}
+
+void TestReportLayout::overTallParagraphEnds()
+{
+    ReportHarness h(fixture->report());
+    QVERIFY(h.begin(m_env->file(QStringLiteral("tall.pdf"))));
+    h.drawing = false;
+    const int perPage = (h.bodyBottom - h.y + 1) / h.lineHeight;
+    const CCell tall = ReportHarness::cellOf({3 * perPage});
+    const int y0 = h.y;
+    // The simulations end and leave the layout as they found it.
+    h.checkCell4WidowLines(h.painter, h.contentsFont, QPoint(h.marginLeft, y0), 1, tall);
+    h.checkRow4WidowLines(h.painter, h.contentsFont, {1, 1}, {tall, tall});
+    QCOMPARE(h.currentPage, 1);
+    QCOMPARE(h.y, y0);
+    // Split by lines over a bounded number of pages, never into the page foot.
+    const int end = h.draw_cell(h.painter, h.contentsFont, QPoint(h.marginLeft, h.y), 1, tall, -1,
+                                CWkPrintoutReport::TableFlags, false);
+    QVERIFY(end <= h.bodyBottom + 1);
+    const int cellPages = h.currentPage;
+    QVERIFY(cellPages >= 3 && cellPages <= 4);
+    h.y = h.firstLine();
+    const int rowEnd =
+        h.draw_row(h.painter, h.contentsFont, h.marginLeft, 1, tall, h.marginLeft + 200, 1, tall, -1);
+    QVERIFY(rowEnd <= h.bodyBottom + 1);
+    QCOMPARE(h.currentPage, 2 * cellPages - 1);
+}
+
+void TestReportLayout::threeColumnWidths_data()
+{
+    QTest::addColumn<QList<int>>("minimums");
+    QTest::addColumn<QList<int>>("widths");
+    QTest::addColumn<bool>("fits");
+    QTest::newRow("targets") << QList<int>{50, 50, 50} << QList<int>{200, 600, 200} << true;
+    QTest::newRow("wide first word") << QList<int>{300, 50, 50} << QList<int>{300, 525, 175} << true;
+    QTest::newRow("wide first and last") << QList<int>{300, 50, 250} << QList<int>{300, 450, 250} << true;
+    QTest::newRow("words too wide") << QList<int>{400, 400, 300} << QList<int>{0, 0, 0} << false;
+}
+
+void TestReportLayout::threeColumnWidths()
+{
+    QFETCH(QList<int>, minimums);
+    QFETCH(QList<int>, widths);
+    QFETCH(bool, fits);
+    int w1 = 0, w2 = 0, w3 = 0;
+    QCOMPARE(CWkPrintoutReport::threeColumnWidths(1000, minimums[0], minimums[1], minimums[2], 0.2, 0.6, 0.2,
+                                                  w1, w2, w3),
+             fits);
+    QCOMPARE((QList<int>{w1, w2, w3}), widths);
+}
+
+void TestReportLayout::emptyColumnsDelegate()
+{
+    ReportHarness h(fixture->report());
+    const QString pdf = m_env->file(QStringLiteral("delegate.pdf"));
+    QVERIFY(h.begin(pdf));
+    const CColumn blank = {{CText(QStringLiteral("  "))}};
+    const CColumn none;
+    const CCell head{CText(QStringLiteral("Kopf:"))};
+    const int y0 = h.y;
+    QVERIFY(!h.draw_table(h.painter, head, blank, none, CWkPrintoutReport::AlignEqual));
+    QCOMPARE(h.draw_table(h.painter, head, none, blank, none, 0.2, 0.6, 0.2), -1);
+    QCOMPARE(h.y, y0);
+    QVERIFY(h.draw_table(h.painter, head, blank, {{CText(QStringLiteral("nur Spalte zwei"))}},
+                         CWkPrintoutReport::AlignEqual));
+    QCOMPARE(h.draw_table(h.painter, head, {{CText(QStringLiteral("links"))}}, none,
+                          {{CText(QStringLiteral("rechts"))}}, 0.2, 0.6, 0.2),
+             0);
+    QVERIFY(h.y > y0);
+    h.finish();
+    const QString text = PrintFixture::pdfPageText(pdf, 1);
+    QVERIFY(text.contains(QStringLiteral("nur Spalte zwei")));
+    QVERIFY(text.contains(QStringLiteral("links")) && text.contains(QStringLiteral("rechts")));
+}
+
+namespace
+{
+// A word as wide as the given share of the columns beside the headline, in the contents font.
+QString wideWord(ReportHarness &h, double share)
+{
+    h.painter.setFont(h.contentsFont);
+    const int avail = h.textWidth - h.headlineWidth - 3 * h.gapWidth;
+    QString word = QStringLiteral("Beton");
+    while (h.painter.fontMetrics().horizontalAdvance(word) < share * avail)
+        word += QStringLiteral("stahl");
+    return word;
+}
+} // namespace
+
+void TestReportLayout::shrinkingWarnsOnceInDrawingPass()
+{
+    ReportHarness h(fixture->report());
+    QVERIFY(h.begin(m_env->file(QStringLiteral("shrink.pdf"))));
+    const int s0 = h.contentsFont.pointSize();
+    const QString word = wideWord(h, 0.36);
+    const CColumn c = {{CText(word)}};
+    for (bool drawing : {false, true}) {
+        h.drawing = drawing;
+        h.groupPrinted = false;
+        QCOMPARE(
+            h.drawTable4ThreeColumns(h.painter, QStringLiteral("Mängel:"), QString(), c, c, c, 0.2, 0.6, 0.2),
+            2);
+        QVERIFY(h.groupPrinted);
+        QCOMPARE(h.contentsFont.pointSize(), s0);
+        QCOMPARE(m_prompter->count(Prompter::Warning), drawing ? 1 : 0);
+    }
+    QCOMPARE(m_prompter->log().first().title, QStringLiteral("Warnung"));
+    QVERIFY(m_prompter->log().first().text.contains(
+        QStringLiteral("Der Bereich Mängel: konnte nicht formatiert")));
+}
+
+void TestReportLayout::unfittableSectionStillPrints()
+{
+    ReportHarness h(fixture->report());
+    const QString pdf = m_env->file(QStringLiteral("unfit.pdf"));
+    QVERIFY(h.begin(pdf));
+    const QString word = wideWord(h, 3.0);
+    const CColumn c = {{CText(word)}};
+    const int y0 = h.y;
+    QCOMPARE(h.drawTable4ThreeColumns(h.painter, QStringLiteral("Pläne:"), QString(), c, {{CText("b")}},
+                                      {{CText("c")}}, 0.15, 0.15, 0.7),
+             2);
+    QVERIFY(h.y > y0 + 2 * h.lineHeight);
+    QCOMPARE(m_prompter->count(Prompter::Warning), 1);
+    QCOMPARE(m_prompter->count(Prompter::Critical), 0);
+    h.finish();
+    QString text = PrintFixture::pdfPageText(pdf, 1);
+    // The other columns' "b" and "c" stand on the word's first line; the word has neither.
+    text.remove(QRegularExpression(QStringLiteral("[\\sbc]")));
+    QVERIFY2(text.contains(word), qPrintable(PrintFixture::pdfPageText(pdf, 1)));
+}
+
+void TestReportLayout::infoBlockOnEveryPage()
+{
+    const int id = fixture->fullReport();
+    QStringList lines;
+    for (int i = 1; i <= 120; ++i)
+        lines << QStringLiteral("Prüfung %1").arg(i);
+    QSqlQuery(CWkPrintout::database())
+        .exec(QStringLiteral("UPDATE entry SET tests='%1' WHERE id=%2")
+                  .arg(lines.join(QLatin1Char('\n')))
+                  .arg(id));
+    const QString pdf = printPdf({id});
+    QVERIFY(!pdf.isEmpty());
+    const int pages = PrintFixture::pdfPages(pdf);
+    QVERIFY(pages >= 2);
+    for (int page = 1; page <= pages; ++page) {
+        const QString text = PrintFixture::pdfPageText(pdf, page).simplified();
+        QVERIFY2(text.contains(QStringLiteral("Baubericht-Nr.: 017a")), qPrintable(text));
+        QVERIFY(!text.contains(QStringLiteral("Entwurf")));
+        QVERIFY(text.contains(QStringLiteral("Seite %1/%2").arg(page).arg(pages)));
+        QVERIFY(text.contains(QStringLiteral("Baubegehung vom Dienstag, 04.03.14 08:00-12:30 Uhr")));
+    }
+    const QString first = PrintFixture::pdfPageText(pdf, 1).simplified();
+    for (const char *expected :
+         {"Wetter:", "bewölkt, windig, Temperatur: 7°C, Luftfeuchtigkeit: 80% um 09:15 Uhr",
+          "Anwesende:", "Rohbau Keller GmbH", "Bauherr Weidner",
+          "Leistungsstand:", "Abnahmen:", "Weisungen:", "Bedenkenanmeldungen:", "Zusatzleistungen:"})
+        QVERIFY2(first.contains(QString::fromUtf8(expected)), expected);
+    const QString last = PrintFixture::pdfPageText(pdf, pages).simplified();
+    QVERIFY(last.contains(QStringLiteral("Sonstige Notizen:")));
+    QVERIFY(last.contains(QStringLiteral("Probekörper:")));
+    QVERIFY(m_prompter->log().isEmpty());
+}
+
+void TestReportLayout::longTextFlowsOverPages()
+{
+    QStringList lines;
+    for (int i = 1; i <= 300; ++i)
+        lines << QStringLiteral("Zeile%1x").arg(i);
+    const int id = fixture->report({{"progress", lines.join(QLatin1Char('\n'))}});
+    // One paragraph far taller than a page.
+    QStringList words;
+    for (int i = 1; i <= 300; ++i)
+        words << QStringLiteral("Zeile%1x Beton Schalung Bewehrung Estrich Putz").arg(i);
+    const int tall = fixture->report({{"number", "002"}, {"progress", words.join(QLatin1Char(' '))}});
+    const QString pdf = printPdf({tall, id});
+    QVERIFY(!pdf.isEmpty());
+    const QStringList pages = PrintFixture::pdfTexts(pdf);
+    QCOMPARE(pages.size(), PrintFixture::pdfPages(pdf));
+    // Each report numbers its own pages; the first report is 001.
+    QList<int> firstOf;
+    for (int p = 0; p < pages.size(); ++p) {
+        if (pages.at(p).contains(QStringLiteral("Seite 1/")))
+            firstOf << p;
+    }
+    QCOMPARE(firstOf.size(), 2);
+    for (int r = 0; r < 2; ++r) {
+        const int from = firstOf.at(r);
+        const int to = r == 0 ? firstOf.at(1) : pages.size();
+        QVERIFY(to - from >= 2);
+        QString all;
+        for (int p = from; p < to; ++p) {
+            QVERIFY(pages.at(p).contains(QStringLiteral("Seite %1/%2").arg(p - from + 1).arg(to - from)));
+            all += pages.at(p);
+        }
+        for (int i = 1; i <= 300; ++i)
+            QCOMPARE(all.count(QStringLiteral("Zeile%1x").arg(i)), 1);
+    }
+}
+
+void TestReportLayout::emptySectionsAndPrintFlags()
+{
+    const int id = fixture->report({{"notice", QStringLiteral("nicht drucken")}, {"print_notice", 0}});
+    QString text = PrintFixture::pdfPageText(printPdf({id}), 1);
+    QVERIFY(!text.contains(QStringLiteral("Wetter:")));
+    QVERIFY(!text.contains(QStringLiteral("Leistungsstand:")));
+    QVERIFY(text.contains(QStringLiteral("Seite 1/1")));
+
+    newDocument(true);
+    const int shown = fixture->report({{"notice", QStringLiteral("nicht drucken")}, {"print_notice", 0}});
+    const QString pdf = printPdf({shown}, QStringLiteral("empty.pdf"));
+    text = PrintFixture::pdfTexts(pdf).join(QLatin1Char('\n'));
+    for (const char *headline :
+         {"Wetter:", "Anwesende:", "Leistungsstand:", "Abnahmen:", "Besondere Vorkommnisse:", "Weisungen:",
+          "Eingriffe in Tragwerke:", "Mängel ohne Firmenzuordnung:", "Bedenkenanmeldungen:",
+          "Zusatzleistungen:", "Prüfungen / Messungen:", "Probekörper:"})
+        QVERIFY2(text.contains(QString::fromUtf8(headline).section(QLatin1Char(' '), -1)), headline);
+    QVERIFY(!text.contains(QStringLiteral("Sonstige Notizen:")));
+    QVERIFY(!text.contains(QStringLiteral("nicht drucken")));
+}
+
+void TestReportLayout::failingStatementOneMessagePerPass()
+{
+    const int id = fixture->report({{"progress", QStringLiteral("Rohbau fertig")}});
+    QSqlQuery q(CWkPrintout::database());
+    QVERIFY(q.exec(QStringLiteral("ALTER TABLE entry DROP COLUMN tests")));
+    const QString pdf = printPdf({id});
+    QVERIFY(!pdf.isEmpty());
+    QCOMPARE(criticalsNaming(QStringLiteral("get_tests")), 2);
+    QCOMPARE(m_prompter->count(Prompter::Critical), 2);
+    QVERIFY(PrintFixture::pdfPageText(pdf, 1).contains(QStringLiteral("Rohbau fertig")));
+}
+
+QTEST_MAIN(TestReportLayout)
+#include "tst_reportlayout.moc"
