@@ -116,7 +116,6 @@ bool CWkPrintoutReport::checkRow4OrphanLines(QPainter &painter, const QFont &fon
                 continue;
             const CText &t = cells.at(k).at(i);
             painter.setFont(t.hasFont ? t.font : font);
-            const int lh = xyHeight(*this, painter);
             int yk = rowY;
             for (const QString &p : t.text.split(QLatin1Char('\n'))) {
                 const int h =
