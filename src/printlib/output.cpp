@@ -58,13 +58,16 @@ bool LayoutOutput::prepareOutput()
     PrintManager &manager = getManager();
     print::string next = layout_;
     bool force = false;
-    // Layouts visited since something was last placed: meeting one again means a whole
-    // pass over the chain placed nothing, and the flow would never end.
+    // Layouts that placed nothing while forced since something was last placed: meeting one
+    // again means a whole pass over the chain placed nothing, and the flow would never end.
     std::set<print::string> idle;
     while (!items_.empty()) {
         const elements::Layout *layout = manager.findLayout(next);
-        if (!layout || pages_.size() >= PageCap || !idle.insert(next).second)
+        if (!layout || pages_.size() >= PageCap || idle.count(next))
             return false;
+        const print::string name = next;
+        const bool forcedAtStart = force;
+        int frames = 0;
         next = layout->getLinkNext();
         auto *page = new PageOutput(manager, layout->getPage());
         pages_.push_back(page);
@@ -76,6 +79,7 @@ bool LayoutOutput::prepareOutput()
             const elements::LayoutElement *frame = layout->getElement(element);
             if (!frame)
                 return false;
+            ++frames;
             element = frame->getLinkNext();
             helper::Position rect = frame->getPosition();
             manager.convert2PrintUnit(rect);
@@ -97,6 +101,8 @@ bool LayoutOutput::prepareOutput()
             return false;
         if (progress)
             idle.clear();
+        else if (forcedAtStart || frames == 0)
+            idle.insert(name);
     }
     return true;
 }
