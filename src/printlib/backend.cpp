@@ -4,6 +4,7 @@
 
 #include <QFontMetrics>
 #include <QImage>
+#include <QImageReader>
 #include <QPaintDevice>
 #include <QPainter>
 
@@ -77,53 +78,59 @@ bool PrintQTBackend::getPageSize(PrintManager *, Scale &width, Scale &height)
 bool PrintQTBackend::prepareFont(PrintManager *manager, const Font &font)
 {
     fonts_.erase(font.getIndexName());
-    auto qfont = std::make_unique<QFont>(font.fontname.toQString());
+    QFont qfont(font.fontname.toQString());
     const float size = float(manager->convert2PrintUnit(font.fontsize));
-    qfont->setPixelSize(int(size * 0.88));
-    qfont->setBold(font.stylebold);
-    qfont->setItalic(font.styleitalic);
-    qfont->setStyleHint(QFont::AnyStyle, QFont::PreferAntialias);
-    fonts_[font.getIndexName()] = std::move(qfont);
+    qfont.setPixelSize(int(size * 0.88));
+    qfont.setBold(font.stylebold);
+    qfont.setItalic(font.styleitalic);
+    qfont.setStyleHint(QFont::AnyStyle, QFont::PreferAntialias);
+    const int height = QFontMetrics(qfont, device_).height();
+    fonts_.emplace(font.getIndexName(), CachedFont{qfont, height});
     return true;
+}
+
+const PrintQTBackend::CachedFont *PrintQTBackend::findFont(const print::string &name) const
+{
+    const auto it = fonts_.find(name);
+    return it == fonts_.end() ? nullptr : &it->second;
 }
 
 const QFont *PrintQTBackend::cachedFont(const print::string &name) const
 {
-    const auto it = fonts_.find(name);
-    return it == fonts_.end() ? nullptr : it->second.get();
+    const CachedFont *cached = findFont(name);
+    return cached ? &cached->font : nullptr;
 }
 
-int PrintQTBackend::measure(const QFont &font, const QString &text)
+int PrintQTBackend::measure(const CachedFont &font, const QString &text)
 {
-    const int height = QFontMetrics(font, device_).height();
-    return painter_->boundingRect(QRect(0, 0, 0, height), MeasureFlags, text).width();
+    return painter_->boundingRect(QRect(0, 0, 0, font.height), MeasureFlags, text).width();
 }
 
 bool PrintQTBackend::getTextWidth(PrintManager *, const print::string &font, const print::string &text,
                                   Scale &width)
 {
-    const QFont *qfont = cachedFont(font);
-    if (!qfont || !painter_)
+    const CachedFont *cached = findFont(font);
+    if (!cached || !painter_)
         return false;
-    painter_->setFont(*qfont);
-    width = Scale(UNIT_HIMETRIC, measure(*qfont, text.toQString()));
+    painter_->setFont(cached->font);
+    width = Scale(UNIT_HIMETRIC, measure(*cached, text.toQString()));
     return true;
 }
 
 bool PrintQTBackend::getFontHeight(PrintManager *, const print::string &font, Scale &height)
 {
-    const QFont *qfont = cachedFont(font);
-    if (!qfont)
+    const CachedFont *cached = findFont(font);
+    if (!cached)
         return false;
-    height = Scale(UNIT_HIMETRIC, QFontMetrics(*qfont, device_).height());
+    height = Scale(UNIT_HIMETRIC, cached->height);
     return true;
 }
 
 bool PrintQTBackend::getLineCharacterCount(PrintManager *manager, const print::string &font,
                                            const print::string &text, const Scale &width, long &count)
 {
-    const QFont *qfont = cachedFont(font);
-    if (!qfont || !painter_)
+    const CachedFont *cached = findFont(font);
+    if (!cached || !painter_)
         return false;
     const size_t lineFeed = text.find('\n');
     const size_t n = lineFeed == print::string::npos ? text.size() : lineFeed + 1;
@@ -132,8 +139,8 @@ bool PrintQTBackend::getLineCharacterCount(PrintManager *manager, const print::s
         return true;
     }
     const long available = manager->convert2PrintUnit(width);
-    painter_->setFont(*qfont);
-    const auto fits = [&](size_t length) { return measure(*qfont, latin1(text, length)) <= available; };
+    painter_->setFont(cached->font);
+    const auto fits = [&](size_t length) { return measure(*cached, latin1(text, length)) <= available; };
 
     // The longest prefix that fits, found by galloping then bisection, so a long line
     // costs a few measurements of about its own length.
@@ -245,11 +252,13 @@ bool PrintQTBackend::drawLine(PrintManager *manager, const output::fixed::FixedL
 bool PrintQTBackend::getImageSize(PrintManager *, const output::common::ImageItem *item, Scale &width,
                                   Scale &height)
 {
-    const QImage image(item->path.toQString());
-    if (image.isNull())
+    // The header gives the size; decoding the whole photo is left to the drawing.
+    QImageReader reader(item->path.toQString());
+    const QSize size = reader.canRead() ? reader.size() : QSize();
+    if (!size.isValid() || size.isEmpty())
         return false;
-    width = Scale(UNIT_PIXEL, image.width());
-    height = Scale(UNIT_PIXEL, image.height());
+    width = Scale(UNIT_PIXEL, size.width());
+    height = Scale(UNIT_PIXEL, size.height());
     return true;
 }
 

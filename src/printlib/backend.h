@@ -84,13 +84,19 @@ public:
     const QFont *cachedFont(const print::string &name) const;
 
 private:
+    struct CachedFont {
+        QFont font;
+        int height; // measured once, as every line and measurement needs it
+    };
+
+    const CachedFont *findFont(const print::string &name) const;
     QRect deviceRect(PrintManager *manager, const helper::Position &pos) const;
     QPoint offset(PrintManager *manager) const;
-    int measure(const QFont &font, const QString &text);
+    int measure(const CachedFont &font, const QString &text);
 
     QPaintDevice *device_;
     std::unique_ptr<QPainter> painter_;
-    std::map<print::string, std::unique_ptr<QFont>> fonts_;
+    std::map<print::string, CachedFont> fonts_;
 };
 } // namespace backend
 
