@@ -60,6 +60,7 @@ KQRMainWindow::KQRMainWindow(QWidget *parent, Qt::WindowFlags flags) : QMainWind
 
     updateGuiRecentFileList();
     updateGuiSyncFileList();
+    fillListCommandSeam();
     disableUnavailableCommands();
     updateGui();
 }

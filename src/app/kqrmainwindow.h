@@ -117,6 +117,12 @@ private slots:
     void on_actionExportMasterData_triggered();
     void on_actionFileSizeWarning_triggered();
     void on_actionNumberOfBackups_triggered();
+    void on_actionMangelListe_triggered();
+    void on_actionMangelListePDF_triggered();
+    void on_actionObstructionList_triggered();
+    void on_actionObstructionListPDF_triggered();
+    void on_actionDelayList_triggered();
+    void on_actionDelayListPDF_triggered();
 
     void slot_dockEntryListViewActionTriggered(bool shown);
     void slot_dockEntryListCloseButtonClicked();
@@ -130,6 +136,10 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // The list commands: the list dialog of the type for the current report.
+    void runListCommand(int listType, bool pdf);
+    // Lets the list commands ask for the report being edited.
+    void fillListCommandSeam();
     void adjustForm();
     void disableUnavailableCommands();
     bool hasCommand(const QAction *action) const;

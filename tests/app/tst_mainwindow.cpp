@@ -361,11 +361,12 @@ void TestMainWindow::commandsWithoutTheirPartAreDisabled()
                        w.ui.actionShowWelcomePage, w.ui.actionSettingsLanguage,
                        w.ui.actionExportImportSettings, w.ui.actionViewToolbar, w.ui.actionViewStatusbar,
                        w.ui.actionViewEntryList, w.ui.actionEntrySearchByDate, w.ui.actionCompactDB,
-                       w.ui.actionExportMasterData, w.ui.actionFileSizeWarning, w.ui.actionNumberOfBackups})
+                       w.ui.actionExportMasterData, w.ui.actionFileSizeWarning, w.ui.actionNumberOfBackups,
+                       w.ui.actionMangelListePDF})
         QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
     // ...those of parts not in this build stay disabled, the synchronisation pair included.
     for (QAction *a : {w.ui.actionFilePrintCurEntry, w.ui.actionSettingsProjectData,
-                       w.ui.actionFotos_verkleinern, w.ui.actionEntryNew, w.ui.actionMangelListePDF,
+                       w.ui.actionFotos_verkleinern, w.ui.actionEntryNew, w.ui.actionDirectiveListPDF,
                        w.ui.actionStartDropboxSync, w.ui.actionStopDropboxSync})
         QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
     w.setSyncActions(false);

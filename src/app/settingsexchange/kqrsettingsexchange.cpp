@@ -1,5 +1,7 @@
 #include "app/settingsexchange/kqrsettingsexchange.h"
 
+#include "app/lists/cwkmangellistedialog.h"
+
 #include "document/completerstore.h"
 #include "document/images/kqrimagecodec.h"
 #include "document/kqrcompanyformat.h"
@@ -50,24 +52,23 @@ const QList<int> &KQRSettingsExchange::restoredLanguageNumbers()
 const QList<KQRSettingsExchange::FixedSection> &KQRSettingsExchange::leadingSections()
 {
     using K = Kind;
+    using D = CWkMangelListeDialog;
     const QVariant none;
     static const QList<FixedSection> sections{
         {&TOK_ExportCompanylistSettings,
          {{QStringLiteral("exportoptions_companylist"), K::Text, none}},
          false},
         {&TOK_PrintoutTableSettings,
-         {{QStringLiteral("MangelPrintDialog/Current Report"), K::Bool, none},
-          {QStringLiteral("MangelPrintDialog/Selected Firma"), K::Bool, none},
-          {QStringLiteral("MangelPrintDialog/Anonymous"), K::Bool, none},
-          {QStringLiteral("MangelPrintDialog/Sort By Date"), K::Bool, none},
-          {QStringLiteral("MangelPrintDialog/Sort Ascending"), K::Bool, none},
-          {QStringLiteral("MangelPrintDialog/dateFilter"), K::Bool, none},
-          {QStringLiteral("MangelPrintDialog/fromDate"), K::Date, none},
-          {QStringLiteral("MangelPrintDialog/toDate"), K::Date, none}},
+         {{D::CurrentReportSettingsKey, K::Bool, none},
+          {D::SelectedFirmaSettingsKey, K::Bool, none},
+          {D::AnonymousSettingsKey, K::Bool, none},
+          {D::SortByDateSettingsKey, K::Bool, none},
+          {D::SortAscendingSettingsKey, K::Bool, none},
+          {D::dateFilterActiveSettingsKey, K::Bool, none},
+          {D::fromDateSettingsKey, K::Date, none},
+          {D::toDateSettingsKey, K::Date, none}},
          false},
-        {&TOK_SelectedCompanies,
-         {{QStringLiteral("MangelPrintDialog/Firms"), K::SemicolonList, none}},
-         false},
+        {&TOK_SelectedCompanies, {{D::SelectedFirmsSettingsKey, K::SemicolonList, none}}, false},
         // Values that size a loop or a picture come in bounded by their owners' ranges.
         {&TOK_NumberOfBackups,
          {{QLatin1String(BackupRotation::NumberOfBackupsSettingsKey), K::Int,

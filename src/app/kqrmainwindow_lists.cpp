@@ -1,0 +1,62 @@
+// The list commands of the print menu: the list dialog for the current report.
+#include "app/kqrmainwindow.h"
+
+#include "app/lists/cwklistcommands.h"
+#include "document/kqrdocument.h"
+#include "document/kqrsqltablemodel.h"
+
+#include <QPointer>
+
+void KQRMainWindow::fillListCommandSeam()
+{
+    QPointer<KQRMainWindow> window(this);
+    CWkListCommands::setCurrentReport([window]() {
+        if (!window || !window->document || !window->document->modelEntryAll())
+            return -1;
+        const int row = window->getCurrentWidgetEntryRow();
+        if (row < 0)
+            return -1;
+        return window->document->modelEntryAll()->data(row, QStringLiteral("id"), Qt::EditRole).toInt();
+    });
+}
+
+void KQRMainWindow::runListCommand(int listType, bool pdf)
+{
+    if (!document || !document->isStateValid() || !document->modelEntryAll())
+        return;
+    slotCheckForSubmit();
+    QString projectName;
+    if (pdf && document->modelKqr())
+        projectName = document->modelKqr()->dataById(1, QStringLiteral("name"), Qt::EditRole).toString();
+    CWkListCommands::run(this, listType, pdf, projectName);
+}
+
+void KQRMainWindow::on_actionMangelListe_triggered()
+{
+    runListCommand(0, false);
+}
+
+void KQRMainWindow::on_actionMangelListePDF_triggered()
+{
+    runListCommand(0, true);
+}
+
+void KQRMainWindow::on_actionObstructionList_triggered()
+{
+    runListCommand(1, false);
+}
+
+void KQRMainWindow::on_actionObstructionListPDF_triggered()
+{
+    runListCommand(1, true);
+}
+
+void KQRMainWindow::on_actionDelayList_triggered()
+{
+    runListCommand(2, false);
+}
+
+void KQRMainWindow::on_actionDelayListPDF_triggered()
+{
+    runListCommand(2, true);
+}

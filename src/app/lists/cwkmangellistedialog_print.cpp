@@ -1,0 +1,102 @@
+// The list print run behind the print button.
+#include "app/lists/cwkmangellistedialog.h"
+
+#include "editor/inputs/kqrdateedit.h"
+#include "platform/prompter.h"
+#include "printing/cwkpdfname.h"
+#include "printing/lists/cwkmangelprintout.h"
+#include "printing/lists/cwkprintoutdelays.h"
+#include "printing/lists/cwkprintoutobstructions.h"
+
+#include <QBitArray>
+#include <QCheckBox>
+#include <QRadioButton>
+
+#include <memory>
+
+namespace
+{
+// Printouts of the list types this build prints, with their column width fractions.
+std::unique_ptr<CWkListPrintout> makePrintout(int type, QObject *parent, int currentReportId)
+{
+    switch (type) {
+    case 0:
+        return std::make_unique<CWkMangelPrintout>(parent, currentReportId);
+    case 1:
+        return std::make_unique<CWkPrintoutObstructions>(parent, currentReportId);
+    case 2:
+        return std::make_unique<CWkPrintoutDelays>(parent, currentReportId);
+    }
+    return nullptr;
+}
+
+const double Fractions[3][4] = {{0.28, 0.28, 0.2, 0.24}, {0.3, 0.3, 0.2, 0.2}, {0.3, 0.3, 0.2, 0.2}};
+} // namespace
+
+bool CWkMangelListeDialog::hasPrintout(int listType)
+{
+    return listType >= 0 && listType <= 2;
+}
+
+QString CWkMangelListeDialog::noCompanyTitle() const
+{
+    if (m_listType == 8)
+        return tr("Baubesetzung drucken");
+    if (m_listType == 9)
+        return tr("Geräteeinsatz drucken");
+    return windowTitle();
+}
+
+void CWkMangelListeDialog::print_clicked()
+{
+    QBitArray filter(3);
+    QBitArray sortBits(2);
+    QList<int> ids;
+    QDate from;
+    QDate to;
+
+    if (radioButtonCurrent->isChecked())
+        filter.setBit(0);
+    if (checkBoxAnonymous->checkState() == Qt::Checked)
+        filter.setBit(1);
+    if (checkBoxFirma->checkState() == Qt::Checked) {
+        filter.setBit(2);
+        if (!read_ids(ids)) {
+            Prompter::information(this, noCompanyTitle(), tr("Sie haben keine Firma gewählt!"));
+            return;
+        }
+    }
+    const bool useDates = checkBoxDate->isChecked();
+    if (useDates) {
+        from = dateEditFrom->date();
+        to = dateEditTo->date();
+    }
+    if (radioButtonSortByDate->isChecked())
+        sortBits.setBit(0);
+    if (radioButtonAscending->isChecked())
+        sortBits.setBit(1);
+
+    save_settings(ids);
+
+    const QString file = CWkPdfName::proposed(CWkPdfName::Kind(m_listType), projectName);
+    std::unique_ptr<CWkListPrintout> printout = makePrintout(m_listType, this, m_currentReportId);
+    if (!printout)
+        return;
+    if (m_listType == 0) {
+        auto *deficiencies = static_cast<CWkMangelPrintout *>(printout.get());
+        if (deficiencies->read_data(filter, useDates, from, to, ids, imagesAsAnnexFlag)) {
+            deficiencies->sort(sortBits);
+            deficiencies->readImagesInfo(filter, useDates, from, to, ids, imagesAsAnnexFlag,
+                                         unrelatedImagesFlag);
+            deficiencies->imagesInList = imagesInListFlag;
+            const double *f = Fractions[0];
+            deficiencies->print(m_pdf, filter, ids, file, f[0], f[1], f[2], f[3]);
+        }
+    } else if (printout->read_data(filter, useDates, from, to, ids)) {
+        printout->sort(sortBits);
+        const double *f = Fractions[m_listType];
+        printout->print(m_pdf, filter, ids, file, f[0], f[1], f[2], f[3]);
+    }
+    printout.reset();
+    accept();
+}
