@@ -89,6 +89,10 @@ public:
     void setStructureExtended(bool extended) { structure_extended = extended; }
     const QStringList &filesToRemove() const { return files_to_remove; }
     void addFileToDocumentFilesToRemove(const QString &path) { files_to_remove.append(path); }
+    // The folder of attached documents beside a document file: "<folder>/<complete base name>_files".
+    static QString attachmentFolder(const QString &documentPath);
+    // The attachment names the document's rows still name.
+    QStringList attachmentNamesInUse() const;
 
     // --- Meta values through the meta model; a document must be open (kqrdocument_meta.cpp).
     QString fileVersion() const { return file_version; }

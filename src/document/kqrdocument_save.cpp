@@ -20,23 +20,19 @@
 namespace
 {
 
-// The attachment folder of a document file: "<folder>/<complete base name>_files".
-QString attachmentFolder(const QString &documentPath)
-{
-    const QFileInfo info(documentPath);
-    return info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral("_files");
-}
-
 // Deletes the queued files that really lie inside the attachment folder. Names come from
 // document rows, which may have been written by anyone: "../" or links never reach out.
-void removeAttachments(const QStringList &paths, const QString &documentPath)
+void removeAttachments(const QStringList &paths, const QString &documentPath, const QStringList &inUse)
 {
-    const QString folder = QFileInfo(attachmentFolder(documentPath)).canonicalFilePath();
+    const QString folder = QFileInfo(KQRDocument::attachmentFolder(documentPath)).canonicalFilePath();
     if (folder.isEmpty())
         return;
     for (const QString &path : paths) {
         const QFileInfo info(path);
         if (!info.isFile() || info.isSymLink())
+            continue;
+        // A cell that names the file again (a reverted edit, a copied row) keeps it.
+        if (inUse.contains(info.fileName()))
             continue;
         if (QFileInfo(info.canonicalPath()).canonicalFilePath() != folder)
             continue;
@@ -50,6 +46,27 @@ QString settingsBackupName(const QString &folder, int generation)
 }
 
 } // namespace
+
+QString KQRDocument::attachmentFolder(const QString &documentPath)
+{
+    const QFileInfo info(documentPath);
+    return info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral("_files");
+}
+
+QStringList KQRDocument::attachmentNamesInUse() const
+{
+    QStringList names;
+    QSqlQuery query(db);
+    for (const char *table : {"entry_scheduleddelivery", "entry_constructionmaterial"}) {
+        if (!query.exec(QStringLiteral(
+                            "SELECT DISTINCT document FROM %1 WHERE document IS NOT NULL AND document <> ''")
+                            .arg(QLatin1String(table))))
+            continue;
+        while (query.next())
+            names.append(query.value(0).toString());
+    }
+    return names;
+}
 
 bool KQRDocument::submitAllModels(QString *error)
 {
@@ -163,6 +180,8 @@ int KQRDocument::saveDocument(const QString &requestedTarget)
         return 2;
     }
 
+    const QStringList attachmentsInUse = attachmentNamesInUse();
+
     // Close for writing: the working copy is a complete database file once the connection
     // has let go of it.
     emit documentClosed(this);
@@ -218,7 +237,7 @@ int KQRDocument::saveDocument(const QString &requestedTarget)
 
     structure_extended = false;
     saveSettings();
-    removeAttachments(files_to_remove, filepath);
+    removeAttachments(files_to_remove, filepath, attachmentsInUse);
     files_to_remove.clear();
 
     if (!reopenWorkingCopy())

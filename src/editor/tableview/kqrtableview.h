@@ -1,0 +1,114 @@
+#pragma once
+
+#include <QHash>
+#include <QMap>
+#include <QPair>
+#include <QString>
+#include <QTableView>
+
+#include <functional>
+
+class KQRSqlTableModel;
+class QToolButton;
+
+// The field name and order by which the person list and the company list were last sorted.
+extern QString sortColumnCompany1;
+extern QString sortColumnCompany2;
+extern int sortOrderCompany1;
+extern int sortOrderCompany2;
+
+// The table view of every document table: add, delete and enlarge buttons above the vertical
+// scroll bar, column widths in pixels or percent, per-report column widths and row heights,
+// sorting that keeps the current record, and the cell editors of its model.
+class KQRTableView : public QTableView
+{
+    Q_OBJECT
+
+public:
+    enum COLUMNWIDTH_TYPE { COLUMNWIDTH_PIXEL = 0, COLUMNWIDTH_MINIMUM = 1, COLUMNWIDTH_PERCENT = 2 };
+    using COLUMNWIDTH = QPair<COLUMNWIDTH_TYPE, int>;
+
+    explicit KQRTableView(QWidget *parent = nullptr);
+    ~KQRTableView() override;
+
+    // Opens the enlarged view of a table; the report editor's library sets it. Unset, the
+    // enlarge button stays disabled.
+    static std::function<void(KQRTableView *view)> bigViewDialog;
+
+    void setModel(QAbstractItemModel *model) override;
+
+    void setFlagAutodelete(bool on) { auto_delete = on; }
+    bool flagAutodelete() const { return auto_delete; }
+    void setButtonAddVisible(bool visible);
+    void setButtonDeleteVisible(bool visible);
+    void setButtonBigviewVisible(bool visible);
+    void setSaveMetricsFlag(bool on) { save_metrics_flag = on; }
+    bool saveMetricsFlag() const { return save_metrics_flag; }
+    bool painted() const { return painted_flag; }
+
+    using QTableView::setColumnWidth;
+    void setColumnWidth(int column, COLUMNWIDTH_TYPE type, int value);
+    void setColumnWidth(const QString &fieldName, COLUMNWIDTH_TYPE type, int value);
+    QMap<int, COLUMNWIDTH> columnWidthRules() const { return width_rules; }
+    void setColumnWidthRules(const QMap<int, COLUMNWIDTH> &rules) { width_rules = rules; }
+    using QTableView::setColumnHidden;
+    void setColumnHidden(const QString &fieldName, bool hide);
+    void setAllColumnsHidden();
+    int getColumnIndex(const char *fieldName) const;
+    KQRSqlTableModel *kqrModel() const;
+    void set_sort_order(int column, Qt::SortOrder order);
+    // Header clicks sort through sortByColumn(int).
+    void setSortingEnabled(bool enable);
+    void disable_editors(bool enabled);
+    void resizeColumns();
+    void set_current_row(int row);
+
+    void save_metrics(int key);
+    void restore_metrics(int key);
+    void restore_row_heights(const QHash<int, int> &heights);
+    void restore_col_widths(const QHash<int, int> &widths);
+
+    QToolButton *buttonAdd() const { return button_add; }
+    QToolButton *buttonDelete() const { return button_delete; }
+    QToolButton *buttonBigview() const { return button_bigview; }
+
+signals:
+    void right_mouse_btn_signal(const QModelIndex &index);
+    void mouseClick4TimeRecording(int row, int id, int entryId);
+    void mouseClick4DeficienyImageDialog(int row, int id, int entryId);
+    void signalButtonAddClicked();
+    void signalButtonDeleteClicked();
+    void beforeSorting();
+
+public slots:
+    void slotButtonAddClicked();
+    void slotButtonDeleteClicked();
+    void slotButtonBigviewClicked();
+    void sortByColumn(int column);
+    void slotSetItemFocus(int row, int column);
+
+protected slots:
+    virtual void rowCountChanged(int oldCount, int newCount);
+
+protected:
+    void customEvent(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+
+private:
+    QToolButton *makeButton(const QString &icon, const QString &fallback, const QString &tip);
+    bool isTimeRecording() const;
+
+    QToolButton *button_add = nullptr;
+    QToolButton *button_delete = nullptr;
+    QToolButton *button_bigview = nullptr;
+    bool auto_delete = true;
+    QMap<int, COLUMNWIDTH> width_rules;
+    bool setting_row = false;
+    bool painted_flag = false;
+    bool save_metrics_flag = false;
+    QHash<int, QHash<int, int>> row_heights;
+    QHash<int, QHash<int, int>> col_widths;
+};
