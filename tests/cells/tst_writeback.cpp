@@ -1,0 +1,396 @@
+#include "cellsfixture.h"
+#include "editor/cells/cwkcompanycombobox.h"
+#include "editor/cells/kqritemdelegate.h"
+#include "editor/cells/kqrtexteditcombobox.h"
+#include "editor/tableview/kqrtableview.h"
+#include "platform/scriptedprompter.h"
+
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTextEdit>
+#include <QtTest>
+
+using namespace CellsFixture;
+
+// Edits cells the way a view does: the delegate makes the editor, the test fills it, the
+// delegate writes it back.
+class Cell
+{
+public:
+    Cell(KQRSqlTableModel *model, int row, const QString &field) : model(model)
+    {
+        view.setModel(model);
+        view.resize(900, 400);
+        delegate = qobject_cast<KQRItemDelegate *>(view.itemDelegate());
+        index = model->index(row, model->fieldIndex(field));
+        QStyleOptionViewItem option;
+        option.rect = view.visualRect(index);
+        editor = delegate->createEditor(view.viewport(), option, index);
+        if (editor)
+            delegate->setEditorData(editor, index);
+    }
+    ~Cell() { delete editor; }
+    void commit() { delegate->setModelData(editor, model, index); }
+    template <class T> T *as() const { return qobject_cast<T *>(editor); }
+
+    KQRSqlTableModel *model;
+    KQRTableView view;
+    KQRItemDelegate *delegate = nullptr;
+    QModelIndex index;
+    QWidget *editor = nullptr;
+};
+
+class TestWriteBack : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void blankRunsFolded_data();
+    void blankRunsFolded();
+    void durations_data();
+    void durations();
+    void breaksAndHoursSignal_data();
+    void breaksAndHoursSignal();
+    void duplicateDescriptionReopens();
+    void escapeRestoresOnlyTheReopenedCell();
+    void emptiedDescriptionUnlinksPhotos();
+    void companySpreads_data();
+    void companySpreads();
+    void newCompanyEntryWritesNothing();
+    void chooserLinks_data();
+    void chooserLinks();
+
+private:
+    std::unique_ptr<TestEnv> env;
+    std::unique_ptr<Document> doc;
+    std::unique_ptr<Host> host;
+    std::unique_ptr<ScriptedPrompter> prompter;
+};
+
+void TestWriteBack::initTestCase()
+{
+    env = std::make_unique<TestEnv>();
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+}
+
+void TestWriteBack::init()
+{
+    doc = std::make_unique<Document>(*env);
+    QVERIFY(doc->get());
+    host = std::make_unique<Host>();
+    prompter = std::make_unique<ScriptedPrompter>();
+}
+
+void TestWriteBack::cleanup()
+{
+    KQRItemDelegate::clearReopenedDescription();
+    prompter.reset();
+    host.reset();
+    doc.reset();
+}
+
+void TestWriteBack::blankRunsFolded_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("three blanks") << "Wand   verputzt"
+                                  << "Wand verputzt";
+    QTest::newRow("line break kept") << "a  \n  b"
+                                     << "a \n b";
+    QTest::newRow("emptied") << ""
+                             << " ";
+    QTest::newRow("tab kept") << "a\t\tb"
+                              << "a\t\tb";
+}
+
+void TestWriteBack::blankRunsFolded()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    KQRSqlTableModel *model = (*doc)->modelEntryConcern(1);
+    const int row = (*doc)->appendEntryConcern(1);
+    QVERIFY(row >= 0);
+    Cell edit(model, row, QStringLiteral("description"));
+    QVERIFY(edit.as<QTextEdit>());
+    edit.as<QTextEdit>()->setPlainText(typed);
+    edit.commit();
+    QCOMPARE(edit.index.data(Qt::EditRole).toString(), stored);
+}
+
+void TestWriteBack::durations_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<bool>("timesCleared");
+    QTest::addColumn<bool>("warned");
+    // Row 0: 22:00 to 06:00, 480 minutes, downtime 45; row 1: no times, 0 minutes.
+    QTest::newRow("typed time replaces times") << 0 << "operating_time"
+                                               << "1:30" << QVariant(90) << true << false;
+    QTest::newRow("same minutes change nothing") << 0 << "operating_time"
+                                                 << "8:00" << QVariant(480) << false << false;
+    QTest::newRow("0:00 over 0") << 1 << "operating_time"
+                                 << "0:00" << QVariant(0) << false << false;
+    QTest::newRow("emptied clears times") << 0 << "operating_time"
+                                          << "" << QVariant() << true << false;
+    QTest::newRow("downtime keeps times") << 0 << "downtime"
+                                          << "2:05" << QVariant(125) << false << false;
+    QTest::newRow("colon first warns") << 0 << "downtime"
+                                       << ":30" << QVariant(45) << false << true;
+    QTest::newRow("no colon warns") << 0 << "downtime"
+                                    << "30" << QVariant(45) << false << true;
+    QTest::newRow("hours too large warn") << 0 << "operating_time"
+                                          << "99999999999:00" << QVariant(480) << false << true;
+}
+
+void TestWriteBack::durations()
+{
+    QFETCH(int, row);
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QVariant, stored);
+    QFETCH(bool, timesCleared);
+    QFETCH(bool, warned);
+    KQRSqlTableModel *model = (*doc)->modelEntryEquipment(1);
+    Cell cell(model, row, field);
+    auto *edit = cell.as<QLineEdit>();
+    QVERIFY(edit);
+    edit->setText(typed);
+    cell.commit();
+    const QVariant value = model->data(row, field, Qt::EditRole);
+    if (stored.isNull())
+        QVERIFY(value.isNull());
+    else
+        QCOMPARE(value.toInt(), stored.toInt());
+    QCOMPARE(!model->data(row, QStringLiteral("entry_time"), Qt::EditRole).toTime().isValid(),
+             timesCleared || row == 1);
+    QCOMPARE(!model->data(row, QStringLiteral("exit_time"), Qt::EditRole).toTime().isValid(),
+             timesCleared || row == 1);
+    QCOMPARE(prompter->hasText(QStringLiteral("ungültigen Wert")), warned);
+}
+
+void TestWriteBack::breaksAndHoursSignal_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<int>("timeSignals");
+    QTest::addColumn<int>("hourSignals");
+    // Row 2 of the time records: breaks empty, hours 7,5.
+    QTest::newRow("breaks 0 stored empty") << "breaks"
+                                           << "0" << QVariant() << 1 << 0;
+    QTest::newRow("breaks 30") << "breaks"
+                               << "30" << QVariant(30) << 1 << 0;
+    QTest::newRow("hours unchanged") << "hours"
+                                     << "7,50" << QVariant(7.5) << 0 << 0;
+    QTest::newRow("hours typed") << "hours"
+                                 << "8" << QVariant(8.0) << 0 << 1;
+    QTest::newRow("hours unreadable") << "hours"
+                                      << "8,5,1" << QVariant(7.5) << 0 << 0;
+    QTest::newRow("hours emptied") << "hours"
+                                   << "" << QVariant() << 0 << 1;
+}
+
+void TestWriteBack::breaksAndHoursSignal()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QVariant, stored);
+    QFETCH(int, timeSignals);
+    QFETCH(int, hourSignals);
+    KQRSqlTableModel *model = (*doc)->modelEntryTimeRecording(1);
+    const int row = model->rowById(3);
+    QSignalSpy times(model, &KQRSqlTableModel::timeRecordingTimeChangedByUser);
+    QSignalSpy hours(model, &KQRSqlTableModel::hoursChangedByUser);
+    Cell cell(model, row, field);
+    if (auto *spin = cell.as<QSpinBox>()) {
+        QCOMPARE(spin->singleStep(), 5);
+        QCOMPARE(spin->suffix(), QStringLiteral(" min"));
+        spin->setValue(typed.toInt());
+    } else {
+        auto *edit = cell.as<QLineEdit>();
+        QVERIFY(edit);
+        QCOMPARE(edit->text(), QStringLiteral("7,50"));
+        edit->setText(typed);
+    }
+    cell.commit();
+    const QVariant value = model->data(row, field, Qt::EditRole);
+    if (stored.isNull())
+        QVERIFY(value.isNull());
+    else
+        QCOMPARE(value.toDouble(), stored.toDouble());
+    QCOMPARE(times.count(), timeSignals);
+    if (timeSignals)
+        QCOMPARE(times.first().at(1).toBool(), false);
+    QCOMPARE(hours.count(), hourSignals);
+}
+
+void TestWriteBack::duplicateDescriptionReopens()
+{
+    KQRSqlTableModel *dfcy = (*doc)->modelEntryDfcy(1);
+    const int fleck = dfcy->rowById(5);
+    Cell cell(dfcy, fleck, QStringLiteral("description"));
+    cell.view.show();
+    auto *edit = cell.as<QTextEdit>();
+    QVERIFY(edit);
+    edit->setPlainText(QStringLiteral("Riss"));
+    cell.commit();
+    // Stored even so, with the warning, and the same cell opens again.
+    QCOMPARE(dfcy->data(fleck, QStringLiteral("description"), Qt::EditRole).toString(),
+             QStringLiteral("Riss"));
+    QVERIFY(prompter->hasText(QStringLiteral("Es existiert bereits ein Mangel mit dieser Beschreibung.")));
+    QCOMPARE(KQRItemDelegate::reopenedDescription(), QStringLiteral("Fleck"));
+    QTRY_VERIFY(cell.view.indexWidget(cell.index));
+    QWidget *reopened = cell.view.indexWidget(cell.index);
+    // Tab stays in the reopened editor; Escape brings the first description back.
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QVERIFY(static_cast<QObject *>(cell.delegate)->eventFilter(reopened, &tab));
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    static_cast<QObject *>(cell.delegate)->eventFilter(reopened, &escape);
+    QCOMPARE(dfcy->data(fleck, QStringLiteral("description"), Qt::EditRole).toString(),
+             QStringLiteral("Fleck"));
+    QVERIFY(KQRItemDelegate::reopenedDescription().isEmpty());
+}
+
+void TestWriteBack::escapeRestoresOnlyTheReopenedCell()
+{
+    KQRSqlTableModel *dfcy = (*doc)->modelEntryDfcy(1);
+    const int fleck = dfcy->rowById(5);
+    const int riss = dfcy->rowById(2);
+    {
+        Cell cell(dfcy, fleck, QStringLiteral("description"));
+        cell.as<QTextEdit>()->setPlainText(QStringLiteral("Riss"));
+        cell.commit();
+    }
+    QCOMPARE(KQRItemDelegate::reopenedDescription(), QStringLiteral("Fleck"));
+    // Escape in another deficiency's editor leaves that deficiency alone.
+    Cell other(dfcy, riss, QStringLiteral("description"));
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    static_cast<QObject *>(other.delegate)->eventFilter(other.editor, &escape);
+    QCOMPARE(dfcy->data(riss, QStringLiteral("description"), Qt::EditRole).toString(),
+             QStringLiteral("Riss"));
+    QCOMPARE(dfcy->data(fleck, QStringLiteral("description"), Qt::EditRole).toString(),
+             QStringLiteral("Riss"));
+    // A unique description ends the state.
+    Cell again(dfcy, fleck, QStringLiteral("description"));
+    again.as<QTextEdit>()->setPlainText(QStringLiteral("Fleck an der Wand"));
+    again.commit();
+    QVERIFY(KQRItemDelegate::reopenedDescription().isEmpty());
+}
+
+void TestWriteBack::emptiedDescriptionUnlinksPhotos()
+{
+    KQRSqlTableModel *dfcy = (*doc)->modelEntryDfcy(1);
+    KQRSqlTableModel *photos = (*doc)->modelEntryPhoto2(1);
+    const int fleck = dfcy->rowById(5);
+    Cell cell(dfcy, fleck, QStringLiteral("description"));
+    cell.as<QTextEdit>()->setPlainText(QStringLiteral("   "));
+    cell.commit();
+    QCOMPARE(dfcy->data(fleck, QStringLiteral("image_cnt"), Qt::EditRole).toInt(), 0);
+    for (int id : {1, 2})
+        QCOMPARE(photos->dataById(id, QStringLiteral("relation_id"), Qt::EditRole).toInt(), -1);
+    QVERIFY(prompter->log().isEmpty());
+}
+
+void TestWriteBack::companySpreads_data()
+{
+    QTest::addColumn<bool>("fromPhoto");
+    QTest::newRow("deficiency to its photos") << false;
+    QTest::newRow("photo to deficiency and other photo") << true;
+}
+
+void TestWriteBack::companySpreads()
+{
+    QFETCH(bool, fromPhoto);
+    KQRSqlTableModel *dfcy = (*doc)->modelEntryDfcy(1);
+    KQRSqlTableModel *photos = (*doc)->modelEntryPhoto2(1);
+    KQRSqlTableModel *model = fromPhoto ? photos : dfcy;
+    const int row = fromPhoto ? photos->rowById(1) : dfcy->rowById(5);
+    Cell cell(model, row, QStringLiteral("company_id"));
+    auto *combo = cell.as<CWkCompanyComboBox>();
+    QVERIFY(combo);
+    QCOMPARE(combo->currentData().toInt(), 3);
+    combo->setCurrentIndex(combo->findData(5));
+    cell.commit();
+    QCOMPARE(dfcy->dataById(5, QStringLiteral("company_id"), Qt::EditRole).toInt(), 5);
+    for (int id : {1, 2})
+        QCOMPARE(photos->dataById(id, QStringLiteral("company_id"), Qt::EditRole).toInt(), 5);
+    // The unlinked photo keeps its own.
+    QCOMPARE(photos->dataById(3, QStringLiteral("company_id"), Qt::EditRole).toInt(), 5);
+    QCOMPARE(dfcy->dataById(2, QStringLiteral("company_id"), Qt::EditRole).toInt(), 3);
+}
+
+void TestWriteBack::newCompanyEntryWritesNothing()
+{
+    KQRSqlTableModel *dfcy = (*doc)->modelEntryDfcy(1);
+    Cell cell(dfcy, dfcy->rowById(5), QStringLiteral("company_id"));
+    cell.as<CWkCompanyComboBox>()->setCurrentIndex(0);
+    cell.commit();
+    QCOMPARE(dfcy->dataById(5, QStringLiteral("company_id"), Qt::EditRole).toInt(), 3);
+    QVERIFY(!dfcy->isDirty());
+}
+
+void TestWriteBack::chooserLinks_data()
+{
+    QTest::addColumn<int>("photo");
+    QTest::addColumn<int>("chosen"); // deficiency id picked from the list, 0 for typing only
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("relation"); // expected; 0: the new deficiency
+    QTest::addColumn<int>("fleckCount");
+    QTest::addColumn<int>("rissCount");
+    QTest::addColumn<QString>("fleckText");
+    QTest::addColumn<int>("photoCompany");
+    QTest::newRow("unlinked photo creates") << 3 << 0 << "Neuer Mangel" << 0 << 2 << 0 << "Fleck" << 5;
+    QTest::newRow("emptied unlinks") << 1 << 0 << "" << -1 << 1 << 0 << "Fleck" << 3;
+    QTest::newRow("link to other") << 1 << 2 << "Riss" << 2 << 1 << 1 << "Fleck" << 3;
+    QTest::newRow("unlinked joins") << 3 << 5 << "Fleck" << 5 << 3 << 0 << "Fleck" << 3;
+    QTest::newRow("rename") << 1 << 0 << "Fleck groß" << 5 << 2 << 0 << "Fleck groß" << 3;
+}
+
+void TestWriteBack::chooserLinks()
+{
+    QFETCH(int, photo);
+    QFETCH(int, chosen);
+    QFETCH(QString, text);
+    QFETCH(int, relation);
+    QFETCH(int, fleckCount);
+    QFETCH(int, rissCount);
+    QFETCH(QString, fleckText);
+    QFETCH(int, photoCompany);
+    KQRSqlTableModel *dfcy = (*doc)->modelEntryDfcy(1);
+    KQRSqlTableModel *photos = (*doc)->modelEntryPhoto2(1);
+    const int rowsBefore = dfcy->rowCount();
+    Cell cell(photos, photos->rowById(photo), QStringLiteral("relation_id"));
+    auto *chooser = cell.as<KQRTextEditComboBox>();
+    QVERIFY(chooser);
+    QCOMPARE(chooser->getLvModelStringList(), (QStringList{"Riss", "Fleck"}));
+    if (chosen)
+        QVERIFY(chooser->setCurrentId(chosen));
+    chooser->setText(text);
+    cell.commit();
+
+    const int linked = photos->dataById(photo, QStringLiteral("relation_id"), Qt::EditRole).toInt();
+    if (relation == 0) {
+        QCOMPARE(dfcy->rowCount(), rowsBefore + 1);
+        const int created = dfcy->data(rowsBefore, QStringLiteral("id"), Qt::EditRole).toInt();
+        QCOMPARE(linked, created);
+        QCOMPARE(dfcy->data(rowsBefore, QStringLiteral("description"), Qt::EditRole).toString(), text);
+        QCOMPARE(dfcy->data(rowsBefore, QStringLiteral("company_id"), Qt::EditRole).toInt(), 5);
+        QCOMPARE(dfcy->data(rowsBefore, QStringLiteral("image_cnt"), Qt::EditRole).toInt(), 1);
+    } else {
+        QCOMPARE(linked, relation);
+        QCOMPARE(dfcy->rowCount(), rowsBefore);
+    }
+    QCOMPARE(dfcy->dataById(5, QStringLiteral("image_cnt"), Qt::EditRole).toInt(), fleckCount);
+    QCOMPARE(dfcy->dataById(2, QStringLiteral("image_cnt"), Qt::EditRole).toInt(), rissCount);
+    QCOMPARE(dfcy->dataById(5, QStringLiteral("description"), Qt::EditRole).toString(), fleckText);
+    QCOMPARE(photos->dataById(photo, QStringLiteral("company_id"), Qt::EditRole).toInt(), photoCompany);
+}
+
+QTEST_MAIN(TestWriteBack)
+#include "tst_writeback.moc"
