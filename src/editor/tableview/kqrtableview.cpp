@@ -279,6 +279,9 @@ void KQRTableView::currentChanged(const QModelIndex &current, const QModelIndex 
     if (setting_row)
         return;
     QTableView::currentChanged(current, previous);
+    // A new model or selection model reports "nothing to nothing": no row changed.
+    if (!current.isValid() && !previous.isValid())
+        return;
     WkEventsController::instance()->send_event(WkEventsController::CurrentRowChanged, current.row(),
                                                previous.row());
 }
