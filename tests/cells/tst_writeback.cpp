@@ -2,6 +2,7 @@
 #include "editor/cells/cwkcompanycombobox.h"
 #include "editor/cells/kqritemdelegate.h"
 #include "editor/cells/kqrtexteditcombobox.h"
+#include "editor/inputs/kqrtimeedit.h"
 #include "editor/tableview/kqrtableview.h"
 #include "platform/scriptedprompter.h"
 
@@ -51,6 +52,10 @@ private slots:
 
     void blankRunsFolded_data();
     void blankRunsFolded();
+    void equipmentTimes_data();
+    void equipmentTimes();
+    void timeRecordingTimes_data();
+    void timeRecordingTimes();
     void durations_data();
     void durations();
     void breaksAndHoursSignal_data();
@@ -119,6 +124,120 @@ void TestWriteBack::blankRunsFolded()
     edit.as<QTextEdit>()->setPlainText(typed);
     edit.commit();
     QCOMPARE(edit.index.data(Qt::EditRole).toString(), stored);
+}
+
+void TestWriteBack::equipmentTimes_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("exit");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QVariant>("minutes");
+    QTest::addColumn<bool>("otherCleared");
+    QTest::addColumn<bool>("changed");
+    QTest::newRow("over midnight") << "22:00"
+                                   << ""
+                                   << "exit_time"
+                                   << "6:00" << QVariant(480) << false << true;
+    QTest::newRow("day shift") << "07:15"
+                               << ""
+                               << "exit_time"
+                               << "16:45" << QVariant(570) << false << true;
+    QTest::newRow("entry after exit") << ""
+                                      << "16:45"
+                                      << "entry_time"
+                                      << "07:15" << QVariant(570) << false << true;
+    QTest::newRow("equal times") << "10:00"
+                                 << ""
+                                 << "exit_time"
+                                 << "10:00" << QVariant(0) << false << true;
+    QTest::newRow("clearing clears both") << "22:00"
+                                          << "06:00"
+                                          << "exit_time"
+                                          << "" << QVariant() << true << true;
+    QTest::newRow("same time changes nothing") << "22:00"
+                                               << "06:00"
+                                               << "entry_time"
+                                               << "22:00" << QVariant(480) << false << false;
+    QTest::newRow("one time only") << ""
+                                   << ""
+                                   << "entry_time"
+                                   << "07:00" << QVariant(0) << false << true;
+}
+
+void TestWriteBack::equipmentTimes()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, exit);
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QVariant, minutes);
+    QFETCH(bool, otherCleared);
+    QFETCH(bool, changed);
+    KQRSqlTableModel *model = (*doc)->modelEntryEquipment(1);
+    const int row = model->rowById(1);
+    auto preset = [&](const char *name, const QString &time) {
+        model->setData(row, QString::fromLatin1(name),
+                       time.isEmpty() ? QVariant()
+                                      : QVariant(QTime::fromString(time, QStringLiteral("hh:mm"))));
+    };
+    preset("entry_time", entry);
+    preset("exit_time", exit);
+    model->setData(row, QStringLiteral("operating_time"), entry.isEmpty() || exit.isEmpty() ? 0 : 480);
+    QVERIFY(model->submitAll());
+    Cell cell(model, row, field);
+    auto *edit = cell.as<KQRTimeEdit>();
+    QVERIFY(edit);
+    edit->setText(typed);
+    cell.commit();
+    QCOMPARE(model->isDirty(), changed);
+    const QVariant value = model->data(row, QStringLiteral("operating_time"), Qt::EditRole);
+    if (minutes.isNull())
+        QVERIFY(value.isNull());
+    else
+        QCOMPARE(value.toInt(), minutes.toInt());
+    const QString other =
+        field == QLatin1String("entry_time") ? QStringLiteral("exit_time") : QStringLiteral("entry_time");
+    const bool hadOther = !(field == QLatin1String("entry_time") ? exit : entry).isEmpty();
+    QCOMPARE(model->data(row, other, Qt::EditRole).toTime().isValid(), hadOther && !otherCleared);
+}
+
+void TestWriteBack::timeRecordingTimes_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("emitted");
+    QTest::addColumn<bool>("cleared");
+    // Record 3 runs from 07:00 to 12:00.
+    QTest::newRow("time cleared") << "time_from"
+                                  << "" << 1 << true;
+    QTest::newRow("time changed") << "time_to"
+                                  << "13:00" << 1 << false;
+}
+
+void TestWriteBack::timeRecordingTimes()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(int, emitted);
+    QFETCH(bool, cleared);
+    KQRSqlTableModel *model = (*doc)->modelEntryTimeRecording(1);
+    const int row = model->rowById(3);
+    QSignalSpy spy(model, &KQRSqlTableModel::timeRecordingTimeChangedByUser);
+    Cell cell(model, row, field);
+    auto *edit = cell.as<KQRTimeEdit>();
+    QVERIFY(edit);
+    edit->setText(typed);
+    cell.commit();
+    QCOMPARE(spy.count(), emitted);
+    QCOMPARE(spy.first().at(1).toBool(), cleared);
+    QCOMPARE(!model->data(row, field, Qt::EditRole).toTime().isValid(), cleared);
+    // Leaving an empty time empty says nothing.
+    if (cleared) {
+        Cell again(model, row, field);
+        again.commit();
+        QCOMPARE(spy.count(), emitted);
+    }
 }
 
 void TestWriteBack::durations_data()

@@ -1,7 +1,10 @@
 // The editors of text, time and date cells.
 #include "document/kqrsqltablemodel.h"
 #include "editor/cells/kqritemdelegate.h"
+#include "editor/inputs/kqrdateedit.h"
+#include "editor/inputs/kqrtimeedit.h"
 
+#include <QEvent>
 #include <QLineEdit>
 #include <QTextEdit>
 
@@ -31,11 +34,34 @@ bool isLineKind(int kind)
         return false;
     }
 }
+
+bool isTimeKind(int kind)
+{
+    return kind == K::TIME_EDITOR || kind == K::TIME2_EDITOR || kind == K::TIME_RECORDING_TIME ||
+           kind == K::EQUIPMENT_ENTRY_TIME || kind == K::EQUIPMENT_EXIT_TIME;
+}
+
+bool isDateKind(int kind)
+{
+    return kind == K::DATE_EDITOR || kind == K::PROGRESS_DATE;
+}
+
+QVariant timeValue(const QTime &time)
+{
+    return time.isValid() ? QVariant(time) : QVariant();
+}
 } // namespace
 
 QWidget *KQRItemDelegate::createTextKindEditor(QWidget *parent, KQRSqlTableModel *, const QModelIndex &,
                                                int kind) const
 {
+    if (isTimeKind(kind) || isDateKind(kind)) {
+        QLineEdit *edit = isTimeKind(kind) ? static_cast<QLineEdit *>(new KQRTimeEdit(parent))
+                                           : static_cast<QLineEdit *>(new KQRDateEdit(parent));
+        edit->setFrame(false);
+        edit->setFocusPolicy(Qt::StrongFocus);
+        return edit;
+    }
     if (isMultiLineKind(kind))
         return new QTextEdit(parent);
     if (isLineKind(kind))
@@ -45,6 +71,14 @@ QWidget *KQRItemDelegate::createTextKindEditor(QWidget *parent, KQRSqlTableModel
 
 bool KQRItemDelegate::setTextKindEditorData(QWidget *editor, const QVariant &value, int kind) const
 {
+    if (auto *time = qobject_cast<KQRTimeEdit *>(editor); time && isTimeKind(kind)) {
+        time->setTime(value.toTime());
+        return true;
+    }
+    if (auto *date = qobject_cast<KQRDateEdit *>(editor); date && isDateKind(kind)) {
+        date->setDate(value.toDate());
+        return true;
+    }
     if (!isLineKind(kind))
         return false;
     auto *edit = qobject_cast<QLineEdit *>(editor);
@@ -55,8 +89,30 @@ bool KQRItemDelegate::setTextKindEditorData(QWidget *editor, const QVariant &val
 }
 
 bool KQRItemDelegate::setTextKindModelData(QWidget *editor, QAbstractItemModel *model,
-                                           const QModelIndex &index, KQRSqlTableModel *, int kind) const
+                                           const QModelIndex &index, KQRSqlTableModel *table, int kind) const
 {
+    if (auto *time = qobject_cast<KQRTimeEdit *>(editor); time && isTimeKind(kind)) {
+        if (kind == K::EQUIPMENT_ENTRY_TIME || kind == K::EQUIPMENT_EXIT_TIME) {
+            writeEquipmentTime(time->time2(), model, index, table, kind);
+        } else if (kind == K::TIME_RECORDING_TIME) {
+            const QTime old = index.data(Qt::EditRole).toTime();
+            const QTime now = time->time2();
+            model->setData(index, timeValue(now), Qt::EditRole);
+            if (old.isValid() || now.isValid())
+                emit const_cast<KQRItemDelegate *>(this)->timeRecordingTimeChangedByUser(index,
+                                                                                         !now.isValid());
+        } else {
+            // An emptied plain time edit gives 00:00:10, which the cell shows empty.
+            model->setData(index, kind == K::TIME_EDITOR ? QVariant(time->time()) : timeValue(time->time2()),
+                           Qt::EditRole);
+        }
+        return true;
+    }
+    if (auto *date = qobject_cast<KQRDateEdit *>(editor); date && isDateKind(kind)) {
+        const QDate value = kind == K::DATE_EDITOR ? date->date() : date->date2();
+        model->setData(index, value.isValid() ? QVariant(value) : QVariant(), Qt::EditRole);
+        return true;
+    }
     if (isMultiLineKind(kind)) {
         auto *text = qobject_cast<QTextEdit *>(editor);
         if (!text)
@@ -81,7 +137,11 @@ void KQRItemDelegate::learnText(QWidget *, const QString &) const
 {
 }
 
-bool KQRItemDelegate::editorKeepsOpen(QObject *, QEvent *)
+bool KQRItemDelegate::editorKeepsOpen(QObject *object, QEvent *event)
 {
+    if (auto *time = qobject_cast<KQRTimeEdit *>(object))
+        return time->timePickerActive;
+    if (auto *date = qobject_cast<KQRDateEdit *>(object))
+        return event->type() == QEvent::FocusOut && date->calendarActive;
     return false;
 }
