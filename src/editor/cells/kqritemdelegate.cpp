@@ -442,6 +442,14 @@ bool KQRItemDelegate::eventFilter(QObject *object, QEvent *event)
                 clearReopenedDescription();
             }
         }
+        // Qt 5 leaves Tab to a text edit, which would type it; here it moves on to the next cell.
+        if (auto *widget = qobject_cast<QWidget *>(object);
+            widget && object->inherits("QTextEdit") &&
+            (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)) {
+            emit commitData(widget);
+            emit closeEditor(widget, key->key() == Qt::Key_Tab ? EditNextItem : EditPreviousItem);
+            return true;
+        }
     }
     return QStyledItemDelegate::eventFilter(object, event);
 }

@@ -80,7 +80,7 @@ void KQRItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
 
     if (kind == K::TIME_EDITOR) {
         const QTime time = index.data(Qt::EditRole).toTime();
-        if (time.hour() == 0 && time.minute() == 0) {
+        if (!time.isValid() || (time.hour() == 0 && time.minute() == 0)) {
             // Midnight, an empty cell and an emptied time edit all read as "no time".
             painter->fillRect(option.rect,
                               option.palette.brush(option.palette.currentColorGroup(), QPalette::Base));
