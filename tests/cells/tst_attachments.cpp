@@ -1,0 +1,260 @@
+#include "cellsfixture.h"
+#include "editor/cells/kqrfilelineedit.h"
+#include "editor/cells/kqritemdelegate.h"
+#include "editor/tableview/kqrtableview.h"
+#include "platform/opener.h"
+#include "platform/scriptedprompter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace CellsFixture;
+
+class TestAttachments : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void numbering();
+    void garbageCounter();
+    void unsavedDocument();
+    void openAndRemoveMissing();
+    void namesReachNothingOutside_data();
+    void namesReachNothingOutside();
+    void removedFileGoesAtSaveWhenUnnamed_data();
+    void removedFileGoesAtSaveWhenUnnamed();
+
+private:
+    QString folder() const { return dir->path() + QStringLiteral("/proj_files"); }
+    QString source(const QString &name) const;
+    QByteArray counterBytes() const;
+    std::unique_ptr<TestEnv> env;
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<KQRDocument> doc;
+    std::unique_ptr<ScriptedPrompter> prompter;
+    std::unique_ptr<RecordingOpener> opener;
+};
+
+void TestAttachments::initTestCase()
+{
+    env = std::make_unique<TestEnv>();
+}
+
+void TestAttachments::init()
+{
+    dir = std::make_unique<QTemporaryDir>(env->file(QStringLiteral("projXXXXXX")));
+    const QString path = dir->path() + QStringLiteral("/proj.wl2");
+    QVERIFY(build(path));
+    prompter = std::make_unique<ScriptedPrompter>();
+    opener = std::make_unique<RecordingOpener>();
+    doc = std::make_unique<KQRDocument>();
+    QCOMPARE(doc->openDocument(path), 0);
+    QCOMPARE(KQRDocument::theDocument, doc.get());
+    prompter->clear();
+}
+
+void TestAttachments::cleanup()
+{
+    if (doc->isStateValid())
+        doc->closeDocument();
+    doc.reset();
+    opener.reset();
+    prompter.reset();
+    dir.reset();
+}
+
+QString TestAttachments::source(const QString &name) const
+{
+    const QString path = dir->path() + QStringLiteral("/outside/") + name;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write("content of " + name.toUtf8());
+    return path;
+}
+
+QByteArray TestAttachments::counterBytes() const
+{
+    QFile file(folder() + QStringLiteral("/counter.txt"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void TestAttachments::numbering()
+{
+    KQRFileLineEdit edit(nullptr, false);
+    QVERIFY(edit.isReadOnly());
+    const struct {
+        QString chosen;
+        QString name;
+        QByteArray counter; // Qt data stream string: byte count, then UTF-16 big endian
+    } steps[] = {
+        {source(QStringLiteral("plan.pdf")), QStringLiteral("plan_00001.pdf"),
+         QByteArray("\0\0\0\2\0001", 6)},
+        {source(QStringLiteral("plan.pdf")), QStringLiteral("plan_00002.pdf"),
+         QByteArray("\0\0\0\2\0002", 6)},
+        {source(QStringLiteral("notiz")), QStringLiteral("notiz_00003."), QByteArray("\0\0\0\2\0003", 6)},
+    };
+    for (const auto &step : steps) {
+        edit.setText(QString());
+        prompter->answerText(step.chosen);
+        edit.completer_clicked();
+        QCOMPARE(edit.text(), step.name);
+        QVERIFY(QFile::exists(folder() + QLatin1Char('/') + step.name));
+        QCOMPARE(counterBytes(), step.counter);
+    }
+    QVERIFY(doc_modified);
+    QVERIFY(prompter->log().size() == 3); // the three file dialogs, no message
+}
+
+void TestAttachments::garbageCounter()
+{
+    QVERIFY(QDir().mkpath(folder()));
+    {
+        QFile file(folder() + QStringLiteral("/counter.txt"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QDataStream out(&file);
+        out << QStringLiteral("abc");
+    }
+    const QByteArray garbage = counterBytes();
+    KQRFileLineEdit edit(nullptr, false);
+    QCOMPARE(edit.read_counter(folder() + QStringLiteral("/counter.txt")), 0);
+
+    // Numbering starts again at 1; a file of that name is never overwritten.
+    QFile::copy(source(QStringLiteral("plan.pdf")), folder() + QStringLiteral("/plan_00001.pdf"));
+    QFile existing(folder() + QStringLiteral("/plan_00001.pdf"));
+    QVERIFY(existing.open(QIODevice::ReadOnly));
+    const QByteArray before = existing.readAll();
+    existing.close();
+    prompter->answerText(source(QStringLiteral("plan.pdf")));
+    edit.completer_clicked();
+    QVERIFY(prompter->hasText(QStringLiteral("Die gewählte Datei konnte nicht kopiert werden.")));
+    QCOMPARE(edit.text(), QString());
+    QCOMPARE(counterBytes(), garbage);
+    QVERIFY(existing.open(QIODevice::ReadOnly));
+    QCOMPARE(existing.readAll(), before);
+}
+
+void TestAttachments::unsavedDocument()
+{
+    doc->closeDocument();
+    KQRDocument fresh;
+    QVERIFY(fresh.createDocument());
+    KQRFileLineEdit edit(nullptr, false);
+    edit.completer_clicked();
+    QVERIFY(prompter->hasText(QStringLiteral("Bitte speichern Sie zunächst das Projekt")));
+    QCOMPARE(prompter->count(Prompter::OpenFile), 0);
+    fresh.closeDocument();
+}
+
+void TestAttachments::openAndRemoveMissing()
+{
+    KQRFileLineEdit edit(nullptr, false);
+    edit.setText(QStringLiteral("weg_00009.pdf"));
+    edit.opener_clicked();
+    QVERIFY(prompter->hasText(QStringLiteral("Dokument wurde nicht gefunden")));
+    QVERIFY(opener->opened.isEmpty());
+
+    edit.remover_clicked();
+    QCOMPARE(edit.text(), QString());
+    QVERIFY(edit.removedName().isEmpty());
+
+    prompter->answerText(source(QStringLiteral("plan.pdf")));
+    edit.completer_clicked();
+    edit.opener_clicked();
+    QCOMPARE(opener->opened.size(), 1);
+    QCOMPARE(opener->opened.first(), QUrl::fromLocalFile(folder() + QStringLiteral("/plan_00001.pdf")));
+
+    // The read-only edit only opens.
+    KQRFileLineEdit locked(nullptr, true);
+    QVERIFY(!locked.attachButton());
+    QVERIFY(!locked.removeButton());
+    locked.setText(QStringLiteral("plan_00001.pdf"));
+    locked.openButton()->click();
+    QCOMPARE(opener->opened.size(), 2);
+}
+
+void TestAttachments::namesReachNothingOutside_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("parent folder") << "../proj.wl2" << false;
+    QTest::newRow("absolute") << "/etc/passwd" << false;
+    QTest::newRow("dot dot") << ".." << false;
+    QTest::newRow("quotes and command") << "a\"$(touch hacked)\"`touch hacked2`.pdf" << true;
+}
+
+void TestAttachments::namesReachNothingOutside()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, opens);
+    QVERIFY(QDir().mkpath(folder()));
+    if (opens)
+        QVERIFY(QFile::copy(source(QStringLiteral("plan.pdf")), folder() + QLatin1Char('/') + name));
+    KQRFileLineEdit edit(nullptr, false);
+    edit.setText(name);
+    edit.opener_clicked();
+    QCOMPARE(opener->opened.size(), opens ? 1 : 0);
+    if (opens)
+        QCOMPARE(opener->opened.first().toLocalFile(), folder() + QLatin1Char('/') + name);
+    QVERIFY(!QFile::exists(folder() + QStringLiteral("/hacked")));
+    QVERIFY(!QDir::current().exists(QStringLiteral("hacked")));
+    QVERIFY(!QDir::current().exists(QStringLiteral("hacked2")));
+    edit.remover_clicked();
+    QCOMPARE(edit.removedName().isEmpty(), !opens);
+    QVERIFY(doc->filesToRemove().isEmpty());
+    QVERIFY(QFile::exists(dir->path() + QStringLiteral("/proj.wl2")));
+}
+
+void TestAttachments::removedFileGoesAtSaveWhenUnnamed_data()
+{
+    QTest::addColumn<bool>("committed");
+    QTest::addColumn<bool>("namedAgain");
+    QTest::addColumn<bool>("deleted");
+    QTest::newRow("removed and committed") << true << false << true;
+    QTest::newRow("editor left with Escape") << false << false << false;
+    QTest::newRow("another cell names it") << true << true << false;
+}
+
+void TestAttachments::removedFileGoesAtSaveWhenUnnamed()
+{
+    QFETCH(bool, committed);
+    QFETCH(bool, namedAgain);
+    QFETCH(bool, deleted);
+    QVERIFY(QDir().mkpath(folder()));
+    const QString file = folder() + QStringLiteral("/plan_00001.pdf");
+    QVERIFY(QFile::copy(source(QStringLiteral("plan.pdf")), file));
+
+    KQRSqlTableModel *deliveries = doc->modelEntryScheduleddelivery(1);
+    KQRTableView view;
+    view.setModel(deliveries);
+    auto *delegate = qobject_cast<KQRItemDelegate *>(view.itemDelegate());
+    const QModelIndex index = deliveries->index(0, deliveries->fieldIndex(QStringLiteral("document")));
+    std::unique_ptr<QWidget> widget(delegate->createEditor(view.viewport(), QStyleOptionViewItem(), index));
+    auto *edit = qobject_cast<KQRFileLineEdit *>(widget.get());
+    QVERIFY(edit);
+    delegate->setEditorData(edit, index);
+    QCOMPARE(edit->text(), QStringLiteral("plan_00001.pdf"));
+    edit->remover_clicked();
+    QVERIFY(doc->filesToRemove().isEmpty());
+    if (committed)
+        delegate->setModelData(edit, deliveries, index);
+    QCOMPARE(doc->filesToRemove().size(), committed ? 1 : 0);
+    if (namedAgain) {
+        const int row = doc->appendEntryScheduleddelivery(1);
+        QVERIFY(row >= 0);
+        deliveries->setData(row, QStringLiteral("document"), QStringLiteral("plan_00001.pdf"));
+    }
+    if (!committed)
+        deliveries->revertAll();
+    QCOMPARE(doc->saveDocument(), 0);
+    QCOMPARE(QFile::exists(file), !deleted);
+    QVERIFY(doc->filesToRemove().isEmpty());
+}
+
+QTEST_MAIN(TestAttachments)
+#include "tst_attachments.moc"
