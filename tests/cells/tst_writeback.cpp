@@ -5,6 +5,9 @@
 #include "editor/inputs/kqrtimeedit.h"
 #include "editor/tableview/kqrtableview.h"
 #include "platform/scriptedprompter.h"
+#include "text/kqrcompleter.h"
+#include "text/kqrcompleterlineedit.h"
+#include "text/kqrcompletertextedit.h"
 
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -56,6 +59,7 @@ private slots:
     void equipmentTimes();
     void timeRecordingTimes_data();
     void timeRecordingTimes();
+    void completerLearnsWrittenText();
     void durations_data();
     void durations();
     void breaksAndHoursSignal_data();
@@ -124,6 +128,28 @@ void TestWriteBack::blankRunsFolded()
     edit.as<QTextEdit>()->setPlainText(typed);
     edit.commit();
     QCOMPARE(edit.index.data(Qt::EditRole).toString(), stored);
+}
+
+void TestWriteBack::completerLearnsWrittenText()
+{
+    KQRSqlTableModel *concerns = (*doc)->modelEntryConcern(1);
+    const int row = (*doc)->appendEntryConcern(1);
+    Cell text(concerns, row, QStringLiteral("description"));
+    auto *edit = text.as<KQRCompleterTextEdit>();
+    QVERIFY(edit && edit->completer());
+    QCOMPARE(edit->completer()->tableTitle(), concerns->objectName());
+    edit->setPlainText(QStringLiteral("Statik  prüfen"));
+    text.commit();
+    QVERIFY(edit->completer()->entryList().contains(QStringLiteral("Statik prüfen")));
+
+    Cell line((*doc)->modelEntryEquipment(1), 0, QStringLiteral("equipment"));
+    auto *lineEdit = line.as<KQRCompleterLineEdit>();
+    QVERIFY(lineEdit && lineEdit->ownCompleter());
+    QCOMPARE(lineEdit->ownCompleter()->fieldTitle(), QStringLiteral("Gerät"));
+    lineEdit->setText(QStringLiteral("Radlader"));
+    line.commit();
+    QCOMPARE((*doc)->modelEntryEquipment(1)->data(0, QStringLiteral("equipment"), Qt::EditRole).toString(),
+             QStringLiteral("Radlader"));
 }
 
 void TestWriteBack::equipmentTimes_data()

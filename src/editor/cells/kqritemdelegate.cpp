@@ -134,10 +134,19 @@ QWidget *KQRItemDelegate::createEditor(QWidget *parent, const QStyleOptionViewIt
 {
     KQRSqlTableModel *table = kqrModel(index.model());
     const int kind = editorType(index.column());
-    if (!table || kind < 0)
+    if (!table)
         return QStyledItemDelegate::createEditor(parent, option, index);
+    auto defaultEditor = [&] {
+        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        addDefaultCompleter(editor, table, index.column());
+        return editor;
+    };
+    if (kind < 0)
+        return defaultEditor();
     if (!editorsEnabled && kind != K::DOCUMENT_PATH && kind != K::DOCUMENT_PATH_READONLY)
         return nullptr;
+    if (kind == K::BOOL_EDITOR || kind < 1 || kind > 55)
+        return defaultEditor();
 
     QWidget *editor = nullptr;
     if (isPickerKind(kind)) {

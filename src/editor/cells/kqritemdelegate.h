@@ -85,6 +85,18 @@ private:
     bool isMultiLineKind(int kind) const;
     QWidget *createPicker(QWidget *parent, KQRSqlTableModel *model, int kind) const;
     QWidget *createChooser(QWidget *parent, KQRSqlTableModel *model, const QModelIndex &index) const;
+    struct CompleterData {
+        QString tableTitle;
+        int tableId = -1;
+        QString fieldTitle;
+        int columnId = -1;
+    };
+    CompleterData completerData(KQRSqlTableModel *model, int column) const;
+    QWidget *createEditorLine(const CompleterData &data, QWidget *parent) const;
+    QWidget *createSpellCheckEditorText(const CompleterData &data, const QModelIndex &index,
+                                        QWidget *parent) const;
+    // The default editor of a cell learns the column's texts.
+    void addDefaultCompleter(QWidget *editor, KQRSqlTableModel *model, int column) const;
     static void addDeficiencies(KQRSqlTableModel *dfcy, KQRTextEditComboBox *chooser);
     // The editors of text, time and date cells (kqritemdelegate_inputs.cpp); null where the
     // kind has none of its own.

@@ -3,6 +3,9 @@
 #include "editor/cells/kqritemdelegate.h"
 #include "editor/inputs/kqrdateedit.h"
 #include "editor/inputs/kqrtimeedit.h"
+#include "text/kqrcompleter.h"
+#include "text/kqrcompleterlineedit.h"
+#include "text/kqrcompletertextedit.h"
 
 #include <QEvent>
 #include <QLineEdit>
@@ -52,8 +55,50 @@ QVariant timeValue(const QTime &time)
 }
 } // namespace
 
-QWidget *KQRItemDelegate::createTextKindEditor(QWidget *parent, KQRSqlTableModel *, const QModelIndex &,
-                                               int kind) const
+KQRItemDelegate::CompleterData KQRItemDelegate::completerData(KQRSqlTableModel *model, int column) const
+{
+    CompleterData data;
+    data.tableTitle = model->objectName();
+    data.tableId = int(model->getTableType());
+    data.fieldTitle = model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    data.columnId = column;
+    return data;
+}
+
+QWidget *KQRItemDelegate::createEditorLine(const CompleterData &data, QWidget *parent) const
+{
+    auto *edit = new KQRCompleterLineEdit(parent);
+    // The workforce's fields share the time recording's lists.
+    const int registerIndex =
+        data.tableTitle == KQRSqlTableModel::resolveTableName(KQRSqlTableModel::ENTRY_WORKFORCE)
+            ? 1
+            : register_index;
+    edit->setCompleterData(registerIndex, data.tableTitle, data.tableId, data.fieldTitle, data.columnId);
+    edit->setOwnCompleter(
+        new KQRCompleter(registerIndex, data.tableTitle, data.tableId, data.fieldTitle, data.columnId, edit));
+    return edit;
+}
+
+QWidget *KQRItemDelegate::createSpellCheckEditorText(const CompleterData &data, const QModelIndex &,
+                                                     QWidget *parent) const
+{
+    auto *edit = new KQRCompleterTextEdit(parent);
+    edit->setCompleter(new KQRCompleter(register_index, data.tableTitle, data.tableId, data.fieldTitle,
+                                        data.columnId, edit));
+    return edit;
+}
+
+void KQRItemDelegate::addDefaultCompleter(QWidget *editor, KQRSqlTableModel *model, int column) const
+{
+    auto *edit = qobject_cast<QLineEdit *>(editor);
+    if (!edit)
+        return;
+    edit->setCompleter(new KQRCompleter(register_index, model->tableName(), int(model->getTableType()),
+                                        model->fieldName(column), column, edit));
+}
+
+QWidget *KQRItemDelegate::createTextKindEditor(QWidget *parent, KQRSqlTableModel *model,
+                                               const QModelIndex &index, int kind) const
 {
     if (isTimeKind(kind) || isDateKind(kind)) {
         QLineEdit *edit = isTimeKind(kind) ? static_cast<QLineEdit *>(new KQRTimeEdit(parent))
@@ -63,9 +108,9 @@ QWidget *KQRItemDelegate::createTextKindEditor(QWidget *parent, KQRSqlTableModel
         return edit;
     }
     if (isMultiLineKind(kind))
-        return new QTextEdit(parent);
+        return createSpellCheckEditorText(completerData(model, index.column()), index, parent);
     if (isLineKind(kind))
-        return new QLineEdit(parent);
+        return createEditorLine(completerData(model, index.column()), parent);
     return nullptr;
 }
 
@@ -133,8 +178,17 @@ bool KQRItemDelegate::setTextKindModelData(QWidget *editor, QAbstractItemModel *
     return false;
 }
 
-void KQRItemDelegate::learnText(QWidget *, const QString &) const
+void KQRItemDelegate::learnText(QWidget *editor, const QString &text) const
 {
+    if (auto *edit = qobject_cast<KQRCompleterTextEdit *>(editor)) {
+        if (edit->completer())
+            edit->completer()->appendEntry(text);
+        return;
+    }
+    // Completing line edits learn by themselves; a plain line edit's completer learns here.
+    if (auto *line = qobject_cast<QLineEdit *>(editor); line && !qobject_cast<KQRCompleterLineEdit *>(editor))
+        if (auto *completer = qobject_cast<KQRCompleter *>(line->completer()))
+            completer->appendEntry(text);
 }
 
 bool KQRItemDelegate::editorKeepsOpen(QObject *object, QEvent *event)
