@@ -51,6 +51,7 @@ QToolButton *KQRFileLineEdit::makeButton(const QString &tip, const QString &icon
 {
     auto *button = new QToolButton(this);
     button->setToolTip(tip);
+    button->setAccessibleName(tip);
     button->setCursor(Qt::ArrowCursor);
     button->setStyleSheet(QStringLiteral("border: none"));
     const QIcon pic(icon);

@@ -114,7 +114,7 @@ KQRSqlTableModel *KQRItemDelegate::kqrModel(const QAbstractItemModel *model)
     return nullptr;
 }
 
-bool KQRItemDelegate::isMultiLineKind(int kind) const
+bool KQRItemDelegate::isMultiLineKind(int kind)
 {
     switch (kind) {
     case K::CONSTRUCTIONMEASURE_DESCRIPTION:

@@ -64,6 +64,8 @@ public:
     void set_company_data(KQRDocument *document, CWkCompanyComboBox *combo, int kind) const;
     void setDeficiencyData(KQRDocument *document, KQRTextEditComboBox *chooser) const;
 
+    // The kinds edited in a multi-line text editor.
+    static bool isMultiLineKind(int kind);
     // Minutes as "h:mm" ("-h:mm" below zero); empty for 0.
     static QString minutesText(int minutes);
     // "h:mm" read back as minutes; false for anything else or hours that do not fit.
@@ -82,7 +84,6 @@ protected:
     bool eventFilter(QObject *object, QEvent *event) override;
 
 private:
-    bool isMultiLineKind(int kind) const;
     QWidget *createPicker(QWidget *parent, KQRSqlTableModel *model, int kind) const;
     QWidget *createChooser(QWidget *parent, KQRSqlTableModel *model, const QModelIndex &index) const;
     struct CompleterData {

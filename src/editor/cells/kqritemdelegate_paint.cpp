@@ -27,19 +27,11 @@ QBrush grey(const QStyleOptionViewItem &option)
     return option.palette.brush(option.palette.currentColorGroup(), QPalette::Midlight);
 }
 
+// Multi-line texts and the chooser's description are drawn line by line; kind 12 is left to
+// the style.
 bool drawsOwnText(int kind)
 {
-    switch (kind) {
-    case K::CONSTRUCTIONMEASURE_DESCRIPTION:
-    case K::CONSTRUCTIONMATERIAL_MATERIAL:
-    case K::TELEPHONE_NOTICE_DESCRIPTION:
-    case K::CONCERN_DESCRIPTION:
-    case K::DFCY_CHOOSER:
-    case K::DFCY_DESCRIPTION:
-        return true;
-    default:
-        return kind >= K::OBSTRUCTION_TEXT && kind <= K::WORKFORCE_COMMENT;
-    }
+    return kind == K::DFCY_CHOOSER || (KQRItemDelegate::isMultiLineKind(kind) && kind != K::PROGRESS_TEXT);
 }
 
 // The style's item without its text (and, when asked, without its icon); the caller draws the text.

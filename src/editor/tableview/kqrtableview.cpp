@@ -96,6 +96,7 @@ QToolButton *KQRTableView::makeButton(const QString &icon, const QString &fallba
         button->setIcon(pic);
     button->setIconSize(QSize(10, 10));
     button->setToolTip(tip);
+    button->setAccessibleName(tip);
     button->show();
     return button;
 }
