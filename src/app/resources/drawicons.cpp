@@ -692,6 +692,22 @@ QMap<QString, Draw> icons()
         p.setBrush(Yellow);
         p.drawRect(QRectF(23, 11.5, 3.5, 2.5));
     };
+    // The table views' buttons and the attached-document buttons of their cells.
+    m["icon-tableview-plus.png"] = [](QPainter &p) { circleSign(p, Green, "+"); };
+    m["icon-tableview-minus.png"] = [](QPainter &p) { circleSign(p, Red, QString(QChar(0x2212))); };
+    m["icon-tableview-zoom1.png"] = [](QPainter &p) { magnifier(p); };
+    m["icon-dokument-hinzufuegen.png"] = [](QPainter &p) {
+        page(p);
+        plusBadge(p);
+    };
+    m["icon-dokument-oeffnen.png"] = [](QPainter &p) {
+        page(p);
+        arrowBadge(p, true);
+    };
+    m["icon-dokument-loeschen.png"] = [](QPainter &p) {
+        page(p);
+        crossBadge(p);
+    };
     return m;
 }
 
