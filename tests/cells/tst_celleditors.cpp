@@ -32,6 +32,8 @@ private slots:
     void minutesText_data();
     void minutesText();
     void decimalsInLocale();
+    void minutesPlaceholder_data();
+    void minutesPlaceholder();
     void paintedGreyOrEmpty_data();
     void paintedGreyOrEmpty();
 
@@ -333,6 +335,47 @@ void TestCellEditors::decimalsInLocale()
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
     QCOMPARE(delegate.displayText(1.5, QLocale::c()), QStringLiteral("1.50"));
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+}
+
+void TestCellEditors::minutesPlaceholder_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::addColumn<bool>("locked");
+    QTest::addColumn<bool>("text");
+    QTest::newRow("placeholder while editable") << 2 << false << true;
+    QTest::newRow("nothing when locked") << 2 << true << false;
+    QTest::newRow("minutes when locked") << 1 << true << true;
+}
+
+void TestCellEditors::minutesPlaceholder()
+{
+    QFETCH(int, id);
+    QFETCH(bool, locked);
+    QFETCH(bool, text);
+    KQRSqlTableModel *m = model(QStringLiteral("equipment"));
+    KQRTableView view;
+    view.setModel(m);
+    view.disable_editors(!locked);
+    auto *delegate = qobject_cast<KQRItemDelegate *>(view.itemDelegate());
+    const QModelIndex index = m->index(m->rowById(id), m->fieldIndex(QStringLiteral("operating_time")));
+    QImage image(80, 24, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QStyleOptionViewItem option;
+    option.initFrom(&view);
+    option.rect = image.rect();
+    option.state |= QStyle::State_Enabled | QStyle::State_Active;
+    option.widget = &view;
+    {
+        QPainter painter(&image);
+        delegate->paint(&painter, option, index);
+    }
+    // Anything drawn besides the cell's background is text.
+    const QRgb background = image.pixel(0, 0);
+    bool drawn = false;
+    for (int y = 0; y < image.height() && !drawn; ++y)
+        for (int x = 0; x < image.width() && !drawn; ++x)
+            drawn = image.pixel(x, y) != background;
+    QCOMPARE(drawn, text);
 }
 
 void TestCellEditors::paintedGreyOrEmpty_data()
