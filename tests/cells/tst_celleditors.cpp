@@ -1,6 +1,8 @@
 #include "cellsfixture.h"
 #include "editor/cells/kqrfilelineedit.h"
 #include "editor/cells/kqritemdelegate.h"
+#include "editor/inputs/kqrdateedit.h"
+#include "editor/inputs/kqrtimeedit.h"
 #include "editor/tableview/kqrtableview.h"
 
 #include <QDoubleValidator>
@@ -28,6 +30,8 @@ private slots:
     void filling();
     void multiLineEditorStaysInViewport();
     void returnBreaksTheLine();
+    void editorsStayOpenUnderTheirPopups_data();
+    void editorsStayOpenUnderTheirPopups();
     void boolKindWithoutCheckBox();
     void minutesText_data();
     void minutesText();
@@ -281,6 +285,46 @@ void TestCellEditors::returnBreaksTheLine()
     QCOMPARE(closed, 1);
     QCOMPARE(m->data(0, QStringLiteral("description"), Qt::EditRole).toString(),
              QStringLiteral("Riss\nWand"));
+}
+
+void TestCellEditors::editorsStayOpenUnderTheirPopups_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<bool>("popupOpen");
+    QTest::newRow("time picker open") << "records"
+                                      << "time_from" << true;
+    QTest::newRow("time picker closed") << "records"
+                                        << "time_from" << false;
+    QTest::newRow("calendar open") << "dfcy"
+                                   << "date" << true;
+    QTest::newRow("calendar closed") << "dfcy"
+                                     << "date" << false;
+}
+
+void TestCellEditors::editorsStayOpenUnderTheirPopups()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, field);
+    QFETCH(bool, popupOpen);
+    KQRSqlTableModel *m = model(table);
+    KQRTableView view;
+    view.setModel(m);
+    QAbstractItemDelegate *delegate = view.itemDelegate();
+    const QModelIndex index = m->index(0, m->fieldIndex(field));
+    std::unique_ptr<QWidget> widget(delegate->createEditor(view.viewport(), QStyleOptionViewItem(), index));
+    int closed = 0;
+    connect(delegate, &QAbstractItemDelegate::closeEditor, this, [&closed] { ++closed; });
+    if (auto *time = qobject_cast<KQRTimeEdit *>(widget.get()))
+        time->timePickerActive = popupOpen;
+    else if (auto *date = qobject_cast<KQRDateEdit *>(widget.get()))
+        date->calendarActive = popupOpen;
+    else
+        QFAIL("no time or date editor");
+    // Leaving the cell for the picker or the calendar must not close its editor.
+    QFocusEvent out(QEvent::FocusOut, Qt::MouseFocusReason);
+    static_cast<QObject *>(delegate)->eventFilter(widget.get(), &out);
+    QCOMPARE(closed, popupOpen ? 0 : 1);
 }
 
 void TestCellEditors::boolKindWithoutCheckBox()
