@@ -83,8 +83,9 @@ int build(const QString &path, const Shape &shape)
     const QDate first(2004, 1, 5);
     for (int i = 1; i <= shape.reports; ++i) {
         q.bindValue(":id", i);
+        // Every tenth report is a draft, numbered as the program stores drafts.
         q.bindValue(":locked", i % 10 ? 1 : 0);
-        q.bindValue(":number", QString::number(i).rightJustified(4, '0'));
+        q.bindValue(":number", QString::number(i).rightJustified(4, '0') + (i % 10 ? "" : " (Entwurf)"));
         q.bindValue(":date", first.addDays(i).toString(Qt::ISODate));
         q.bindValue(":progress", QString("Leistungsstand des Tages %1. ").repeated(20).arg(i));
         q.bindValue(":deficiencies", shape.texts
@@ -145,25 +146,31 @@ long peakKilobytes()
     return usage.ru_maxrss;
 }
 
-// A plain copy through a 1 MB buffer; with flush, fsync of the copy and its folder, as a
-// durable write needs.
+// A plain copy the fastest way the kernel offers (in-kernel copy, else a 1 MB buffer); with
+// flush, fsync of the copy and its folder, as a durable write needs.
 bool plainCopy(const QString &from, const QString &to, bool flush)
 {
     QFile in(from);
     QFile out(to);
     if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    QByteArray buffer(1 << 20, Qt::Uninitialized);
-    for (;;) {
-        const qint64 n = in.read(buffer.data(), buffer.size());
-        if (n < 0)
-            return false;
-        if (n == 0)
-            break;
-        if (out.write(buffer.constData(), n) != n)
-            return false;
+    ssize_t copied = 0;
+    do
+        copied = ::copy_file_range(in.handle(), nullptr, out.handle(), nullptr, 1 << 30, 0);
+    while (copied > 0);
+    if (copied < 0) {
+        QByteArray buffer(1 << 20, Qt::Uninitialized);
+        for (;;) {
+            const qint64 n = in.read(buffer.data(), buffer.size());
+            if (n < 0)
+                return false;
+            if (n == 0)
+                break;
+            if (out.write(buffer.constData(), n) != n)
+                return false;
+        }
+        out.flush();
     }
-    out.flush();
     if (flush) {
         ::fsync(out.handle());
         const int folder = ::open(QFile::encodeName(QFileInfo(to).absolutePath()).constData(), O_RDONLY);
@@ -173,9 +180,16 @@ bool plainCopy(const QString &from, const QString &to, bool flush)
     return true;
 }
 
+// Every timed step starts with no dirty pages of earlier steps left for the kernel to write.
+void settle()
+{
+    ::sync();
+}
+
 double timedCopy(const QString &from, const QString &to, bool flush)
 {
     QFile::remove(to);
+    settle();
     QElapsedTimer t;
     t.start();
     const bool ok = plainCopy(from, to, flush);
@@ -185,6 +199,7 @@ double timedCopy(const QString &from, const QString &to, bool flush)
 
 double timedRemove(const QString &path)
 {
+    settle();
     QElapsedTimer t;
     t.start();
     QFile::remove(path);
@@ -239,6 +254,7 @@ int measure(const QString &pristine, int repeats)
         const double copy = timedCopy(path, scratch, false);
         QFile::remove(scratch);
         KQRDocument doc;
+        settle();
         QElapsedTimer t;
         t.start();
         if (doc.openDocument(path) != 0) {
@@ -257,6 +273,7 @@ int measure(const QString &pristine, int repeats)
         plainCopy(pristine, scratch + ".old", false);
         const double saveFloor = timedCopy(workingCopy, scratch, true) + timedRemove(scratch + ".old");
         QFile::remove(scratch);
+        settle();
         t.restart();
         if (doc.saveDocument() != 0) {
             std::fprintf(stderr, "save failed: %s\n", qPrintable(prompter.dump()));
@@ -269,6 +286,7 @@ int measure(const QString &pristine, int repeats)
         // Close: the working copy is removed.
         plainCopy(workingCopy, scratch, false);
         const double closeFloor = timedRemove(scratch);
+        settle();
         t.restart();
         if (!doc.closeDocument()) {
             std::fprintf(stderr, "close failed\n");
@@ -361,8 +379,10 @@ int main(int argc, char **argv)
         const QByteArray home = QFile::encodeName(QFileInfo(QString::fromLocal8Bit(argv[2])).absolutePath());
         qputenv("XDG_DATA_HOME", home + "/data");
         qputenv("XDG_CONFIG_HOME", home + "/config");
-        if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
-            qputenv("XDG_RUNTIME_DIR", home);
+        QDir().mkpath(QFile::decodeName(home + "/runtime"));
+        QFile::setPermissions(QFile::decodeName(home + "/runtime"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", home + "/runtime");
         QApplication app(argc, argv);
         return measure(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt());
     }

@@ -57,12 +57,14 @@ void KQRMainWindow::createDocks()
         QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable;
     dockWidgetPrintPreview = makeDock(this, QStringLiteral("dockWidgetPrintPreview"), tr("Druck-Ansicht"),
                                       floating, Qt::LeftDockWidgetArea);
-    dockWidgetPrintPreview->setFloating(true);
+    // Hidden before they float: a floating dock shown even for a moment is mapped as a window
+    // of its own when the main window appears.
     dockWidgetPrintPreview->hide();
+    dockWidgetPrintPreview->setFloating(true);
     dockWidgetSearch = makeDock(this, QStringLiteral("dockWidgetSearch"), tr("Volltextsuche"), floating,
                                 Qt::LeftDockWidgetArea);
-    dockWidgetSearch->setFloating(true);
     dockWidgetSearch->hide();
+    dockWidgetSearch->setFloating(true);
 }
 
 void KQRMainWindow::toggleDock(QDockWidget *dock, const QString &key)
