@@ -62,6 +62,7 @@ private slots:
     void synchronisedFilesMenu();
     void finnishHidesSpellCommands();
     void docksFollowTheirSettings();
+    void noStrayWindowsAtStart();
     void dockHintOncePerRun();
     void commandsWithoutTheirPartAreDisabled();
     void helpAddresses_data();
@@ -308,6 +309,29 @@ void TestMainWindow::finnishHidesSpellCommands()
     QVERIFY(!w.ui.actionStartSpellChecking->isVisible());
     QVERIFY(!w.ui.actionStartSpellCheckerDialog->isVisible());
     QVERIFY(!shownEntries(w.ui.menuSettings).join('|').contains("Rechtschreib"));
+}
+
+void TestMainWindow::noStrayWindowsAtStart()
+{
+    // Every window that is shown, even for a moment, while the main window is built and shown.
+    struct ShownWindows : QObject {
+        QStringList names;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            auto *widget = qobject_cast<QWidget *>(watched);
+            if (event->type() == QEvent::Show && widget && widget->isWindow())
+                names << widget->objectName();
+            return false;
+        }
+    } shown;
+    qApp->installEventFilter(&shown);
+    {
+        KQRMainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(shown.names, QStringList{w.objectName()});
+    }
+    qApp->removeEventFilter(&shown);
 }
 
 void TestMainWindow::docksFollowTheirSettings()
