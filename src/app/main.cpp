@@ -80,8 +80,13 @@ int main(int argc, char *argv[])
         QTimer::singleShot(4000, splash.get(), &QWidget::close);
     }
 
-    settings->setValue(QStringLiteral("spellCheckerDialogX"), 200);
-    settings->setValue(QStringLiteral("spellCheckerDialogY"), 0);
+    // Written only when they differ: an unchanged value would still cost a write to disk.
+    for (const auto &position : {qMakePair(QStringLiteral("spellCheckerDialogX"), 200),
+                                 qMakePair(QStringLiteral("spellCheckerDialogY"), 0)}) {
+        bool isNumber = false;
+        if (settings->value(position.first).toInt(&isNumber) != position.second || !isNumber)
+            settings->setValue(position.first, position.second);
+    }
 
     // Made before the main window, which shows the checker's state in its commands.
     QString spellProblem;

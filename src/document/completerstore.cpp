@@ -22,7 +22,14 @@ void CompleterStore::writeEntry(int regIdx, const QString &tableTitle, const QSt
                                 const QStringList &values)
 {
     QSettings settings;
-    settings.beginGroup(languageGroup());
+    writeEntry(settings, languageGroup(), regIdx, tableTitle, fieldTitle, values);
+}
+
+void CompleterStore::writeEntry(QSettings &settings, const QString &languageGroup, int regIdx,
+                                const QString &tableTitle, const QString &fieldTitle,
+                                const QStringList &values)
+{
+    settings.beginGroup(languageGroup);
     settings.beginGroup(tableTitle);
     settings.beginGroup(fieldTitle.isEmpty() ? SimpleFieldTitle : fieldTitle);
     settings.setValue(QStringLiteral("regIdx"), regIdx);
@@ -34,5 +41,8 @@ void CompleterStore::writeEntry(int regIdx, const QString &tableTitle, const QSt
         settings.setValue(QStringLiteral("centry"), values.at(i));
     }
     settings.endArray();
+    settings.endGroup();
+    settings.endGroup();
+    settings.endGroup();
     completer_modified = true;
 }

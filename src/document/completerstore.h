@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+class QSettings;
+
 // Where the completion lists live in the settings: group "completer_<language number>",
 // then one subgroup per table title and one per field title ("simple" without a field),
 // holding "regIdx" and the array "values" of "centry" keys.
@@ -20,6 +22,10 @@ public:
     // Writes one completion list, replacing what the group held, and marks the lists modified.
     static void writeEntry(int regIdx, const QString &tableTitle, const QString &fieldTitle,
                            const QStringList &values);
+    // The same through the caller's settings object, so a run of writes reaches the disk once
+    // (every new settings object writes out what is pending).
+    static void writeEntry(QSettings &settings, const QString &languageGroup, int regIdx,
+                           const QString &tableTitle, const QString &fieldTitle, const QStringList &values);
 };
 
 // Set whenever a completion list in the settings changed since they were last synchronised.

@@ -89,9 +89,13 @@ void CompletionDefaults::resetToDefaults(bool onlyIfMissing)
 {
     if (onlyIfMissing && hasLanguageGroup())
         return;
-    QSettings().remove(CompleterStore::languageGroup());
-    for (const List &l : factoryLists())
-        CompleterStore::writeEntry(l.regIdx, l.tableTitle, l.fieldTitle, l.values);
+    const QString group = CompleterStore::languageGroup();
+    const QVector<List> lists = factoryLists();
+    // One settings object for all lists: they reach the disk in one write.
+    QSettings settings;
+    settings.remove(group);
+    for (const List &l : lists)
+        CompleterStore::writeEntry(settings, group, l.regIdx, l.tableTitle, l.fieldTitle, l.values);
 }
 
 void CompletionDefaults::writeMissing()

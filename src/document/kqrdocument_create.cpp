@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QSqlError>
+#include <QSqlQuery>
 
 bool KQRDocument::createDocument()
 {
@@ -35,6 +36,15 @@ bool KQRDocument::createDocument()
         filepath_working_copy.clear();
         return false;
     }
+
+    // Nothing of the user's is in a new document yet: its first contents need no flush to
+    // disk, which would only delay the start. Later edits are flushed as usual.
+    QSqlQuery syncMode(db);
+    const int flushMode = syncMode.exec(QStringLiteral("PRAGMA synchronous")) && syncMode.next()
+                              ? syncMode.value(0).toInt()
+                              : 2;
+    syncMode.finish();
+    syncMode.exec(QStringLiteral("PRAGMA synchronous = OFF"));
 
     // Everything below goes into the file together or not at all.
     beginTransaction();
@@ -107,6 +117,8 @@ bool KQRDocument::createDocument()
         filepath_working_copy.clear();
         return false;
     }
+
+    syncMode.exec(QStringLiteral("PRAGMA synchronous = %1").arg(flushMode));
 
     state_valid = true;
     state_new = true;

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QtTest>
 
 #include <memory>
@@ -117,6 +118,12 @@ void TestNewDocument::stateAfterCreate()
     QCOMPARE(doc->fileVersion(), QStringLiteral("0.3"));
     QVERIFY(!doc->isDemoProject() && !doc->isFormatUpgraded() && !doc->isStructureExtended());
     QVERIFY(doc->filesToRemove().isEmpty());
+
+    // The first contents skip the flush to disk; the user's edits that follow do not.
+    QSqlQuery flushMode(*KQRDocument::database());
+    QVERIFY(flushMode.exec("PRAGMA synchronous") && flushMode.next());
+    QCOMPARE(flushMode.value(0).toInt(), 2);
+    flushMode.finish();
 
     // The models show the new rows, nothing pending.
     QCOMPARE(doc->modelCompany1()->rowCount(), 3);
