@@ -202,10 +202,13 @@ private:
                         CColumn &companies, CColumn &texts) const;
     void progressSection(const QString &function, int type, bool delays, int id, CColumn &companies,
                          CColumn &descriptions, CColumn &dates) const;
-    // Draws the headline of a workforce or equipment table; false when the section is left out.
-    bool tableHeadline(QPainter &painter, const CCell &headline, const QList<CColumn> &columns,
-                       int &headBottom);
+    // Headline of a workforce or equipment table: -1 when the section is left out, else its rows.
+    int tableStart(QPainter &painter, const CCell &headline, const QList<CColumn> &columns, int &headBottom);
     int tableEnd(int headBottom);
+    // Measures a row and starts it on the next page when it does not fit whole.
+    int rowHeight(QPainter &painter, const QList<CCell> &cells, const QList<int> &widths,
+                  const QList<int> &flags);
+    void endRow(QPainter &painter, int bottom, int x1, int width, bool last);
     void freeText(const QString &function, const QString &column, int id, CColumn &out) const;
     bool entryFlag(const QString &function, const QString &column, int id) const;
 };

@@ -71,22 +71,55 @@ int CWkPrintoutReport::workforceCompanyWidth(int width, int gap, int widest, QLi
     return company;
 }
 
-bool CWkPrintoutReport::tableHeadline(QPainter &painter, const CCell &headline, const QList<CColumn> &columns,
-                                      int &headBottom)
+int CWkPrintoutReport::tableStart(QPainter &painter, const CCell &headline, const QList<CColumn> &columns,
+                                  int &headBottom)
 {
     ruleTop = ruleBottom = 0;
     bool allEmpty = true;
     for (const CColumn &c : columns)
         allEmpty = allEmpty && (c.isEmpty() || is_empty(c));
     if (allEmpty && !displayEmptyCategories)
-        return false;
+        return -1;
     const int hh = cell_rect(painter, headlineFont, headlineWidth, headline).height();
     if (y + hh - 1 > bodyBottom)
         next_page(painter);
     draw_cell(painter, headlineFont, QPoint(marginLeft, y), headlineWidth, headline, -1, TableFlags, false);
     headBottom = y + hh - 1;
     continued = false;
-    return true;
+    int rows = 0;
+    for (const CColumn &c : columns)
+        rows = qMax(rows, int(c.size()));
+    if (rows == 0)
+        tableEnd(headBottom);
+    return rows;
+}
+
+int CWkPrintoutReport::rowHeight(QPainter &painter, const QList<CCell> &cells, const QList<int> &widths,
+                                 const QList<int> &flags)
+{
+    int height = 0;
+    for (int c = 0; c < cells.size(); ++c) {
+        if (!cells.at(c).isEmpty())
+            height = qMax(height, cellRect4Workforce(painter, contentsFont, qMax(1, widths.at(c)),
+                                                     cells.at(c), flags.at(c))
+                                      .height());
+    }
+    // A row is never split: it moves to the next page as a whole.
+    if (y + height - 1 > bodyBottom) {
+        next_page(painter);
+        ruleTop = ruleBottom = y;
+    }
+    return height;
+}
+
+void CWkPrintoutReport::endRow(QPainter &painter, int bottom, int x1, int width, bool last)
+{
+    y = ruleBottom = bottom;
+    if (!last && drawing && bottom + halfLineHeight < bodyBottom) {
+        reset_clipping(painter);
+        painter.drawLine(x1, bottom + halfLineHeight, x1 + width - 1, bottom + halfLineHeight);
+    }
+    y = bottom + lineHeight;
 }
 
 int CWkPrintoutReport::tableEnd(int headBottom)
@@ -103,15 +136,9 @@ bool CWkPrintoutReport::draw_table4Workforce(QPainter &painter, const CCell &hea
 {
     const QList<CColumn> columns = {company, persons, types, times, breaks, hours};
     int headBottom = 0;
-    if (!tableHeadline(painter, headline, columns, headBottom))
-        return false;
-    int rows = 0;
-    for (const CColumn &c : columns)
-        rows = qMax(rows, int(c.size()));
-    if (rows == 0) {
-        tableEnd(headBottom);
-        return true;
-    }
+    const int rows = tableStart(painter, headline, columns, headBottom);
+    if (rows <= 0)
+        return rows == 0;
 
     const int g = gapWidth;
     const int w = textWidth - headlineWidth - g;
@@ -151,17 +178,7 @@ bool CWkPrintoutReport::draw_table4Workforce(QPainter &painter, const CCell &hea
         QList<CCell> cells;
         for (const CColumn &c : columns)
             cells << cellAt(c, r);
-        int height = 0;
-        for (int c = 0; c < 6; ++c) {
-            if (!cells.at(c).isEmpty())
-                height = qMax(height, cellRect4Workforce(painter, contentsFont, ws.at(c), cells.at(c),
-                                                         measureFlags.at(c))
-                                          .height());
-        }
-        if (y + height - 1 > bodyBottom) {
-            next_page(painter);
-            ruleTop = ruleBottom = y;
-        }
+        rowHeight(painter, cells, ws, measureFlags);
         const int t = y;
         QList<int> bottoms;
         for (int c = 0; c < 6; ++c) {
@@ -186,12 +203,7 @@ bool CWkPrintoutReport::draw_table4Workforce(QPainter &painter, const CCell &hea
         }
         const int b =
             qMax(qMax(bottoms.at(0), bottoms.at(1)), qMax(qMax(bottoms.at(3), bottoms.at(4)), bottoms.at(5)));
-        y = ruleBottom = b;
-        if (r < rows - 1 && drawing && b + halfLineHeight < bodyBottom) {
-            reset_clipping(painter);
-            painter.drawLine(x1, b + halfLineHeight, x1 + w - 1, b + halfLineHeight);
-        }
-        y = b + lineHeight;
+        endRow(painter, b, x1, w, r == rows - 1);
         if (drawing) {
             reset_clipping(painter);
             painter.drawLine(x2 - halfGapWidth, ruleTop, x2 - halfGapWidth, ruleBottom);
@@ -208,15 +220,9 @@ bool CWkPrintoutReport::draw_table4Equipment(QPainter &painter, const CCell &hea
 {
     const QList<CColumn> columns = {equipment, times, remarks};
     int headBottom = 0;
-    if (!tableHeadline(painter, headline, columns, headBottom))
-        return false;
-    int rows = 0;
-    for (const CColumn &c : columns)
-        rows = qMax(rows, int(c.size()));
-    if (rows == 0) {
-        tableEnd(headBottom);
-        return true;
-    }
+    const int rows = tableStart(painter, headline, columns, headBottom);
+    if (rows <= 0)
+        return rows == 0;
 
     const int g = gapWidth;
     const int w = textWidth - headlineWidth - g;
@@ -274,12 +280,7 @@ bool CWkPrintoutReport::draw_table4Equipment(QPainter &painter, const CCell &hea
             b = qMax(b, draw_cell(painter, contentsFont, QPoint(xs.at(c), c == 0 ? top : y),
                                   qMax(1, ws.at(c)), cells.at(c), -1, flags.at(c), false));
         }
-        y = ruleBottom = b;
-        if (r < rows - 1 && drawing && b + halfLineHeight < bodyBottom) {
-            reset_clipping(painter);
-            painter.drawLine(x1, b + halfLineHeight, x1 + w - 1, b + halfLineHeight);
-        }
-        y = b + lineHeight;
+        endRow(painter, b, x1, w, r == rows - 1);
         if (drawing) {
             reset_clipping(painter);
             if (!e1 && (!e2 || !e3))
