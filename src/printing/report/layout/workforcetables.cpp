@@ -261,17 +261,7 @@ bool CWkPrintoutReport::draw_table4Equipment(QPainter &painter, const CCell &hea
         QList<CCell> cells;
         for (const CColumn &c : columns)
             cells << cellAt(c, r);
-        int height = 0;
-        for (int c = 0; c < 3; ++c) {
-            if (!cells.at(c).isEmpty())
-                height = qMax(height, cellRect4Workforce(painter, contentsFont, qMax(1, ws.at(c)),
-                                                         cells.at(c), flags.at(c))
-                                          .height());
-        }
-        if (y + height - 1 > bodyBottom) {
-            next_page(painter);
-            ruleTop = ruleBottom = y;
-        }
+        rowHeight(painter, cells, ws, flags);
         const int top = y;
         int b = top;
         for (int c = 0; c < 3; ++c) {
