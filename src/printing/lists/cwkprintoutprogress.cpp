@@ -8,7 +8,7 @@
 
 namespace
 {
-CWkListPrintout::Source progressSource(int type, const char *remedyPrefix)
+CWkListPrintout::Source progressSource(int type, const char *entryPrefix, const char *remedyPrefix)
 {
     const QString t = QString::number(type);
     CWkListPrintout::Source s;
@@ -34,7 +34,7 @@ CWkListPrintout::Source progressSource(int type, const char *remedyPrefix)
     s.companyIdx = 1;
     s.companyFormat = 1;
     s.multiLineCompany = true;
-    s.entryDatePrefix = QT_TRANSLATE_NOOP("CWkListPrintout", "Erfasst am: ");
+    s.entryDatePrefix = entryPrefix;
     s.remedyDatePrefix = remedyPrefix;
     s.cells = [](const CWkListPrintout &list, const QSqlQuery &q, const QString &company) {
         const QString date = CWkListPrintout::dateText(q.value(QStringLiteral("inspection_date")));
@@ -52,12 +52,14 @@ CWkListPrintout::Source progressSource(int type, const char *remedyPrefix)
 
 CWkPrintoutObstructions::CWkPrintoutObstructions(QObject *parent, int currentReportId)
     : CWkListPrintout(parent, currentReportId, CWkTexts::self()->text(12),
-                      progressSource(2, QT_TRANSLATE_NOOP("CWkPrintoutObstructions", "Beseitigung bis: ")))
+                      progressSource(2, QT_TRANSLATE_NOOP("CWkPrintoutObstructions", "Erfasst am: "),
+                                     QT_TRANSLATE_NOOP("CWkPrintoutObstructions", "Beseitigung bis: ")))
 {
 }
 
 CWkPrintoutDelays::CWkPrintoutDelays(QObject *parent, int currentReportId)
     : CWkListPrintout(parent, currentReportId, CWkTexts::self()->text(11),
-                      progressSource(1, QT_TRANSLATE_NOOP("CWkPrintoutDelays", "Aufarbeitung bis: ")))
+                      progressSource(1, QT_TRANSLATE_NOOP("CWkPrintoutDelays", "Erfasst am: "),
+                                     QT_TRANSLATE_NOOP("CWkPrintoutDelays", "Aufarbeitung bis: ")))
 {
 }
