@@ -12,6 +12,7 @@
 #include "text/kqrspellchecker.h"
 
 #include <QDir>
+#include <QLibraryInfo>
 #include <QPixmap>
 #include <QSettings>
 #include <QSplashScreen>
@@ -64,9 +65,9 @@ int main(int argc, char *argv[])
     QLocale::setDefault(setup.locale);
 
     QTranslator qtTranslator, kqrTranslator;
-    if (Startup::loadQtCatalogue(qtTranslator, setup.locale,
-                                 {besideProgram(QStringLiteral("../Translations"))}))
-        app.installTranslator(&qtTranslator);
+    installTranslator(app, qtTranslator, QStringLiteral("qt_") + setup.locale.name(),
+                      {besideProgram(QStringLiteral("../Translations")),
+                       QLibraryInfo::location(QLibraryInfo::TranslationsPath)});
     installTranslator(app, kqrTranslator,
                       QStringLiteral("kqr_") + setup.translationCode + setup.catalogueSuffix,
                       {besideProgram(QStringLiteral("../Translations"))});

@@ -6,9 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QLibraryInfo>
 #include <QSettings>
-#include <QTranslator>
 
 namespace
 {
@@ -259,18 +257,4 @@ void Startup::migrateCompleterList(QSettings &settings, int language)
                           QCoreApplication::translate("Main", "Vorarbeiter"),
                           QCoreApplication::translate("Main", "Facharbeiter"),
                           QCoreApplication::translate("Main", "Helfer")});
-}
-
-bool Startup::loadQtCatalogue(QTranslator &translator, const QLocale &locale, const QStringList &folders)
-{
-    // "qtbase_xx" holds the standard buttons and dialogs; "qt_xx" is the older name some
-    // installations ship instead.
-    const QStringList all = folders + QStringList{QLibraryInfo::location(QLibraryInfo::TranslationsPath)};
-    for (const QString &folder : all) {
-        for (const QString &prefix : {QStringLiteral("qtbase_"), QStringLiteral("qt_")}) {
-            if (translator.load(locale, prefix.chopped(1), QStringLiteral("_"), folder))
-                return true;
-        }
-    }
-    return false;
 }

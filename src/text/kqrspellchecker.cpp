@@ -14,6 +14,15 @@
 
 KQRSpellChecker *spellChecker = nullptr;
 
+namespace
+{
+int nextGeneration()
+{
+    static int generation = 0;
+    return ++generation;
+}
+} // namespace
+
 const QString KQRSpellChecker::ActiveSettingsKey = QStringLiteral("spellCheckerActive");
 
 namespace
@@ -39,7 +48,7 @@ bool KQRSpellChecker::initHunspell(const QString &basePath)
     const QByteArray aff = QFile::encodeName(basePath + QStringLiteral(".aff"));
     m_hunspell = std::make_unique<Hunspell>(aff.constData(), dic.constData());
     m_known.clear();
-    ++m_generation;
+    m_generation = nextGeneration();
 
     m_encoding = QStringLiteral("ISO8859-1");
     m_loaded = QFile(basePath + QStringLiteral(".aff")).open(QIODevice::ReadOnly);
@@ -120,9 +129,20 @@ void KQRSpellChecker::putWord(const QString &word)
     if (!ok)
         return;
     m_hunspell->add(bytes.toStdString());
-    // Hunspell also accepts case forms of an added word: forget every answer.
-    m_known.clear();
-    ++m_generation;
+    m_generation = nextGeneration();
+    m_added.append({m_generation, word});
+    // A new word can only make unknown words known (hunspell also accepts its case
+    // forms), so only the "unknown" answers are asked again.
+    for (auto it = m_known.begin(); it != m_known.end();)
+        it = it.value() ? std::next(it) : m_known.erase(it);
+}
+
+QStringList KQRSpellChecker::wordsAddedSince(int generation) const
+{
+    QStringList words;
+    for (auto it = m_added.crbegin(); it != m_added.crend() && it->first > generation; ++it)
+        words << it->second;
+    return words;
 }
 
 void KQRSpellChecker::add2UserDictionary(const QString &word)
@@ -142,11 +162,4 @@ void KQRSpellChecker::add2UserDictionary(const QString &word)
                                                  "Hinzufügen des Wortes nicht möglich!")
                 .arg(m_userDictionaryPath));
     }
-}
-
-void KQRSpellChecker::setActive(bool on)
-{
-    if (m_active != on)
-        ++m_generation;
-    m_active = on;
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QHash>
+#include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include <memory>
 
@@ -36,13 +38,15 @@ public:
     void add2UserDictionary(const QString &word);
 
     bool active() const { return m_active; }
-    void setActive(bool on);
+    void setActive(bool on) { m_active = on; }
     bool dictionaryLoaded() const { return m_loaded; }
     QString encoding() const { return m_encoding; }
 
-    // Changes whenever a word becomes known or the switch flips, so views know when
-    // their marks are out of date.
+    // Grows whenever a word becomes known (in any checker), so views know when their
+    // marks are out of date.
     int generation() const { return m_generation; }
+    // The words that became known after the given generation.
+    QStringList wordsAddedSince(int generation) const;
 
 private:
     QByteArray toDictionary(const QString &word, bool *ok) const;
@@ -54,7 +58,8 @@ private:
     bool m_loaded = false;
     bool m_active = true;
     int m_generation = 0;
-    QHash<QString, bool> m_known; // answers of spell(), dropped when words are added
+    QHash<QString, bool> m_known;         // answers of spell(), dropped when words are added
+    QVector<QPair<int, QString>> m_added; // generation and word, oldest first
 };
 
 // The checker of this run; null when there is none (no dictionary for the language).

@@ -10,9 +10,8 @@ class KQRSpellCheckerHighlighter : public QSyntaxHighlighter
 public:
     explicit KQRSpellCheckerHighlighter(QTextDocument *document);
 
-    // The checker state the marks were last made with; see KQRSpellChecker::generation.
-    int highlightedGeneration() const { return m_generation; }
-    // Re-highlights only when the checker changed since the last pass.
+    // Brings the marks up to date with the checker, doing only the work needed: after
+    // new words only the paragraphs with marks can change.
     void rehighlightIfOutdated();
     // The parts of a paragraph the checker looks at.
     static QStringList tokens(const QString &text);
@@ -21,5 +20,7 @@ protected:
     void highlightBlock(const QString &text) override;
 
 private:
-    int m_generation = -1;
+    // A paragraph's marks were made with this checker generation, or with no checker on.
+    static constexpr int NoMarks = -2;
+    static int currentState();
 };

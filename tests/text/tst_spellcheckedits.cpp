@@ -191,10 +191,15 @@ void tst_SpellCheckEdits::mouseEntryCatchesUpWithOtherEdits()
     QEvent enter(QEvent::Enter);
     QApplication::sendEvent(&b, &enter);
     QCOMPARE(underlined(b), QStringList());
-    // Nothing changed since: entering again does no work.
-    const int generation = b.highlighter()->highlightedGeneration();
+    // The switch flipped elsewhere: marks go and come back on entry.
+    b.setPlainText(QStringLiteral("Hauss Betonn\nHaus"));
+    QCOMPARE(underlined(b), QStringList({"6+6"}));
+    spellChecker->setActive(false);
     QApplication::sendEvent(&b, &enter);
-    QCOMPARE(b.highlighter()->highlightedGeneration(), generation);
+    QCOMPARE(underlined(b), QStringList());
+    spellChecker->setActive(true);
+    QApplication::sendEvent(&b, &enter);
+    QCOMPARE(underlined(b), QStringList({"6+6"}));
 }
 
 void tst_SpellCheckEdits::menuForUnknownWord()

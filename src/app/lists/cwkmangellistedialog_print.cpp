@@ -68,8 +68,8 @@ void CWkMangelListeDialog::print_clicked()
     }
     const bool useDates = checkBoxDate->isChecked();
     if (useDates) {
-        from = dateQuietly(dateEditFrom);
-        to = dateQuietly(dateEditTo);
+        from = dateEditFrom->date();
+        to = dateEditTo->date();
     }
     if (radioButtonSortByDate->isChecked())
         sortBits.setBit(0);
