@@ -4,6 +4,8 @@
 #include "editor/inputs/kqrdateedit.h"
 #include "editor/inputs/kqrtimeedit.h"
 #include "editor/tableview/kqrtableview.h"
+#include "text/kqrcompleter.h"
+#include "text/kqrspellcheckercompletertextedit.h"
 
 #include <QDoubleValidator>
 #include <QLineEdit>
@@ -15,6 +17,26 @@
 
 using namespace CellsFixture;
 using K = KQREditorKinds;
+
+namespace
+{
+// The cell as the view's delegate paints it on a transparent picture.
+QImage paintCell(KQRTableView &view, const QModelIndex &index, bool selected)
+{
+    QImage image(80, 24, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QStyleOptionViewItem option;
+    option.initFrom(&view);
+    option.rect = image.rect();
+    option.state |= QStyle::State_Enabled | QStyle::State_Active;
+    if (selected)
+        option.state |= QStyle::State_Selected;
+    option.widget = &view;
+    QPainter painter(&image);
+    view.itemDelegate()->paint(&painter, option, index);
+    return image;
+}
+} // namespace
 
 class TestCellEditors : public QObject
 {
@@ -116,7 +138,10 @@ void TestCellEditors::editorOfKind_data()
                            << "QLineEdit" << false;
     QTest::newRow("deficiency text") << "dfcy"
                                      << "description"
-                                     << "QTextEdit" << false;
+                                     << "KQRSpellCheckerCompleterTextEdit" << false;
+    QTest::newRow("room name") << "dfcy"
+                               << "roomname"
+                               << "KQRSpellCheckerCompleterTextEdit" << false;
     QTest::newRow("deficiency date") << "dfcy"
                                      << "date"
                                      << "KQRDateEdit" << false;
@@ -175,6 +200,14 @@ void TestCellEditors::editorOfKind()
             QCOMPARE(file->attachButton() == nullptr, locked);
             QCOMPARE(file->removeButton() == nullptr, locked);
             QVERIFY(file->openButton());
+        }
+        if (auto *text = qobject_cast<KQRSpellCheckerCompleterTextEdit *>(widget.get())) {
+            // Only the deficiency description knows its cell for the duplicate check.
+            const bool description = field == QLatin1String("description");
+            QCOMPARE(text->tableName, description ? QStringLiteral("entry_progress") : QString());
+            QCOMPARE(text->fieldName, description ? QStringLiteral("description") : QString());
+            QCOMPARE(text->modelIndex, index);
+            QVERIFY(text->completer());
         }
         if (field == QLatin1String("hours"))
             QVERIFY(
@@ -400,19 +433,8 @@ void TestCellEditors::minutesPlaceholder()
     KQRTableView view;
     view.setModel(m);
     view.disable_editors(!locked);
-    auto *delegate = qobject_cast<KQRItemDelegate *>(view.itemDelegate());
     const QModelIndex index = m->index(m->rowById(id), m->fieldIndex(QStringLiteral("operating_time")));
-    QImage image(80, 24, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    QStyleOptionViewItem option;
-    option.initFrom(&view);
-    option.rect = image.rect();
-    option.state |= QStyle::State_Enabled | QStyle::State_Active;
-    option.widget = &view;
-    {
-        QPainter painter(&image);
-        delegate->paint(&painter, option, index);
-    }
+    const QImage image = paintCell(view, index, false);
     // Anything drawn besides the cell's background is text.
     const QRgb background = image.pixel(0, 0);
     bool drawn = false;
@@ -455,21 +477,10 @@ void TestCellEditors::paintedGreyOrEmpty()
     if (kind >= 0)
         delegate->setEditorType(index.column(), K::EDITOR(kind));
 
-    QImage image(80, 24, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    QStyleOptionViewItem option;
-    option.initFrom(&view);
-    option.rect = image.rect();
-    option.state |= QStyle::State_Enabled | QStyle::State_Active;
-    if (selected)
-        option.state |= QStyle::State_Selected;
-    option.widget = &view;
-    {
-        QPainter painter(&image);
-        delegate->paint(&painter, option, index);
-    }
-    const QColor grey = option.palette.brush(option.palette.currentColorGroup(), QPalette::Midlight).color();
-    const QColor base = option.palette.brush(option.palette.currentColorGroup(), QPalette::Base).color();
+    const QImage image = paintCell(view, index, selected);
+    const QPalette palette = view.palette();
+    const QColor grey = palette.brush(palette.currentColorGroup(), QPalette::Midlight).color();
+    const QColor base = palette.brush(palette.currentColorGroup(), QPalette::Base).color();
     const QColor corner = image.pixelColor(1, 1);
     if (background == QLatin1String("grey"))
         QCOMPARE(corner.rgba(), grey.rgba());

@@ -6,6 +6,7 @@
 #include "text/kqrcompleter.h"
 #include "text/kqrcompleterlineedit.h"
 #include "text/kqrcompletertextedit.h"
+#include "text/kqrspellcheckercompletertextedit.h"
 
 #include <QEvent>
 #include <QLineEdit>
@@ -79,10 +80,17 @@ QWidget *KQRItemDelegate::createEditorLine(const CompleterData &data, QWidget *p
     return edit;
 }
 
-QWidget *KQRItemDelegate::createSpellCheckEditorText(const CompleterData &data, const QModelIndex &,
+QWidget *KQRItemDelegate::createSpellCheckEditorText(const CompleterData &data, const QModelIndex &index,
                                                      QWidget *parent) const
 {
-    auto *edit = new KQRCompleterTextEdit(parent);
+    auto *edit = new KQRSpellCheckerCompleterTextEdit(parent);
+    edit->modelIndex = index;
+    if (editorType(index.column()) == K::DFCY_DESCRIPTION) {
+        if (KQRSqlTableModel *model = kqrModel(index.model())) {
+            edit->tableName = model->tableName();
+            edit->fieldName = model->fieldName(index.column());
+        }
+    }
     edit->setCompleter(new KQRCompleter(register_index, data.tableTitle, data.tableId, data.fieldTitle,
                                         data.columnId, edit));
     return edit;

@@ -63,7 +63,7 @@ QStringList KQRIntModel::getStringList() const
 // --- KQRTextEditComboBoxTextEdit
 
 KQRTextEditComboBoxTextEdit::KQRTextEditComboBoxTextEdit(KQRTextEditComboBox *c, QWidget *parent)
-    : QTextEdit(parent), chooser(c)
+    : KQRSpellCheckerTextEdit(parent), chooser(c)
 {
     open_button = new QToolButton(this);
     open_button->setGeometry(0, 0, 13, 13);
@@ -100,7 +100,7 @@ void KQRTextEditComboBoxTextEdit::focusInEvent(QFocusEvent *e)
     placeButton(2);
     open_button->show();
     text_at_focus_in = toPlainText();
-    QTextEdit::focusInEvent(e);
+    KQRSpellCheckerTextEdit::focusInEvent(e);
 }
 
 void KQRTextEditComboBoxTextEdit::slot_checkCursorPosition()
@@ -114,19 +114,19 @@ void KQRTextEditComboBoxTextEdit::focusOutEvent(QFocusEvent *e)
     open_button->hide();
     if (toPlainText() != text_at_focus_in)
         emit textModifiedByUser(toPlainText());
-    QTextEdit::focusOutEvent(e);
+    KQRSpellCheckerTextEdit::focusOutEvent(e);
 }
 
 void KQRTextEditComboBoxTextEdit::resizeEvent(QResizeEvent *e)
 {
-    QTextEdit::resizeEvent(e);
+    KQRSpellCheckerTextEdit::resizeEvent(e);
     open_button->resize(14, 14);
     placeButton(2);
 }
 
 void KQRTextEditComboBoxTextEdit::showEvent(QShowEvent *e)
 {
-    QTextEdit::showEvent(e);
+    KQRSpellCheckerTextEdit::showEvent(e);
     const QPoint before = chooser->pos();
     chooser->positionInParentWidget();
     chooser->unsetWidgetMovedByEditor();
@@ -150,7 +150,7 @@ void KQRTextEditComboBoxTextEdit::showEvent(QShowEvent *e)
 
 void KQRTextEditComboBoxTextEdit::hideEvent(QHideEvent *e)
 {
-    QTextEdit::hideEvent(e);
+    KQRSpellCheckerTextEdit::hideEvent(e);
     chooser->unsetWidgetMovedByEditor();
 }
 
@@ -170,7 +170,7 @@ void KQRTextEditComboBoxTextEdit::keyPressEvent(QKeyEvent *e)
     }
     const bool shortcut = (e->modifiers() & Qt::ControlModifier) && e->key() == Qt::Key_E;
     if (!m_completer || !shortcut)
-        QTextEdit::keyPressEvent(e);
+        KQRSpellCheckerTextEdit::keyPressEvent(e);
     if (!m_completer)
         return;
 

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "text/kqrspellcheckertextedit.h"
 #include <QAbstractListModel>
 #include <QList>
 #include <QListView>
 #include <QPair>
 #include <QPoint>
 #include <QPointer>
-#include <QTextEdit>
 
 class KQRDocument;
 #include <QCompleter>
@@ -34,7 +34,7 @@ class KQRTextEditComboBox;
 
 // The chooser's text edit: whole-text completion over the descriptions and a button that opens
 // the list.
-class KQRTextEditComboBoxTextEdit : public QTextEdit
+class KQRTextEditComboBoxTextEdit : public KQRSpellCheckerTextEdit
 {
     Q_OBJECT
 
