@@ -76,6 +76,10 @@ public:
 
     Ui_KQRMainWindowClass ui;
 
+    // The spell checker came (or turned out unavailable) after the window was built: the
+    // switch command names its state and the fields check their text again.
+    void spellCheckerChanged();
+
 signals:
     void rehighlightAllSpellCheckerWidgets();
     void signal_startSpellCheckerDialog();
@@ -141,6 +145,8 @@ private:
     // Lets the list commands ask for the report being edited.
     void fillListCommandSeam();
     void adjustForm();
+    // The switch command names the state it switches to.
+    void showSpellCheckingState();
     void disableUnavailableCommands();
     bool hasCommand(const QAction *action) const;
     void createDocks();

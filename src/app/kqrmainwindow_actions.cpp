@@ -38,10 +38,7 @@ void KQRMainWindow::adjustForm()
         a->setVisible(false);
     ui.menuHelp->removeAction(ui.actionUninstall);
 
-    // The command names the state it switches to.
-    ui.actionStartSpellChecking->setText(spellChecker && spellChecker->active()
-                                             ? tr("Rechtschreibprüfung aus")
-                                             : tr("Rechtschreibprüfung ein"));
+    showSpellCheckingState();
     if (CompleterStore::interfaceLanguage() == QLocale::Finnish) {
         ui.actionStartSpellChecking->setVisible(false);
         ui.actionStartSpellCheckerDialog->setVisible(false);

@@ -8,6 +8,19 @@
 #include <QApplication>
 #include <QSettings>
 
+void KQRMainWindow::showSpellCheckingState()
+{
+    ui.actionStartSpellChecking->setText(spellChecker && spellChecker->active()
+                                             ? tr("Rechtschreibprüfung aus")
+                                             : tr("Rechtschreibprüfung ein"));
+}
+
+void KQRMainWindow::spellCheckerChanged()
+{
+    showSpellCheckingState();
+    emit rehighlightAllSpellCheckerWidgets();
+}
+
 void KQRMainWindow::on_actionStartSpellChecking_triggered()
 {
     if (!spellChecker) {
@@ -16,8 +29,7 @@ void KQRMainWindow::on_actionStartSpellChecking_triggered()
         return;
     }
     spellChecker->setActive(!spellChecker->active());
-    ui.actionStartSpellChecking->setText(spellChecker->active() ? tr("Rechtschreibprüfung aus")
-                                                                : tr("Rechtschreibprüfung ein"));
+    showSpellCheckingState();
     QSettings().setValue(KQRSpellChecker::ActiveSettingsKey, spellChecker->active());
     emit rehighlightAllSpellCheckerWidgets();
 }

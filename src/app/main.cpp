@@ -88,12 +88,10 @@ int main(int argc, char *argv[])
             settings->setValue(position.first, position.second);
     }
 
-    // Made before the main window, which shows the checker's state in its commands.
-    QString spellProblem;
-    std::unique_ptr<KQRSpellChecker> checker = Startup::createSpellChecker(
-        setup, besideProgram(QStringLiteral("../Dictionaries")),
-        settings->value(KQRSpellChecker::ActiveSettingsKey, true).toBool(), &spellProblem);
-    spellChecker = checker.get();
+    // Reading the dictionary takes long and the first sight of the window does not need it: it
+    // is read right after the first paint. Until then nothing is spell-checked.
+    std::unique_ptr<KQRSpellChecker> checker;
+    const bool spellCheckingActive = settings->value(KQRSpellChecker::ActiveSettingsKey, true).toBool();
 
     if (!QSqlDatabase::drivers().contains(QStringLiteral("QSQLITE"))) {
         Prompter::critical(nullptr, QCoreApplication::translate("Main", "Fehler"),
@@ -111,8 +109,15 @@ int main(int argc, char *argv[])
     window->restoreGeometry(settings->value(KQRMainWindow::geometrySettingsKey).toByteArray());
     window->restoreState(settings->value(KQRMainWindow::windowStateSettingsKey).toByteArray(), 0);
     window->show();
-    if (!spellProblem.isEmpty())
-        Prompter::warning(nullptr, QCoreApplication::translate("Main", "Fehler"), spellProblem);
+    Startup::afterFirstPaint(window.get(), [&checker, &setup, spellCheckingActive, &window]() {
+        QString problem;
+        checker = Startup::createSpellChecker(setup, besideProgram(QStringLiteral("../Dictionaries")),
+                                              spellCheckingActive, &problem);
+        spellChecker = checker.get();
+        window->spellCheckerChanged();
+        if (!problem.isEmpty())
+            Prompter::warning(nullptr, QCoreApplication::translate("Main", "Fehler"), problem);
+    });
 
     const bool haveReopen = settings->contains(KQRLanguageWidget::reopenFilenameKey);
     const QString reopen = settings->value(KQRLanguageWidget::reopenFilenameKey).toString();

@@ -5,11 +5,40 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QSettings>
+#include <QTimer>
+#include <QWidget>
 
 namespace
 {
+// Watches a widget for its first paint, then hands the work to the next event loop turn.
+class FirstPaintWatcher : public QObject
+{
+public:
+    FirstPaintWatcher(QWidget *widget, std::function<void()> work) : QObject(widget), work(std::move(work))
+    {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !done) {
+            done = true;
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, watched, std::move(work));
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> work;
+    bool done = false;
+};
+
 // The program's own language codes; 51..55 also are QLocale::Language values of other
 // languages, so they are never taken from the system.
 const int AmericanEnglish = 51;
@@ -193,6 +222,11 @@ std::unique_ptr<KQRSpellChecker> Startup::createSpellChecker(const LanguageSetup
     }
     checker->setActive(active);
     return checker;
+}
+
+void Startup::afterFirstPaint(QWidget *widget, std::function<void()> work)
+{
+    new FirstPaintWatcher(widget, std::move(work));
 }
 
 void Startup::migrateCompleterList(QSettings &settings, int language)

@@ -4,9 +4,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class QSettings;
+class QWidget;
 class KQRSpellChecker;
 
 // What start-up derives from the interface language value.
@@ -50,6 +52,10 @@ public:
     static std::unique_ptr<KQRSpellChecker> createSpellChecker(const LanguageSetup &setup,
                                                                const QString &dictionaryFolder, bool active,
                                                                QString *problem);
+
+    // Runs work once, in the event loop turn after widget's first paint: for start-up work the
+    // first sight of the window does not need.
+    static void afterFirstPaint(QWidget *widget, std::function<void()> work);
 
     // One-time move of the old persons list of the completion lists; see the source.
     static void migrateCompleterList(QSettings &settings, int language);

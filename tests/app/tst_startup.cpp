@@ -49,6 +49,7 @@ private slots:
     void keyPressMarksTheDocumentModified();
     void fileOpenEventIsRecorded();
     void completerMigration();
+    void workAfterTheFirstPaint();
     void secondProcessForwardsItsFile();
 
 private:
@@ -247,6 +248,21 @@ void TestStartup::fileOpenEventIsRecorded()
     QVERIFY(QCoreApplication::sendEvent(app, &ev));
     QCOMPARE(app->fileToOpen, QString("/x/y/Halle.wl2"));
     app->fileToOpen.clear();
+}
+
+void TestStartup::workAfterTheFirstPaint()
+{
+    QWidget window;
+    int runs = 0;
+    Startup::afterFirstPaint(&window, [&runs]() { ++runs; });
+    QCoreApplication::processEvents();
+    QCOMPARE(runs, 0); // not before the window is painted
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_COMPARE(runs, 1);
+    window.repaint();
+    QCoreApplication::processEvents();
+    QCOMPARE(runs, 1); // once only
 }
 
 void TestStartup::completerMigration()
