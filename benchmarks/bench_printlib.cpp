@@ -126,42 +126,15 @@ struct Result {
     unsigned long pages = 0;
 };
 
-// Engine to pictures: one QPicture per page, each finished page dropped as a print run would save it.
-Result engineToPictures(int sets, const QString &photo, bool longWord)
+// Lays the document out on the first device and draws every page; newPage starts each further page.
+Result engineRun(QPaintDevice *first, int sets, const QString &photo, bool longWord,
+                 const std::function<void(adapter::PrintQTAdapter &)> &newPage)
 {
     QElapsedTimer t;
     t.start();
-    auto current = std::make_unique<QPicture>();
-    adapter::PrintQTAdapter adapter(current.get());
+    adapter::PrintQTAdapter adapter(first);
     unsigned long pages = 0;
     {
-        PrintManager manager(adapter);
-        buildDocument(manager, sets, photo, longWord);
-        if (!manager.prepareOutput())
-            return {};
-        pages = manager.getPageCount();
-        for (unsigned long i = 0; i < pages; ++i) {
-            if (i > 0) {
-                auto next = std::make_unique<QPicture>();
-                adapter.replacePaintdev(next.get());
-                current = std::move(next);
-            }
-            manager.drawPage(i);
-        }
-    }
-    return {double(t.nsecsElapsed()) / 1e6, pages};
-}
-
-Result engineToPdf(int sets, const QString &photo, bool longWord, const QString &file)
-{
-    QElapsedTimer t;
-    t.start();
-    QPdfWriter writer(file);
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-    unsigned long pages = 0;
-    {
-        adapter::PrintQTAdapter adapter(&writer);
         PrintManager manager(adapter);
         buildDocument(manager, sets, photo, longWord);
         if (!manager.prepareOutput())
@@ -169,11 +142,30 @@ Result engineToPdf(int sets, const QString &photo, bool longWord, const QString 
         pages = manager.getPageCount();
         for (unsigned long i = 0; i < pages; ++i) {
             if (i > 0)
-                writer.newPage();
+                newPage(adapter);
             manager.drawPage(i);
         }
     }
     return {double(t.nsecsElapsed()) / 1e6, pages};
+}
+
+// One QPicture per page, each finished page dropped as a print run would save it.
+Result engineToPictures(int sets, const QString &photo, bool longWord)
+{
+    auto current = std::make_unique<QPicture>();
+    return engineRun(current.get(), sets, photo, longWord, [&](adapter::PrintQTAdapter &adapter) {
+        auto next = std::make_unique<QPicture>();
+        adapter.replacePaintdev(next.get());
+        current = std::move(next);
+    });
+}
+
+Result engineToPdf(int sets, const QString &photo, bool longWord, const QString &file)
+{
+    QPdfWriter writer(file);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    return engineRun(&writer, sets, photo, longWord, [&](adapter::PrintQTAdapter &) { writer.newPage(); });
 }
 
 // The floor draws as many pages as the engine made, two sets a page.

@@ -279,35 +279,23 @@ QRect PrintQTBackend::imageTarget(const PrintManager &manager, const output::fix
         h = manager.convert2PrintUnit(item.height.getAbsolutScale(item.position.height()),
                                       item.position.unit);
     }
+    // Both alignments count 0 for the near edge, 1 for the middle, 2 for the far edge;
+    // any other value leaves that extent empty.
+    const auto place = [](int align, long near, long far, long size, long &a, long &b) {
+        if (align == 0) {
+            a = near;
+            b = near + size;
+        } else if (align == 1) {
+            a = (near + far) / 2 - size / 2;
+            b = (near + far) / 2 + size / 2;
+        } else if (align == 2) {
+            a = far - size;
+            b = far;
+        }
+    };
     long x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-    switch (item.align) {
-    case ALIGN_LEFT:
-        x1 = box.left;
-        x2 = box.left + w;
-        break;
-    case ALIGN_CENTER:
-        x1 = (box.left + box.right) / 2 - w / 2;
-        x2 = (box.left + box.right) / 2 + w / 2;
-        break;
-    case ALIGN_RIGHT:
-        x1 = box.right - w;
-        x2 = box.right;
-        break;
-    }
-    switch (item.valign) {
-    case VALIGN_TOP:
-        y1 = box.top;
-        y2 = box.top + h;
-        break;
-    case VALIGN_MIDDLE:
-        y1 = (box.top + box.bottom) / 2 - h / 2;
-        y2 = (box.top + box.bottom) / 2 + h / 2;
-        break;
-    case VALIGN_BOTTOM:
-        y1 = box.bottom - h;
-        y2 = box.bottom;
-        break;
-    }
+    place(item.align, box.left, box.right, w, x1, x2);
+    place(item.valign, box.top, box.bottom, h, y1, y2);
     return QRect(int(x1), int(y1), int(x2 - x1), int(y2 - y1));
 }
 
