@@ -12,7 +12,6 @@
 #include "text/kqrspellchecker.h"
 
 #include <QDir>
-#include <QLibraryInfo>
 #include <QPixmap>
 #include <QSettings>
 #include <QSplashScreen>
@@ -65,9 +64,9 @@ int main(int argc, char *argv[])
     QLocale::setDefault(setup.locale);
 
     QTranslator qtTranslator, kqrTranslator;
-    installTranslator(app, qtTranslator, QStringLiteral("qt_") + setup.locale.name(),
-                      {besideProgram(QStringLiteral("../Translations")),
-                       QLibraryInfo::location(QLibraryInfo::TranslationsPath)});
+    if (Startup::loadQtCatalogue(qtTranslator, setup.locale,
+                                 {besideProgram(QStringLiteral("../Translations"))}))
+        app.installTranslator(&qtTranslator);
     installTranslator(app, kqrTranslator,
                       QStringLiteral("kqr_") + setup.translationCode + setup.catalogueSuffix,
                       {besideProgram(QStringLiteral("../Translations"))});

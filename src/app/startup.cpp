@@ -7,8 +7,10 @@
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QSettings>
 #include <QTimer>
+#include <QTranslator>
 #include <QWidget>
 
 namespace
@@ -291,4 +293,18 @@ void Startup::migrateCompleterList(QSettings &settings, int language)
                           QCoreApplication::translate("Main", "Vorarbeiter"),
                           QCoreApplication::translate("Main", "Facharbeiter"),
                           QCoreApplication::translate("Main", "Helfer")});
+}
+
+bool Startup::loadQtCatalogue(QTranslator &translator, const QLocale &locale, const QStringList &folders)
+{
+    // "qtbase_xx" holds the standard buttons and dialogs; "qt_xx" is the older name some
+    // installations ship instead.
+    const QStringList all = folders + QStringList{QLibraryInfo::location(QLibraryInfo::TranslationsPath)};
+    for (const QString &folder : all) {
+        for (const QString &prefix : {QStringLiteral("qtbase_"), QStringLiteral("qt_")}) {
+            if (translator.load(locale, prefix.chopped(1), QStringLiteral("_"), folder))
+                return true;
+        }
+    }
+    return false;
 }

@@ -10,6 +10,7 @@
 class QSettings;
 class QWidget;
 class KQRSpellChecker;
+class QTranslator;
 
 // What start-up derives from the interface language value.
 struct LanguageSetup {
@@ -33,6 +34,11 @@ public:
     static int languageValue(const QSettings &settings, const QLocale &system = QLocale::system());
     static int languageForSystem(const QLocale &system);
     static LanguageSetup languageSetup(int language);
+
+    // Loads Qt's own catalogue of the language (standard buttons and dialogs), from the
+    // first of folders that has it, else from Qt's installed translations.
+    static bool loadQtCatalogue(QTranslator &translator, const QLocale &locale,
+                                const QStringList &folders = QStringList());
 
     // The documents named at start, in the order to open them: the desktop's file-open
     // request, then the restart's stored path, else the command-line path (a single

@@ -41,6 +41,7 @@ private slots:
     void failedOpenFromTheMenuGivesANewDocument();
     void sampleProjectIsProtected();
     void cancelledCloseKeepsTheWindow();
+    void recoveredWorkIsNotLostOnQuit();
 
 private:
     // A saved document file at path, made through New and Save As.
@@ -378,6 +379,47 @@ void TestDocumentCommands::cancelledCloseKeepsTheWindow()
     QVERIFY(w.close());
     QVERIFY(QSettings().contains("MainWindow/geometry"));
     QVERIFY(!w.getDocument()->isStateValid());
+}
+
+void TestDocumentCommands::recoveredWorkIsNotLostOnQuit()
+{
+    ScriptedPrompter prompter;
+    const QString path = env->file("Absturz.wl2");
+    const QString wc = path + ".workingcopy";
+    const QString crashed = env->file("Absturz.kopie");
+    {
+        // What a crash leaves: a working copy with work that was never saved.
+        KQRMainWindow w;
+        makeDocument(w, prompter, path);
+        QVERIFY(QSqlQuery(KQRDocument::db).exec("UPDATE kqr SET name = 'Nach dem Absturz'"));
+        QVERIFY(QFile::copy(wc, crashed));
+        prompter.answer(QMessageBox::Discard);
+        QVERIFY(w.close());
+    }
+    QVERIFY(QFile::rename(crashed, wc));
+
+    KQRMainWindow w;
+    w.show();
+    prompter.clear();
+    prompter.answer(QMessageBox::Yes);
+    QCOMPARE(w.openDocument(path, false, false), 0);
+    QVERIFY(prompter.log().first().text.contains("Arbeitskopie"));
+    // Quitting asks, and saving keeps the recovered work.
+    prompter.clear();
+    prompter.answer(QMessageBox::Save);
+    QVERIFY(w.close());
+    QVERIFY2(prompter.hasText("Das Dokument wurde geändert. Möchten Sie die Änderungen speichern?"),
+             qPrintable(prompter.dump()));
+    QVERIFY(!QFile::exists(wc));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "peek");
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec("SELECT name FROM kqr") && q.next());
+        QCOMPARE(q.value(0).toString(), QString("Nach dem Absturz"));
+    }
+    QSqlDatabase::removeDatabase("peek");
 }
 
 QTEST_MAIN(TestDocumentCommands)

@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTranslator>
 #include <QtTest>
 
 namespace
@@ -43,6 +44,7 @@ private slots:
     void firstStartMapsTheSystemLanguage_data();
     void firstStartMapsTheSystemLanguage();
     void dictionaryProblems();
+    void qtCatalogueSpeaksTheInterfaceLanguage();
     void startDocuments_data();
     void startDocuments();
     void restartOnlyForTheRestartCode();
@@ -171,6 +173,20 @@ void TestStartup::dictionaryProblems()
     QCOMPARE(Startup::dictionaryProblem("DE", base), QString());
     // A language without dictionary (Finnish, French...) warns about nothing.
     QCOMPARE(Startup::dictionaryProblem(QString(), env->path()), QString());
+}
+
+void TestStartup::qtCatalogueSpeaksTheInterfaceLanguage()
+{
+    // Standard buttons are Qt's own texts: without its catalogue they stay English.
+    QTranslator translator;
+    QVERIFY2(Startup::loadQtCatalogue(translator, QLocale(QLocale::German, QLocale::Germany)),
+             "Qt's German catalogue is not installed (qttranslations5-l10n)");
+    QCOMPARE(translator.translate("QPlatformTheme", "&Yes"), QString("&Ja"));
+    QCOMPARE(translator.translate("QPlatformTheme", "Cancel"), QString("Abbrechen"));
+    // A folder of our own comes first; a language without a catalogue loads nothing.
+    QTranslator none;
+    QVERIFY(!Startup::loadQtCatalogue(none, QLocale(QLocale::Romansh, QLocale::Switzerland),
+                                      {QCoreApplication::applicationDirPath()}));
 }
 
 void TestStartup::startDocuments_data()

@@ -7,6 +7,7 @@
 #include "app/lists/cwkmangellistedialog.h"
 #include "document/documenthost.h"
 #include "editor/inputs/kqrdateedit.h"
+#include "platform/clock.h"
 #include "platform/opener.h"
 #include "platform/printdialogprovider.h"
 #include "platform/scriptedprompter.h"
@@ -295,6 +296,18 @@ void TestListDialog::openingLeavesDocumentUnmodified()
     child<QPushButton>(&d, "pushButtonCancel")->click();
     QVERIFY(!doc_modified);
     QVERIFY(storedKeys().size() == 2);
+
+    // Printing reads the dates; an unreadable one becomes today without marking it either.
+    ScriptedPrompter prompter;
+    PdfPrintDialogProvider printer(m_env->file(QStringLiteral("printed")));
+    printer.accept = false;
+    CWkMangelListeDialog e(nullptr, 1, 1, false);
+    e.show();
+    child<QCheckBox>(&e, "checkBoxDate")->setChecked(true);
+    child<KQRDateEdit>(&e, "dateEditFrom")->setText(QStringLiteral("kein Datum"));
+    child<QPushButton>(&e, "pushButtonPrint")->click();
+    QCOMPARE(QSettings().value(CWkMangelListeDialog::fromDateSettingsKey).toDate(), Clock::today());
+    QVERIFY(!doc_modified);
 }
 
 void TestListDialog::showingAgainAddsNothing()

@@ -24,6 +24,11 @@ private slots:
     void longTextFlowsOverPages();
     void emptySectionsAndPrintFlags();
     void failingStatementOneMessagePerPass();
+
+    void everySectionInOrder();
+    void workforceCompanyWidth_data();
+    void workforceCompanyWidth();
+    void workforceRowsStayWhole();
 };
 
 void TestReportLayout::cellRules_data()
@@ -240,7 +245,7 @@ void TestReportLayout::infoBlockOnEveryPage()
           "Anwesende:", "Rohbau Keller GmbH", "Bauherr Weidner",
           "Leistungsstand:", "Abnahmen:", "Weisungen:", "Bedenkenanmeldungen:", "Zusatzleistungen:"})
         QVERIFY2(first.contains(QString::fromUtf8(expected)), expected);
-    const QString last = PrintFixture::pdfPageText(pdf, pages).simplified();
+    const QString last = PrintFixture::pdfTexts(pdf).join(QLatin1Char('\n')).simplified();
     QVERIFY(last.contains(QStringLiteral("Sonstige Notizen:")));
     QVERIFY(last.contains(QStringLiteral("Probekörper:")));
     QVERIFY(m_prompter->log().isEmpty());
@@ -313,6 +318,115 @@ void TestReportLayout::failingStatementOneMessagePerPass()
     QCOMPARE(criticalsNaming(QStringLiteral("get_tests")), 2);
     QCOMPARE(m_prompter->count(Prompter::Critical), 2);
     QVERIFY(PrintFixture::pdfPageText(pdf, 1).contains(QStringLiteral("Rohbau fertig")));
+}
+
+void TestReportLayout::everySectionInOrder()
+{
+    const int id = fixture->fullReport();
+    const QString pdf = printPdf({id});
+    QVERIFY(!pdf.isEmpty());
+    const QStringList pages = PrintFixture::pdfTexts(pdf);
+    QCOMPARE(pages.size(), PrintFixture::pdfPages(pdf));
+    for (int p = 0; p < pages.size(); ++p)
+        QVERIFY(pages.at(p).contains(QStringLiteral("Seite %1/%2").arg(p + 1).arg(pages.size())));
+    const QString all = pages.join(QLatin1Char('\n')).simplified();
+    // Headlines by their last word, which a narrow headline column never breaks.
+    int at = 0;
+    for (const char *headline : {"Wetter:",           "Anwesende:",
+                                 "Besetzung:",        "Leistungsstand:",
+                                 "Abnahmen:",         "Vorkommnisse:",
+                                 "Baumaßnahmen:",     "Weisungen:",
+                                 "Tragwerke:",        "Mängel:",
+                                 "Firmenzuordnung:",  "Verzüge:",
+                                 "Behinderungen:",    "Bedenkenanmeldungen:",
+                                 "Zusatzleistungen:", "Messungen:",
+                                 "Telefonnotizen:",   "Notizen:",
+                                 "Baustoffe:",        "Probekörper:",
+                                 "Dokumente:",        "Maschinen:"}) {
+        const int next = all.indexOf(QString::fromUtf8(headline), at);
+        QVERIFY2(next >= at, headline);
+        at = next;
+    }
+    for (const char *content : {"5 Personen",
+                                "36,00 Mannstunden",
+                                "Facharbeiter",
+                                "07:00-16:00 Uhr",
+                                "(- 60 min)",
+                                "Personen",
+                                "Küche (1.04) - 2 Bilder im Anhang",
+                                "Beseitigung bis:",
+                                "10.03.14",
+                                "Aufarbeitung bis:",
+                                "12.03.14",
+                                "Beseitigung bis: 05.03.14",
+                                "Übergeben an:",
+                                "14:30 Uhr",
+                                "08:00 - 10:30 Uhr",
+                                "12,50 m³",
+                                "Dokument: Lieferschein.pdf",
+                                "Bewehrung_EG.pdf",
+                                "Zugang: 07:00 Uhr Abgang: 16:00 Uhr",
+                                "Leistungszeit: 7:30 Stunden",
+                                "Einsatzzeiten:",
+                                "Stillstandsgründe: Wind",
+                                "Notiz: Wartung fällig"})
+        QVERIFY2(all.contains(QString::fromUtf8(content)), content);
+    QVERIFY2(m_prompter->log().isEmpty(), qPrintable(m_prompter->dump()));
+}
+
+void TestReportLayout::workforceCompanyWidth_data()
+{
+    QTest::addColumn<QList<int>>("others");
+    QTest::addColumn<int>("widest");
+    QTest::addColumn<int>("company");
+    QTest::newRow("takes the room left") << QList<int>{50, 100, 100, 60, 150} << 100 << 476;
+    QTest::newRow("wide word, room above minimum") << QList<int>{50, 100, 100, 60, 150} << 900 << 476;
+    QTest::newRow("no room at all") << QList<int>{150, 300, 200, 100, 200} << 100 << 150;
+    QTest::newRow("room below minimum") << QList<int>{150, 300, 100, 100, 200} << 120 << 150;
+}
+
+void TestReportLayout::workforceCompanyWidth()
+{
+    QFETCH(QList<int>, others);
+    QFETCH(int, widest);
+    QFETCH(int, company);
+    const int width = 1000, gap = 20;
+    QCOMPARE(CWkPrintoutReport::workforceCompanyWidth(width, gap, widest, others), company);
+    int used = company + int(3.2 * gap);
+    for (int w : others) {
+        QVERIFY(w > 0);
+        used += w;
+    }
+    QVERIFY2(used <= width, qPrintable(QString::number(used)));
+}
+
+void TestReportLayout::workforceRowsStayWhole()
+{
+    ReportHarness h(fixture->report());
+    QVERIFY(h.begin(m_env->file(QStringLiteral("workforce.pdf"))));
+    const CCell head{CText(QStringLiteral("Bau-Besetzung:"))};
+    const CColumn company = {{CText(QStringLiteral("Keller")), CText(QString(), h.smallFont)}};
+    const CColumn persons = {{CText(QStringLiteral("3")), CText(), CText(QStringLiteral("3"))}};
+    const CColumn none = {{CText()}};
+    // cellRect4Workforce counts an empty paragraph as one line and a pixel.
+    const int lineH =
+        h.cellRect4Workforce(h.painter, h.contentsFont, 100, {CText(QStringLiteral("3"))}, 0x222).height();
+    const int rowH = h.cellRect4Workforce(h.painter, h.contentsFont, 100, persons.first(), 0x222).height();
+    QCOMPARE(rowH, 2 * lineH + h.lineHeight + 1);
+    for (int extra : {0, 1}) {
+        h.drawing = false;
+        h.currentPage = 1;
+        h.y = h.bodyBottom - rowH + 1 + extra;
+        QVERIFY(h.draw_table4Workforce(h.painter, head, company, persons, none, none, none, none));
+        QCOMPARE(h.currentPage, extra == 0 ? 1 : 2);
+    }
+    // Nothing to show: left out, unless empty sections are shown.
+    const int y0 = h.y;
+    QVERIFY(!h.draw_table4Workforce(h.painter, head, {}, none, none, none, none, none));
+    QCOMPARE(h.y, y0);
+    h.displayEmptyCategories = true;
+    QVERIFY(h.draw_table4Workforce(h.painter, head, {}, none, none, none, none, none));
+    QVERIFY(h.y > y0);
 }
 
 QTEST_MAIN(TestReportLayout)

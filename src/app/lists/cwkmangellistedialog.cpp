@@ -195,6 +195,14 @@ void CWkMangelListeDialog::setDateQuietly(KQRDateEdit *edit, const QDate &date)
     doc_modified = modified;
 }
 
+QDate CWkMangelListeDialog::dateQuietly(KQRDateEdit *edit)
+{
+    const bool modified = doc_modified;
+    const QDate date = edit->date();
+    doc_modified = modified;
+    return date;
+}
+
 void CWkMangelListeDialog::buildLayout()
 {
     const bool hoursOrEquipment = m_listType >= 8;

@@ -74,6 +74,8 @@ private:
     void connectSignals();
     // Sets a date edit without marking the document modified: the dialog only prints.
     static void setDateQuietly(KQRDateEdit *edit, const QDate &date);
+    // Reads a date edit; the today an unreadable text turns into does not mark it either.
+    static QDate dateQuietly(KQRDateEdit *edit);
     // The message title of the list type when no company is chosen.
     QString noCompanyTitle() const;
 

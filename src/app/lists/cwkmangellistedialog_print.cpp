@@ -68,8 +68,8 @@ void CWkMangelListeDialog::print_clicked()
     }
     const bool useDates = checkBoxDate->isChecked();
     if (useDates) {
-        from = dateEditFrom->date();
-        to = dateEditTo->date();
+        from = dateQuietly(dateEditFrom);
+        to = dateQuietly(dateEditTo);
     }
     if (radioButtonSortByDate->isChecked())
         sortBits.setBit(0);

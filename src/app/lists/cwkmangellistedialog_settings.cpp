@@ -105,8 +105,8 @@ void CWkMangelListeDialog::save_settings(const QList<int> &ids)
     settings.save(SortByDateSettingsKey, radioButtonSortByDate->isChecked());
     settings.save(SortAscendingSettingsKey, radioButtonAscending->isChecked());
     settings.save(dateFilterActiveSettingsKey, checkBoxDate->isChecked());
-    settings.save(fromDateSettingsKey, dateEditFrom->date());
-    settings.save(toDateSettingsKey, dateEditTo->date());
+    settings.save(fromDateSettingsKey, dateQuietly(dateEditFrom));
+    settings.save(toDateSettingsKey, dateQuietly(dateEditTo));
     settings.save(companyOutputSettingsKey, checkBoxCompanyList->isChecked());
     if (m_listType != 0)
         return;

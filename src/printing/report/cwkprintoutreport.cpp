@@ -3,6 +3,7 @@
 #include "platform/prompter.h"
 #include "printing/cwktexts.h"
 
+#include <QLocale>
 #include <QPainter>
 #include <algorithm>
 
@@ -104,31 +105,88 @@ void CWkPrintoutReport::print_document(QPainter &painter)
         drawn(draw_table(painter, headline(text), c1, c2, AlignEqual));
     };
 
+    const auto threeColumns = [&](int text,
+                                  void (CWkPrintoutReport::*get)(int, CColumn &, CColumn &, CColumn &) const,
+                                  double f1, double f2, double f3) {
+        CColumn c1, c2, c3;
+        (this->*get)(id, c1, c2, c3);
+        drawn(drawTable4ThreeColumns(painter, texts->text(text), QString(), c1, c2, c3, f1, f2, f3) > 0);
+    };
+
     first_page(painter);
     groupPrinted = false;
 
     oneColumn(0, &CWkPrintoutReport::get_weather);
     separator();
     twoColumns(6, AlignEqual, &CWkPrintoutReport::get_attendee);
+    {
+        CColumn company, persons, types, times, breaks, hours;
+        double manHours = 0;
+        const int count = get_workforce(id, company, persons, types, times, breaks, hours, manHours);
+        CCell head = headline(7);
+        if (count > 0)
+            head << CText(texts->text(8).arg(count), smallFont);
+        if (manHours > 0)
+            head << CText(texts->text(49).arg(QLocale().toString(manHours, 'f', 2)), smallFont);
+        drawn(draw_table4Workforce(painter, head, company, persons, types, times, breaks, hours));
+    }
     separator();
     oneColumn(9, &CWkPrintoutReport::get_progress);
     twoColumns(13, AlignEqual, &CWkPrintoutReport::get_acceptance);
     oneColumn(24, &CWkPrintoutReport::get_incidents);
     separator();
+    twoColumns(21, AlignFitRight, &CWkPrintoutReport::get_measures);
     tasks(18, 1);
     oneColumn(23, &CWkPrintoutReport::get_interventions);
     separator();
+    threeColumns(15, &CWkPrintoutReport::get_defects, 0.2, 0.6, 0.2);
     oneColumn(16, &CWkPrintoutReport::get_anonymous_defects);
+    threeColumns(11, &CWkPrintoutReport::get_advantage, 0.2, 0.6, 0.2);
+    threeColumns(12, &CWkPrintoutReport::get_invalidities, 0.2, 0.6, 0.2);
     twoColumns(48, AlignFitLeft, &CWkPrintoutReport::get_concerns);
     separator();
     tasks(19, 2);
     oneColumn(22, &CWkPrintoutReport::get_tests);
+    if (get_printStatus4TelephoneNotice(id))
+        threeColumns(47, &CWkPrintoutReport::get_telephone_notice, 0.42, 0.42, 0.16);
     if (get_printStatus4Notice(id))
         oneColumn(46, &CWkPrintoutReport::get_notice);
     separator();
+    oneColumn(25, &CWkPrintoutReport::get_materials);
     oneColumn(30, &CWkPrintoutReport::get_sample);
     separator();
+    {
+        CColumn c1, c2, c3;
+        get_documents(id, c1, c2, c3);
+        drawn(drawTable4ThreeColumns(painter, texts->text(32), QString(), c1, c2, c3, 0.15, 0.15, 0.7) > 0);
+    }
+    separator();
+    {
+        CColumn equipment, times, remarks;
+        int operating = 0, down = 0;
+        get_equipment(id, equipment, times, remarks, operating, down);
+        CCell head = headline(58);
+        const QString sums = equipment_sums(operating, down);
+        if (!sums.isEmpty())
+            head << CText(sums, smallFont);
+        drawn(draw_table4Equipment(painter, head, equipment, times, remarks));
+    }
 
     if (drawing)
         after_print_page(painter);
+}
+
+QString CWkPrintoutReport::equipment_sums(int operating, int down)
+{
+    const CWkTexts *texts = CWkTexts::self();
+    const QString hours = QLatin1Char(' ') + tr("Stunden");
+    QString text;
+    if (operating > 0)
+        text = texts->text(64) + duration(operating) + hours;
+    if (down > 0) {
+        if (!text.isEmpty())
+            text += QLatin1Char('\n');
+        text += texts->text(65) + duration(down) + hours;
+    }
+    return text;
 }

@@ -55,6 +55,33 @@ public:
     void get_tasks(int id, int type, CColumn &companies, CColumn &texts) const;
     void get_concerns(int id, CColumn &companies, CColumn &texts) const;
 
+    void get_materials(int id, CColumn &column) const;
+    void get_advantage(int id, CColumn &companies, CColumn &descriptions, CColumn &dates) const;
+    void get_invalidities(int id, CColumn &companies, CColumn &descriptions, CColumn &dates) const;
+    void get_defects(int id, CColumn &companies, CColumn &descriptions, CColumn &dates) const;
+    QString reformatDate4Delays(const QString &date) const;
+    QString reformatDate4Deficiencies(const QString &date) const;
+    int get_documents(int id, CColumn &numbers, CColumn &dates, CColumn &handovers) const;
+    void get_telephone_notice(int id, CColumn &companies, CColumn &descriptions, CColumn &times) const;
+    void get_measures(int id, CColumn &measures, CColumn &times) const;
+    int get_workforce(int id, CColumn &company, CColumn &persons, CColumn &types, CColumn &times,
+                      CColumn &breaks, CColumn &hours, double &manHours) const;
+    void get_equipment(int id, CColumn &equipment, CColumn &times, CColumn &remarks, int &operating,
+                       int &down) const;
+
+    // The one-line texts of the sections above.
+    static QString material_line(const QString &material, const QString &quantityText, double quantity,
+                                 const QString &unit, const QString &process, const QString &company,
+                                 const QString &temperature, const QString &conditions,
+                                 const QString &workflow, const QString &note);
+    static QString defect_description(const QString &room, const QString &roomBookNumber, int photos,
+                                      const QString &description);
+    static QString time_span(const QString &from, const QString &to);
+    // The equipment headline's sums of operating and down minutes.
+    static QString equipment_sums(int operating, int down);
+    // "h:mm", with "-" before a negative duration.
+    static QString duration(int minutes);
+
     // --- page flow (layout/pageflow.cpp) ---
     void first_page(QPainter &painter);
     // The one page change of every table and cell; derived printouts start their pages here.
@@ -101,6 +128,19 @@ public:
     int drawTable4ThreeColumns(QPainter &painter, const QString &headline, const QString &note,
                                const CColumn &c1, const CColumn &c2, const CColumn &c3, double f1, double f2,
                                double f3);
+
+    // --- workforce and equipment tables (layout/workforcetables.cpp) ---
+    QRect cellRect4Workforce(QPainter &painter, const QFont &font, int width, const CCell &cell, int flags);
+    bool draw_table4Workforce(QPainter &painter, const CCell &headline, const CColumn &company,
+                              const CColumn &persons, const CColumn &types, const CColumn &times,
+                              const CColumn &breaks, const CColumn &hours);
+    bool draw_table4Equipment(QPainter &painter, const CCell &headline, const CColumn &equipment,
+                              const CColumn &times, const CColumn &remarks);
+    // The company column of the workforce table: the room the other columns leave it, never
+    // less than MinCompanyWidth; the widths of the other five shrink when they would push the
+    // table past width.
+    static int workforceCompanyWidth(int width, int gap, int widest, QList<int> &others);
+    static constexpr int MinCompanyWidth = 150;
 
     // The three-column widths in avail; false when the widest words do not fit side by side.
     static bool threeColumnWidths(int avail, int m1, int m2, int m3, double f1, double f2, double f3, int &w1,
@@ -160,6 +200,15 @@ private:
     void companySection(const QString &function, const QString &table, const QString &textColumn,
                         const QString &typeCondition, int type, bool format2, bool smallText, int id,
                         CColumn &companies, CColumn &texts) const;
+    void progressSection(const QString &function, int type, bool delays, int id, CColumn &companies,
+                         CColumn &descriptions, CColumn &dates) const;
+    // Headline of a workforce or equipment table: -1 when the section is left out, else its rows.
+    int tableStart(QPainter &painter, const CCell &headline, const QList<CColumn> &columns, int &headBottom);
+    int tableEnd(int headBottom);
+    // Measures a row and starts it on the next page when it does not fit whole.
+    int rowHeight(QPainter &painter, const QList<CCell> &cells, const QList<int> &widths,
+                  const QList<int> &flags);
+    void endRow(QPainter &painter, int bottom, int x1, int width, bool last);
     void freeText(const QString &function, const QString &column, int id, CColumn &out) const;
     bool entryFlag(const QString &function, const QString &column, int id) const;
 };

@@ -3,66 +3,23 @@
 #include "printing/report/cwkprintoutreport.h"
 #include "printing/report/sections/sectionquery.h"
 
-namespace
-{
-QString companySelect()
-{
-    QStringList columns;
-    for (const QString &c : CompanyColumns)
-        columns << QStringLiteral("company.") + c;
-    return columns.join(QStringLiteral(", "));
-}
-} // namespace
-
-// table, textColumn and typeCondition come from this file only.
+// table, textColumn and condition come from this file only.
 void CWkPrintoutReport::companySection(const QString &function, const QString &table,
-                                       const QString &textColumn, const QString &typeCondition, int type,
+                                       const QString &textColumn, const QString &condition, int type,
                                        bool format2, bool smallText, int id, CColumn &companies,
                                        CColumn &texts) const
 {
-    SectionRows rows(2);
-    const auto textCell = [&](const SectionQuery &q) {
-        return smallText ? CCell{CText(q.text(textColumn), smallFont)} : CCell{CText(q.text(textColumn))};
+    TwoStatementSection section(function, table, {textColumn}, condition, id);
+    section.binds.insert(QStringLiteral(":type"), type);
+    section.build = [&](const SectionQuery &q, bool withCompany) {
+        const CText text = smallText ? CText(q.text(textColumn), smallFont) : CText(q.text(textColumn));
+        QString company;
+        if (withCompany)
+            company = format2 ? KQRCompanyFormat::getCompany4ReportFormat2(q.companyRecord(), true)
+                              : KQRCompanyFormat::getCompany4ReportFormat1(q.companyRecord(), true);
+        return QList<CCell>{{CText(company)}, {text}};
     };
-    {
-        SectionQuery q(
-            QStringLiteral("SELECT %1.id, %1.%2, %1.pos, %3 FROM %1,company ON company.id=%1.company_id "
-                           "WHERE %1.entry_id=:entry_id%4 ORDER BY %1.pos ASC")
-                .arg(table, textColumn, companySelect(),
-                     typeCondition.isEmpty() ? QString()
-                                             : QStringLiteral(" AND %1.%2").arg(table, typeCondition)),
-            function, __LINE__);
-        q.bind(QStringLiteral(":entry_id"), id);
-        if (!typeCondition.isEmpty())
-            q.bind(QStringLiteral(":type"), type);
-        if (q.exec()) {
-            while (q.next()) {
-                const QMap<QString, QString> record = q.companyRecord();
-                const QString company = format2 ? KQRCompanyFormat::getCompany4ReportFormat2(record, true)
-                                                : KQRCompanyFormat::getCompany4ReportFormat1(record, true);
-                rows.add(q.integer(QStringLiteral("pos")), q.integer(QStringLiteral("id")),
-                         {{CText(company)}, textCell(q)});
-            }
-        }
-    }
-    {
-        SectionQuery q(
-            QStringLiteral("SELECT id, pos, %2 FROM %1 WHERE entry_id=:entry_id AND (company_id IS NULL "
-                           "OR NOT EXISTS (SELECT * FROM company where company.id=%1.company_id))%3 "
-                           "ORDER BY %1.pos ASC")
-                .arg(table, textColumn,
-                     typeCondition.isEmpty() ? QString() : QStringLiteral(" AND ") + typeCondition),
-            function, __LINE__);
-        q.bind(QStringLiteral(":entry_id"), id);
-        if (!typeCondition.isEmpty())
-            q.bind(QStringLiteral(":type"), type);
-        if (q.exec()) {
-            while (q.next())
-                rows.add(q.integer(QStringLiteral("pos")), q.integer(QStringLiteral("id")),
-                         {{CText()}, textCell(q)});
-        }
-    }
-    rows.appendTo({&companies, &texts});
+    section.gather({&companies, &texts});
 }
 
 void CWkPrintoutReport::get_attendee(int id, CColumn &companies, CColumn &texts) const

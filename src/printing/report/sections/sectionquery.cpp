@@ -11,20 +11,22 @@ const QStringList CompanyColumns = {
     QStringLiteral("city"),    QStringLiteral("telephone"), QStringLiteral("telefax"),
     QStringLiteral("mobile"),  QStringLiteral("email")};
 
-SectionQuery::SectionQuery(const QString &statement, const QString &function, int line)
-    : m_query(CWkPrintout::database()), m_function(function), m_line(line)
+SectionQuery::SectionQuery(const QString &statement, const QString &function, int line,
+                           const QString &className)
+    : m_query(CWkPrintout::database()), m_statement(statement), m_className(className), m_function(function),
+      m_line(line)
 {
     m_prepared = m_query.prepare(statement);
 }
 
 SectionQuery::~SectionQuery()
 {
-    CWkShared::check_sql_error(m_query.lastError(), QStringLiteral("CWkPrintoutReport"), m_function, m_line);
+    CWkShared::check_sql_error(m_query.lastError(), m_className, m_function, m_line);
 }
 
 SectionQuery &SectionQuery::bind(const QString &name, const QVariant &value)
 {
-    if (m_prepared)
+    if (m_prepared && m_statement.contains(name))
         m_query.bindValue(name, value);
     return *this;
 }
@@ -91,4 +93,48 @@ void SectionRows::appendTo(const QList<QList<QList<CText>> *> &columns) const
         for (int c = 0; c < columns.size() && c < m_columns; ++c)
             columns.at(c)->append(cells.value(c));
     }
+}
+
+void TwoStatementSection::gather(const QList<QList<QList<CText>> *> &columns) const
+{
+    SectionRows rows(columns.size());
+    const auto run = [&](const QString &statement, const QString &function, bool withCompany) {
+        SectionQuery q(statement, function, __LINE__);
+        for (auto it = binds.constBegin(); it != binds.constEnd(); ++it)
+            q.bind(it.key(), it.value());
+        if (!q.exec())
+            return;
+        while (q.next())
+            rows.add(q.integer(QStringLiteral("pos")), q.integer(QStringLiteral("id")),
+                     build(q, withCompany));
+    };
+    run(statementA, functionA, true);
+    run(statementB, functionB.isEmpty() ? functionA : functionB, false);
+    rows.appendTo(columns);
+}
+
+TwoStatementSection::TwoStatementSection(const QString &function, const QString &table,
+                                         const QStringList &columns, const QString &condition, int reportId)
+    : functionA(function)
+{
+    QStringList qualified;
+    for (const QString &c : columns)
+        qualified << table + QLatin1Char('.') + c;
+    QStringList company;
+    for (const QString &c : CompanyColumns)
+        company << QStringLiteral("company.") + c;
+    const QString own =
+        columns.isEmpty() ? QString() : QStringLiteral(", ") + columns.join(QStringLiteral(", "));
+    const QString ownQualified =
+        qualified.isEmpty() ? QString() : QStringLiteral(", ") + qualified.join(QStringLiteral(", "));
+    statementA =
+        QStringLiteral("SELECT %1.id, %1.pos%2, %3 FROM %1,company ON company.id=%1.company_id WHERE "
+                       "%1.entry_id=:entry_id%4 ORDER BY %1.pos ASC")
+            .arg(table, ownQualified, company.join(QStringLiteral(", ")),
+                 condition.isEmpty() ? QString() : QStringLiteral(" AND %1.%2").arg(table, condition));
+    statementB =
+        QStringLiteral("SELECT id, pos%2 FROM %1 WHERE entry_id=:entry_id AND (company_id IS NULL OR NOT "
+                       "EXISTS (SELECT * FROM company where company.id=%1.company_id))%3 ORDER BY %1.pos ASC")
+            .arg(table, own, condition.isEmpty() ? QString() : QStringLiteral(" AND ") + condition);
+    binds.insert(QStringLiteral(":entry_id"), reportId);
 }

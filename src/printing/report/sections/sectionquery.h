@@ -9,6 +9,9 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
+#include <QVariantMap>
+
+#include <functional>
 
 // One statement of a report section: prepared on the document, values bound by name, columns
 // read by name and trimmed. Whatever happens, the statement's error is reported once when the
@@ -16,11 +19,13 @@
 class SectionQuery
 {
 public:
-    SectionQuery(const QString &statement, const QString &function, int line);
+    SectionQuery(const QString &statement, const QString &function, int line,
+                 const QString &className = QStringLiteral("CWkPrintoutReport"));
     ~SectionQuery();
     SectionQuery(const SectionQuery &) = delete;
     SectionQuery &operator=(const SectionQuery &) = delete;
 
+    // Names the statement does not use are left out.
     SectionQuery &bind(const QString &name, const QVariant &value);
     bool exec();
     bool next();
@@ -36,6 +41,8 @@ public:
 private:
     int index(const QString &column) const;
     QSqlQuery m_query;
+    QString m_statement;
+    QString m_className;
     QString m_function;
     int m_line;
     bool m_prepared = false;
@@ -60,3 +67,22 @@ private:
 // The company columns that statements joined with company select, in the order the company
 // formats name them.
 extern const QStringList CompanyColumns;
+
+// One section read by two statements: A for rows whose company exists (joined with company),
+// B for rows without one. build makes a row's cells from a result row; every row of both
+// statements prints once, in position order.
+struct TwoStatementSection {
+    // The two statements over a sub-table of the report: columns (without id and pos) and an
+    // extra condition such as "type=:type" all come from this program.
+    TwoStatementSection(const QString &function, const QString &table, const QStringList &columns,
+                        const QString &condition, int reportId);
+
+    QString functionA;
+    QString functionB; // the same as functionA unless the section names them apart
+    QString statementA;
+    QString statementB;
+    QVariantMap binds;
+    std::function<QList<QList<CText>>(const SectionQuery &q, bool withCompany)> build;
+
+    void gather(const QList<QList<QList<CText>> *> &columns) const;
+};

@@ -1,0 +1,284 @@
+// The workforce and equipment tables: rows kept whole on one page.
+#include "printing/report/cwkprintoutreport.h"
+
+#include <QPainter>
+
+namespace
+{
+constexpr int LeftTop = Qt::AlignLeft | Qt::AlignTop;
+constexpr int LeftTopNoClip = Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip;
+constexpr int RightTopNoClip = Qt::AlignRight | Qt::AlignTop | Qt::TextDontClip;
+constexpr int LeftCentreNoClip = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip;
+constexpr int RightCentreNoClip = Qt::AlignRight | Qt::AlignVCenter | Qt::TextDontClip;
+constexpr int LeftTopWrap = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+
+CCell cellAt(const CColumn &column, int row)
+{
+    return row < column.size() ? column.at(row) : CCell();
+}
+
+bool holdsText(const CCell &cell)
+{
+    for (const CText &t : cell) {
+        if (!t.text.isEmpty())
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+QRect CWkPrintoutReport::cellRect4Workforce(QPainter &painter, const QFont &font, int width,
+                                            const CCell &cell, int flags)
+{
+    painter.setFont(font);
+    QRect result;
+    int s = 0;
+    for (const CText &t : cell) {
+        if (t.hasFont) {
+            painter.save();
+            painter.setFont(t.font);
+        }
+        const int lh = text_area_sl(painter, TestText).height();
+        for (const QString &p : t.text.split(QLatin1Char('\n'))) {
+            QRect r =
+                p.isEmpty() ? QRect(0, s, 1, lh + 1) : text_area_ml(painter, QRect(0, 0, width, 0), p, flags);
+            r.moveTopLeft(QPoint(0, s));
+            result = result.isNull() ? r : result.united(r);
+            s += r.height();
+        }
+        if (t.hasFont)
+            painter.restore();
+    }
+    return result;
+}
+
+int CWkPrintoutReport::workforceCompanyWidth(int width, int gap, int widest, QList<int> &others)
+{
+    int used = 0;
+    for (int w : qAsConst(others))
+        used += w;
+    const int room = int(width - used - 3.2 * gap);
+    if (room >= widest || room >= MinCompanyWidth)
+        return qMax(room, 1);
+    // Not even the minimum is left: the other columns give up what the company column needs.
+    const int company = MinCompanyWidth;
+    const int excess = company - room;
+    if (used > 0) {
+        const double factor = qMax(0.0, double(used - excess) / used);
+        for (int &w : others)
+            w = qMax(1, int(w * factor));
+    }
+    return company;
+}
+
+int CWkPrintoutReport::tableStart(QPainter &painter, const CCell &headline, const QList<CColumn> &columns,
+                                  int &headBottom)
+{
+    ruleTop = ruleBottom = 0;
+    bool allEmpty = true;
+    for (const CColumn &c : columns)
+        allEmpty = allEmpty && (c.isEmpty() || is_empty(c));
+    if (allEmpty && !displayEmptyCategories)
+        return -1;
+    const int hh = cell_rect(painter, headlineFont, headlineWidth, headline).height();
+    if (y + hh - 1 > bodyBottom)
+        next_page(painter);
+    draw_cell(painter, headlineFont, QPoint(marginLeft, y), headlineWidth, headline, -1, TableFlags, false);
+    headBottom = y + hh - 1;
+    continued = false;
+    int rows = 0;
+    for (const CColumn &c : columns)
+        rows = qMax(rows, int(c.size()));
+    if (rows == 0)
+        tableEnd(headBottom);
+    return rows;
+}
+
+int CWkPrintoutReport::rowHeight(QPainter &painter, const QList<CCell> &cells, const QList<int> &widths,
+                                 const QList<int> &flags)
+{
+    int height = 0;
+    for (int c = 0; c < cells.size(); ++c) {
+        if (!cells.at(c).isEmpty())
+            height = qMax(height, cellRect4Workforce(painter, contentsFont, qMax(1, widths.at(c)),
+                                                     cells.at(c), flags.at(c))
+                                      .height());
+    }
+    // A row is never split: it moves to the next page as a whole.
+    if (y + height - 1 > bodyBottom) {
+        next_page(painter);
+        ruleTop = ruleBottom = y;
+    }
+    return height;
+}
+
+void CWkPrintoutReport::endRow(QPainter &painter, int bottom, int x1, int width, bool last)
+{
+    y = ruleBottom = bottom;
+    if (!last && drawing && bottom + halfLineHeight < bodyBottom) {
+        reset_clipping(painter);
+        painter.drawLine(x1, bottom + halfLineHeight, x1 + width - 1, bottom + halfLineHeight);
+    }
+    y = bottom + lineHeight;
+}
+
+int CWkPrintoutReport::tableEnd(int headBottom)
+{
+    if (!continued && y < headBottom + lineHeight)
+        y = headBottom + lineHeight;
+    return y;
+}
+
+bool CWkPrintoutReport::draw_table4Workforce(QPainter &painter, const CCell &headline, const CColumn &company,
+                                             const CColumn &persons, const CColumn &types,
+                                             const CColumn &times, const CColumn &breaks,
+                                             const CColumn &hours)
+{
+    const QList<CColumn> columns = {company, persons, types, times, breaks, hours};
+    int headBottom = 0;
+    const int rows = tableStart(painter, headline, columns, headBottom);
+    if (rows <= 0)
+        return rows == 0;
+
+    const int g = gapWidth;
+    const int w = textWidth - headlineWidth - g;
+    const int x1 = marginLeft + headlineWidth + g;
+    QList<int> widths;
+    for (int c = 1; c < 6; ++c) {
+        int widest = 0;
+        for (const CCell &cell : columns.at(c))
+            widest = qMax(widest, cell_rect(painter, contentsFont, QRect(0, 0, w, bodyBottom), cell).width());
+        widths << widest;
+    }
+    int used = 0;
+    for (int v : qAsConst(widths))
+        used += v;
+    int w1 = 0;
+    for (const CCell &cell : company)
+        w1 = qMax(w1, cell_rect(painter, contentsFont, qMax(1, int(w - used - 3.2 * g)), cell).width());
+    const int c1 = workforceCompanyWidth(w, g, w1, widths);
+    const int w2 = widths[0], w3 = widths[1], w4 = widths[2], w5 = widths[3], w6 = widths[4];
+    const int x2 = x1 + c1 + g;
+    const int x3 = int(x2 + w2 + 0.5 * g);
+    const int x4 = x3 + w3 + g;
+    const int x5 = int(x4 + w4 + 0.2 * g);
+    const int x6 = int(x5 + w5 + 0.5 * g);
+    painter.setFont(contentsFont);
+    const int h = text_area_sl(painter, TestText).height();
+    const double threshold = 1.5 * h;
+    ruleTop = ruleBottom = y;
+
+    const QList<int> xs = {x1, x2, x3, x4, x5, x6};
+    const QList<int> ws = {c1, w2, w3, w4, w5, w6};
+    const QList<int> measureFlags = {LeftTop,          RightTopNoClip,    LeftTopNoClip,
+                                     LeftCentreNoClip, RightCentreNoClip, RightTopNoClip};
+    const QList<int> drawFlags = {TableFlags,       RightTopNoClip,    LeftTopNoClip,
+                                  LeftCentreNoClip, RightCentreNoClip, RightTopNoClip};
+    for (int r = 0; r < rows; ++r) {
+        QList<CCell> cells;
+        for (const CColumn &c : columns)
+            cells << cellAt(c, r);
+        rowHeight(painter, cells, ws, measureFlags);
+        const int t = y;
+        QList<int> bottoms;
+        for (int c = 0; c < 6; ++c) {
+            const int top = c == 0 ? t : y;
+            bottoms << (cells.at(c).isEmpty()
+                            ? t
+                            : draw_cell(painter, contentsFont, QPoint(xs.at(c), top), ws.at(c), cells.at(c),
+                                        -1, drawFlags.at(c), c == 3 || c == 4));
+        }
+        if (drawing) {
+            const auto drawnHeight = [&](int c) { return bottoms.at(c) - y; };
+            reset_clipping(painter);
+            if (holdsText(cells.at(1)) &&
+                (drawnHeight(1) > threshold || (holdsText(cells.at(2)) && drawnHeight(2) > threshold))) {
+                const int ry = int(bottoms.at(1) - threshold);
+                painter.drawLine(x2 + 5, ry, x3 + w3 - 5, ry);
+            }
+            if (holdsText(cells.at(5)) && drawnHeight(5) > threshold) {
+                const int ry = int(bottoms.at(5) - threshold);
+                painter.drawLine(x6 + 5, ry, x6 + w6 - 5, ry);
+            }
+        }
+        const int b =
+            qMax(qMax(bottoms.at(0), bottoms.at(1)), qMax(qMax(bottoms.at(3), bottoms.at(4)), bottoms.at(5)));
+        endRow(painter, b, x1, w, r == rows - 1);
+        if (drawing) {
+            reset_clipping(painter);
+            painter.drawLine(x2 - halfGapWidth, ruleTop, x2 - halfGapWidth, ruleBottom);
+            painter.drawLine(x4 - halfGapWidth, ruleTop, x4 - halfGapWidth, ruleBottom);
+        }
+    }
+    tableEnd(headBottom);
+    return true;
+}
+
+bool CWkPrintoutReport::draw_table4Equipment(QPainter &painter, const CCell &headline,
+                                             const CColumn &equipment, const CColumn &times,
+                                             const CColumn &remarks)
+{
+    const QList<CColumn> columns = {equipment, times, remarks};
+    int headBottom = 0;
+    const int rows = tableStart(painter, headline, columns, headBottom);
+    if (rows <= 0)
+        return rows == 0;
+
+    const int g = gapWidth;
+    const int w = textWidth - headlineWidth - g;
+    const int x1 = marginLeft + headlineWidth + g;
+    const bool e1 = equipment.isEmpty() || is_empty(equipment);
+    const bool e2 = times.isEmpty() || is_empty(times);
+    const bool e3 = remarks.isEmpty() || is_empty(remarks);
+    int t = 0;
+    for (const CCell &cell : times)
+        t = qMax(t, cell_rect(painter, contentsFont, w - 2 * g, cell).width());
+    t = qMin(t, w - 2 * g);
+    int w1 = 0, w2 = 0, w3 = 0;
+    if (!displayEmptyCategories && e1 && e2) {
+        w3 = w;
+    } else if (!displayEmptyCategories && e1 && e3) {
+        w2 = w;
+    } else if (!displayEmptyCategories && e2 && e3) {
+        w1 = w;
+    } else if (!e2 && e1) {
+        w2 = t, w3 = w - t - 2 * g;
+    } else if (!e2 && e3) {
+        w1 = w - t - 2 * g, w2 = t;
+    } else if (!e2) {
+        w1 = (w - t - 2 * g) / 2, w2 = t, w3 = (w - t - 2 * g) / 2;
+    } else {
+        w1 = (w - 2 * g) / 2, w3 = (w - 2 * g) / 2;
+    }
+    const int x2 = e1 ? x1 : x1 + w1 + g;
+    const int x3 = e2 ? x2 : x2 + w2 + g;
+    ruleTop = ruleBottom = y;
+
+    const QList<int> xs = {x1, x2, x3};
+    const QList<int> ws = {w1, w2, w3};
+    const QList<int> flags = {LeftTopWrap, LeftTopNoClip, LeftTopWrap};
+    for (int r = 0; r < rows; ++r) {
+        QList<CCell> cells;
+        for (const CColumn &c : columns)
+            cells << cellAt(c, r);
+        rowHeight(painter, cells, ws, flags);
+        const int top = y;
+        int b = top;
+        for (int c = 0; c < 3; ++c) {
+            if (cells.at(c).isEmpty())
+                continue;
+            b = qMax(b, draw_cell(painter, contentsFont, QPoint(xs.at(c), c == 0 ? top : y),
+                                  qMax(1, ws.at(c)), cells.at(c), -1, flags.at(c), false));
+        }
+        endRow(painter, b, x1, w, r == rows - 1);
+        if (drawing) {
+            reset_clipping(painter);
+            if (!e1 && (!e2 || !e3))
+                painter.drawLine(x2 - halfGapWidth, ruleTop, x2 - halfGapWidth, ruleBottom);
+            if (!e2 && !e3)
+                painter.drawLine(x3 - halfGapWidth, ruleTop, x3 - halfGapWidth, ruleBottom);
+        }
+    }
+    tableEnd(headBottom);
+    return true;
+}
