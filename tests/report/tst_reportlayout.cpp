@@ -29,6 +29,8 @@ private slots:
     void workforceCompanyWidth_data();
     void workforceCompanyWidth();
     void workforceRowsStayWhole();
+    void equipmentWidths_data();
+    void equipmentWidths();
 };
 
 void TestReportLayout::cellRules_data()
@@ -427,6 +429,31 @@ void TestReportLayout::workforceRowsStayWhole()
     h.displayEmptyCategories = true;
     QVERIFY(h.draw_table4Workforce(h.painter, head, {}, none, none, none, none, none));
     QVERIFY(h.y > y0);
+}
+
+void TestReportLayout::equipmentWidths_data()
+{
+    QTest::addColumn<QList<bool>>("empty");
+    QTest::addColumn<bool>("showEmpty");
+    QTest::addColumn<QList<int>>("widths");
+    // Table width 1000, gap 20, widest times cell 300.
+    QTest::newRow("all three") << QList<bool>{false, false, false} << false << QList<int>{330, 300, 330};
+    QTest::newRow("remarks only") << QList<bool>{true, true, false} << false << QList<int>{0, 0, 1000};
+    QTest::newRow("remarks only, empty shown")
+        << QList<bool>{true, true, false} << true << QList<int>{480, 0, 480};
+    QTest::newRow("no times") << QList<bool>{false, true, false} << false << QList<int>{480, 0, 480};
+    QTest::newRow("no equipment") << QList<bool>{true, false, false} << false << QList<int>{0, 300, 660};
+    QTest::newRow("no remarks") << QList<bool>{false, false, true} << false << QList<int>{660, 300, 0};
+}
+
+void TestReportLayout::equipmentWidths()
+{
+    QFETCH(QList<bool>, empty);
+    QFETCH(bool, showEmpty);
+    QFETCH(QList<int>, widths);
+    int w1 = -1, w2 = -1, w3 = -1;
+    CWkPrintoutReport::equipmentWidths(1000, 20, 300, empty[0], empty[1], empty[2], showEmpty, w1, w2, w3);
+    QCOMPARE((QList<int>{w1, w2, w3}), widths);
 }
 
 QTEST_MAIN(TestReportLayout)

@@ -141,6 +141,10 @@ public:
     // table past width.
     static int workforceCompanyWidth(int width, int gap, int widest, QList<int> &others);
     static constexpr int MinCompanyWidth = 150;
+    // Equipment, times and remarks widths in w with gaps g; t is the widest times cell and
+    // e1 to e3 tell which columns are empty.
+    static void equipmentWidths(int w, int g, int t, bool e1, bool e2, bool e3, bool showEmpty, int &w1,
+                                int &w2, int &w3);
 
     // The three-column widths in avail; false when the widest words do not fit side by side.
     static bool threeColumnWidths(int avail, int m1, int m2, int m3, double f1, double f2, double f3, int &w1,

@@ -214,6 +214,27 @@ bool CWkPrintoutReport::draw_table4Workforce(QPainter &painter, const CCell &hea
     return true;
 }
 
+void CWkPrintoutReport::equipmentWidths(int w, int g, int t, bool e1, bool e2, bool e3, bool showEmpty,
+                                        int &w1, int &w2, int &w3)
+{
+    w1 = w2 = w3 = 0;
+    if (!showEmpty && e1 && e2) {
+        w3 = w;
+    } else if (!showEmpty && e1 && e3) {
+        w2 = w;
+    } else if (!showEmpty && e2 && e3) {
+        w1 = w;
+    } else if (!e2 && e1) {
+        w2 = t, w3 = w - t - 2 * g;
+    } else if (!e2 && e3) {
+        w1 = w - t - 2 * g, w2 = t;
+    } else if (!e2) {
+        w1 = (w - t - 2 * g) / 2, w2 = t, w3 = (w - t - 2 * g) / 2;
+    } else {
+        w1 = (w - 2 * g) / 2, w3 = (w - 2 * g) / 2;
+    }
+}
+
 bool CWkPrintoutReport::draw_table4Equipment(QPainter &painter, const CCell &headline,
                                              const CColumn &equipment, const CColumn &times,
                                              const CColumn &remarks)
@@ -235,21 +256,7 @@ bool CWkPrintoutReport::draw_table4Equipment(QPainter &painter, const CCell &hea
         t = qMax(t, cell_rect(painter, contentsFont, w - 2 * g, cell).width());
     t = qMin(t, w - 2 * g);
     int w1 = 0, w2 = 0, w3 = 0;
-    if (!displayEmptyCategories && e1 && e2) {
-        w3 = w;
-    } else if (!displayEmptyCategories && e1 && e3) {
-        w2 = w;
-    } else if (!displayEmptyCategories && e2 && e3) {
-        w1 = w;
-    } else if (!e2 && e1) {
-        w2 = t, w3 = w - t - 2 * g;
-    } else if (!e2 && e3) {
-        w1 = w - t - 2 * g, w2 = t;
-    } else if (!e2) {
-        w1 = (w - t - 2 * g) / 2, w2 = t, w3 = (w - t - 2 * g) / 2;
-    } else {
-        w1 = (w - 2 * g) / 2, w3 = (w - 2 * g) / 2;
-    }
+    equipmentWidths(w, g, t, e1, e2, e3, displayEmptyCategories, w1, w2, w3);
     const int x2 = e1 ? x1 : x1 + w1 + g;
     const int x3 = e2 ? x2 : x2 + w2 + g;
     ruleTop = ruleBottom = y;
