@@ -15,13 +15,16 @@ public:
     }
     ~ReportHarness() override
     {
-        if (painter.isActive())
+        if (output == OutputPreview)
+            abandon_print(painter);
+        else if (painter.isActive())
             finish();
     }
 
+    // A PDF file, or with an empty path the preview page picture, which the test reads back.
     bool begin(const QString &pdf)
     {
-        if (!init(OutputPdf, pdf, false) || !painter.begin(paintDevice()))
+        if (!init(pdf.isEmpty() ? OutputPreview : OutputPdf, pdf, false) || !painter.begin(paintDevice()))
             return false;
         painter.setPen(QPen(Qt::black, 2));
         before_print(painter);

@@ -29,6 +29,7 @@ private slots:
     void workforceCompanyWidth_data();
     void workforceCompanyWidth();
     void workforceRowsStayWhole();
+    void workforceTotalRules();
     void equipmentWidths_data();
     void equipmentWidths();
 };
@@ -429,6 +430,56 @@ void TestReportLayout::workforceRowsStayWhole()
     h.displayEmptyCategories = true;
     QVERIFY(h.draw_table4Workforce(h.painter, head, {}, none, none, none, none, none));
     QVERIFY(h.y > y0);
+}
+
+namespace
+{
+// Horizontal rules on the picture: dark runs of at least 30 pixels, longer than any glyph;
+// the two pixel rows of one rule count once.
+int horizontalRules(const QImage &page, int top, int bottom)
+{
+    int rules = 0;
+    QList<QPair<int, int>> previous;
+    for (int y = qMax(0, top); y < qMin(bottom, page.height()); ++y) {
+        QList<QPair<int, int>> runs;
+        int start = -1;
+        for (int x = 0; x <= page.width(); ++x) {
+            const bool dark = x < page.width() && qGray(page.pixel(x, y)) < 100;
+            if (dark && start < 0)
+                start = x;
+            if (!dark && start >= 0) {
+                if (x - start >= 30)
+                    runs << qMakePair(start, x);
+                start = -1;
+            }
+        }
+        for (const auto &run : qAsConst(runs)) {
+            if (!previous.contains(run))
+                ++rules;
+        }
+        previous = runs;
+    }
+    return rules;
+}
+} // namespace
+
+void TestReportLayout::workforceTotalRules()
+{
+    const CCell head{CText(QStringLiteral("Bau-Besetzung:"))};
+    for (bool totals : {true, false}) {
+        ReportHarness h(fixture->report());
+        QVERIFY(h.begin(QString()));
+        const CColumn company = {{CText(QStringLiteral("Keller")), CText(QString(), h.smallFont)}};
+        const CColumn persons = {totals ? CCell{CText("3"), CText(), CText("3")} : CCell{CText()}};
+        const CColumn types = {totals ? CCell{CText("Facharbeiter"), CText(), CText("Personen")}
+                                      : CCell{CText("Facharbeiter")}};
+        const CColumn hours = {totals ? CCell{CText("24,00 Mannstunden"), CText(), CText("24,00 Mannstunden")}
+                                      : CCell{CText()}};
+        const CColumn none = {{CText(QString(), h.smallFont)}};
+        const int top = h.y;
+        QVERIFY(h.draw_table4Workforce(h.painter, head, company, persons, types, none, none, hours));
+        QCOMPARE(horizontalRules(h.pageImage, top, h.y), totals ? 2 : 0);
+    }
 }
 
 void TestReportLayout::equipmentWidths_data()
