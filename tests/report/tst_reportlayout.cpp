@@ -24,6 +24,7 @@ private slots:
     void longTextFlowsOverPages();
     void emptySectionsAndPrintFlags();
     void failingStatementOneMessagePerPass();
+    void unwritablePdfIsReported();
 
     void everySectionInOrder();
     void workforceCompanyWidth_data();
@@ -321,6 +322,19 @@ void TestReportLayout::failingStatementOneMessagePerPass()
     QCOMPARE(criticalsNaming(QStringLiteral("get_tests")), 2);
     QCOMPARE(m_prompter->count(Prompter::Critical), 2);
     QVERIFY(PrintFixture::pdfPageText(pdf, 1).contains(QStringLiteral("Rohbau fertig")));
+}
+
+void TestReportLayout::unwritablePdfIsReported()
+{
+    const int id = fixture->report();
+    CWkPrintoutReport report(nullptr, {id});
+    QVERIFY(
+        !report.print(CWkPrintout::OutputPdf, m_env->file(QStringLiteral("missing/folder/out.pdf")), false));
+    QCOMPARE(m_prompter->count(Prompter::Critical), 1);
+    QVERIFY(m_prompter->hasText(QStringLiteral("Datei konnte nicht geschrieben werden")));
+    QVERIFY(!CWkPrintoutReport(nullptr, {})
+                 .print(CWkPrintout::OutputPdf, m_env->file(QStringLiteral("none.pdf")), false));
+    QVERIFY(!QFile::exists(m_env->file(QStringLiteral("none.pdf"))));
 }
 
 void TestReportLayout::everySectionInOrder()
