@@ -93,35 +93,18 @@ void KQRCompleterLineEdit::keyPressEvent(QKeyEvent *e)
         QLineEdit::keyPressEvent(e);
         return;
     }
-    if (m_completer->popup()->isVisible()) {
-        switch (e->key()) {
-        case Qt::Key_Escape:
-        case Qt::Key_Tab:
-        case Qt::Key_Backtab:
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            e->ignore(); // the popup takes these
-            return;
-        default:
-            break;
-        }
+    if (CompletionKeys::leaveToPopup(m_completer, e, true)) {
+        e->ignore();
+        return;
     }
-    const bool isShortcut = (e->modifiers() & Qt::ControlModifier) && e->key() == Qt::Key_E;
+    const bool isShortcut = CompletionKeys::isShortcut(e);
     if (!isShortcut)
         QLineEdit::keyPressEvent(e);
-    const bool ctrlOrShift = e->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier);
-    if (ctrlOrShift && e->text().isEmpty())
+    // A lone Control or Shift leaves the popup as it is.
+    if ((e->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier)) && e->text().isEmpty())
         return;
-    const bool otherModifier = e->modifiers() != Qt::NoModifier && !ctrlOrShift;
-    if (!isShortcut && (otherModifier || e->text().isEmpty() || text().isEmpty() ||
-                        endOfWordCharacters().contains(e->text().right(1)))) {
-        m_completer->popup()->hide();
+    if (CompletionKeys::closePopup(m_completer, e, text()))
         return;
-    }
-    if (m_completer->completionCount() == 1 && m_completer->currentCompletion() == text()) {
-        m_completer->popup()->hide();
-        return;
-    }
     if (text() != m_completer->completionPrefix()) {
         m_completer->setCompletionPrefix(text());
         m_completer->popup()->setCurrentIndex(m_completer->completionModel()->index(0, 0));

@@ -107,33 +107,15 @@ void KQRCompleterTextEdit::keyPressEvent(QKeyEvent *e)
         QTextEdit::keyPressEvent(e);
         return;
     }
-    if (m_completer->popup()->isVisible()) {
-        switch (e->key()) {
-        case Qt::Key_Tab:
-        case Qt::Key_Backtab:
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            e->ignore(); // the popup takes these
-            return;
-        default:
-            break;
-        }
+    if (CompletionKeys::leaveToPopup(m_completer, e, false)) {
+        e->ignore();
+        return;
     }
-    const bool isShortcut = (e->modifiers() & Qt::ControlModifier) && e->key() == Qt::Key_E;
-    if (!isShortcut)
+    if (!CompletionKeys::isShortcut(e))
         QTextEdit::keyPressEvent(e);
-    const bool ctrlOrShift = e->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier);
     const QString text = toPlainText().trimmed();
-    const bool otherModifier = e->modifiers() != Qt::NoModifier && !ctrlOrShift;
-    if (!isShortcut && (otherModifier || e->text().isEmpty() || text.isEmpty() ||
-                        endOfWordCharacters().contains(e->text().right(1)))) {
-        m_completer->popup()->hide();
+    if (CompletionKeys::closePopup(m_completer, e, text))
         return;
-    }
-    if (m_completer->completionCount() == 1 && m_completer->currentCompletion() == text) {
-        m_completer->popup()->hide();
-        return;
-    }
     if (text != m_completer->completionPrefix() || text.isEmpty()) {
         if (m_completer->completionPrefix().size() < MaxPrefixLength)
             m_completer->setCompletionPrefix(text);

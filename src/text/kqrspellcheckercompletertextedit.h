@@ -4,8 +4,6 @@
 
 #include <QModelIndex>
 
-#include <memory>
-
 class QMenu;
 class SpellCheckSupport;
 class KQRSpellCheckerHighlighter;
@@ -17,8 +15,8 @@ class KQRSpellCheckerCompleterTextEdit : public KQRCompleterTextEdit
 
 public:
     explicit KQRSpellCheckerCompleterTextEdit(QWidget *parent = nullptr);
-    ~KQRSpellCheckerCompleterTextEdit() override;
 
+    SpellCheckSupport *spellCheck() const { return m_support; }
     KQRSpellCheckerHighlighter *highlighter() const;
     // The context menu for a click at pos (viewport coordinates); the caller owns it.
     QMenu *createSpellCheckMenu(const QPoint &pos);
@@ -35,14 +33,6 @@ public slots:
     void slot_rehighlight();
     void slot_checkSpelling();
 
-protected:
-    void enterEvent(QEvent *event) override;
-    void contextMenuEvent(QContextMenuEvent *event) override;
-
-protected slots:
-    void slot_replaceWordBySuggestion();
-    void slot_add2Dictionary();
-
 private:
-    std::unique_ptr<SpellCheckSupport> m_support;
+    SpellCheckSupport *m_support;
 };

@@ -2,8 +2,6 @@
 
 #include <QTextEdit>
 
-#include <memory>
-
 class QMenu;
 class SpellCheckSupport;
 class KQRSpellCheckerHighlighter;
@@ -15,8 +13,8 @@ class KQRSpellCheckerTextEdit : public QTextEdit
 
 public:
     explicit KQRSpellCheckerTextEdit(QWidget *parent = nullptr);
-    ~KQRSpellCheckerTextEdit() override;
 
+    SpellCheckSupport *spellCheck() const { return m_support; }
     KQRSpellCheckerHighlighter *highlighter() const;
     // The context menu for a click at pos (viewport coordinates); the caller owns it.
     QMenu *createSpellCheckMenu(const QPoint &pos);
@@ -25,14 +23,6 @@ public slots:
     void slot_rehighlight();
     void slot_checkSpelling();
 
-protected:
-    void enterEvent(QEvent *event) override;
-    void contextMenuEvent(QContextMenuEvent *event) override;
-
-protected slots:
-    void slot_replaceWordBySuggestion();
-    void slot_add2Dictionary();
-
 private:
-    std::unique_ptr<SpellCheckSupport> m_support;
+    SpellCheckSupport *m_support;
 };

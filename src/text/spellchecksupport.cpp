@@ -5,18 +5,38 @@
 #include "text/kqrspellcheckerdialog.h"
 #include "text/kqrspellcheckerhighlighter.h"
 
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QMenu>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
 
 SpellCheckSupport::SpellCheckSupport(QTextEdit *edit, bool addNeedsActive)
-    : m_edit(edit), m_addNeedsActive(addNeedsActive),
+    : QObject(edit), m_edit(edit), m_addNeedsActive(addNeedsActive),
       m_highlighter(new KQRSpellCheckerHighlighter(edit->document()))
 {
+    edit->installEventFilter(this);
+    // Right clicks arrive at the viewport.
+    edit->viewport()->installEventFilter(this);
 }
 
 SpellCheckSupport::~SpellCheckSupport() = default;
+
+bool SpellCheckSupport::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_edit && event->type() == QEvent::Enter) {
+        // Words added or ignored in another field lose their marks here too.
+        rehighlightIfOutdated();
+    } else if (watched == m_edit->viewport() && event->type() == QEvent::ContextMenu) {
+        auto *e = static_cast<QContextMenuEvent *>(event);
+        std::unique_ptr<QMenu> menu(createContextMenu(e->pos()));
+        menu->exec(e->globalPos());
+        e->accept();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
 
 QTextCursor SpellCheckSupport::wordAt(const QPoint &pos) const
 {

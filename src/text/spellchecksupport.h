@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QCoreApplication>
+#include <QObject>
 #include <QPoint>
 
 #include <memory>
@@ -11,14 +11,17 @@ class QTextCursor;
 class KQRSpellCheckerHighlighter;
 
 // What both spell-checking edits do: marks, the context menu and the word-by-word check.
-class SpellCheckSupport
+// It watches the edit for the mouse entering (marks catch up) and for right clicks.
+class SpellCheckSupport : public QObject
 {
-    Q_DECLARE_TR_FUNCTIONS(KQRSpellCheckerTextEdit)
+    Q_OBJECT
 
 public:
     // addNeedsActive: adding a word from the menu only while checking is switched on.
     SpellCheckSupport(QTextEdit *edit, bool addNeedsActive);
-    ~SpellCheckSupport();
+    ~SpellCheckSupport() override;
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     KQRSpellCheckerHighlighter *highlighter() const { return m_highlighter; }
 

@@ -1,4 +1,5 @@
 #include "editor/inputs/kqrdateedit.h"
+#include "editor/inputs/arrowbutton.h"
 
 #include "document/documenthost.h"
 #include "platform/clock.h"
@@ -7,7 +8,6 @@
 #include <QCalendarWidget>
 #include <QCursor>
 #include <QEvent>
-#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 
@@ -108,6 +108,5 @@ bool KQRDateEdit::eventFilter(QObject *watched, QEvent *event)
 void KQRDateEdit::resizeEvent(QResizeEvent *event)
 {
     QLineEdit::resizeEvent(event);
-    const int fw = toolButtonPopup->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
-    toolButtonPopup->setGeometry(width() - 14 - fw, fw + 1, 14, height() - 1 - 2 * fw);
+    placeArrowButton(this, toolButtonPopup);
 }

@@ -1,10 +1,10 @@
 #include "editor/inputs/kqrtimeedit.h"
+#include "editor/inputs/arrowbutton.h"
 
 #include "editor/inputs/cwktimevalidator.h"
 #include "editor/inputs/kqrtimepickerwidget.h"
 
 #include <QCursor>
-#include <QStyle>
 #include <QToolButton>
 
 KQRTimeEdit::KQRTimeEdit(QWidget *parent) : QLineEdit(parent)
@@ -76,6 +76,5 @@ void KQRTimeEdit::slot_timePickerWidgetOK(const QTime &t)
 void KQRTimeEdit::resizeEvent(QResizeEvent *event)
 {
     QLineEdit::resizeEvent(event);
-    const int fw = tb_timePicker->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
-    tb_timePicker->setGeometry(width() - 14 - fw, fw + 1, 14, height() - 1 - 2 * fw);
+    placeArrowButton(this, tb_timePicker);
 }
