@@ -64,6 +64,9 @@ public:
     void set_company_data(KQRDocument *document, CWkCompanyComboBox *combo, int kind) const;
     void setDeficiencyData(KQRDocument *document, KQRTextEditComboBox *chooser) const;
 
+    // The main window asks every spell-checking field to underline again after a dictionary
+    // change; this library cannot name the window, so it finds it by that signal.
+    static void connectRehighlight(QObject *edit);
     // The kinds edited in a multi-line text editor.
     static bool isMultiLineKind(int kind);
     // Minutes as "h:mm" ("-h:mm" below zero); empty for 0.

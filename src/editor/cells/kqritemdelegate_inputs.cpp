@@ -8,6 +8,7 @@
 #include "text/kqrcompletertextedit.h"
 #include "text/kqrspellcheckercompletertextedit.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QLineEdit>
 #include <QTextEdit>
@@ -93,7 +94,15 @@ QWidget *KQRItemDelegate::createSpellCheckEditorText(const CompleterData &data, 
     }
     edit->setCompleter(new KQRCompleter(register_index, data.tableTitle, data.tableId, data.fieldTitle,
                                         data.columnId, edit));
+    connectRehighlight(edit);
     return edit;
+}
+
+void KQRItemDelegate::connectRehighlight(QObject *edit)
+{
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (window->metaObject()->indexOfSignal("rehighlightAllSpellCheckerWidgets()") >= 0)
+            connect(window, SIGNAL(rehighlightAllSpellCheckerWidgets()), edit, SLOT(slot_rehighlight()));
 }
 
 void KQRItemDelegate::addDefaultCompleter(QWidget *editor, KQRSqlTableModel *model, int column) const

@@ -1,5 +1,7 @@
 #include "editor/cells/kqrtexteditcombobox.h"
 
+#include "editor/cells/kqritemdelegate.h"
+
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QGuiApplication>
@@ -71,6 +73,7 @@ KQRTextEditComboBoxTextEdit::KQRTextEditComboBoxTextEdit(KQRTextEditComboBox *c,
     open_button->setCursor(Qt::ArrowCursor);
     open_button->hide();
     open_button->setToolTip(tr("Mängel-Auswahlliste öffnen"));
+    KQRItemDelegate::connectRehighlight(this);
     connect(this, &QTextEdit::cursorPositionChanged, this,
             &KQRTextEditComboBoxTextEdit::slot_checkCursorPosition);
 }
