@@ -26,6 +26,7 @@ private slots:
     void stateAfterCreate();
     void createWhileOpen();
     void completionListsOnlyWhereMissing();
+    void firstStartSeedsAllFactoryLists();
 
 private:
     std::unique_ptr<TestEnv> env;
@@ -165,6 +166,22 @@ void TestNewDocument::completionListsOnlyWhereMissing()
     QCOMPARE(settings.value(QString::fromUtf8("Mängel/Raumbuch-Nr./values/size")).toInt(), 4);
     QCOMPARE(settings.value("Baustoffe/Einheit/values/size").toInt(), 5);
     QCOMPARE(settings.value("Baustoffe/Einheit/regIdx").toInt(), 5);
+}
+
+void TestNewDocument::firstStartSeedsAllFactoryLists()
+{
+    // An empty profile: the document made at start must not leave only its own lists.
+    QVERIFY(doc->createDocument());
+    QSettings settings;
+    settings.beginGroup("completer_42");
+    int lists = 0;
+    for (const QString &table : settings.childGroups()) {
+        settings.beginGroup(table);
+        lists += settings.childGroups().size();
+        settings.endGroup();
+    }
+    QCOMPARE(lists, 11);
+    QCOMPARE(settings.value(QString::fromUtf8("Witterung Bewölkung/simple/values/size")).toInt(), 5);
 }
 
 QTEST_MAIN(TestNewDocument)
