@@ -60,6 +60,7 @@ private slots:
     void decimalsInLocale();
     void minutesPlaceholder_data();
     void minutesPlaceholder();
+    void lockedReportsGreyInTheList();
     void paintedGreyOrEmpty_data();
     void paintedGreyOrEmpty();
 
@@ -442,6 +443,21 @@ void TestCellEditors::minutesPlaceholder()
         for (int x = 0; x < image.width() && !drawn; ++x)
             drawn = image.pixel(x, y) != background;
     QCOMPARE(drawn, text);
+}
+
+void TestCellEditors::lockedReportsGreyInTheList()
+{
+    KQRSqlTableModel *reports = (*doc)->modelEntryAll();
+    KQRTableView view;
+    view.setModel(reports);
+    const QPalette palette = view.palette();
+    const QRgb grey = palette.brush(palette.currentColorGroup(), QPalette::Midlight).color().rgba();
+    const int column = reports->fieldIndex(QStringLiteral("number"));
+    for (int row = 0; row < reports->rowCount(); ++row) {
+        const bool locked = reports->data(row, QStringLiteral("locked"), Qt::EditRole).toInt() != 0;
+        const QImage image = paintCell(view, reports->index(row, column), false);
+        QCOMPARE(image.pixel(1, 1) == grey, locked);
+    }
 }
 
 void TestCellEditors::paintedGreyOrEmpty_data()
