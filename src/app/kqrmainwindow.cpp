@@ -43,12 +43,14 @@ KQRMainWindow::KQRMainWindow(QWidget *parent, Qt::WindowFlags flags) : QMainWind
 
     DocumentHost::setInstance(this);
     createOwnedDialogs();
+    createProjectDataWidget();
 
     document = new KQRDocument(this);
     document->setObjectName(QStringLiteral("document"));
     connect(document, &KQRDocument::documentOpened, this, &KQRMainWindow::slotDocumentOpened);
     connect(document, &KQRDocument::documentClosed, this, &KQRMainWindow::slotDocumentClosed);
     connect(document, &KQRDocument::checkForSubmit, this, &KQRMainWindow::slotCheckForSubmit);
+    connectProjectDataWidget();
     createDocument();
 
     statusTimer = new QTimer(this);

@@ -12,6 +12,7 @@
 
 class KQRDocument;
 class KQRLanguageWidget;
+class KQRProjectDataWidget;
 class KQRTipsWidget;
 class QDockWidget;
 class QTimer;
@@ -136,6 +137,13 @@ private slots:
     // The settings exchange read a file: the running company formats follow the settings.
     void slotSettingsImported();
 
+    // Project data and company lists (kqrmainwindow_projectdata.cpp).
+    void on_actionSettingsProjectData_triggered();
+    void on_actionSettingsCompanyList_triggered();
+    void on_actionFormatCompany_triggered();
+    void on_actionEntryImportTextCompany_triggered();
+    void on_actionEntryExportTextCompany_triggered();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 
@@ -154,6 +162,10 @@ private:
     void dockHidden(const QString &key, const QString &title, const QString &text);
     void saveWindowSettings();
     void createOwnedDialogs();
+    void createProjectDataWidget();
+    void connectProjectDataWidget();
+    void runProjectDataWidget(int tab);
+    void runCompanyListDialog(bool import);
     void afterSave(int row);
     void renumberReports();
     void fileSizeCheck();
@@ -172,6 +184,7 @@ private:
     KQRTipsWidget *tipsWidget = nullptr;
     KQRTipsWidget *welcomeWidget = nullptr;
     KQRLanguageWidget *languageWidget = nullptr;
+    KQRProjectDataWidget *projectDataWidget = nullptr;
 };
 
 // The one main window, set once it is constructed.

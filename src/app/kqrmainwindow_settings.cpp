@@ -7,6 +7,7 @@
 #include "printing/cwkprintoutsettings.h"
 #include "printing/cwkprojectlogodialog.h"
 #include "printing/kqrprinttextseditor.h"
+#include "projectdata/kqrprojectdatawidget.h"
 
 namespace
 {
@@ -39,6 +40,7 @@ void KQRMainWindow::on_actionExportImportSettings_triggered()
 void KQRMainWindow::slotSettingsImported()
 {
     KQRCompanyFormat::readSettings();
+    importedSettings = true;
 }
 
 void KQRMainWindow::on_actionSettingsProjectLogo_triggered()

@@ -381,15 +381,16 @@ void TestMainWindow::commandsWithoutTheirPartAreDisabled()
 {
     KQRMainWindow w;
     // Commands this window carries out are enabled...
-    for (QAction *a : {w.ui.actionFileExit, w.ui.actionHelpShowHelp, w.ui.actionHelpHints,
-                       w.ui.actionShowWelcomePage, w.ui.actionSettingsLanguage,
-                       w.ui.actionExportImportSettings, w.ui.actionViewToolbar, w.ui.actionViewStatusbar,
-                       w.ui.actionViewEntryList, w.ui.actionEntrySearchByDate, w.ui.actionCompactDB,
-                       w.ui.actionExportMasterData, w.ui.actionFileSizeWarning, w.ui.actionNumberOfBackups,
-                       w.ui.actionMangelListePDF})
+    for (QAction *a :
+         {w.ui.actionFileExit, w.ui.actionHelpShowHelp, w.ui.actionHelpHints, w.ui.actionShowWelcomePage,
+          w.ui.actionSettingsLanguage, w.ui.actionExportImportSettings, w.ui.actionViewToolbar,
+          w.ui.actionViewStatusbar, w.ui.actionViewEntryList, w.ui.actionEntrySearchByDate,
+          w.ui.actionCompactDB, w.ui.actionExportMasterData, w.ui.actionFileSizeWarning,
+          w.ui.actionNumberOfBackups, w.ui.actionMangelListePDF, w.ui.actionSettingsProjectData,
+          w.ui.actionEntryImportTextCompany})
         QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
     // ...those of parts not in this build stay disabled, the synchronisation pair included.
-    for (QAction *a : {w.ui.actionFilePrintCurEntry, w.ui.actionSettingsProjectData,
+    for (QAction *a : {w.ui.actionFilePrintCurEntry, w.ui.actionFilePrintCompanyList,
                        w.ui.actionFotos_verkleinern, w.ui.actionEntryNew, w.ui.actionDirectiveListPDF,
                        w.ui.actionStartDropboxSync, w.ui.actionStopDropboxSync})
         QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
