@@ -300,9 +300,14 @@ bool KQRExportoptionsDialog::importText(KQRDocument *document, const QString &te
     const QString fixedTypes[] = {QCoreApplication::translate("KQRDocument", "Bauherr"),
                                   QCoreApplication::translate("KQRDocument", "Bauleitung"),
                                   QCoreApplication::translate("KQRDocument", "Architekt")};
+    // All or nothing: one transaction, and on any failure no row stays pending or stored.
+    document->beginTransaction();
     auto fail = [&]() {
+        document->rollbackTransaction();
         persons->revertAll();
         companies->revertAll();
+        persons->select();
+        companies->select();
         return false;
     };
 
@@ -351,13 +356,22 @@ bool KQRExportoptionsDialog::importText(KQRDocument *document, const QString &te
             return fail();
         for (int k = 0; k < values.size() && k < fieldIndexes.size(); ++k) {
             const C::Field &field = C::fields().at(fieldIndexes.at(k));
-            if (!model->setData(row, QLatin1String(field.name), values.at(k).left(field.maxLength)))
+            // The columns are NOT NULL: an empty field is an empty text, never a null one.
+            const QString value =
+                values.at(k).isEmpty() ? QStringLiteral("") : values.at(k).left(field.maxLength);
+            if (!model->setData(row, QLatin1String(field.name), value))
                 return fail();
         }
     }
     // Persons first, then companies; one failed submit leaves neither list changed.
     if (((mask & 1) && !persons->submitAll()) || ((mask & 2) && !companies->submitAll()))
         return fail();
+    if (!document->endTransaction()) {
+        // The file does not hold what the models were told was stored.
+        persons->select();
+        companies->select();
+        return false;
+    }
     return true;
 }
 
@@ -377,20 +391,7 @@ bool KQRExportoptionsDialog::DoImport()
         QTextStream stream(&file);
         stream.setCodec("UTF-8");
         const QString text = stream.readAll();
-        document->beginTransaction();
         done = importText(document, text, mask, separator, chosenFields(), &listNumberError);
-        if (done) {
-            done = document->endTransaction();
-        } else {
-            document->rollbackTransaction();
-        }
-        if (!done) {
-            // A failed commit leaves the models showing rows the file does not have.
-            document->modelCompany1()->revertAll();
-            document->modelCompany2()->revertAll();
-            document->modelCompany1()->select();
-            document->modelCompany2()->select();
-        }
     }
     if (listNumberError)
         Prompter::information(
