@@ -406,8 +406,10 @@ void KQRProjectDataWidget::actionRevert()
         lineEditFooterRight->setText(value("footer_right").toString());
         lineEditProjectNumber->setText(value("projectnumber").toString());
         checkBoxEmptyCategories->setChecked(value("display_empty_categories").toBool());
-        te_projectaddress->setText(value("projectaddress").toString());
-        te_projectdescription->setText(value("projectdescription").toString());
+        // Both are stored as plain text; reading them back as rich text would drop what
+        // looks like markup at the next save.
+        te_projectaddress->setPlainText(value("projectaddress").toString());
+        te_projectdescription->setPlainText(value("projectdescription").toString());
         for (int i = 0; i < showBoxes.size(); ++i)
             showBoxes.at(i)->setChecked(value(showColumns[i]).toBool());
         const QList<CWkCompanyComboBox4ProjectData *> combos = pickers();

@@ -88,6 +88,8 @@ void KQRProjectDataWidget::setupCompanyTable(KQRCompanyTableView *view, KQRSqlTa
     for (const char *hidden : {"id", "category", "pos"})
         view->setColumnHidden(QLatin1String(hidden), true);
     view->setFlagAutodelete(false);
+    // The lists are master data: always editable, whatever report the editor shows.
+    view->disable_editors(true);
     if (!applyStoredWidths(view, view == tableViewCompanies1 ? Company1ColumnsKey : Company2ColumnsKey)) {
         for (const auto &column : visibleColumns())
             view->setColumnWidth(QLatin1String(column.first), KQRTableView::COLUMNWIDTH_PERCENT,
