@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/cells/cwkcompanycombobox.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -15,9 +17,12 @@ class KQRCompanyDialog : public QDialog
     Q_OBJECT
 
 public:
-    // What may be created (the picker's kind) and what is to be created.
-    enum { companyLayout = 1, personLayout = 2, bothLayout = 3 };
-    enum { addPerson = 1, addCompany = 2 };
+    // What may be created (the picker's kind) and what is to be created; the picker's values.
+    static constexpr int companyLayout = CWkCompanyComboBox::companyLayout;
+    static constexpr int personLayout = CWkCompanyComboBox::personLayout;
+    static constexpr int bothLayout = CWkCompanyComboBox::bothLayout;
+    static constexpr int addPerson = CWkCompanyComboBox::addPerson;
+    static constexpr int addCompany = CWkCompanyComboBox::addCompany;
 
     KQRCompanyDialog(int kind, QWidget *parent = nullptr);
 

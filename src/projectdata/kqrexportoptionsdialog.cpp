@@ -22,6 +22,8 @@
 #include <QTextStream>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace C = CompanyListCodec;
 
 namespace
@@ -240,33 +242,44 @@ void KQRExportoptionsDialog::on_cancel_clicked()
     reject();
 }
 
+namespace
+{
+// Every row of the persons list, then the companies list, of the lists in the mask; the
+// copies kept for locked reports (category 0 or less) are left out.
+void forEachRow(KQRDocument *document, int mask,
+                const std::function<void(int list, KQRSqlTableModel *model, int row)> &visit)
+{
+    const struct {
+        int list;
+        KQRSqlTableModel *model;
+    } lists[] = {{1, document->modelCompany1()}, {2, document->modelCompany2()}};
+    for (const auto &l : lists) {
+        if (!(mask & l.list) || !l.model)
+            continue;
+        l.model->fetch_all();
+        for (int row = 0; row < l.model->rowCount(); ++row) {
+            if (l.model->data(row, QStringLiteral("category"), Qt::EditRole).toInt() > 0)
+                visit(l.list, l.model, row);
+        }
+    }
+}
+} // namespace
+
 QString KQRExportoptionsDialog::exportText(KQRDocument *document, int mask, QChar separator,
                                            const QList<int> &fieldIndexes)
 {
     QString text;
-    const struct {
-        int bit;
-        KQRSqlTableModel *model;
-    } lists[] = {{1, document->modelCompany1()}, {2, document->modelCompany2()}};
-    for (const auto &list : lists) {
-        if (!(mask & list.bit) || !list.model)
-            continue;
-        list.model->fetch_all();
-        for (int row = 0; row < list.model->rowCount(); ++row) {
-            if (list.model->data(row, QStringLiteral("category"), Qt::EditRole).toInt() <= 0)
-                continue;
-            QStringList values;
-            if (mask == 3)
-                values << QString::number(list.bit);
-            for (int index : fieldIndexes) {
-                const QString value =
-                    list.model->data(row, QLatin1String(C::fields().at(index).name), Qt::DisplayRole)
-                        .toString();
-                values << C::quoteValue(value, separator);
-            }
-            text += values.join(separator) + QLatin1Char('\n');
+    forEachRow(document, mask, [&](int list, KQRSqlTableModel *model, int row) {
+        QStringList values;
+        if (mask == 3)
+            values << QString::number(list);
+        for (int index : fieldIndexes) {
+            const QString value =
+                model->data(row, QLatin1String(C::fields().at(index).name), Qt::DisplayRole).toString();
+            values << C::quoteValue(value, separator);
         }
-    }
+        text += values.join(separator) + QLatin1Char('\n');
+    });
     return text;
 }
 
@@ -421,23 +434,12 @@ QByteArray KQRExportoptionsDialog::pocketPcText(KQRDocument *document)
         v.replace(QLatin1Char('\r'), QLatin1Char(' '));
         return v;
     };
-    const struct {
-        int number;
-        KQRSqlTableModel *model;
-    } lists[] = {{1, document->modelCompany1()}, {2, document->modelCompany2()}};
-    for (const auto &list : lists) {
-        if (!list.model)
-            continue;
-        list.model->fetch_all();
-        for (int row = 0; row < list.model->rowCount(); ++row) {
-            if (list.model->data(row, QStringLiteral("category"), Qt::EditRole).toInt() <= 0)
-                continue;
-            text += value(list.model, row, "type") + QLatin1Char('\n');
-            text += value(list.model, row, "company") + QLatin1Char('\n');
-            text += value(list.model, row, "lastname") + QLatin1Char('\n');
-            text += QString::number(list.number) + QLatin1String("\n\n");
-        }
-    }
+    forEachRow(document, 3, [&](int list, KQRSqlTableModel *model, int row) {
+        text += value(model, row, "type") + QLatin1Char('\n');
+        text += value(model, row, "company") + QLatin1Char('\n');
+        text += value(model, row, "lastname") + QLatin1Char('\n');
+        text += QString::number(list) + QLatin1String("\n\n");
+    });
     return text.toUtf8();
 }
 
