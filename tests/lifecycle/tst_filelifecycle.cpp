@@ -155,6 +155,8 @@ void TestFileLifecycle::rotation_data()
     QTest::newRow("n = 11") << 11 << QList<int>() << 12 << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
     QTest::newRow("n = 0 keeps none") << 0 << QList<int>() << 2 << QList<int>();
     QTest::newRow("gap moves up") << 5 << QList<int>{0, 1, 3} << 1 << QList<int>{0, 1, 2, 4};
+    // A save that died before taking the newest left generation 0 free: nothing moves.
+    QTest::newRow("newest missing") << 3 << QList<int>{1, 2} << 1 << QList<int>{0, 1, 2};
     QTest::newRow("fewer than before: extra generations stay")
         << 2 << QList<int>{0, 1, 2, 3} << 1 << QList<int>{0, 1, 2, 3};
 }
@@ -189,7 +191,8 @@ void TestFileLifecycle::rotation()
     }
     if (!existing.isEmpty()) {
         QCOMPARE(readFile(BackupRotation::backupName(doc, 0)), QByteArray("v0"));
-        QCOMPARE(readFile(BackupRotation::backupName(doc, 1)), QByteArray("old0"));
+        QCOMPARE(readFile(BackupRotation::backupName(doc, 1)),
+                 existing.contains(0) ? QByteArray("old0") : QByteArray("old1"));
     }
     QCOMPARE(QDir(m_dir).entryList(QDir::Files | QDir::Hidden).filter(".tmp"), QStringList());
 }

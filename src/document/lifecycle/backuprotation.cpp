@@ -63,6 +63,10 @@ void BackupRotation::rotate(const QString &documentPath, int n)
         return;
     QWidget *parent = DocumentHost::instance()->messageParent();
     const QList<int> existing = existingGenerations(documentPath, n);
+    // Without a newest backup (a save died between moving the chain and taking the newest)
+    // its place is free: moving the chain now would leave a moment with no recent backup.
+    if (!existing.contains(0))
+        return;
     if (existing.contains(n - 1)) {
         const QString oldest = backupName(documentPath, n - 1);
         if (!QFile::remove(oldest))
