@@ -128,6 +128,8 @@ private slots:
     void on_actionObstructionListPDF_triggered();
     void on_actionDelayList_triggered();
     void on_actionDelayListPDF_triggered();
+    void on_actionTimeRecording_triggered();
+    void on_actionTimeRecordingPDF_triggered();
 
     void slot_dockEntryListViewActionTriggered(bool shown);
     void slot_dockEntryListCloseButtonClicked();

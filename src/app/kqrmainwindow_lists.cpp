@@ -60,3 +60,13 @@ void KQRMainWindow::on_actionDelayListPDF_triggered()
 {
     runListCommand(2, true);
 }
+
+void KQRMainWindow::on_actionTimeRecording_triggered()
+{
+    runListCommand(8, false);
+}
+
+void KQRMainWindow::on_actionTimeRecordingPDF_triggered()
+{
+    runListCommand(8, true);
+}

@@ -136,7 +136,7 @@ void TestListDialog::firstUseDefaults()
         QCOMPARE(child<QCheckBox>(&d, name)->isChecked(), images);
         QCOMPARE(child<QCheckBox>(&d, name)->isVisible(), type == 0);
     }
-    QCOMPARE(child<QPushButton>(&d, "pushButtonPrint")->isEnabled(), type <= 2);
+    QCOMPARE(child<QPushButton>(&d, "pushButtonPrint")->isEnabled(), type <= 2 || type == 8);
 }
 
 void TestListDialog::companyItems()
@@ -352,9 +352,10 @@ void TestListDialog::listCommands()
 {
     KQRMainWindow w;
     for (QAction *a : {w.ui.actionMangelListe, w.ui.actionMangelListePDF, w.ui.actionObstructionList,
-                       w.ui.actionObstructionListPDF, w.ui.actionDelayList, w.ui.actionDelayListPDF})
+                       w.ui.actionObstructionListPDF, w.ui.actionDelayList, w.ui.actionDelayListPDF,
+                       w.ui.actionTimeRecording, w.ui.actionTimeRecordingPDF})
         QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
-    for (QAction *a : {w.ui.actionDirectiveList, w.ui.actionEquipmentPDF, w.ui.actionTimeRecording})
+    for (QAction *a : {w.ui.actionDirectiveList, w.ui.actionEquipmentPDF})
         QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
 
     // No report in the editor: nothing opens.

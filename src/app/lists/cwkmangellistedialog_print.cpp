@@ -7,6 +7,7 @@
 #include "printing/lists/cwkmangelprintout.h"
 #include "printing/lists/cwkprintoutdelays.h"
 #include "printing/lists/cwkprintoutobstructions.h"
+#include "printing/timerecording/cwkprintouttimerecording.h"
 
 #include <QBitArray>
 #include <QCheckBox>
@@ -35,7 +36,7 @@ const double Fractions[3][4] = {{0.28, 0.28, 0.2, 0.24}, {0.3, 0.3, 0.2, 0.2}, {
 
 bool CWkMangelListeDialog::hasPrintout(int listType)
 {
-    return listType >= 0 && listType <= 2;
+    return (listType >= 0 && listType <= 2) || listType == 8;
 }
 
 QString CWkMangelListeDialog::noCompanyTitle() const
@@ -79,6 +80,13 @@ void CWkMangelListeDialog::print_clicked()
     save_settings(ids);
 
     const QString file = CWkPdfName::proposed(CWkPdfName::Kind(m_listType), projectName);
+    if (m_listType == 8) {
+        // The dialog stays open when nothing was printed.
+        CWkPrintoutTimeRecording hours(this, m_currentReportId, {});
+        if (hours.printTable(m_pdf, filter, sortBits, useDates, from, to, ids, companyListFlag, file))
+            accept();
+        return;
+    }
     std::unique_ptr<CWkListPrintout> printout = makePrintout(m_listType, this, m_currentReportId);
     if (!printout)
         return;

@@ -1,0 +1,228 @@
+// Page starts with the title line, the report table and the company table.
+#include "printing/timerecording/cwkprintouttimerecording.h"
+
+#include <QPainter>
+
+namespace
+{
+constexpr int LeftTop = Qt::AlignLeft | Qt::AlignTop;
+constexpr int LeftTopNoClip = Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip;
+constexpr int RightTopNoClip = Qt::AlignRight | Qt::AlignTop | Qt::TextDontClip;
+constexpr int LeftCentreNoClip = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip;
+constexpr int RightCentreNoClip = Qt::AlignRight | Qt::AlignVCenter | Qt::TextDontClip;
+constexpr int Wrap = Qt::TextWordWrap | Qt::TextWrapAnywhere;
+
+CCell cellAt(const CColumn &column, int row)
+{
+    return row < column.size() ? column.at(row) : CCell();
+}
+
+bool holdsText(const CCell &cell)
+{
+    for (const CText &t : cell) {
+        if (!t.text.isEmpty())
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+void CWkPrintoutTimeRecording::drawInfo(QPainter &painter, int top)
+{
+    painter.setFont(titleFont);
+    QRect r = text_area_sl(painter, title);
+    r.moveTopLeft(QPoint(marginLeft, top));
+    if (drawing)
+        draw_text_sl(painter, r, title);
+    infoHeight = r.height() + (lineHeight >> 1);
+}
+
+void CWkPrintoutTimeRecording::firstPage(QPainter &painter)
+{
+    currentPage = 1;
+    m_footDrawn = false;
+    if (drawing)
+        before_print_page(painter);
+    drawInfo(painter, bodyTop);
+    y = bodyTop + infoHeight + lineHeight;
+    pageTop = y;
+}
+
+void CWkPrintoutTimeRecording::nextPage(QPainter &painter)
+{
+    if (drawing) {
+        if (!m_footDrawn)
+            after_print_page(painter);
+        new_page(painter);
+        ++currentPage;
+        before_print_page(painter);
+    } else {
+        ++currentPage;
+    }
+    m_footDrawn = false;
+    continued = true;
+    drawInfo(painter, bodyTop);
+    y = bodyTop + infoHeight + lineHeight;
+    pageTop = y;
+    // Vertical rules of a table start again on the new page.
+    ruleTop = ruleBottom = y;
+}
+
+void CWkPrintoutTimeRecording::next_page(QPainter &painter)
+{
+    nextPage(painter);
+}
+
+bool CWkPrintoutTimeRecording::drawTable4Entry(QPainter &painter, const CColumn &company,
+                                               const CColumn &persons, const CColumn &personType,
+                                               const CColumn &time, const CColumn &breaks,
+                                               const CColumn &hours, const int &wCompany, const int &wPersons,
+                                               const int &wType, const int &wTime, const int &wBreaks,
+                                               const int &wHours)
+{
+    const QList<CColumn> columns = {company, persons, personType, time, breaks, hours};
+    int n = 0;
+    for (const CColumn &c : columns)
+        n = qMax(n, int(c.size()));
+    if (is_empty(company) && is_empty(persons) && is_empty(personType) && is_empty(time) &&
+        !displayEmptyCategories)
+        return false;
+    continued = false;
+    if (n == 0)
+        return true;
+
+    // The sum rules stand against the header's font, which the header left on the painter.
+    const double k15 = 1.5 * text_area_sl(painter, TestText).height();
+    const int gap = gapWidth;
+    const int x0 = marginLeft + headlineWidth + gap;
+    const int xPersons = x0 + gap + wCompany;
+    const int xType = int(xPersons + wPersons + 0.5 * gap);
+    const int xTime = xType + wType + gap;
+    const int xBreaks = int(xTime + wTime + 0.2 * gap);
+    const int xHours = int(xBreaks + wBreaks + 0.5 * gap);
+    const int xEnd = x0 + textWidth - 1 - gap;
+    const QList<int> xs = {x0, xPersons, xType, xTime, xBreaks, xHours};
+    const QList<int> ws = {qMax(1, wCompany), qMax(1, wPersons), qMax(1, wType),
+                           qMax(1, wTime),    qMax(1, wBreaks),  qMax(1, wHours)};
+    // Company cells are measured as they are drawn, wrapped, so a row moves whole instead of
+    // running into the page foot; a narrow column whose texts do not fit wraps rather than
+    // overlapping its neighbour.
+    QList<int> flags = {TableFlags,       RightTopNoClip,    LeftTopNoClip,
+                        LeftCentreNoClip, RightCentreNoClip, RightTopNoClip};
+    for (int c = 1; c < 6; ++c) {
+        if (c - 1 < m_needed.size() && m_needed.at(c - 1) > ws.at(c))
+            flags[c] = (flags.at(c) & ~Qt::TextDontClip) | Wrap;
+    }
+
+    ruleTop = ruleBottom = y;
+    for (int i = 0; i < n; ++i) {
+        QList<CCell> cells;
+        for (const CColumn &c : columns)
+            cells << cellAt(c, i);
+        int height = 0;
+        for (int c = 0; c < 6; ++c) {
+            if (!cells.at(c).isEmpty())
+                height = qMax(
+                    height,
+                    cellRect4Workforce(painter, contentsFont, ws.at(c), cells.at(c), flags.at(c)).height());
+        }
+        if (y + height - 1 > bodyBottom && y > pageTop) {
+            nextPage(painter);
+            ruleTop = ruleBottom = y;
+        }
+        const int top = y;
+        const int page = currentPage;
+        QList<int> bottoms;
+        for (int c = 0; c < 6; ++c) {
+            // A cell that changed the page moves the rest of the row with it.
+            const int at = currentPage == page ? top : y;
+            bottoms << (cells.at(c).isEmpty()
+                            ? at
+                            : draw_cell(painter, contentsFont, QPoint(xs.at(c), at), ws.at(c), cells.at(c),
+                                        -1, flags.at(c), c == 3 || c == 4));
+        }
+        const int rowTop = currentPage == page ? top : pageTop;
+        if (drawing) {
+            const auto drawnHeight = [&](int c) { return bottoms.at(c) - rowTop; };
+            reset_clipping(painter);
+            if (holdsText(cells.at(1)) &&
+                (drawnHeight(1) > k15 || (holdsText(cells.at(2)) && drawnHeight(2) > k15))) {
+                const int ys = int(bottoms.at(1) - k15);
+                painter.drawLine(xPersons + 5, ys, xType + wType - 5, ys);
+            }
+            if (holdsText(cells.at(5)) && drawnHeight(5) > k15) {
+                const int yh = int(bottoms.at(5) - k15);
+                painter.drawLine(xHours + 5, yh, xHours + wHours - 5, yh);
+            }
+        }
+        const int bottom =
+            qMax(qMax(bottoms.at(0), bottoms.at(1)), qMax(qMax(bottoms.at(3), bottoms.at(4)), bottoms.at(5)));
+        y = ruleBottom = bottom;
+        if (drawing) {
+            reset_clipping(painter);
+            painter.drawLine(x0, bottom + halfLineHeight, xEnd, bottom + halfLineHeight);
+        }
+        y = bottom + lineHeight;
+        if (drawing) {
+            reset_clipping(painter);
+            painter.drawLine(xPersons - halfGapWidth, ruleTop, xPersons - halfGapWidth,
+                             ruleBottom + halfLineHeight);
+            painter.drawLine(xTime - halfGapWidth, ruleTop, xTime - halfGapWidth,
+                             ruleBottom + halfLineHeight);
+        }
+    }
+    return true;
+}
+
+void CWkPrintoutTimeRecording::drawTable4Companies(QPainter &painter, const CColumn &names,
+                                                   const CColumn &dates, const CColumn &hours)
+{
+    if (is_empty(names) && is_empty(dates) && is_empty(hours))
+        return;
+    const int n = qMax(int(names.size()), qMax(int(dates.size()), int(hours.size())));
+    continued = false;
+    if (n == 0)
+        return;
+
+    const auto widest = [&](const CColumn &column, int budget) {
+        int w = 0;
+        for (const CCell &cell : column)
+            w = qMax(w, cell_rect(painter, contentsFont, qMax(1, budget), cell).width());
+        return qMin(w, budget);
+    };
+    const int nameBudget = int((textWidth - 2 * gapWidth) * 0.5);
+    const int wName = widest(names, nameBudget);
+    const int wDate = widest(dates, (textWidth - wName) / 2);
+    // The gaps between the columns come out of the hours' room, so the table ends inside the
+    // text area.
+    const int wHours = widest(hours, textWidth - wName - wDate - 2 * gapWidth);
+    const int xName = marginLeft;
+    const int xDate = xName + wName + gapWidth;
+    const int xHours = xDate + wDate + gapWidth;
+    const QList<int> xs = {xName, xDate, xHours};
+    const QList<int> ws = {qMax(1, wName), qMax(1, wDate), qMax(1, wHours)};
+    const QList<int> flags = {LeftTop | Qt::TextWordWrap, RightTopNoClip, RightTopNoClip};
+
+    ruleTop = ruleBottom = y;
+    for (int i = 0; i < n; ++i) {
+        const QList<CCell> cells = {cellAt(names, i), cellAt(dates, i), cellAt(hours, i)};
+        int height = 0;
+        for (int c = 0; c < 3; ++c)
+            height =
+                qMax(height,
+                     cellRect4Workforce(painter, contentsFont, ws.at(c), cells.at(c), flags.at(c)).height());
+        if (y + height - 1 > bodyBottom && y > pageTop) {
+            nextPage(painter);
+            ruleTop = ruleBottom = y;
+        }
+        const int top = y;
+        int bottom = top;
+        for (int c = 0; c < 3; ++c) {
+            if (!cells.at(c).isEmpty())
+                bottom = qMax(bottom, draw_cell(painter, contentsFont, QPoint(xs.at(c), top), ws.at(c),
+                                                cells.at(c), -1, c == 0 ? TableFlags : flags.at(c), false));
+        }
+        y = ruleBottom = bottom;
+        y = bottom + lineHeight;
+    }
+}

@@ -1,0 +1,198 @@
+// The print run: column widths, then a counting and a drawing pass.
+#include "printing/timerecording/cwkprintouttimerecording.h"
+
+#include "platform/prompter.h"
+#include "printing/cwktexts.h"
+
+#include <QLocale>
+#include <QPainter>
+
+CWkPrintoutTimeRecording::CWkPrintoutTimeRecording(QObject *parent, int selected, const QList<int> &ids)
+    : CWkPrintoutReport(parent, ids), selectedReportId(selected)
+{
+}
+
+QList<int> CWkPrintoutTimeRecording::columnWidths(int textWidth, int gap, int persons, int types, int times,
+                                                  int breaks, int hours)
+{
+    QList<int> others = {persons, types, times, breaks, hours};
+    const int company = workforceCompanyWidth(textWidth - gap, gap, MinCompanyWidth, others);
+    return QList<int>{company} + others;
+}
+
+bool CWkPrintoutTimeRecording::printTable(bool pdf, const QBitArray &filter, const QBitArray &sort,
+                                          bool useRange, QDate from, QDate to, const QList<int> &companyIds,
+                                          const int &companyList, QString fileName)
+{
+    Reports reports;
+    getEntries2Print(filter, sort, useRange, from, to, reports);
+    if (reports.isEmpty()) {
+        Prompter::information(nullptr, tr("Baubesetzung drucken"),
+                              tr("Der ausgewählte Datumsbereich enthält keine Berichte!"));
+        return false;
+    }
+    if (!init(pdf ? OutputPdf : OutputPrinter, fileName, true)) {
+        discard_printer();
+        return false;
+    }
+    QPainter painter;
+    if (!painter.begin(paintDevice())) {
+        abandon_print(painter);
+        Prompter::critical(nullptr, tr("Dateifehler"), tr("Datei konnte nicht geschrieben werden"));
+        return false;
+    }
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    QPen pen = painter.pen();
+    pen.setColor(Qt::black);
+    pen.setWidth(2);
+    painter.setPen(pen);
+    before_print(painter);
+    measure_metrics(painter);
+    headlineWidth = 0;
+
+    int persons = StartPersonsWidth, types = StartTypeWidth, times = StartTimeWidth,
+        breaks = StartBreaksWidth, hours = StartHoursWidth;
+    calcColumnWidths4Entries(painter, filter, companyIds, reports, persons, types, times, breaks, hours);
+    m_needed = {persons, types, times, breaks, hours};
+    const QList<int> widths = columnWidths(textWidth, gapWidth, persons, types, times, breaks, hours);
+
+    const CWkTexts *texts = CWkTexts::self();
+    for (const bool pass : {false, true}) {
+        title = texts->text(50);
+        drawing = pass;
+        printEntries(painter, filter, companyIds, reports, widths);
+        if (companyList != 0)
+            printCompanies(painter, filter, useRange, from, to, companyIds);
+        if (!pass)
+            pageCount = currentPage;
+    }
+    painter.end();
+    after_print();
+    return true;
+}
+
+void CWkPrintoutTimeRecording::calcColumnWidths4Entries(QPainter &painter, const QBitArray &filter,
+                                                        const QList<int> &companyIds, const Reports &reports,
+                                                        int &persons, int &types, int &times, int &breaks,
+                                                        int &hours)
+{
+    for (const auto &report : reports)
+        calcColumnWidths4Entry(painter, filter, companyIds, report, persons, types, times, breaks, hours);
+}
+
+void CWkPrintoutTimeRecording::calcColumnWidths4Entry(QPainter &painter, const QBitArray &filter,
+                                                      const QList<int> &companyIds,
+                                                      const QPair<int, QString> &report, int &persons,
+                                                      int &types, int &times, int &breaks, int &hours)
+{
+    CColumn c1, c2, c3, c4, c5, c6;
+    double total = 0;
+    getTimeRecordingData(report.first, c1, c2, c3, c4, c5, c6, filter, companyIds, total);
+    if (is_empty(c1) && is_empty(c2) && is_empty(c3) && is_empty(c4) && is_empty(c5) && is_empty(c6))
+        return;
+    calcColumnWidths4Table(painter, c1, c2, c3, c4, c5, c6, persons, types, times, breaks, hours);
+}
+
+void CWkPrintoutTimeRecording::calcColumnWidths4Table(QPainter &painter, const CColumn &company,
+                                                      const CColumn &persons, const CColumn &types,
+                                                      const CColumn &times, const CColumn &breaks,
+                                                      const CColumn &hours, int &wPersons, int &wTypes,
+                                                      int &wTimes, int &wBreaks, int &wHours)
+{
+    if (company.isEmpty() && persons.isEmpty() && types.isEmpty() && times.isEmpty() && breaks.isEmpty() &&
+        hours.isEmpty())
+        return;
+    if (is_empty(company) && is_empty(persons) && is_empty(types) && is_empty(times))
+        return;
+    const QRect measure(0, 0, textWidth - gapWidth, bodyBottom);
+    const auto widen = [&](const CColumn &column, int &width) {
+        for (const CCell &cell : column)
+            width = qMax(width, cell_rect(painter, contentsFont, measure, cell).width());
+    };
+    widen(persons, wPersons);
+    widen(types, wTypes);
+    widen(times, wTimes);
+    widen(breaks, wBreaks);
+    widen(hours, wHours);
+}
+
+void CWkPrintoutTimeRecording::printEntries(QPainter &painter, const QBitArray &filter,
+                                            const QList<int> &companyIds, const Reports &reports,
+                                            const QList<int> &widths)
+{
+    if (reports.isEmpty())
+        return;
+    firstPage(painter);
+    for (const auto &report : reports)
+        printTimeRecordings4Entry(painter, filter, companyIds, report, widths);
+    if (drawing) {
+        after_print_page(painter);
+        m_footDrawn = true;
+    }
+}
+
+void CWkPrintoutTimeRecording::printTimeRecordings4Entry(QPainter &painter, const QBitArray &filter,
+                                                         const QList<int> &companyIds,
+                                                         const QPair<int, QString> &report,
+                                                         const QList<int> &widths)
+{
+    CColumn company, persons, types, times, breaks, hours;
+    double totalHours = 0;
+    const int totalPersons = getTimeRecordingData(report.first, company, persons, types, times, breaks, hours,
+                                                  filter, companyIds, totalHours);
+    if (is_empty(company) && is_empty(persons) && is_empty(types) && is_empty(times) &&
+        !displayEmptyCategories)
+        return;
+
+    const CWkTexts *texts = CWkTexts::self();
+    const QFont normal = contentsFont;
+    contentsFont.setWeight(QFont::Bold);
+    contentsFont.setPointSize(normal.pointSize() + 1);
+    CCell header{CText(QStringLiteral("\n\n") + texts->text(51).arg(report.second))};
+    if (totalPersons > 0)
+        header << CText(texts->text(8).arg(totalPersons), smallFont);
+    if (totalHours > 0)
+        header << CText(texts->text(49).arg(QLocale().toString(totalHours, 'f', 2)), smallFont);
+    drawEntryHeader(painter, header);
+    contentsFont.setWeight(QFont::Normal);
+    contentsFont.setPointSize(normal.pointSize());
+
+    drawTable4Entry(painter, company, persons, types, times, breaks, hours, widths.at(0), widths.at(1),
+                    widths.at(2), widths.at(3), widths.at(4), widths.at(5));
+}
+
+void CWkPrintoutTimeRecording::drawEntryHeader(QPainter &painter, const CCell &header)
+{
+    const int h = cell_rect(painter, contentsFont, textWidth, header).height();
+    if (y + h - 1 > bodyBottom && y > pageTop)
+        nextPage(painter);
+    const int top = y;
+    const int page = currentPage;
+    const int bottom =
+        draw_cell(painter, contentsFont, QPoint(marginLeft, y), textWidth, header, -1, TableFlags, false);
+    y = (currentPage == page ? qMax(top + h - 1, bottom) : bottom) + lineHeight;
+}
+
+void CWkPrintoutTimeRecording::printCompanies(QPainter &painter, const QBitArray &filter, bool useRange,
+                                              QDate from, QDate to, const QList<int> &companyIds)
+{
+    QList<CWkPrintoutTimeRecordingCompanyData> records;
+    getTimeRecordingCompanyData(filter, useRange, from, to, companyIds, records);
+    const CWkTexts *texts = CWkTexts::self();
+    title = texts->text(52);
+    nextPage(painter);
+
+    const auto date = [](const QDate &d) { return QLocale().toString(d, QLocale::ShortFormat); };
+    CColumn names, dates, hours;
+    for (const CWkPrintoutTimeRecordingCompanyData &r : qAsConst(records)) {
+        names << CCell{CText(r.companyId == 0 ? texts->text(56) : r.companyName)};
+        dates << CCell{CText(r.firstDate == r.lastDate
+                                 ? texts->text(53).arg(date(r.firstDate))
+                                 : texts->text(54).arg(date(r.firstDate), date(r.lastDate)))};
+        hours << CCell{
+            CText(r.hours != 0 ? texts->text(55).arg(QLocale().toString(r.hours, 'f', 2)) : texts->text(57))};
+    }
+    drawTable4Companies(painter, names, dates, hours);
+    if (drawing)
+        after_print_page(painter);
+}
