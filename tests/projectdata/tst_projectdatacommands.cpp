@@ -51,6 +51,14 @@ void TestProjectDataCommands::commandsOpenTheirTab()
             QCOMPARE(shown, size); // kept from the run before
         size += QSize(10, 10);
     }
+    // A settings-exchange import makes the dialog take the imported widths at its next show.
+    importedSettings = false;
+    QVERIFY(QMetaObject::invokeMethod(&w, "slotSettingsImported"));
+    QVERIFY(importedSettings);
+    onModalDialog<KQRProjectDataWidget>(this, [](KQRProjectDataWidget *d) { d->reject(); });
+    w.ui.actionSettingsCompanyList->trigger();
+    QVERIFY(!importedSettings);
+
     // The size also survives the program: a new window's dialog starts with it.
     KQRMainWindow again;
     QCOMPARE(again.findChild<KQRProjectDataWidget *>("projectDataWidget")->size(), size);
