@@ -3,6 +3,7 @@
 #include "document/kqrallentrytablemodel.h"
 #include "document/kqrdocument.h"
 #include "document/kqrsqltablemodel.h"
+#include "text/editor/completereditor.h"
 
 #include <QCloseEvent>
 #include <QDateTime>
@@ -50,8 +51,10 @@ KQRMainWindow::KQRMainWindow(QWidget *parent, Qt::WindowFlags flags) : QMainWind
     connect(document, &KQRDocument::documentOpened, this, &KQRMainWindow::slotDocumentOpened);
     connect(document, &KQRDocument::documentClosed, this, &KQRMainWindow::slotDocumentClosed);
     connect(document, &KQRDocument::checkForSubmit, this, &KQRMainWindow::slotCheckForSubmit);
+    CompleterEditor::initCompleters4SyncHook = [this] { initCompleters4Sync(); };
     connectProjectDataWidget();
     createDocument();
+    initCompleters4Sync();
 
     statusTimer = new QTimer(this);
     statusTimer->setObjectName(QStringLiteral("statusTimer"));
@@ -73,6 +76,7 @@ KQRMainWindow::~KQRMainWindow()
         DocumentHost::setInstance(nullptr);
     if (mainWindow == this)
         mainWindow = nullptr;
+    CompleterEditor::initCompleters4SyncHook = nullptr;
 }
 
 void KQRMainWindow::updateGui()
@@ -136,5 +140,6 @@ void KQRMainWindow::closeEvent(QCloseEvent *event)
         return;
     }
     saveWindowSettings();
+    syncCompleterTexts();
     QMainWindow::closeEvent(event);
 }

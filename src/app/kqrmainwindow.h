@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/documenthost.h"
+#include "text/exchange/completerexchange.h"
 #include "ui_kqrmainwindow.h"
 
 #include <QList>
@@ -12,6 +13,7 @@
 
 class KQRDocument;
 class KQRLanguageWidget;
+class KQRSqlTableModel;
 class KQRProjectDataWidget;
 class KQRTipsWidget;
 class QDockWidget;
@@ -81,6 +83,18 @@ public:
     // switch command names its state and the fields check their text again.
     void spellCheckerChanged();
 
+    // Completion lists: every list gets its table and column ids; the exchange file with
+    // the mobile app is merged, made and removed.
+    void initCompleters4Sync();
+    void initCompleter4Sync(int registerIndex, KQRSqlTableModel *model, const QString &field,
+                            bool rewriteRegisterIndex);
+    bool syncCompleterTexts();
+    bool createCompleterXMLFile();
+    bool deleteCompleterXMLFile();
+    CompleterExchange completerExchange;
+    // Live completers read their lists again (after the list editor or an import).
+    void refreshCompleters();
+
 signals:
     void rehighlightAllSpellCheckerWidgets();
     void signal_startSpellCheckerDialog();
@@ -128,6 +142,7 @@ private slots:
     void on_actionObstructionListPDF_triggered();
     void on_actionDelayList_triggered();
     void on_actionDelayListPDF_triggered();
+    void on_actionVorschlagtexte_triggered();
     void on_actionTimeRecording_triggered();
     void on_actionTimeRecordingPDF_triggered();
 

@@ -46,6 +46,7 @@ int KQRMainWindow::openDocument(const QString &requested, bool noRecent, bool fo
     if (!noRecent)
         addRecentFile(document->getFilepath());
     fileSizeCheck();
+    syncCompleterTexts();
     return 0;
 }
 
@@ -62,6 +63,7 @@ bool KQRMainWindow::createDocument()
         return false;
     }
     setSyncActions(false);
+    syncCompleterTexts();
     return true;
 }
 

@@ -91,6 +91,7 @@ int KQRMainWindow::saveDocument(bool saveAs, bool byCommand)
     afterSave(row);
     if (resetSyncActions)
         setSyncActions(false);
+    syncCompleterTexts();
     return 0;
 }
 

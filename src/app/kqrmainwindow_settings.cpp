@@ -40,6 +40,8 @@ void KQRMainWindow::on_actionExportImportSettings_triggered()
 void KQRMainWindow::slotSettingsImported()
 {
     KQRCompanyFormat::readSettings();
+    initCompleters4Sync();
+    refreshCompleters();
     importedSettings = true;
 }
 

@@ -1,7 +1,7 @@
 #include "text/kqrcompleter.h"
 
 #include "document/completerstore.h"
-#include "text/completereditor.h"
+#include "text/editor/completereditor.h"
 #include "text/kqrcompleterlineedit.h"
 #include "text/kqrcompletertextedit.h"
 

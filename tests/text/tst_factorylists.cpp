@@ -1,7 +1,7 @@
 #include "document/completerstore.h"
 #include "document/completiondefaults.h"
 #include "testenv.h"
-#include "text/completereditor.h"
+#include "text/editor/completereditor.h"
 #include "textfixture.h"
 
 #include <QTest>

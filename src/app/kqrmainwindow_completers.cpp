@@ -1,0 +1,115 @@
+// Completion lists: the editor command, ids for the exchange with the mobile app, and the
+// exchange file itself after open, save, new and close.
+#include "app/kqrmainwindow.h"
+
+#include "document/kqrsqltablemodel.h"
+#include "text/editor/completereditor.h"
+#include "text/kqrcompleter.h"
+#include "text/kqrcompleterlineedit.h"
+
+#include <QHash>
+#include <QMetaObject>
+
+namespace
+{
+struct SyncFields {
+    int registerIndex;
+    bool rewrite;
+    QStringList fields;
+};
+
+const QHash<int, SyncFields> &syncFieldTable()
+{
+    static const QHash<int, SyncFields> table = {
+        {0, {1, false, {"comment"}}},
+        {1, {2, false, {"description"}}},
+        {2, {2, false, {"description"}}},
+        {3, {2, false, {"description", "roomname", "roombook_number"}}},
+        {4, {0, false, {"description"}}},
+        {5, {0, false, {"comment"}}},
+        {6, {2, false, {"comment"}}},
+        {7, {2, false, {"comment"}}},
+        {8, {3, true, {"description"}}},
+        {9, {4, true, {"description"}}},
+        {10, {3, true, {"description", "location", "kks"}}},
+        {11, {5, false, {"workflow", "material", "unit", "note", "conditions", "process"}}},
+        {12, {6, false, {"comment", "deliveryindex", "deliverynumber"}}},
+        {19, {1, false, {"comment"}}},
+        {20, {4, true, {"description"}}},
+        {21, {2, false, {"description"}}},
+        {23, {1, false, {"person_type"}}},
+        {24, {7, false, {"operating_zone", "equipment", "comment", "downtime_reasons"}}},
+        {25, {3, true, {"comment"}}},
+        {26, {5, false, {"comment"}}},
+    };
+    return table;
+}
+} // namespace
+
+void KQRMainWindow::on_actionVorschlagtexte_triggered()
+{
+    CompleterEditor dialog(this);
+    dialog.setObjectName(QStringLiteral("completerEditor"));
+    for (KQRCompleter *c : findChildren<KQRCompleter *>())
+        c->writeSettings(true);
+    if (dialog.exec() == QDialog::Accepted)
+        refreshCompleters();
+}
+
+void KQRMainWindow::refreshCompleters()
+{
+    for (KQRCompleterLineEdit *e : findChildren<KQRCompleterLineEdit *>())
+        e->createCompleter();
+    for (KQRCompleter *c : findChildren<KQRCompleter *>())
+        c->updateStatus();
+}
+
+void KQRMainWindow::initCompleter4Sync(int registerIndex, KQRSqlTableModel *model, const QString &field,
+                                       bool rewriteRegisterIndex)
+{
+    const int column = model->fieldIndex(field);
+    KQRCompleter completer(registerIndex, model->objectName(), int(model->getTableType()),
+                           model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString(), column);
+    completer.readSettings();
+    if (!completer.hasStoredTableId || !completer.hasStoredColumnId)
+        completer.writeSettings(false);
+    if (rewriteRegisterIndex)
+        completer.resetCompleterRegIdx(registerIndex);
+}
+
+void KQRMainWindow::initCompleters4Sync()
+{
+    for (KQRCompleter *c : findChildren<KQRCompleter *>()) {
+        if (c->registerIndex() == 3 && c->tableId == 14 && (c->columnId == 6 || c->columnId == 9))
+            c->resetCompleterRegIdx(4);
+        else if (c->registerIndex() == 4 && c->tableId == 14 && c->columnId == 7)
+            c->resetCompleterRegIdx(3);
+        c->readSettings();
+        if (!c->hasStoredTableId)
+            c->writeSettings(false);
+    }
+    const auto &table = syncFieldTable();
+    for (KQRSqlTableModel *model : findChildren<KQRSqlTableModel *>()) {
+        const auto it = table.constFind(int(model->getTableType()));
+        if (it == table.constEnd())
+            continue;
+        for (const QString &field : it->fields)
+            initCompleter4Sync(it->registerIndex, model, field, it->rewrite);
+    }
+}
+
+bool KQRMainWindow::syncCompleterTexts()
+{
+    completerExchange.messageParent = this;
+    return completerExchange.syncCompleterTexts();
+}
+
+bool KQRMainWindow::createCompleterXMLFile()
+{
+    return completerExchange.createCompleterXMLFile();
+}
+
+bool KQRMainWindow::deleteCompleterXMLFile()
+{
+    return completerExchange.deleteCompleterXMLFile();
+}

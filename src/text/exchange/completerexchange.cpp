@@ -1,0 +1,406 @@
+#include "text/exchange/completerexchange.h"
+
+#include "document/completerstore.h"
+#include "platform/prompter.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+QString importSettingsFromXMLFileErrorString;
+
+namespace
+{
+struct Language {
+    int number;
+    const char *name;
+};
+// The user-defined languages 53 to 55 stay on the desktop.
+const Language Languages[] = {{31, "English"}, {36, "Finnish"},  {42, "German"},  {43, "Greek"},
+                              {51, "USA"},     {95, "Romanian"}, {96, "Russian"}, {111, "Spanish"}};
+
+const QString ValuesInfix = QStringLiteral("/values/");
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("KQRMainWindow", text);
+}
+
+// Highest element number of the array "values" in the settings' current group.
+int presentElements(QSettings &settings)
+{
+    settings.beginGroup(QStringLiteral("values"));
+    int highest = 0;
+    for (const QString &g : settings.childGroups())
+        highest = qMax(highest, g.toInt());
+    settings.endGroup();
+    return highest;
+}
+
+// A list as its size says, never beyond the elements present: sizes may come from outside.
+QStringList readList(QSettings &settings, const QString &group)
+{
+    settings.beginGroup(group);
+    const int size =
+        qBound(0, settings.value(QStringLiteral("values/size"), 0).toInt(), presentElements(settings));
+    QStringList list;
+    settings.beginReadArray(QStringLiteral("values"));
+    for (int i = 0; i < size; ++i) {
+        settings.setArrayIndex(i);
+        list << settings.value(QStringLiteral("centry")).toString();
+    }
+    settings.endArray();
+    settings.endGroup();
+    return list;
+}
+
+void writeList(QSettings &settings, const QString &group, const QStringList &list)
+{
+    settings.beginGroup(group);
+    settings.remove(QStringLiteral("values"));
+    settings.beginWriteArray(QStringLiteral("values"), list.size());
+    for (int i = 0; i < list.size(); ++i) {
+        settings.setArrayIndex(i);
+        settings.setValue(QStringLiteral("centry"), list.at(i));
+    }
+    settings.endArray();
+    settings.endGroup();
+}
+
+// The list group of a key inside an array "values", empty for other keys.
+QString listGroupOf(const QString &key)
+{
+    const int at = key.indexOf(ValuesInfix);
+    return at < 0 ? QString() : key.left(at);
+}
+
+// Whether key is an element of a list beyond its size: left over from a longer list.
+bool isStaleElement(const QString &key, QSettings &group, QHash<QString, int> &sizes)
+{
+    const QString list = listGroupOf(key);
+    if (list.isEmpty())
+        return false;
+    const QStringList rest = key.mid(list.size() + ValuesInfix.size()).split(QLatin1Char('/'));
+    bool isNumber = false;
+    const int element = rest.value(0).toInt(&isNumber);
+    if (!isNumber)
+        return false;
+    if (!sizes.contains(list))
+        sizes.insert(list, group.value(list + QStringLiteral("/values/size"), 0).toInt());
+    return element > sizes.value(list);
+}
+
+// The settings class keeps files it has read in a cache and would not report a damaged file a
+// second time: each check parses the file itself. A missing file is no error.
+bool parsesCleanly(const QString &path)
+{
+    importSettingsFromXMLFileErrorString.clear();
+    QFile file(path);
+    if (!file.exists())
+        return true;
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QSettings::SettingsMap map;
+    return readXmlFile(file, map);
+}
+} // namespace
+
+// ---------------------------------------------------------------- file format
+
+QString CompleterExchange::keyToXml(const QString &part)
+{
+    QString p = part;
+    bool isNumber = false;
+    p.toLongLong(&isNumber);
+    if (isNumber)
+        p.prepend(QStringLiteral("value_"));
+    if (p == QStringLiteral("Equipo, máquina"))
+        p = QStringLiteral("Equipo_máquina");
+    else if (p == QStringLiteral("Nº índice"))
+        p = QStringLiteral("No_índice");
+    p.replace(QLatin1Char(' '), QLatin1Char('_'));
+    return p;
+}
+
+QString CompleterExchange::keyFromXml(const QStringList &elements)
+{
+    QStringList parts;
+    for (QString e : elements) {
+        e.remove(QStringLiteral("value_"));
+        e.replace(QStringLiteral("No_índice"), QStringLiteral("Nº índice"));
+        e.replace(QStringLiteral("Equipo_máquina"), QStringLiteral("Equipo, máquina"));
+        parts << e;
+    }
+    return parts.join(QLatin1Char('/')).replace(QLatin1Char('_'), QLatin1Char(' '));
+}
+
+bool writeXmlFile(QIODevice &device, const QSettings::SettingsMap &map)
+{
+    QXmlStreamWriter xml(&device);
+    xml.setAutoFormatting(true);
+    xml.writeStartDocument();
+    xml.writeStartElement(QStringLiteral("Settings"));
+    QStringList previous;
+    for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
+        QStringList parts;
+        for (const QString &p : it.key().split(QLatin1Char('/')))
+            parts << CompleterExchange::keyToXml(p);
+        int common = 0;
+        while (common < parts.size() && common < previous.size() && parts.at(common) == previous.at(common))
+            ++common;
+        for (int i = previous.size(); i > common; --i)
+            xml.writeEndElement();
+        for (int i = common; i < parts.size(); ++i)
+            xml.writeStartElement(parts.at(i));
+        xml.writeCharacters(it.value().toString());
+        previous = parts;
+    }
+    for (int i = 0; i < previous.size(); ++i)
+        xml.writeEndElement();
+    xml.writeEndElement();
+    xml.writeEndDocument();
+    return !xml.hasError();
+}
+
+bool readXmlFile(QIODevice &device, QSettings::SettingsMap &map)
+{
+    importSettingsFromXMLFileErrorString.clear();
+    QXmlStreamReader xml(&device);
+    QStringList path;
+    QString text;
+    while (!xml.atEnd() && !xml.hasError()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::StartElement:
+            text.clear();
+            if (xml.name() != QLatin1String("Settings"))
+                path << xml.name().toString();
+            break;
+        case QXmlStreamReader::EndElement:
+            text.clear();
+            if (!path.isEmpty() && xml.name() != QLatin1String("Settings"))
+                path.removeLast();
+            break;
+        case QXmlStreamReader::Characters:
+            // Text may come in pieces (around entities): the whole text counts.
+            text += xml.text();
+            if (!text.trimmed().isEmpty() && !path.isEmpty())
+                map.insert(CompleterExchange::keyFromXml(path), text);
+            break;
+        default:
+            break;
+        }
+    }
+    if (xml.hasError()) {
+        importSettingsFromXMLFileErrorString =
+            xml.errorString() + QStringLiteral(" at line ") + QString::number(xml.lineNumber());
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- CompleterExchange
+
+const QString CompleterExchange::lastSyncSettingsKey = QStringLiteral("syncCompleter/lastSyncCompleter");
+const QString CompleterExchange::appSubfolder = QStringLiteral("Apps/Quelmar");
+const QString CompleterExchange::fileName = QStringLiteral("Completer.xml");
+
+CompleterExchange::CompleterExchange()
+{
+    dropboxFolder = [] { return QString::fromLocal8Bit(qgetenv("WERKOLOG_DROPBOX_DIR")); };
+    hasSyncedDocuments = [] {
+        QSettings settings;
+        settings.beginGroup(QStringLiteral("syncFileList"));
+        return !settings.childGroups().isEmpty() || !settings.childKeys().isEmpty();
+    };
+}
+
+QSettings::Format CompleterExchange::xmlFormat()
+{
+    static const QSettings::Format format =
+        QSettings::registerFormat(QStringLiteral("xml"), readXmlFile, writeXmlFile, Qt::CaseSensitive);
+    return format;
+}
+
+QString CompleterExchange::languageName(int language)
+{
+    for (const Language &l : Languages)
+        if (l.number == language)
+            return QLatin1String(l.name);
+    return QString();
+}
+
+QList<int> CompleterExchange::exchangedLanguages()
+{
+    QList<int> list;
+    for (const Language &l : Languages)
+        list << l.number;
+    return list;
+}
+
+QString CompleterExchange::filePath(const QString &folder)
+{
+    return folder + QLatin1Char('/') + fileName;
+}
+
+QString CompleterExchange::appFolder() const
+{
+    const QString dropbox = dropboxFolder ? dropboxFolder() : QString();
+    if (dropbox.isEmpty())
+        return QString();
+    const QString app = dropbox + QLatin1Char('/') + appSubfolder;
+    return QFileInfo(app).isDir() ? app : QString();
+}
+
+bool CompleterExchange::exportSettings2XML(const QString &folder)
+{
+    if (folder.isEmpty())
+        return false;
+    const QString path = filePath(folder);
+    // A damaged file is replaced whole; the settings class would not write over it.
+    if (!parsesCleanly(path))
+        QFile::remove(path);
+    QSettings xml(path, xmlFormat());
+    xml.setFallbacksEnabled(false);
+    xml.clear();
+    QSettings native;
+    for (const Language &l : Languages) {
+        native.beginGroup(QStringLiteral("completer_%1").arg(l.number));
+        const QStringList keys = native.allKeys();
+        QHash<QString, int> sizes;
+        for (const QString &key : keys) {
+            if (isStaleElement(key, native, sizes))
+                continue;
+            xml.setValue(QLatin1String(l.name) + QLatin1Char('/') + key, native.value(key));
+        }
+        native.endGroup();
+    }
+    xml.sync();
+    if (xml.status() != QSettings::NoError)
+        return false;
+    saveCompleterSyncModifiedDate(QFileInfo(path).lastModified());
+    return true;
+}
+
+bool CompleterExchange::importSettingsFromXML(const QString &folder)
+{
+    if (folder.isEmpty())
+        return false;
+    const QString path = filePath(folder);
+    if (!parsesCleanly(path)) {
+        Prompter::critical(
+            messageParent, tr("Fehler bei Synchronisation der Autovervollständigen-Texte"),
+            tr("Fehler beim Lesen der Austausch-Datei für Autovervollständigen-Texte\n%1:\n%2\n\n"
+               "Die Autovervollständigen-Texte konnten nicht synchronisiert werden.")
+                .arg(QDir::toNativeSeparators(path), importSettingsFromXMLFileErrorString));
+        return false;
+    }
+
+    QSettings xml(path, xmlFormat());
+    xml.setFallbacksEnabled(false);
+    QSettings native;
+    for (const Language &l : Languages) {
+        xml.beginGroup(QLatin1String(l.name));
+        const QStringList keys = xml.allKeys();
+        if (keys.isEmpty()) {
+            xml.endGroup();
+            continue;
+        }
+        native.beginGroup(QStringLiteral("completer_%1").arg(l.number));
+        QStringList lists;
+        for (const QString &key : keys) {
+            const QString list = listGroupOf(key);
+            if (!list.isEmpty()) {
+                if (!lists.contains(list))
+                    lists << list;
+                continue;
+            }
+            const QVariant value = xml.value(key);
+            if (!native.contains(key) || native.value(key).toString() != value.toString())
+                native.setValue(key, value);
+        }
+        // Whole lists, so left-over elements of the file never reach the desktop's entries.
+        for (const QString &list : qAsConst(lists)) {
+            QStringList desktop = readList(native, list);
+            bool added = false;
+            for (const QString &entry : readList(xml, list)) {
+                if (!desktop.contains(entry)) {
+                    desktop << entry;
+                    added = true;
+                }
+            }
+            const QString sizeKey = list + QStringLiteral("/values/size");
+            if (added)
+                writeList(native, list, desktop);
+            else if (xml.value(sizeKey).toString() == QStringLiteral("0") && !native.contains(sizeKey))
+                native.setValue(sizeKey, 0);
+        }
+        native.endGroup();
+        xml.endGroup();
+    }
+    native.sync();
+    saveCompleterSyncModifiedDate(QFileInfo(path).lastModified());
+    return true;
+}
+
+void CompleterExchange::saveCompleterSyncModifiedDate(const QDateTime &time)
+{
+    QSettings().setValue(lastSyncSettingsKey, time);
+}
+
+QDateTime CompleterExchange::readCompleterSyncModifiedDate()
+{
+    return QSettings().value(lastSyncSettingsKey).toDateTime();
+}
+
+bool CompleterExchange::createCompleterXMLFile()
+{
+    const QString app = appFolder();
+    if (app.isEmpty() || QFileInfo::exists(filePath(app)))
+        return false;
+    return exportSettings2XML(app);
+}
+
+bool CompleterExchange::deleteCompleterXMLFile()
+{
+    const QString dropbox = dropboxFolder ? dropboxFolder() : QString();
+    if (dropbox.isEmpty())
+        return false;
+    if (!QFile::remove(filePath(dropbox + QLatin1Char('/') + appSubfolder)))
+        return false;
+    QSettings().remove(lastSyncSettingsKey);
+    return true;
+}
+
+bool CompleterExchange::syncCompleterTexts()
+{
+    if (hasSyncedDocuments && !hasSyncedDocuments())
+        return true;
+    const QString app = appFolder();
+    if (app.isEmpty())
+        return false;
+    const QString path = filePath(app);
+    auto exportAndClear = [&] {
+        const bool ok = exportSettings2XML(app);
+        if (ok)
+            completer_modified = false;
+        return ok;
+    };
+    if (!QFileInfo::exists(path))
+        return exportAndClear();
+    const QDateTime stored = readCompleterSyncModifiedDate();
+    if (!stored.isValid())
+        return importSettingsFromXML(app);
+    const bool fileNewer = stored < QFileInfo(path).lastModified();
+    if (fileNewer) {
+        if (!importSettingsFromXML(app))
+            return false;
+        return exportAndClear();
+    }
+    if (completer_modified)
+        return exportAndClear();
+    return true;
+}

@@ -1,0 +1,3 @@
+#include "text/registernames.h"
+
+QStringList _registerNames;
