@@ -53,6 +53,10 @@ KQRMainWindow::KQRMainWindow(QWidget *parent, Qt::WindowFlags flags) : QMainWind
     connect(document, &KQRDocument::checkForSubmit, this, &KQRMainWindow::slotCheckForSubmit);
     CompleterEditor::initCompleters4SyncHook = [this] { initCompleters4Sync(); };
     connectProjectDataWidget();
+    connect(document, &KQRDocument::documentOpened, ui.widgetEntry, &KQREntryWidget::slotDocumentOpened);
+    connect(document, &KQRDocument::documentClosed, ui.widgetEntry, &KQREntryWidget::slotDocumentClosed);
+    connect(this, &KQRMainWindow::rehighlightAllSpellCheckerWidgets, ui.widgetEntry,
+            &KQREntryWidget::slot_rehighlight);
     createDocument();
     initCompleters4Sync();
 
@@ -113,12 +117,17 @@ void KQRMainWindow::slotDocumentClosed(KQRDocument *)
 
 void KQRMainWindow::slotCheckForSubmit()
 {
-    // The report editor commits its pending edits here once it is part of the build.
+    commitReport();
+}
+
+bool KQRMainWindow::commitReport()
+{
+    return ui.widgetEntry->actionAskForSubmit();
 }
 
 int KQRMainWindow::getCurrentWidgetEntryRow() const
 {
-    return -1;
+    return ui.widgetEntry->currentRow();
 }
 
 void KQRMainWindow::updateStatusBar()

@@ -106,6 +106,9 @@ public slots:
     void slotDocumentOpened(KQRDocument *document);
     void slotDocumentClosed(KQRDocument *document);
     void slotCheckForSubmit();
+    // Lets the report editor store its pending edits; false when the database refused them
+    // (the editor has shown why and keeps them).
+    bool commitReport();
 
 private slots:
     // Commands (connected by name through the form).
@@ -146,6 +149,19 @@ private slots:
     void on_actionTimeRecording_triggered();
     void on_actionTimeRecordingPDF_triggered();
 
+    // Report commands of the menu "Baubericht" and the report editor's requests.
+    void on_actionEntryNew_triggered();
+    void on_actionEntryInsert_triggered();
+    void on_actionEntryCopy_triggered();
+    void on_actionEntryDelete_triggered();
+    void on_actionEntryAlterNumber_triggered();
+    void on_actionEntryGotoFirst_triggered();
+    void on_actionEntryGotoPrevious_triggered();
+    void on_actionEntryGotoNext_triggered();
+    void on_actionEntryGotoLast_triggered();
+    void on_widgetEntry_doOpenHelp(int page);
+    void on_widgetEntry_currentRowChanged(int) {}
+
     void slot_dockEntryListViewActionTriggered(bool shown);
     void slot_dockEntryListCloseButtonClicked();
     void slot_dockEntryDateViewActionTriggered(bool shown);
@@ -167,6 +183,8 @@ protected:
 private:
     // The list commands: the list dialog of the type for the current report.
     void runListCommand(int listType, bool pdf);
+    // A document is open and the report editor stored its pending edits.
+    bool reportCommandReady();
     // Lets the list commands ask for the report being edited.
     void fillListCommandSeam();
     void adjustForm();

@@ -15,7 +15,9 @@ int KQRMainWindow::saveDocument(bool saveAs, bool byCommand)
 {
     if (!document || !document->isStateValid())
         return 0;
-    slotCheckForSubmit();
+    // Edits the database refused stay in the editor; the save would fail on them as well.
+    if (!commitReport())
+        return 1;
     const QString oldPath = document->getFilepath();
     const bool readOnly = !saveAs && !oldPath.isEmpty() && !QFileInfo(oldPath).isWritable();
     const QString nativeOld = QDir::toNativeSeparators(oldPath);
@@ -108,6 +110,8 @@ void KQRMainWindow::renumberReports()
 void KQRMainWindow::afterSave(int row)
 {
     renumberReports();
+    // The save closed and reopened the document; the editor shows the same report again.
+    ui.widgetEntry->actionGoto(row, -1);
     WkEventsController::instance()->send_event(WkEventsController::SetCurrentRow, row);
     renumberReports();
     doc_modified = false;

@@ -387,11 +387,11 @@ void TestMainWindow::commandsWithoutTheirPartAreDisabled()
           w.ui.actionViewStatusbar, w.ui.actionViewEntryList, w.ui.actionEntrySearchByDate,
           w.ui.actionCompactDB, w.ui.actionExportMasterData, w.ui.actionFileSizeWarning,
           w.ui.actionNumberOfBackups, w.ui.actionMangelListePDF, w.ui.actionSettingsProjectData,
-          w.ui.actionEntryImportTextCompany})
+          w.ui.actionEntryImportTextCompany, w.ui.actionEntryNew})
         QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
     // ...those of parts not in this build stay disabled, the synchronisation pair included.
     for (QAction *a : {w.ui.actionFilePrintCurEntry, w.ui.actionFilePrintCompanyList,
-                       w.ui.actionFotos_verkleinern, w.ui.actionEntryNew, w.ui.actionDirectiveListPDF,
+                       w.ui.actionFotos_verkleinern, w.ui.actionEntrySendAsEmail, w.ui.actionDirectiveListPDF,
                        w.ui.actionStartDropboxSync, w.ui.actionStopDropboxSync})
         QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
     w.setSyncActions(false);

@@ -359,6 +359,7 @@ void TestListDialog::listCommands()
         QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
 
     // No report in the editor: nothing opens.
+    w.ui.widgetEntry->actionGoto(-1, -1);
     w.ui.actionObstructionListPDF->trigger();
     QVERIFY(!QApplication::activeModalWidget());
 

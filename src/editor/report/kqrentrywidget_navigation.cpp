@@ -1,0 +1,348 @@
+// Making a report current, moving between reports, committing or discarding edits, finishing.
+#include "editor/report/kqrentrywidget.h"
+
+#include "document/documenthost.h"
+#include "document/kqrdocument.h"
+#include "document/kqrsqltablemodel.h"
+#include "document/sqlerrorreport.h"
+#include "editor/report/kqrdatawidgetmapper.h"
+#include "platform/prompter.h"
+#include "printing/wkeventscontroller.h"
+
+namespace
+{
+using W = KQRTableView;
+struct ColumnRule {
+    const char *field;
+    W::COLUMNWIDTH_TYPE type;
+    int value;
+};
+constexpr W::COLUMNWIDTH_TYPE Px = W::COLUMNWIDTH_PIXEL;
+constexpr W::COLUMNWIDTH_TYPE Pc = W::COLUMNWIDTH_PERCENT;
+
+// Visible columns of each section view, in section order.
+const QList<QList<ColumnRule>> &columnLayouts()
+{
+    static const QList<QList<ColumnRule>> layouts = {
+        {{"company_id", Pc, 50}, {"comment", Pc, 50}},
+        {{"company_id", Pc, 30},
+         {"comment", Pc, 30},
+         {"person_count", Px, 34},
+         {"person_type", Pc, 40},
+         {"man_hours", Px, 70}},
+        {{"description", Pc, 37}, {"company_id", Pc, 37}, {"date", Pc, 16}},
+        {{"description", Pc, 37}, {"company_id", Pc, 37}, {"date", Pc, 16}},
+        {{"roomname", Pc, 15},
+         {"roombook_number", Pc, 15},
+         {"description", Pc, 40},
+         {"company_id", Pc, 30},
+         {"date", Px, 70},
+         {"image_cnt", Px, 40}},
+        {{"description", Pc, 50}, {"company_id", Pc, 50}},
+        {{"description", Pc, 50}, {"company_id", Pc, 50}},
+        {{"description", Pc, 50}, {"company_id", Pc, 50}},
+        {{"description", Pc, 18},
+         {"timefrom", Pc, 14},
+         {"timeto", Pc, 14},
+         {"location", Pc, 18},
+         {"kks", Pc, 18},
+         {"company_id", Pc, 18}},
+        {{"company_id", Pc, 17},
+         {"material", Pc, 21},
+         {"quantity", Px, 60},
+         {"unit", Px, 60},
+         {"process", Pc, 12},
+         {"note", Pc, 14},
+         {"material_temperature", Px, 35},
+         {"conditions", Pc, 12},
+         {"workflow", Pc, 12},
+         {"document", Pc, 12}},
+        {{"deliverynumber", Pc, 10},
+         {"deliveryindex", Pc, 10},
+         {"deliverydate", Pc, 20},
+         {"company_id", Pc, 20},
+         {"comment", Pc, 20},
+         {"document", Pc, 20}},
+        {{"description", Pc, 42}, {"company_id", Pc, 42}, {"time", Pc, 16}},
+        {{"description", Pc, 50}, {"company_id", Pc, 50}},
+        {{"equipment", Pc, 20},
+         {"operating_zone", Pc, 21},
+         {"company_id", Pc, 20},
+         {"entry_time", Px, 55},
+         {"exit_time", Px, 55},
+         {"operating_time", Px, 65},
+         {"downtime", Px, 65},
+         {"downtime_reasons", Pc, 22},
+         {"comment", Pc, 17}},
+    };
+    return layouts;
+}
+} // namespace
+
+int KQREntryWidget::rowCount()
+{
+    if (!document || !document->modelEntryAll())
+        return 0;
+    KQRSqlTableModel *all = document->modelEntryAll();
+    all->fetch_all();
+    return all->rowCount();
+}
+
+QList<KQRSqlTableModel *> KQREntryWidget::sectionModels(int entryId)
+{
+    QList<KQRSqlTableModel *> models;
+    for (const Section &section : qAsConst(section_list))
+        models << (document->*(section.model))(entryId);
+    return models;
+}
+
+void KQREntryWidget::layoutViews()
+{
+    const QList<QList<ColumnRule>> &layouts = columnLayouts();
+    for (int i = 0; i < section_list.size(); ++i) {
+        KQRTableView *view = section_list[i].view;
+        view->setAllColumnsHidden();
+        for (const ColumnRule &rule : layouts.at(i)) {
+            const QString field = QString::fromLatin1(rule.field);
+            view->setColumnHidden(field, false);
+            view->setColumnWidth(field, rule.type, rule.value);
+        }
+        view->resizeColumns();
+        view->setSortingEnabled(false);
+    }
+}
+
+void KQREntryWidget::actionGoto(int row, int tab)
+{
+    const bool modifiedBefore = doc_modified;
+    for (const QMetaObject::Connection &connection : qAsConst(bound_connections))
+        disconnect(connection);
+    bound_connections.clear();
+    const int leftId = currentEntryId();
+    if (current_row != -1)
+        actionRevert();
+
+    current_row = -1;
+    if (row >= 0 && row < rowCount())
+        current_row = row;
+
+    const int id = currentEntryId();
+    if (current_row == -1 || !mapper) {
+        current_row = -1;
+        for (const Section &section : qAsConst(section_list))
+            section.view->setModel(nullptr);
+        if (mapper)
+            mapper->setCurrentRow(-1);
+    } else {
+        mapper->setCurrentRow(current_row);
+        const QList<KQRSqlTableModel *> models = sectionModels(id);
+        for (int i = 0; i < section_list.size(); ++i)
+            section_list[i].view->setModel(models.at(i));
+        for (const Section &section : qAsConst(section_list))
+            section.view->setSaveMetricsFlag(false);
+        layoutViews();
+        KQRSqlTableModel *all = document->modelEntryAll();
+        bound_connections << connect(all, &QAbstractItemModel::dataChanged, this,
+                                     &KQREntryWidget::dataChangedHandler);
+        for (int i = 0; i < models.size(); ++i) {
+            bound_connections << connect(models[i], &QAbstractItemModel::dataChanged, this,
+                                         &KQREntryWidget::dataChangedHandler);
+            // Appending or removing rows changes the report just as an edit does.
+            bound_connections << connect(models[i], &QAbstractItemModel::rowsInserted, this,
+                                         [this] { pending_edits = true; });
+            bound_connections << connect(models[i], &QAbstractItemModel::rowsRemoved, this,
+                                         [this] { pending_edits = true; });
+            bound_connections << connect(models[i],
+                                         qOverload<const QModelIndex &>(&KQRSqlTableModel::setItemFocus),
+                                         section_list[i].view, &QAbstractItemView::setCurrentIndex);
+        }
+        if (tab >= 1 && tab <= 7)
+            form.tabWidget->setCurrentIndex(tab - 1);
+    }
+
+    pending_edits = false;
+    updateGui();
+    emit currentRowChanged(current_row);
+    doc_modified = modifiedBefore;
+
+    // A report left behind keeps about half a megabyte of models; let them go.
+    if (leftId >= 0 && leftId != id && document)
+        document->releaseEntryModels(leftId);
+}
+
+void KQREntryWidget::gotoAndAnnounce(int row)
+{
+    actionGoto(row, -1);
+    if (current_row >= 0)
+        WkEventsController::instance()->send_event(WkEventsController::SetCurrentRow, current_row);
+}
+
+void KQREntryWidget::actionToFirst()
+{
+    const int n = rowCount();
+    if (n == 0)
+        return actionGoto(-1, -1);
+    gotoAndAnnounce(0);
+}
+
+void KQREntryWidget::actionToLast()
+{
+    const int n = rowCount();
+    if (n == 0)
+        return actionGoto(-1, -1);
+    gotoAndAnnounce(n - 1);
+}
+
+void KQREntryWidget::actionToNext()
+{
+    const int n = rowCount();
+    if (n == 0)
+        return actionGoto(-1, -1);
+    gotoAndAnnounce(current_row < 0 ? 0 : qMin(current_row + 1, n - 1));
+}
+
+void KQREntryWidget::actionToPrevious()
+{
+    const int n = rowCount();
+    if (n == 0)
+        return actionGoto(-1, -1);
+    gotoAndAnnounce(current_row < 0 ? 0 : qMax(current_row - 1, 0));
+}
+
+bool KQREntryWidget::actionGotoDate(const QDate &date)
+{
+    const int n = rowCount();
+    for (int row = 0; row < n; ++row) {
+        if (document->modelEntryAll()->data(row, QStringLiteral("inspection_date"), Qt::EditRole).toDate() ==
+            date) {
+            gotoAndAnnounce(row);
+            return true;
+        }
+    }
+    return false;
+}
+
+int KQREntryWidget::findNumber(const QString &number)
+{
+    const int n = rowCount();
+    for (int row = 0; row < n; ++row) {
+        if (document->entryNumberString(row) == number)
+            return row;
+    }
+    return -1;
+}
+
+bool KQREntryWidget::actionGotoNumber(const QString &number)
+{
+    const int row = findNumber(number);
+    if (row < 0)
+        return false;
+    gotoAndAnnounce(row);
+    return true;
+}
+
+void KQREntryWidget::goto_record(int row)
+{
+    if (pending_edits && !actionAskForSubmit())
+        return;
+    actionGoto(row, -1);
+}
+
+bool KQREntryWidget::is_not_first() const
+{
+    return current_row > 0;
+}
+
+bool KQREntryWidget::is_not_last() const
+{
+    auto *self = const_cast<KQREntryWidget *>(this);
+    return document && current_row >= 0 && current_row < self->rowCount() - 1;
+}
+
+bool KQREntryWidget::submitModel(KQRSqlTableModel *model, const char *where)
+{
+    if (!model->isDirty() || model->submitAll())
+        return true;
+    SqlErrorReport::showFailure(model->lastError(), QStringLiteral("KQREntryWidget"),
+                                QString::fromLatin1(where));
+    return false;
+}
+
+bool KQREntryWidget::actionSubmit()
+{
+    if (!mapper || !document)
+        return true;
+    mapper->submit();
+    const int id = currentEntryId();
+    // A refused write keeps every edit pending and the report shown, so nothing is lost.
+    if (!submitModel(document->modelEntryAll(), "actionSubmit"))
+        return false;
+    if (id >= 0) {
+        for (KQRSqlTableModel *model : sectionModels(id)) {
+            if (!submitModel(model, "actionSubmit"))
+                return false;
+        }
+    }
+    mapper->setCurrentRow(current_row);
+    pending_edits = false;
+    updateGui();
+    return true;
+}
+
+bool KQREntryWidget::actionAskForSubmit()
+{
+    if (!mapper || !document || current_row < 0)
+        return true;
+    setFocus(Qt::OtherFocusReason);
+    if (!pending_edits)
+        return true;
+    return actionSubmit();
+}
+
+void KQREntryWidget::actionRevert()
+{
+    if (!document)
+        return;
+    const int id = currentEntryId();
+    if (id >= 0) {
+        for (KQRSqlTableModel *model : sectionModels(id))
+            model->revertAll();
+    }
+    document->modelEntryAll()->revertAll();
+    if (mapper)
+        mapper->setCurrentRow(current_row);
+    pending_edits = false;
+    updateGui();
+}
+
+void KQREntryWidget::on_pushButtonRevert_clicked()
+{
+    if (Prompter::question(this, tr("Änderungen verwerfen"),
+                           tr("Möchten Sie die Änderungen tatsächlich verwerfen?"),
+                           QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton) != QMessageBox::No)
+        actionRevert();
+}
+
+void KQREntryWidget::on_pushButtonFinish_clicked()
+{
+    // Finishing needs a report that is still a draft; locking twice would take the company
+    // snapshot again.
+    if (!document || current_row < 0)
+        return;
+    if (document->modelEntryAll()->data(current_row, QStringLiteral("locked"), Qt::EditRole).toBool())
+        return;
+    if (!actionAskForSubmit())
+        return;
+    const int row = current_row;
+    if (Prompter::question(this, tr("Bericht abschließen"),
+                           tr("Wenn Sie den Bericht abschließen, können Sie keine Änderungen mehr daran "
+                              "vornehmen. Fortsetzen?"),
+                           QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton) == QMessageBox::No)
+        return;
+    if (document->lockEntry(row, true)) {
+        // The submit re-read the model without a change notification for the row.
+        mapper->setCurrentRow(current_row);
+        pending_edits = false;
+        updateGui();
+    }
+}
