@@ -67,6 +67,7 @@ private slots:
     void printout();
     void rowsMoveWholeUnderTheTitle();
     void companyCellOverPages();
+    void emptyReportWhenAsked();
     void wideColumnsDoNotOverlap();
     void emptySelection();
     void unwritablePdf();
@@ -441,6 +442,19 @@ void TestHours::companyCellOverPages()
     const QString second = texts.at(1);
     QVERIFY(second.indexOf(QStringLiteral("Baubesetzung und Stundenlisten:")) <
             second.indexOf(QStringLiteral("Bemerkung")));
+}
+
+void TestHours::emptyReportWhenAsked()
+{
+    // With empty categories shown, a report without workforce keeps its header.
+    newDocument(true);
+    RecordingOpener opener;
+    dated(QDate(2014, 3, 4));
+    const int r = dated(QDate(2014, 3, 5));
+    record(r, workforce(r, fixture->company(QStringLiteral("A"))), 1, QStringLiteral("X"), 1);
+    const QString text = PdfTools::pdfTexts(run(bits(3, {}), 0)).join(QString());
+    QVERIFY(text.contains(QStringLiteral("Baustellenbesetzung am Dienstag, 04.03.14:")));
+    QVERIFY(text.contains(QStringLiteral("Baustellenbesetzung am Mittwoch, 05.03.14:")));
 }
 
 void TestHours::wideColumnsDoNotOverlap()

@@ -50,13 +50,8 @@ bool CWkPrintoutReport::print(Output o, const QString &path, bool ask)
         return false;
     }
     QPainter painter;
-    if (!painter.begin(paintDevice())) {
-        abandon_print(painter);
-        Prompter::critical(nullptr, tr("Dateifehler"), tr("Datei konnte nicht geschrieben werden"));
+    if (!begin_painter(painter))
         return false;
-    }
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-    painter.setPen(QPen(Qt::black, 2));
     before_print(painter);
     measure_metrics(painter);
     for (int i = 0; i < reportIds.size(); ++i) {
@@ -71,6 +66,18 @@ bool CWkPrintoutReport::print(Output o, const QString &path, bool ask)
     }
     painter.end();
     after_print();
+    return true;
+}
+
+bool CWkPrintoutReport::begin_painter(QPainter &painter)
+{
+    if (!painter.begin(paintDevice())) {
+        abandon_print(painter);
+        Prompter::critical(nullptr, tr("Dateifehler"), tr("Datei konnte nicht geschrieben werden"));
+        return false;
+    }
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    painter.setPen(QPen(Qt::black, 2));
     return true;
 }
 

@@ -173,6 +173,15 @@ public:
     QSet<int> photoIds1, photoIds2, photoIds3, photoIds4, photoIds5;
 
 protected:
+    // Starts the painter on the run's output; when the output cannot be written the run is
+    // ended, reported once and false returned.
+    bool begin_painter(QPainter &painter);
+    // Closes the current page (its foot unless drawn already) and opens the next one.
+    void turn_page(QPainter &painter, bool drawFoot = true);
+    // The rules above a workforce row's persons and hours totals, for cells drawn from top.
+    void drawSumRules(QPainter &painter, const QList<CCell> &cells, const QList<int> &bottoms, int top,
+                      double threshold, int personsFrom, int personsTo, int hoursFrom, int hoursTo);
+
     // Layout state that the widow rules save around a simulated flow.
     struct LayoutState {
         int y, page, infoHeight, ruleTop, ruleBottom, pageTop;

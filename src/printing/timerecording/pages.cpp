@@ -16,15 +16,6 @@ CCell cellAt(const CColumn &column, int row)
 {
     return row < column.size() ? column.at(row) : CCell();
 }
-
-bool holdsText(const CCell &cell)
-{
-    for (const CText &t : cell) {
-        if (!t.text.isEmpty())
-            return true;
-    }
-    return false;
-}
 } // namespace
 
 void CWkPrintoutTimeRecording::drawInfo(QPainter &painter, int top)
@@ -50,15 +41,7 @@ void CWkPrintoutTimeRecording::firstPage(QPainter &painter)
 
 void CWkPrintoutTimeRecording::nextPage(QPainter &painter)
 {
-    if (drawing) {
-        if (!m_footDrawn)
-            after_print_page(painter);
-        new_page(painter);
-        ++currentPage;
-        before_print_page(painter);
-    } else {
-        ++currentPage;
-    }
+    turn_page(painter, !m_footDrawn);
     m_footDrawn = false;
     continued = true;
     drawInfo(painter, bodyTop);
@@ -142,19 +125,8 @@ bool CWkPrintoutTimeRecording::drawTable4Entry(QPainter &painter, const CColumn 
                                         -1, flags.at(c), c == 3 || c == 4));
         }
         const int rowTop = currentPage == page ? top : pageTop;
-        if (drawing) {
-            const auto drawnHeight = [&](int c) { return bottoms.at(c) - rowTop; };
-            reset_clipping(painter);
-            if (holdsText(cells.at(1)) &&
-                (drawnHeight(1) > k15 || (holdsText(cells.at(2)) && drawnHeight(2) > k15))) {
-                const int ys = int(bottoms.at(1) - k15);
-                painter.drawLine(xPersons + 5, ys, xType + wType - 5, ys);
-            }
-            if (holdsText(cells.at(5)) && drawnHeight(5) > k15) {
-                const int yh = int(bottoms.at(5) - k15);
-                painter.drawLine(xHours + 5, yh, xHours + wHours - 5, yh);
-            }
-        }
+        drawSumRules(painter, cells, bottoms, rowTop, k15, xPersons + 5, xType + wType - 5, xHours + 5,
+                     xHours + wHours - 5);
         const int bottom =
             qMax(qMax(bottoms.at(0), bottoms.at(1)), qMax(qMax(bottoms.at(3), bottoms.at(4)), bottoms.at(5)));
         y = ruleBottom = bottom;

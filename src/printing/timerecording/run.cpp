@@ -36,16 +36,8 @@ bool CWkPrintoutTimeRecording::printTable(bool pdf, const QBitArray &filter, con
         return false;
     }
     QPainter painter;
-    if (!painter.begin(paintDevice())) {
-        abandon_print(painter);
-        Prompter::critical(nullptr, tr("Dateifehler"), tr("Datei konnte nicht geschrieben werden"));
+    if (!begin_painter(painter))
         return false;
-    }
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-    QPen pen = painter.pen();
-    pen.setColor(Qt::black);
-    pen.setWidth(2);
-    painter.setPen(pen);
     before_print(painter);
     measure_metrics(painter);
     headlineWidth = 0;

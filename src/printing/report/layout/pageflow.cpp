@@ -14,16 +14,22 @@ void CWkPrintoutReport::first_page(QPainter &painter)
     pageTop = y;
 }
 
-void CWkPrintoutReport::next_page(QPainter &painter)
+void CWkPrintoutReport::turn_page(QPainter &painter, bool drawFoot)
 {
     if (drawing) {
-        after_print_page(painter);
+        if (drawFoot)
+            after_print_page(painter);
         new_page(painter);
         ++currentPage;
         before_print_page(painter);
     } else {
         ++currentPage;
     }
+}
+
+void CWkPrintoutReport::next_page(QPainter &painter)
+{
+    turn_page(painter);
     continued = true;
     draw_info(painter, bodyTop);
     y = bodyTop + infoHeight + lineHeight;

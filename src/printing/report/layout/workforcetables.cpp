@@ -188,19 +188,7 @@ bool CWkPrintoutReport::draw_table4Workforce(QPainter &painter, const CCell &hea
                             : draw_cell(painter, contentsFont, QPoint(xs.at(c), top), ws.at(c), cells.at(c),
                                         -1, drawFlags.at(c), c == 3 || c == 4));
         }
-        if (drawing) {
-            const auto drawnHeight = [&](int c) { return bottoms.at(c) - y; };
-            reset_clipping(painter);
-            if (holdsText(cells.at(1)) &&
-                (drawnHeight(1) > threshold || (holdsText(cells.at(2)) && drawnHeight(2) > threshold))) {
-                const int ry = int(bottoms.at(1) - threshold);
-                painter.drawLine(x2 + 5, ry, x3 + w3 - 5, ry);
-            }
-            if (holdsText(cells.at(5)) && drawnHeight(5) > threshold) {
-                const int ry = int(bottoms.at(5) - threshold);
-                painter.drawLine(x6 + 5, ry, x6 + w6 - 5, ry);
-            }
-        }
+        drawSumRules(painter, cells, bottoms, y, threshold, x2 + 5, x3 + w3 - 5, x6 + 5, x6 + w6 - 5);
         const int b =
             qMax(qMax(bottoms.at(0), bottoms.at(1)), qMax(qMax(bottoms.at(3), bottoms.at(4)), bottoms.at(5)));
         endRow(painter, b, x1, w, r == rows - 1);
@@ -212,6 +200,25 @@ bool CWkPrintoutReport::draw_table4Workforce(QPainter &painter, const CCell &hea
     }
     tableEnd(headBottom);
     return true;
+}
+
+void CWkPrintoutReport::drawSumRules(QPainter &painter, const QList<CCell> &cells, const QList<int> &bottoms,
+                                     int top, double threshold, int personsFrom, int personsTo, int hoursFrom,
+                                     int hoursTo)
+{
+    if (!drawing)
+        return;
+    const auto drawnHeight = [&](int c) { return bottoms.at(c) - top; };
+    reset_clipping(painter);
+    if (holdsText(cells.at(1)) &&
+        (drawnHeight(1) > threshold || (holdsText(cells.at(2)) && drawnHeight(2) > threshold))) {
+        const int ry = int(bottoms.at(1) - threshold);
+        painter.drawLine(personsFrom, ry, personsTo, ry);
+    }
+    if (holdsText(cells.at(5)) && drawnHeight(5) > threshold) {
+        const int ry = int(bottoms.at(5) - threshold);
+        painter.drawLine(hoursFrom, ry, hoursTo, ry);
+    }
 }
 
 void CWkPrintoutReport::equipmentWidths(int w, int g, int t, bool e1, bool e2, bool e3, bool showEmpty,
