@@ -532,6 +532,14 @@ void TestHours::dialogRun()
     d.projectName = QStringLiteral("Neubau ../Halle");
     d.show();
     d.findChild<QRadioButton *>(QStringLiteral("radioButtonCurrent"))->setChecked(true);
+    // An unwritable target: one message, nothing opened, the dialog stays open.
+    m_prompter->answerText(m_env->file(QStringLiteral("missing/folder/out.pdf")));
+    d.findChild<QPushButton *>(QStringLiteral("pushButtonPrint"))->click();
+    QCOMPARE(m_prompter->count(Prompter::Critical), 1);
+    QVERIFY(opener.opened.isEmpty());
+    QVERIFY(d.isVisible());
+    QCOMPARE(d.result(), 0);
+    m_prompter->clear();
     const QString pdf = m_env->file(QStringLiteral("dialog.pdf"));
     m_prompter->answerText(pdf);
     d.findChild<QPushButton *>(QStringLiteral("pushButtonPrint"))->click();
