@@ -1,5 +1,8 @@
 #include "app/kqrmainwindow.h"
 
+#include "sync/kqrdropboxsync.h"
+#include "sync/update/kqrupdatedialog.h"
+
 #include "document/kqrallentrytablemodel.h"
 #include "document/kqrdocument.h"
 #include "document/kqrsqltablemodel.h"
@@ -72,6 +75,11 @@ KQRMainWindow::KQRMainWindow(QWidget *parent, Qt::WindowFlags flags) : QMainWind
     fillListCommandSeam();
     disableUnavailableCommands();
     updateGui();
+
+    m_updateDialog = new KQRUpdateDialog(this);
+    m_updateDialog->setObjectName(QStringLiteral("updateDialog"));
+    // Last: may ask about listed documents before the window shows.
+    syncDropboxSyncFileList();
 }
 
 KQRMainWindow::~KQRMainWindow()
@@ -150,5 +158,6 @@ void KQRMainWindow::closeEvent(QCloseEvent *event)
     }
     saveWindowSettings();
     syncCompleterTexts();
+    m_dropboxSync->askSyncAtClose();
     QMainWindow::closeEvent(event);
 }

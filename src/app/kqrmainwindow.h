@@ -2,6 +2,7 @@
 
 #include "document/documenthost.h"
 #include "text/exchange/completerexchange.h"
+#include "sync/kqrsynchost.h"
 #include "ui_kqrmainwindow.h"
 
 #include <QList>
@@ -11,7 +12,11 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
+
 class KQRDocument;
+class KQRDropboxSync;
+class KQRUpdateDialog;
 class KQRLanguageWidget;
 class KQRSqlTableModel;
 class KQRProjectDataWidget;
@@ -23,7 +28,7 @@ class QTimer;
 // commands that open, save and close the document. Split over several files by concern:
 // frame (kqrmainwindow.cpp), actions and view commands, docks, recent and synchronised
 // files, document commands, saving, document maintenance, and the document host.
-class KQRMainWindow : public QMainWindow, public DocumentHost
+class KQRMainWindow : public QMainWindow, public DocumentHost, public KQRSyncHost
 {
     Q_OBJECT
 public:
@@ -47,9 +52,16 @@ public:
     void updateGuiRecentFileList();
     const QStringList &recentFiles() const { return recentFileList; }
 
-    // Synchronisation list (read here; the synchronisation commands keep it).
+    // Synchronisation with the exchange folder (kqrmainwindow_sync.cpp); the work is done
+    // by KQRDropboxSync.
     void readSyncFileList();
     void updateGuiSyncFileList();
+    KQRDropboxSync *dropboxSync() const { return m_dropboxSync; }
+    void syncDropboxSyncFileList();
+    bool startDropboxSync() override;
+    bool stopDropboxSync() override;
+    void showDropboxSyncFiles();
+    KQRUpdateDialog *updateDialog() const { return m_updateDialog; }
 
     // Document commands. openDocument: 0 opened; 1 or 2 from the save question; 2 nothing
     // opened. A null path asks for the file; noRecent keeps it out of the recent files;
@@ -139,6 +151,14 @@ private slots:
     void on_actionExportMasterData_triggered();
     void on_actionFileSizeWarning_triggered();
     void on_actionNumberOfBackups_triggered();
+    void on_actionStartDropboxSync_triggered();
+    void on_actionStopDropboxSync_triggered();
+    void on_actionSyncNewDropboxFile_triggered();
+    void on_actionShowDropboxSyncFiles_triggered();
+    void on_actionDropboxSyncShortHelpMobile_triggered();
+    void on_actionDropboxSyncShortHelpNotebook_triggered();
+    void on_actionUpdateTest_triggered();
+    void slot_actionSyncFile_triggered();
     void on_actionMangelListe_triggered();
     void on_actionMangelListePDF_triggered();
     void on_actionObstructionList_triggered();
@@ -206,8 +226,8 @@ private:
     void fileSizeCheck();
 
     QStringList recentFileList;
-    QList<QPair<QString, QVariant>> syncFileList;
-    QString dropboxFolder;
+    KQRDropboxSync *m_dropboxSync = nullptr;
+    KQRUpdateDialog *m_updateDialog = nullptr;
 
     QDockWidget *dockWidgetEntryList = nullptr;
     QDockWidget *dockWidgetEntryDate = nullptr;

@@ -4,6 +4,7 @@
 #include "document/kqrdocument.h"
 #include "platform/kqrfiledialoghelper.h"
 #include "platform/prompter.h"
+#include "sync/kqrdropboxsync.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -37,6 +38,7 @@ int KQRMainWindow::openDocument(const QString &requested, bool noRecent, bool fo
         return 2;
 
     setSyncActions(isInSyncFilelist(path));
+    m_dropboxSync->syncBeforeOpen(path);
 
     // The document has said why it refused, or the user cancelled: nothing more to show.
     if (document->openDocument(path) != 0) {

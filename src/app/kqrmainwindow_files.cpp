@@ -1,5 +1,7 @@
 #include "app/kqrmainwindow.h"
 
+#include "sync/kqrdropboxsync.h"
+
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
@@ -31,44 +33,15 @@ void KQRMainWindow::updateGuiRecentFileList()
     }
 }
 
-void KQRMainWindow::readSyncFileList()
-{
-    syncFileList.clear();
-    QSettings settings;
-    settings.beginGroup(syncFileListSettingsKey);
-    const int n = settings.beginReadArray(QStringLiteral("syncFiles"));
-    for (int i = 0; i < n; ++i) {
-        settings.setArrayIndex(i);
-        QVariantMap times;
-        times.insert(QStringLiteral("localSyncTime"), settings.value(QStringLiteral("localSyncTime")));
-        times.insert(QStringLiteral("dropboxSyncTime"), settings.value(QStringLiteral("dropboxSyncTime")));
-        syncFileList.append(
-            qMakePair(settings.value(QStringLiteral("filePath")).toString(), QVariant(times)));
-    }
-    settings.endArray();
-}
-
 void KQRMainWindow::updateGuiSyncFileList()
 {
     ui.menuSyncFiles->clear();
-    ui.menuSyncFiles->menuAction()->setVisible(!syncFileList.isEmpty());
-    // The entries open through the synchronisation commands, which this build lacks.
-    const bool available = metaObject()->indexOfSlot("slot_actionSyncFile_triggered()") >= 0;
-    for (const auto &entry : qAsConst(syncFileList)) {
-        QAction *a = ui.menuSyncFiles->addAction(QIcon(QString::fromLatin1(openIcon)),
-                                                 QFileInfo(entry.first).fileName());
-        a->setData(entry.first);
-        a->setEnabled(available);
-        if (available)
-            connect(a, SIGNAL(triggered(bool)), this, SLOT(slot_actionSyncFile_triggered()));
+    const QList<QString> paths = m_dropboxSync->list().getSyncFilePathList();
+    ui.menuSyncFiles->menuAction()->setVisible(!paths.isEmpty());
+    for (const QString &path : paths) {
+        QAction *a =
+            ui.menuSyncFiles->addAction(QIcon(QString::fromLatin1(openIcon)), QFileInfo(path).fileName());
+        a->setData(path);
+        connect(a, SIGNAL(triggered(bool)), this, SLOT(slot_actionSyncFile_triggered()));
     }
-}
-
-bool KQRMainWindow::isInSyncFilelist(const QString &path)
-{
-    const QString absolute = QFileInfo(path).absoluteFilePath();
-    for (const auto &entry : qAsConst(syncFileList))
-        if (entry.first == absolute)
-            return true;
-    return false;
 }

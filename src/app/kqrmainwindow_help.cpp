@@ -1,6 +1,8 @@
 // Help pages and the about box.
 #include "app/kqrmainwindow.h"
 
+#include "sync/update/platformversion.h"
+
 #include "platform/endpoints.h"
 #include "platform/opener.h"
 #include "platform/prompter.h"
@@ -64,7 +66,7 @@ void KQRMainWindow::on_actionHelpShowHelp_triggered()
 
 void KQRMainWindow::on_actionHelpInfoDialog_triggered()
 {
-    const QString version = QStringLiteral("Linux %1").arg(QStringLiteral(WERKOLOG_BUILD_DATE));
+    const QString version = PlatformVersion::installedVersion();
     Prompter::information(this, tr("Werkolog"),
                           tr("Werkolog\nVersion %1\n\nQuelmar - Software\nBautagebuch für Baustellen\n\n"
                              "www.quelmar.de")

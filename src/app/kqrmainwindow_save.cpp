@@ -7,6 +7,7 @@
 #include "platform/kqrfiledialoghelper.h"
 #include "platform/prompter.h"
 #include "printing/wkeventscontroller.h"
+#include "sync/kqrdropboxsync.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -77,6 +78,11 @@ int KQRMainWindow::saveDocument(bool saveAs, bool byCommand)
         }
     }
 
+    // A plain save of a listed document also brings its exchange copy up to date.
+    KQRDropboxSync::SavePlan syncPlan;
+    if (newPath.isEmpty())
+        syncPlan = m_dropboxSync->prepareSave(oldPath);
+
     const int result = document->saveDocument(newPath);
     if (result == 2) {
         Prompter::critical(this, tr("Fehler"),
@@ -88,6 +94,14 @@ int KQRMainWindow::saveDocument(bool saveAs, bool byCommand)
     if (result != 0)
         return 1;
 
+    if (syncPlan.copy) {
+        const int synced = m_dropboxSync->finishSave(oldPath, syncPlan);
+        updateGui();
+        if (synced == 1)
+            return 1;
+        if (synced == 2)
+            return 2;
+    }
     updateGui();
     addRecentFile(document->getFilepath());
     afterSave(row);

@@ -9,6 +9,7 @@
 #include "document/kqrcompanyformat.h"
 #include "document/kqrdocument.h"
 #include "platform/prompter.h"
+#include "sync/update/kqrupdatedialog.h"
 #include "text/kqrspellchecker.h"
 
 #include <QDir>
@@ -92,6 +93,10 @@ int main(int argc, char *argv[])
     std::unique_ptr<KQRSpellChecker> checker;
     const bool spellCheckingActive = settings->value(KQRSpellChecker::ActiveSettingsKey, true).toBool();
 
+    // Silent: only a newer version is reported, once events run.
+    auto updateDialog = std::make_unique<KQRUpdateDialog>();
+    updateDialog->check4NewVersion(true);
+
     if (!QSqlDatabase::drivers().contains(QStringLiteral("QSQLITE"))) {
         Prompter::critical(nullptr, QCoreApplication::translate("Main", "Fehler"),
                            QCoreApplication::translate("Main",
@@ -155,6 +160,7 @@ int main(int argc, char *argv[])
 
     const int result = app.exec();
 
+    updateDialog.reset();
     Restarter::finish(result, QCoreApplication::arguments(), QCoreApplication::applicationFilePath());
     window.reset();
     mainWindow = nullptr;

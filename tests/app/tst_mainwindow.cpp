@@ -287,7 +287,11 @@ void TestMainWindow::synchronisedFilesMenu()
     settings.setValue("filePath", "/home/a/Bau/Halle 3.wl2");
     settings.endArray();
     settings.endGroup();
+    // The window synchronises listed documents at start; without a Dropbox folder it asks.
+    ScriptedPrompter prompter;
     KQRMainWindow w;
+    QVERIFY2(prompter.hasText("Es wurde kein Dropbox-Ordner auf Ihrem System gefunden!"),
+             qPrintable(prompter.dump()));
     QVERIFY(shownEntries(w.ui.menuFile).contains("Synchronisierte Dateien..."));
     const QList<QAction *> entries = w.ui.menuSyncFiles->actions();
     QCOMPARE(entries.size(), 1);
@@ -389,13 +393,16 @@ void TestMainWindow::commandsWithoutTheirPartAreDisabled()
           w.ui.actionNumberOfBackups, w.ui.actionMangelListePDF, w.ui.actionSettingsProjectData,
           w.ui.actionEntryImportTextCompany, w.ui.actionEntryNew})
         QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
-    // ...those of parts not in this build stay disabled, the synchronisation pair included.
+    // ...those of parts not in this build stay disabled.
     for (QAction *a : {w.ui.actionFilePrintCurEntry, w.ui.actionFilePrintCompanyList,
-                       w.ui.actionFotos_verkleinern, w.ui.actionEntrySendAsEmail, w.ui.actionDirectiveListPDF,
-                       w.ui.actionStartDropboxSync, w.ui.actionStopDropboxSync})
+                       w.ui.actionFotos_verkleinern, w.ui.actionEntrySendAsEmail, w.ui.actionDirectiveListPDF})
         QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
-    w.setSyncActions(false);
+    // The synchronisation pair follows the document: a new one can only be switched on.
+    QVERIFY(w.ui.actionStartDropboxSync->isEnabled());
+    QVERIFY(!w.ui.actionStopDropboxSync->isEnabled());
+    w.setSyncActions(true);
     QVERIFY(!w.ui.actionStartDropboxSync->isEnabled());
+    QVERIFY(w.ui.actionStopDropboxSync->isEnabled());
 
     w.ui.actionViewToolbar->trigger();
     QVERIFY(w.ui.mainToolBar->isHidden());

@@ -16,6 +16,8 @@ mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 cp "$sample" "$home/Musterprojekt.wl2"
 sample=$home/Musterprojekt.wl2
 unset QT_QPA_PLATFORM
+# The start-up update check asks a closed port here, never the maker's server.
+export WERKOLOG_ENDPOINT_UPDATE=http://127.0.0.1:9
 
 check() { # title-to-expect screenshot-name program-args...
   local expect=$1 shot=$2

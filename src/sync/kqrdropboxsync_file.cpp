@@ -1,0 +1,305 @@
+// Bringing one listed document and its exchange copy into step.
+#include "sync/kqrdropboxsync.h"
+
+#include "sync/kqrsynchost.h"
+#include "sync/syncfileops.h"
+
+#include "document/kqrdocument.h"
+#include "document/lifecycle/backuprotation.h"
+#include "document/lifecycle/workingcopylock.h"
+#include "platform/busycursor.h"
+#include "platform/prompter.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcSyncFile, "werkolog.sync.file", QtInfoMsg)
+
+namespace
+{
+QString native(const QString &p)
+{
+    return QDir::toNativeSeparators(p);
+}
+
+QString copyOf(const QString &localPath, const QString &exchangeFolder)
+{
+    return native(exchangeFolder + QLatin1Char('/') + QFileInfo(localPath).fileName());
+}
+
+QDateTime modified(const QString &path)
+{
+    return QFileInfo(path).lastModified();
+}
+
+QString errorTail(const SyncFileOps::Error &e)
+{
+    return QStringLiteral("Fehler %1\n%2").arg(e.code).arg(e.text);
+}
+
+// A note without buttons while a large file is copied.
+std::unique_ptr<Prompter::NoticeHandle> noteFor(bool show, QWidget *parent, const QString &text)
+{
+    if (!show)
+        return nullptr;
+    auto note = Prompter::instance()->showNotice(parent, KQRDropboxSync::tr("Dropbox Synchronisation"), text);
+    QCoreApplication::processEvents();
+    return note;
+}
+
+void hide(std::unique_ptr<Prompter::NoticeHandle> &note)
+{
+    if (!note)
+        return;
+    note.reset();
+    QCoreApplication::processEvents();
+}
+} // namespace
+
+QString KQRDropboxSync::getDropboxFileBackupPath(const QString &folder, const QString &fileName)
+{
+    QString base = fileName;
+    base.remove(QStringLiteral(".wl2"));
+    base += QStringLiteral(".dropbox_backup");
+    const QString suffix = QStringLiteral(".wl2");
+    QString candidate = native(folder + QLatin1Char('/') + base + suffix);
+    for (int n = 1; QFileInfo::exists(candidate); ++n) {
+        const QString name = n < 10 ? QStringLiteral("%1.0%2%3").arg(base).arg(n).arg(suffix)
+                                    : QStringLiteral("%1.%2%3").arg(base).arg(n).arg(suffix);
+        candidate = native(folder + QLatin1Char('/') + name);
+    }
+    return candidate;
+}
+
+bool KQRDropboxSync::isDocumentOpen(const QString &path) const
+{
+    // Removing an open file succeeds here, so a failed removal cannot tell that a
+    // document is open: ask this window's document and the working-copy lock instead.
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    if (host) {
+        const KQRDocument *doc = host->getDocument();
+        if (doc && doc->isStateValid() && !doc->getFilepath().isEmpty() &&
+            QFileInfo(doc->getFilepath()).absoluteFilePath() == absolute)
+            return true;
+    }
+    return WorkingCopyLock::isHeld(absolute + QStringLiteral(".workingcopy"));
+}
+
+int KQRDropboxSync::dropboxSyncFileErrorHandler(const QString &localPath, const QString &exchangeFolder)
+{
+    if (localPath.isEmpty())
+        return 0;
+    const QString copy = copyOf(localPath, exchangeFolder);
+    const bool local = QFileInfo::exists(localPath);
+    const bool remote = QFileInfo::exists(copy);
+    if (local && remote)
+        return 0;
+    const QString head =
+        tr("Für die Datei\n%1\nist die Dropbox-Synchronisation eingeschaltet.\n").arg(native(localPath));
+    if (!local && !remote) {
+        Prompter::critical(parentWidget(), tr("Dropbox Synchronisation"),
+                           head +
+                               tr("Da die Datei nicht existiert, wird die Dropbox-Synchronisation für diese "
+                                  "Datei ausgeschaltet."));
+        return 3;
+    }
+    if (local) {
+        Prompter::critical(
+            parentWidget(), tr("Dropbox Synchronisation"),
+            head + tr("Da die Dropbox-Datei nicht existiert, wird die Dropbox-Synchronisation für "
+                      "diese Datei ausgeschaltet."));
+        if (host)
+            host->setSyncActions(false);
+        return 1;
+    }
+    const int answer = Prompter::instance()->choose(
+        Prompter::Warning, parentWidget(), tr("Dropbox Synchronisation"),
+        head + tr("Da die Datei nicht existiert, wird die Dropbox-Synchronisation für diese Datei "
+                  "ausgeschaltet.\n\nSoll die zugehörige Dropbox-Datei gelöscht werden?"),
+        QString(), {tr("Dropbox-Datei löschen"), tr("Dropbox-Datei behalten")}, 1);
+    if (answer == 0) {
+        SyncFileOps::Error e;
+        if (!SyncFileOps::instance()->remove(copy, &e))
+            Prompter::critical(
+                parentWidget(), tr("Dropbox Fehler"),
+                tr("Die Datei\n%1\nkonnte nicht gelöscht werden.\nSie müssen die Datei manuell "
+                   "löschen.")
+                    .arg(copy));
+    }
+    return 2;
+}
+
+int KQRDropboxSync::dropboxSyncConflictHandler(const QString &localPath, const QString &exchangeFolder)
+{
+    if (localPath.isEmpty())
+        return -1;
+    switch (dropboxSyncFileErrorHandler(localPath, exchangeFolder)) {
+    case 3:
+        return -4;
+    case 2:
+        return -3;
+    case 1:
+        return 1;
+    default:
+        break;
+    }
+    const QString copy = copyOf(localPath, exchangeFolder);
+    const QDateTime l = modified(localPath);
+    const QDateTime d = modified(copy);
+    const QDateTime sl = syncList.getDatefromSyncFile(localPath, 1);
+    const QDateTime sd = syncList.getDatefromSyncFile(localPath, 2);
+    if (!sl.isValid() || !sd.isValid()) {
+        Prompter::critical(parentWidget(), tr("Fehler Dropbox Synchronisation"),
+                           tr("Die Datei\n%1\nkonnte nicht synchronisiert werden, da kein Datum der letzten "
+                              "Synchronisation existiert.\nDie Dropbox-Synchronisation wird für diese Datei "
+                              "ausgeschaltet.")
+                               .arg(native(localPath)));
+        return -7;
+    }
+    qCDebug(lcSyncFile) << " Datum lokal: " << l << " Sync lokal: " << sl << " Datum Dropbox: " << d
+                        << " Sync Dropbox: " << sd;
+    QString reason;
+    if (l < sl)
+        reason =
+            tr("Das Datum der Datei\n%1\nist älter als bei der letzten Synchronisation.\n(Mögliche Ursache: "
+               "eine Backup-Datei wurde wiederhergestellt.)\n")
+                .arg(native(localPath));
+    else if (l != sl && d != sd)
+        reason = tr("Sowohl die lokale Datei\n%1\nals auch die Dropbox-Datei\n%2\nwurden seit der letzten "
+                    "Synchronisation geändert.\n")
+                     .arg(native(localPath), copy);
+    if (reason.isEmpty())
+        return 0;
+
+    const QFileInfo info(localPath);
+    const QString backup = getDropboxFileBackupPath(info.absolutePath(), info.fileName());
+    Prompter::critical(parentWidget(), tr("Fehler Dropbox Synchronisation"),
+                       tr("Es ist ein Datei-Konflikt entstanden:\n\n") + reason +
+                           tr("\nDie Dropbox-Datei wird durch die lokale Datei ersetzt.\nEin Backup der "
+                              "Dropbox-Datei finden Sie unter\n%1")
+                               .arg(backup));
+    SyncFileOps::Error e;
+    if (!SyncFileOps::instance()->copy(copy, backup, &e)) {
+        Prompter::critical(parentWidget(), tr("Fehler Dropbox Synchronisation"),
+                           tr("Dateifehler!\nBackup der Dropbox-Datei ist fehlgeschlagen.\nDie Dropbox "
+                              "Synchronisation wurde abgebrochen."));
+        return -5;
+    }
+    return copyLocalFile2DropboxFolder(localPath, copy, false) == 0 ? 2 : -6;
+}
+
+int KQRDropboxSync::syncDropboxFile(const QString &path, const QString &exchangeFolder)
+{
+    if (path.isEmpty())
+        return 0;
+    // Times are kept under the absolute path; a relative one must find them.
+    const QString localPath = QFileInfo(path).absoluteFilePath();
+    switch (dropboxSyncConflictHandler(localPath, exchangeFolder)) {
+    case -1:
+        return 0;
+    case 1:
+        return -2;
+    case 2:
+        return 1;
+    case -3:
+        return -3;
+    case -4:
+        return -4;
+    case -5:
+    case -6:
+        return -5;
+    case -7:
+        return -6;
+    default:
+        break;
+    }
+    const QString copy = copyOf(localPath, exchangeFolder);
+    const QDateTime l = modified(localPath);
+    const QDateTime d = modified(copy);
+    const QDateTime sl = syncList.getDatefromSyncFile(localPath, 1);
+    const QDateTime sd = syncList.getDatefromSyncFile(localPath, 2);
+    if (l == sl && d == sd)
+        return 0;
+    if (l == sl)
+        return copyDropboxFile2LocalFolder(copy, localPath, false) == 0 ? 2 : -7;
+    return copyLocalFile2DropboxFolder(localPath, copy, false) == 0 ? 1 : -1;
+}
+
+int KQRDropboxSync::copyLocalFile2DropboxFolder(const QString &localPath, const QString &exchangeCopyPath,
+                                                bool quiet)
+{
+    BusyCursor::set();
+    const QFileInfo info(localPath);
+    auto note = noteFor(!quiet && info.size() >= largeFileSize, parentWidget(),
+                        tr("Das Dokument %1 wird in den Dropbox Ordner\n%2\nkopiert.")
+                            .arg(info.fileName(), native(exchangeCopyPath)));
+    // The copy replaces the old exchange copy in one rename, so the other side never
+    // sees it missing, and a failed copy leaves it as it was.
+    SyncFileOps::Error e;
+    if (!SyncFileOps::instance()->copy(localPath, exchangeCopyPath, &e)) {
+        BusyCursor::restore();
+        if (!quiet) {
+            hide(note);
+            Prompter::critical(parentWidget(), tr("Dateifehler"),
+                               tr("Kopieren des Dokuments %1 in den Dropbox Ordner\n%2\nfehlgeschlagen.\n\n")
+                                       .arg(info.fileName(), native(exchangeCopyPath)) +
+                                   errorTail(e));
+        }
+        return 2;
+    }
+    syncList.setDate4SyncFile(localPath, modified(localPath), modified(exchangeCopyPath));
+    BusyCursor::restore();
+    hide(note);
+    return 0;
+}
+
+int KQRDropboxSync::copyDropboxFile2LocalFolder(const QString &exchangeCopyPath, const QString &localPath,
+                                                bool quiet)
+{
+    BusyCursor::set();
+    const QFileInfo source(exchangeCopyPath);
+    auto note = noteFor(
+        !quiet && source.size() >= largeFileSize, parentWidget(),
+        tr("Das Dokument %1 wird in den Ordner\n%2\nkopiert.").arg(source.fileName(), native(localPath)));
+    const QString failed = tr("Kopieren des Dokuments %1 in den Ordner\n%2\nfehlgeschlagen.\n\n")
+                               .arg(source.fileName(), native(localPath));
+    auto fail = [&](const QString &text, const QString &what, int result) {
+        BusyCursor::restore();
+        if (!quiet) {
+            hide(note);
+            Prompter::critical(parentWidget(), tr("Dateifehler"), text + what);
+        }
+        return result;
+    };
+
+    const QString workingCopy = localPath + QStringLiteral(".workingcopy");
+    SyncFileOps::Error e;
+    if (isDocumentOpen(localPath) ||
+        (QFileInfo::exists(workingCopy) && !SyncFileOps::instance()->remove(workingCopy, &e)))
+        return fail(failed, tr("Die Zieldatei ist momentan zur Bearbeitung geöffnet."), 1);
+
+    const int n = BackupRotation::numberOfBackups();
+    if (n > 0) {
+        const QString oldest = BackupRotation::backupName(localPath, n - 1);
+        if (QFileInfo::exists(oldest) && !SyncFileOps::instance()->remove(oldest, &e) &&
+            QFileInfo::exists(oldest))
+            return fail(tr("Löschen der Backup-Datei\n%1\n fehlgeschlagen.\n\n").arg(native(oldest)),
+                        errorTail(e), 2);
+        for (int k = n - 1; k >= 1; --k)
+            SyncFileOps::instance()->rename(BackupRotation::backupName(localPath, k - 1),
+                                            BackupRotation::backupName(localPath, k));
+        const QString newest = BackupRotation::backupName(localPath, 0);
+        if (!SyncFileOps::instance()->copy(localPath, newest, &e))
+            return fail(tr("Erstellen der Backup-Datei\n%1\n fehlgeschlagen.\n\n").arg(native(newest)),
+                        errorTail(e), 3);
+    }
+    // Written beside the document and renamed over it: a failed copy never costs the
+    // local document, whatever the number of backups.
+    if (!SyncFileOps::instance()->copy(exchangeCopyPath, localPath, &e))
+        return fail(failed, errorTail(e), 4);
+    syncList.setDate4SyncFile(localPath, modified(localPath), modified(exchangeCopyPath));
+    BusyCursor::restore();
+    hide(note);
+    return 0;
+}
