@@ -22,6 +22,7 @@ class KQRSqlTableModel;
 class KQRProjectDataWidget;
 class KQRTipsWidget;
 class QDockWidget;
+class KQRPrintPreviewWidget;
 class QTimer;
 
 // The one window of the program: menus, tool bar, docks, status clock and the
@@ -116,6 +117,9 @@ public slots:
     void displayTip();
     void displayWelcomePage();
     void slotDocumentOpened(KQRDocument *document);
+    void slot_scriptEnv_scriptErrorOccured(const QString &file, int line, const QString &message);
+    // A double-clicked search hit: the report laid out as pages, the term marked.
+    void slot_dockWidgetSearch_entryClicked(int id, const QString &text, bool caseSensitive, bool wholeWord);
     void slotDocumentClosed(KQRDocument *document);
     void slotCheckForSubmit();
     // Lets the report editor store its pending edits; false when the database refused them
@@ -233,6 +237,7 @@ private:
     QDockWidget *dockWidgetEntryDate = nullptr;
     QDockWidget *dockWidgetPrintPreview = nullptr;
     QDockWidget *dockWidgetSearch = nullptr;
+    KQRPrintPreviewWidget *printPreviewWidget = nullptr;
     bool dockHintPending = true;
     QTimer *statusTimer = nullptr;
     KQRDocument *document = nullptr;

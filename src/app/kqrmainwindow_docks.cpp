@@ -1,6 +1,7 @@
 #include "app/kqrmainwindow.h"
 
 #include "platform/prompter.h"
+#include "script/kqrprintpreviewwidget.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -59,6 +60,8 @@ void KQRMainWindow::createDocks()
                                       floating, Qt::LeftDockWidgetArea);
     // Hidden before they float: a floating dock shown even for a moment is mapped as a window
     // of its own when the main window appears.
+    printPreviewWidget = new KQRPrintPreviewWidget(dockWidgetPrintPreview);
+    dockWidgetPrintPreview->setWidget(printPreviewWidget);
     dockWidgetPrintPreview->hide();
     dockWidgetPrintPreview->setFloating(true);
     dockWidgetSearch = makeDock(this, QStringLiteral("dockWidgetSearch"), tr("Volltextsuche"), floating,

@@ -1,0 +1,252 @@
+#include "script/kqrscriptdocument.h"
+
+#include "document/kqrdocument.h"
+#include "document/kqrsqltablemodel.h"
+#include "platform/clock.h"
+
+#include <QDate>
+#include <QLocale>
+#include <QScriptEngine>
+
+QScriptValue KQRScriptSqlTableModel::toScript(QScriptEngine *engine, const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return QScriptValue(QScriptValue::NullValue);
+    switch (value.userType()) {
+    case QMetaType::Bool:
+        return QScriptValue(value.toBool());
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Double:
+        return QScriptValue(value.toDouble());
+    case QMetaType::LongLong: {
+        // A double holds every integer up to 2^53 exactly; wrapping to 32 bits would
+        // corrupt ids and sizes a script reads and writes back.
+        const qlonglong v = value.toLongLong();
+        if (v > -(1LL << 53) && v < (1LL << 53))
+            return QScriptValue(double(v));
+        return QScriptValue(value.toString());
+    }
+    case QMetaType::QString:
+        return QScriptValue(value.toString());
+    case QMetaType::QDate:
+        return QScriptValue(value.toDate().toString(Qt::ISODate));
+    case QMetaType::QTime:
+        return QScriptValue(value.toTime().toString(Qt::ISODate));
+    case QMetaType::QDateTime:
+        return QScriptValue(value.toDateTime().toString(Qt::ISODate));
+    default:
+        Q_UNUSED(engine);
+        return QScriptValue(value.toString());
+    }
+}
+
+int KQRScriptSqlTableModel::rowCount()
+{
+    while (model->canFetchMore())
+        model->fetchMore();
+    return model->rowCount();
+}
+
+int KQRScriptSqlTableModel::rowById(int id)
+{
+    return model->rowById(id);
+}
+
+int KQRScriptSqlTableModel::fieldIndex(const QString &column)
+{
+    return model->fieldIndex(column);
+}
+
+QScriptValue KQRScriptSqlTableModel::data(int row, const QString &column)
+{
+    const int col = model->fieldIndex(column);
+    if (row < 0 || col < 0 || row >= model->rowCount())
+        return QScriptValue(QScriptValue::NullValue);
+    return toScript(engine(), model->data(model->index(row, col), Qt::EditRole));
+}
+
+bool KQRScriptSqlTableModel::setData(int row, const QString &column, const QVariant &value)
+{
+    const int col = model->fieldIndex(column);
+    if (row < 0 || col < 0 || row >= model->rowCount())
+        return false;
+    return model->setData(model->index(row, col), value, Qt::EditRole);
+}
+
+QScriptValue KQRScriptSqlTableModel::dataById(int id, const QString &column)
+{
+    return data(model->rowById(id), column);
+}
+
+bool KQRScriptSqlTableModel::setDataById(int id, const QString &column, const QVariant &value)
+{
+    return setData(model->rowById(id), column, value);
+}
+
+bool KQRScriptSqlTableModel::submitAll()
+{
+    return model->submitAll();
+}
+
+bool KQRScriptSqlTableModel::revertAll()
+{
+    model->revertAll();
+    return true;
+}
+
+// --- document
+
+void KQRScriptDocument::setupScriptEngine(KQRDocument *document, QScriptEngine *engine)
+{
+    engine->globalObject().setProperty(
+        "document", engine->newQObject(new KQRScriptDocument(document), QScriptEngine::ScriptOwnership));
+}
+
+QObject *KQRScriptDocument::wrap(KQRSqlTableModel *model)
+{
+    return model ? new KQRScriptSqlTableModel(model, this) : nullptr;
+}
+
+QObject *KQRScriptDocument::modelMeta()
+{
+    return wrap(doc->modelMeta());
+}
+QObject *KQRScriptDocument::modelKqr()
+{
+    return wrap(doc->modelKqr());
+}
+QObject *KQRScriptDocument::modelCompany1()
+{
+    return wrap(doc->modelCompany1());
+}
+int KQRScriptDocument::appendCompany1()
+{
+    return doc->appendCompany1(QString(""));
+}
+QObject *KQRScriptDocument::modelCompany2()
+{
+    return wrap(doc->modelCompany2());
+}
+int KQRScriptDocument::appendCompany2()
+{
+    return doc->appendCompany2();
+}
+QObject *KQRScriptDocument::modelEntryAll()
+{
+    return wrap(doc->modelEntryAll());
+}
+int KQRScriptDocument::appendEntry()
+{
+    return doc->appendEntry();
+}
+
+#define WL_ENTRY_MODEL(Name)                                                                                   \
+    QObject *KQRScriptDocument::modelEntry##Name(int entryId) { return wrap(doc->modelEntry##Name(entryId)); } \
+    int KQRScriptDocument::appendEntry##Name(int entryId) { return doc->appendEntry##Name(entryId); }
+WL_ENTRY_MODEL(Attendee)
+WL_ENTRY_MODEL(Workforce)
+WL_ENTRY_MODEL(Delay)
+WL_ENTRY_MODEL(Obstruction)
+WL_ENTRY_MODEL(Dfcy)
+WL_ENTRY_MODEL(Acceptance)
+WL_ENTRY_MODEL(Directive)
+WL_ENTRY_MODEL(Auxiliaryservice)
+WL_ENTRY_MODEL(Constructionmeasure)
+WL_ENTRY_MODEL(Constructionmaterial)
+WL_ENTRY_MODEL(Scheduleddelivery)
+WL_ENTRY_MODEL(TelephoneNotice)
+WL_ENTRY_MODEL(Concern)
+WL_ENTRY_MODEL(Equipment)
+#undef WL_ENTRY_MODEL
+
+QObject *KQRScriptDocument::modelEntryTimeRecording(int entryId)
+{
+    return wrap(doc->modelEntryTimeRecording(entryId));
+}
+int KQRScriptDocument::appendEntryTimeRecording(int entryId, int workforceId)
+{
+    return doc->appendEntryTimeRecording(entryId, workforceId);
+}
+
+#define WL_PHOTO_MODEL(N)                                                                                      \
+    QObject *KQRScriptDocument::modelEntryPhoto##N(int entryId) { return wrap(doc->modelEntryPhoto##N(entryId)); } \
+    int KQRScriptDocument::appendEntryPhoto##N(int entryId, const QString &caption, int imageId)               \
+    {                                                                                                          \
+        return doc->appendEntryPhoto##N(entryId, Clock::today(), caption, imageId);                            \
+    }
+WL_PHOTO_MODEL(1)
+WL_PHOTO_MODEL(2)
+WL_PHOTO_MODEL(3)
+WL_PHOTO_MODEL(4)
+WL_PHOTO_MODEL(5)
+#undef WL_PHOTO_MODEL
+
+int KQRScriptDocument::createImage(const QString &path)
+{
+    return doc->createImage(path);
+}
+
+bool KQRScriptDocument::deleteImage(int id)
+{
+    return doc->deleteImage(id);
+}
+
+QScriptValue KQRScriptDocument::getImageMetadata(int id)
+{
+    QScriptValue o = engine()->newObject();
+    QMap<QString, QVariant> meta;
+    if (doc->getImageMetadata(id, meta)) {
+        for (auto it = meta.cbegin(); it != meta.cend(); ++it)
+            o.setProperty(it.key(), KQRScriptSqlTableModel::toScript(engine(), it.value()));
+    }
+    return o;
+}
+
+QString KQRScriptDocument::getImagePath(int id)
+{
+    return doc->getImageTempPath(id);
+}
+QString KQRScriptDocument::getImageThumbnailPath(int id)
+{
+    return doc->getImageThumbnailTempPath(id);
+}
+QString KQRScriptDocument::getImagePath4Upload(int id)
+{
+    return doc->getImageTempPath4Upload(id);
+}
+QString KQRScriptDocument::getImageThumbnailPath4Upload(int id)
+{
+    return doc->getImageThumbnailTempPath4Upload(id);
+}
+QString KQRScriptDocument::getFreeTempFile(const QString &suffix)
+{
+    return doc->getFreeTempFile(suffix);
+}
+void KQRScriptDocument::beginTransaction()
+{
+    doc->beginTransaction();
+}
+void KQRScriptDocument::endTransaction()
+{
+    doc->endTransaction();
+}
+
+QString KQRScriptDocument::getTranslation(int which)
+{
+    switch (which) {
+    case 1:
+        return tr("zur&uumlck");
+    case 2:
+        return tr("weiter");
+    case 3:
+        return tr("Fotoalbum: ");
+    default:
+        return QString("");
+    }
+}
+
+QString KQRScriptDocument::number2Locale(double value)
+{
+    return QLocale().toString(value, 'f', 2);
+}

@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QString>
+
+// The folder of the program's scripts: "../Scripts" beside the program, cleaned;
+// WERKOLOG_SCRIPTS_DIR overrides it.
+QString scriptsFolder();

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "document/kqrdocument.h"
+#include "platform/scriptedprompter.h"
+#include "reportfixture.h"
+#include "schemadocumentfixture.h"
+#include "script/kqrscriptenv.h"
+#include "testenv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+// A test's own scripts folder (WERKOLOG_SCRIPTS_DIR) and, where wanted, an open document.
+struct ScriptTestBase {
+    std::unique_ptr<TestEnv> env;
+    std::unique_ptr<ScriptedPrompter> prompter;
+    std::unique_ptr<KQRDocument> doc;
+    QString scripts;
+
+    // Once per test program: the process's private temp folder lives below this environment.
+    void setUp()
+    {
+        env = std::make_unique<TestEnv>();
+        prompter = std::make_unique<ScriptedPrompter>();
+        scripts = env->file("Scripts");
+        qputenv("WERKOLOG_SCRIPTS_DIR", QFile::encodeName(scripts));
+    }
+
+    // Before each test: an empty scripts folder, no document, no recorded messages.
+    void reset()
+    {
+        doc.reset();
+        QDir(scripts).removeRecursively();
+        QDir().mkpath(scripts);
+        prompter->clear();
+    }
+
+    void writeScript(const QString &name, const QByteArray &bytes) const
+    {
+        QFile f(scripts + '/' + name);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+
+    // The program's own scripts, as the build puts them beside the program.
+    void useShippedScripts() const
+    {
+        const QDir src(qEnvironmentVariable("WERKOLOG_SOURCE_DIR") + "/src/script/scripts");
+        for (const QString &name : src.entryList(QDir::Files))
+            QVERIFY(QFile::copy(src.filePath(name), scripts + '/' + name));
+    }
+
+    // A document holding one report with every section filled; returns its id.
+    int openFullReport()
+    {
+        const QString path = env->file("doc.wl2");
+        int id = -1;
+        const bool built = SchemaDocumentFixture::build(path, {}, [&](QSqlDatabase db) {
+            ReportFixture f(db);
+            id = f.fullReport();
+            QSqlQuery(db).exec("UPDATE kqr SET name='Wohnhaus Lindenweg'");
+            return f.ok();
+        });
+        if (!built)
+            return -1;
+        doc = std::make_unique<KQRDocument>();
+        if (doc->openDocument(path) != 0)
+            return -1;
+        return id;
+    }
+
+    QStringList messages() const
+    {
+        QStringList out;
+        for (const auto &e : prompter->log())
+            out << e.text;
+        return out;
+    }
+};
