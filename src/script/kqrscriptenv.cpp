@@ -64,8 +64,9 @@ QScriptValue KQRScriptEnv::funcI18nTr(QScriptContext *context, QScriptEngine *)
         return context->throwError(tr("Der erste Parameter muss ein String sein"));
     if (n == 2 && !context->argument(1).isString())
         return context->throwError(tr("Der zweite Parameter muss ein String sein"));
-    const QByteArray source = context->argument(0).toString().toLatin1();
-    const QByteArray disambiguation = n == 2 ? context->argument(1).toString().toLatin1() : QByteArray();
+    // Qt 5 reads source texts as UTF-8; Latin-1 bytes would turn umlauts into "?".
+    const QByteArray source = context->argument(0).toString().toUtf8();
+    const QByteArray disambiguation = n == 2 ? context->argument(1).toString().toUtf8() : QByteArray();
     const QString translated = QCoreApplication::translate("Scripts", source.constData(),
                                                            n == 2 ? disambiguation.constData() : nullptr);
     const QString own = mtr.value(translated);

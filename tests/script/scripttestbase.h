@@ -57,12 +57,18 @@ struct ScriptTestBase {
     // A document holding one report with every section filled; returns its id.
     int openFullReport()
     {
-        const QString path = env->file("doc.wl2");
+        static int n = 0;
+        const QString path = env->file(QString("doc%1.wl2").arg(++n));
         int id = -1;
-        const bool built = SchemaDocumentFixture::build(path, {}, [&](QSqlDatabase db) {
+        const QStringList project{
+            "INSERT INTO meta (key, value) VALUES ('fileversion', '0.3')",
+            "INSERT INTO kqr (id, name, logo_align, headline_left, headline_center, headline_right, footer_left, "
+            "footer_center, footer_right, createdate, entrycounter, email_subject, email_body, "
+            "display_empty_categories) VALUES (1, 'Wohnhaus Lindenweg', 2, '', '', '', '', '', '', "
+            "'2014-05-21T07:30:00', 1, '', '', 0)"};
+        const bool built = SchemaDocumentFixture::build(path, project, [&](QSqlDatabase db) {
             ReportFixture f(db);
             id = f.fullReport();
-            QSqlQuery(db).exec("UPDATE kqr SET name='Wohnhaus Lindenweg'");
             return f.ok();
         });
         if (!built)

@@ -77,8 +77,7 @@ function printFields(out, pairs) {
     for (var i = 0; i < pairs.length; ++i) {
         if (isEmpty(pairs[i][1]))
             continue;
-        out.createText("f2b", "black", pairs[i][0] + ": ");
-        out.createText("f2", "black", text(pairs[i][1]));
+        out.createText("f2", "black", pairs[i][0] + ": " + text(pairs[i][1]));
         out.createNewSpace();
     }
 }

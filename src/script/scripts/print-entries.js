@@ -8,7 +8,10 @@ function rowsOf(model, columns) {
         for (var c = 0; c < columns.length; ++c) {
             var col = columns[c];
             var v;
-            if (col === "company_id")
+            if (col.indexOf("+") >= 0)
+                v = col.split("+").map(function(c) { return text(model.data(r, c)); })
+                       .filter(function(s) { return s !== ""; }).join(" / ");
+            else if (col === "company_id")
                 v = companyName(model.data(r, "company_id"));
             else if (/date$/.test(col))
                 v = formatDate(model.data(r, col));
@@ -108,11 +111,11 @@ function printEntry(out, id) {
                  [tr("Firma"), tr("Von"), tr("Bis"), tr("Ort"), tr("KKS"), tr("Beschreibung")],
                  ["company_id", "timefrom", "timeto", "location", "kks", "description"], [20, 9, 9, 15, 12, 35]);
     printSection(out, tr("Baustoffe"), document.modelEntryConstructionmaterial(id),
-                 [tr("Firma"), tr("Baustoff"), tr("Menge"), tr("Einheit"), tr("Verarbeitung"), tr("Temperatur"),
-                  tr("Bedingungen"), tr("Ablauf"), tr("Bemerkung"), tr("Dokument")],
-                 ["company_id", "material", "quantity", "unit", "process", "material_temperature", "conditions",
-                  "workflow", "note", "document"],
-                 [12, 12, 7, 7, 10, 8, 11, 11, 11, 11]);
+                 [tr("Firma"), tr("Baustoff"), tr("Menge"), tr("Verarbeitung"), tr("Temp."),
+                  tr("Bemerkung / Dokument")],
+                 ["company_id", "material", "quantity+unit", "process", "material_temperature",
+                  "conditions+workflow+note+document"],
+                 [18, 22, 10, 13, 7, 30]);
     printSection(out, tr("Planlieferungen"), document.modelEntryScheduleddelivery(id),
                  [tr("Firma"), tr("Nummer"), tr("Index"), tr("Datum"), tr("Bemerkung"), tr("Dokument")],
                  ["company_id", "deliverynumber", "deliveryindex", "deliverydate", "comment", "document"],
@@ -122,11 +125,11 @@ function printEntry(out, id) {
     printSection(out, tr("Bedenken"), document.modelEntryConcern(id), [tr("Firma"), tr("Beschreibung")],
                  ["company_id", "description"], [30, 70]);
     printSection(out, tr("Ger\u00e4te"), document.modelEntryEquipment(id),
-                 [tr("Firma"), tr("Ger\u00e4t"), tr("Einsatzort"), tr("Ein"), tr("Aus"), tr("Betrieb"), tr("Ausfall"),
-                  tr("Ausfallgr\u00fcnde"), tr("Bemerkung")],
+                 [tr("Firma"), tr("Ger\u00e4t"), tr("Einsatzort"), tr("Ein"), tr("Aus"), tr("Betrieb"),
+                  tr("Ausfall"), tr("Bemerkung")],
                  ["company_id", "equipment", "operating_zone", "entry_time", "exit_time", "operating_time",
-                  "downtime", "downtime_reasons", "comment"],
-                 [14, 13, 13, 8, 8, 8, 8, 14, 14]);
+                  "downtime", "downtime_reasons+comment"],
+                 [16, 17, 15, 8, 8, 9, 9, 18]);
     for (var k = 1; k <= 5; ++k) {
         printSection(out, tr("Fotos") + " " + k, document["modelEntryPhoto" + k](id),
                      [tr("Datum"), tr("Titel"), tr("Bemerkung")], ["date", "caption", "comment"], [15, 40, 45]);
