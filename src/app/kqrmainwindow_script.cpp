@@ -21,9 +21,10 @@ void KQRMainWindow::slot_dockWidgetSearch_entryClicked(int id, const QString &te
     QList<QString> pictures;
     {
         KQRScriptEnv env;
-        connect(&env, &KQRScriptEnv::scriptErrorOccured, this, &KQRMainWindow::slot_scriptEnv_scriptErrorOccured);
-        env.processPrinting(KQRScriptEnv::TARGET_PICTURES, KQRScriptEnv::MODE_ENTRIES, document, {id}, QString(),
-                            &pictures, text, caseSensitive, wholeWord);
+        connect(&env, &KQRScriptEnv::scriptErrorOccured, this,
+                &KQRMainWindow::slot_scriptEnv_scriptErrorOccured);
+        env.processPrinting(KQRScriptEnv::TARGET_PICTURES, KQRScriptEnv::MODE_ENTRIES, document, {id},
+                            QString(), &pictures, text, caseSensitive, wholeWord);
     }
     dockWidgetPrintPreview->show();
     printPreviewWidget->setPreviewFiles(pictures);

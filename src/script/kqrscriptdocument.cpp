@@ -141,9 +141,15 @@ int KQRScriptDocument::appendEntry()
     return doc->appendEntry();
 }
 
-#define WL_ENTRY_MODEL(Name)                                                                                   \
-    QObject *KQRScriptDocument::modelEntry##Name(int entryId) { return wrap(doc->modelEntry##Name(entryId)); } \
-    int KQRScriptDocument::appendEntry##Name(int entryId) { return doc->appendEntry##Name(entryId); }
+#define WL_ENTRY_MODEL(Name)                                                                                 \
+    QObject *KQRScriptDocument::modelEntry##Name(int entryId)                                                \
+    {                                                                                                        \
+        return wrap(doc->modelEntry##Name(entryId));                                                         \
+    }                                                                                                        \
+    int KQRScriptDocument::appendEntry##Name(int entryId)                                                    \
+    {                                                                                                        \
+        return doc->appendEntry##Name(entryId);                                                              \
+    }
 WL_ENTRY_MODEL(Attendee)
 WL_ENTRY_MODEL(Workforce)
 WL_ENTRY_MODEL(Delay)
@@ -169,11 +175,14 @@ int KQRScriptDocument::appendEntryTimeRecording(int entryId, int workforceId)
     return doc->appendEntryTimeRecording(entryId, workforceId);
 }
 
-#define WL_PHOTO_MODEL(N)                                                                                      \
-    QObject *KQRScriptDocument::modelEntryPhoto##N(int entryId) { return wrap(doc->modelEntryPhoto##N(entryId)); } \
-    int KQRScriptDocument::appendEntryPhoto##N(int entryId, const QString &caption, int imageId)               \
-    {                                                                                                          \
-        return doc->appendEntryPhoto##N(entryId, Clock::today(), caption, imageId);                            \
+#define WL_PHOTO_MODEL(N)                                                                                    \
+    QObject *KQRScriptDocument::modelEntryPhoto##N(int entryId)                                              \
+    {                                                                                                        \
+        return wrap(doc->modelEntryPhoto##N(entryId));                                                       \
+    }                                                                                                        \
+    int KQRScriptDocument::appendEntryPhoto##N(int entryId, const QString &caption, int imageId)             \
+    {                                                                                                        \
+        return doc->appendEntryPhoto##N(entryId, Clock::today(), caption, imageId);                          \
     }
 WL_PHOTO_MODEL(1)
 WL_PHOTO_MODEL(2)

@@ -46,8 +46,8 @@ public:
     Q_INVOKABLE int appendCompany2();
     Q_INVOKABLE QObject *modelEntryAll();
     Q_INVOKABLE int appendEntry();
-#define WL_ENTRY_MODEL(Name)                                                                                   \
-    Q_INVOKABLE QObject *modelEntry##Name(int entryId);                                                        \
+#define WL_ENTRY_MODEL(Name)                                                                                 \
+    Q_INVOKABLE QObject *modelEntry##Name(int entryId);                                                      \
     Q_INVOKABLE int appendEntry##Name(int entryId);
     WL_ENTRY_MODEL(Attendee)
     WL_ENTRY_MODEL(Workforce)
@@ -57,8 +57,8 @@ public:
     WL_ENTRY_MODEL(Obstruction)
     WL_ENTRY_MODEL(Dfcy)
     WL_ENTRY_MODEL(Acceptance)
-#define WL_PHOTO_MODEL(N)                                                                                      \
-    Q_INVOKABLE QObject *modelEntryPhoto##N(int entryId);                                                      \
+#define WL_PHOTO_MODEL(N)                                                                                    \
+    Q_INVOKABLE QObject *modelEntryPhoto##N(int entryId);                                                    \
     Q_INVOKABLE int appendEntryPhoto##N(int entryId, const QString &caption, int imageId);
     WL_PHOTO_MODEL(1)
     WL_PHOTO_MODEL(2)

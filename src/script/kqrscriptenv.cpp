@@ -24,7 +24,9 @@
 
 QMap<QString, QString> KQRScriptEnv::mtr;
 
-KQRScriptEnv::KQRScriptEnv(QObject *parent) : QObject(parent) {}
+KQRScriptEnv::KQRScriptEnv(QObject *parent) : QObject(parent)
+{
+}
 
 void KQRScriptEnv::execScriptFile(QScriptEngine &engine, const QString &file, const QString &folder)
 {
@@ -40,8 +42,8 @@ void KQRScriptEnv::execScriptFile(QScriptEngine &engine, const QString &file, co
         bytes.truncate(nul);
     engine.evaluate(QString::fromLatin1(bytes), QString(), 1);
     if (engine.hasUncaughtException()) {
-        const QString message = engine.uncaughtException().toString() + "\n\n" +
-                                engine.uncaughtExceptionBacktrace().join("\n");
+        const QString message =
+            engine.uncaughtException().toString() + "\n\n" + engine.uncaughtExceptionBacktrace().join("\n");
         const int line = engine.uncaughtExceptionLineNumber();
         engine.clearExceptions();
         emit scriptErrorOccured(path, line, message);
@@ -119,10 +121,9 @@ bool KQRScriptEnv::processPhotoAlbum(KQRDocument *doc, int layout)
     if (layout >= 0 && layout <= 2) {
         file = files[layout];
     } else if (layout == 3) {
-        const QString chosen = KQRFileDialogHelper::getOpenFileName(nullptr, tr("Layout-Datei auswählen"),
-                                                                    scriptsFolder(),
-                                                                    tr("Fotoalbum Layout Dateien (*.js)"), nullptr,
-                                                                    {}, KQRFileDialogHelper::FD_NONE);
+        const QString chosen = KQRFileDialogHelper::getOpenFileName(
+            nullptr, tr("Layout-Datei auswählen"), scriptsFolder(), tr("Fotoalbum Layout Dateien (*.js)"),
+            nullptr, {}, KQRFileDialogHelper::FD_NONE);
         if (chosen.isEmpty())
             return false;
         const QFileInfo info(QDir::fromNativeSeparators(chosen));
@@ -158,7 +159,8 @@ QString KQRScriptEnv::defaultPdfName(int mode, KQRDocument *doc, const QList<int
 {
     KQRSqlTableModel *kqr = doc->modelKqr();
     const QString project =
-        kqr ? kqr->data(kqr->index(kqr->rowById(1), kqr->fieldIndex("name")), Qt::EditRole).toString() : QString();
+        kqr ? kqr->data(kqr->index(kqr->rowById(1), kqr->fieldIndex("name")), Qt::EditRole).toString()
+            : QString();
     if (mode == MODE_ENTRIES || mode == MODE_ENTRIES2) {
         KQRSqlTableModel *entries = doc->modelEntryAll();
         const int row = ids.isEmpty() || !entries ? -1 : entries->rowById(ids.first());
@@ -173,9 +175,9 @@ QString KQRScriptEnv::defaultPdfName(int mode, KQRDocument *doc, const QList<int
     return tr("%1.pdf").arg(project);
 }
 
-bool KQRScriptEnv::processPrinting(int target, int mode, KQRDocument *doc, const QList<int> &ids, QString pdfPath,
-                                   QList<QString> *pictures, const QString &highlight, bool caseSensitive,
-                                   bool wholeWord)
+bool KQRScriptEnv::processPrinting(int target, int mode, KQRDocument *doc, const QList<int> &ids,
+                                   QString pdfPath, QList<QString> *pictures, const QString &highlight,
+                                   bool caseSensitive, bool wholeWord)
 {
     std::unique_ptr<QPicture> picture;
     std::unique_ptr<QPrinter> printer;
@@ -188,8 +190,9 @@ bool KQRScriptEnv::processPrinting(int target, int mode, KQRDocument *doc, const
         printer->setPageOrientation(QPageLayout::Portrait);
     }
     if (target == TARGET_PDF_ASK)
-        pdfPath = KQRFileDialogHelper::getSaveFileName(nullptr, tr("PDF erzeugen"), defaultPdfName(mode, doc, ids),
-                                                       "PDF (*.pdf)", nullptr, {}, KQRFileDialogHelper::FD_NONE);
+        pdfPath =
+            KQRFileDialogHelper::getSaveFileName(nullptr, tr("PDF erzeugen"), defaultPdfName(mode, doc, ids),
+                                                 "PDF (*.pdf)", nullptr, {}, KQRFileDialogHelper::FD_NONE);
     if (target == TARGET_PDF || target == TARGET_PDF_ASK) {
         if (pdfPath.isEmpty())
             return false;
@@ -323,10 +326,11 @@ QString make_font_js(const QString &fontsTxtPath)
         if (!ok)
             continue;
         auto flag = [](const QByteArray &f) { return f.startsWith('0') ? "false" : "true"; };
-        out += QString("  print.manager.createFont(%1, %2, [print.flags.UNIT_LOMETRIC, %3], %4, %5);\n")
-                   .arg(jsString(QString::fromLatin1(fields.at(0))), jsString(QString::fromLatin1(fields.at(1))))
-                   .arg(size)
-                   .arg(flag(fields.at(3)), flag(fields.at(4)));
+        out +=
+            QString("  print.manager.createFont(%1, %2, [print.flags.UNIT_LOMETRIC, %3], %4, %5);\n")
+                .arg(jsString(QString::fromLatin1(fields.at(0))), jsString(QString::fromLatin1(fields.at(1))))
+                .arg(size)
+                .arg(flag(fields.at(3)), flag(fields.at(4)));
     }
     out += "}\n";
     return out;

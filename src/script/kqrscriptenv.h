@@ -15,7 +15,12 @@ class KQRScriptEnv : public QObject
     Q_OBJECT
 public:
     enum IMPORTEXPORT_TARGET { IMPORTEXPORT_TARGET_POCKETPC = 1 };
-    enum IMPORTEXPORT_MODE { IMPORT_ENTRIES = 0, IMPORTEXPORT_NONE = 1, EXPORT_ENTRY = 2, EXPORT_COMPANYLIST = 3 };
+    enum IMPORTEXPORT_MODE {
+        IMPORT_ENTRIES = 0,
+        IMPORTEXPORT_NONE = 1,
+        EXPORT_ENTRY = 2,
+        EXPORT_COMPANYLIST = 3
+    };
     enum PRINTING_TARGET { TARGET_PRINTER = 0, TARGET_PDF = 1, TARGET_PDF_ASK = 2, TARGET_PICTURES = 3 };
     enum PRINTING_MODE { MODE_ENTRIES = 0, MODE_ENTRIES2 = 1, MODE_EMPTYFORM = 2, MODE_COMPANYLIST = 3 };
 
@@ -29,7 +34,8 @@ public:
     bool processPhotoAlbum(KQRDocument *doc, int layout);
     QString processPhotoAlbum4Upload(KQRDocument *doc, const QString &file, const QString &folder);
     bool processPrinting(int target, int mode, KQRDocument *doc, const QList<int> &ids, QString pdfPath,
-                         QList<QString> *pictures, const QString &highlight, bool caseSensitive, bool wholeWord);
+                         QList<QString> *pictures, const QString &highlight, bool caseSensitive,
+                         bool wholeWord);
 
     // The default PDF name of a print run asking for its path.
     static QString defaultPdfName(int mode, KQRDocument *doc, const QList<int> &ids);

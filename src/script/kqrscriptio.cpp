@@ -31,7 +31,9 @@ bool inside(const QString &real, const QString &folder)
 }
 } // namespace
 
-KQRScriptAccess::KQRScriptAccess(QScriptEngine *engine) : QObject(engine) {}
+KQRScriptAccess::KQRScriptAccess(QScriptEngine *engine) : QObject(engine)
+{
+}
 
 KQRScriptAccess *KQRScriptAccess::of(QScriptEngine *engine)
 {
@@ -194,8 +196,8 @@ QString KQRScriptGuiAPI::getOpenFileName(const QString &filter)
 
 QString KQRScriptGuiAPI::getOpenFileName2(const QString &filter, const QString &folder)
 {
-    return chosen(KQRFileDialogHelper::getOpenFileName(nullptr, tr("Datei öffnen"), folder, filter, nullptr, {},
-                                                       KQRFileDialogHelper::FD_NONE));
+    return chosen(KQRFileDialogHelper::getOpenFileName(nullptr, tr("Datei öffnen"), folder, filter, nullptr,
+                                                       {}, KQRFileDialogHelper::FD_NONE));
 }
 
 QString KQRScriptGuiAPI::getSaveFileName(const QString &filter)
@@ -205,8 +207,8 @@ QString KQRScriptGuiAPI::getSaveFileName(const QString &filter)
 
 QString KQRScriptGuiAPI::getSaveFileName2(const QString &filter, const QString &folder)
 {
-    return chosen(KQRFileDialogHelper::getSaveFileName(nullptr, tr("Datei speichern"), folder, filter, nullptr, {},
-                                                       KQRFileDialogHelper::FD_NONE));
+    return chosen(KQRFileDialogHelper::getSaveFileName(nullptr, tr("Datei speichern"), folder, filter,
+                                                       nullptr, {}, KQRFileDialogHelper::FD_NONE));
 }
 
 void KQRScriptGuiAPI::shellExec(const QString &path)

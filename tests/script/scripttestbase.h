@@ -62,7 +62,8 @@ struct ScriptTestBase {
         int id = -1;
         const QStringList project{
             "INSERT INTO meta (key, value) VALUES ('fileversion', '0.3')",
-            "INSERT INTO kqr (id, name, logo_align, headline_left, headline_center, headline_right, footer_left, "
+            "INSERT INTO kqr (id, name, logo_align, headline_left, headline_center, headline_right, "
+            "footer_left, "
             "footer_center, footer_right, createdate, entrycounter, email_subject, email_body, "
             "display_empty_categories) VALUES (1, 'Wohnhaus Lindenweg', 2, '', '', '', '', '', '', "
             "'2014-05-21T07:30:00', 1, '', '', 0)"};

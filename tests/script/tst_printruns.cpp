@@ -4,11 +4,11 @@
 #include "scripttestbase.h"
 
 #include <QImage>
+#include <QPainter>
+#include <QPicture>
 #include <QRegularExpression>
 #include <QScriptEngine>
 #include <QSet>
-#include <QPainter>
-#include <QPicture>
 
 // Print runs of the scripts: devices, PDF names, page pictures, fonts and the shipped report script.
 class TestPrintRuns : public QObject, ScriptTestBase
@@ -55,14 +55,15 @@ private slots:
         // Without a list: the default fonts.
         const QString def = make_font_js(fonts);
         QVERIFY(def.startsWith("function createFonts()\n {\n"));
-        QVERIFY(def.contains("print.manager.createFont(\"f1\", \"Arial\", [print.flags.UNIT_LOMETRIC, 70], true,  false);\n"));
+        QVERIFY(def.contains(
+            "print.manager.createFont(\"f1\", \"Arial\", [print.flags.UNIT_LOMETRIC, 70], true,  false);\n"));
         QCOMPARE(def.count("createFont("), 6);
 
         writeScript("fonts.txt", "; Kommentar\n\nf9,Times,40,0\nf1, Arial ,70,0,1,extra\n");
-        QCOMPARE(make_font_js(fonts),
-                 QString(" function createFonts() { \n"
-                         "  print.manager.createFont(\"f1\", \" Arial \", [print.flags.UNIT_LOMETRIC, 70], false, true);\n"
-                         "}\n"));
+        QCOMPARE(make_font_js(fonts), QString(" function createFonts() { \n"
+                                              "  print.manager.createFont(\"f1\", \" Arial \", "
+                                              "[print.flags.UNIT_LOMETRIC, 70], false, true);\n"
+                                              "}\n"));
 
         const struct {
             const char *bold;
@@ -87,9 +88,11 @@ private slots:
     {
         const int id = openFullReport();
         QVERIFY(id > 0);
-        QCOMPARE(KQRScriptEnv::defaultPdfName(0, doc.get(), {id}), QString("Wohnhaus Lindenweg - Bericht 017a (Entwurf).pdf"));
+        QCOMPARE(KQRScriptEnv::defaultPdfName(0, doc.get(), {id}),
+                 QString("Wohnhaus Lindenweg - Bericht 017a (Entwurf).pdf"));
         QCOMPARE(KQRScriptEnv::defaultPdfName(0, doc.get(), {9999}), QString("Wohnhaus Lindenweg.pdf"));
-        QCOMPARE(KQRScriptEnv::defaultPdfName(2, doc.get(), {}), QString("Wohnhaus Lindenweg - Formular.pdf"));
+        QCOMPARE(KQRScriptEnv::defaultPdfName(2, doc.get(), {}),
+                 QString("Wohnhaus Lindenweg - Formular.pdf"));
         QCOMPARE(KQRScriptEnv::defaultPdfName(3, doc.get(), {id}), QString("Wohnhaus Lindenweg.pdf"));
 
         // Asking for the path proposes that name; a cancelled dialog runs nothing.
@@ -115,7 +118,8 @@ private slots:
             QCOMPARE(pictures.size(), c.second);
             QCOMPARE(QSet<QString>(pictures.begin(), pictures.end()).size(), c.second);
             for (const QString &p : pictures) {
-                QVERIFY(p.startsWith(QFileInfo(TempFolder::path()).canonicalFilePath()) || p.startsWith(TempFolder::path()));
+                QVERIFY(p.startsWith(QFileInfo(TempFolder::path()).canonicalFilePath()) ||
+                        p.startsWith(TempFolder::path()));
                 QVERIFY(p.endsWith(".pic"));
                 QPicture pic;
                 QVERIFY(pic.load(p));
@@ -138,17 +142,47 @@ private slots:
         QVERIFY(PdfTools::pdfPages(pdf) >= 1);
         QString all = PdfTools::pdfTexts(pdf).join('\n');
         all.replace(QRegularExpression("\\s+"), " ");
-        const char *values[] = {"017a (Entwurf)", "04.03.2014", "08:00 - 12:30", "bewölkt", "windig",
-                                "Decke über EG betoniert.", "Treppenhaus geschalt.", "Gerüstbelag",
-                                "Verdichtungsprüfung", "Durchbruch in Wand W12", "Anlieferung Bewehrung",
-                                "Baustellenschild erneuern.", "Rohbau Keller GmbH", "Elektro Brandt", "Polier",
-                                "Bauherr Weidner", "Kolonne 1", "Facharbeiter", "Elektriker",
-                                "Bewehrung Decke EG abgenommen.", "Leerrohr in Decke fehlt.", "Küche", "1.04",
-                                "Schalung Treppenhaus", "Kran wegen Sturm gesperrt.", "Baustraße täglich",
-                                "Zusätzliche Baustromverteilung.", "Bedenken gegen Betongüte",
-                                "Termin Hausanschluss", "Achse B/3", "Stütze S4", "Transportbeton", "gepumpt",
-                                "Lieferschein_17.pdf", "Bewehrungsplan Decke EG", "Bewehrung_EG_3.pdf",
-                                "Turmdrehkran", "Baufeld Nord", "Wind", "Wartung fällig", "Wohnhaus Lindenweg",
+        const char *values[] = {"017a (Entwurf)",
+                                "04.03.2014",
+                                "08:00 - 12:30",
+                                "bewölkt",
+                                "windig",
+                                "Decke über EG betoniert.",
+                                "Treppenhaus geschalt.",
+                                "Gerüstbelag",
+                                "Verdichtungsprüfung",
+                                "Durchbruch in Wand W12",
+                                "Anlieferung Bewehrung",
+                                "Baustellenschild erneuern.",
+                                "Rohbau Keller GmbH",
+                                "Elektro Brandt",
+                                "Polier",
+                                "Bauherr Weidner",
+                                "Kolonne 1",
+                                "Facharbeiter",
+                                "Elektriker",
+                                "Bewehrung Decke EG abgenommen.",
+                                "Leerrohr in Decke fehlt.",
+                                "Küche",
+                                "1.04",
+                                "Schalung Treppenhaus",
+                                "Kran wegen Sturm gesperrt.",
+                                "Baustraße täglich",
+                                "Zusätzliche Baustromverteilung.",
+                                "Bedenken gegen Betongüte",
+                                "Termin Hausanschluss",
+                                "Achse B/3",
+                                "Stütze S4",
+                                "Transportbeton",
+                                "gepumpt",
+                                "Lieferschein_17.pdf",
+                                "Bewehrungsplan Decke EG",
+                                "Bewehrung_EG_3.pdf",
+                                "Turmdrehkran",
+                                "Baufeld Nord",
+                                "Wind",
+                                "Wartung fällig",
+                                "Wohnhaus Lindenweg",
                                 "Seite 1/"};
         // Table cells wrap, and pdftotext puts neighbouring cells between a cell's lines: check words.
         const QStringList words = all.split(' ', Qt::SkipEmptyParts);

@@ -36,8 +36,8 @@ private slots:
         writeScript("importexport-common.js", "gui.api.information('c', 'ie-common', gui.flags.Ok);");
         KQRScriptEnv host;
         QSignalSpy spy(&host, &KQRScriptEnv::scriptErrorOccured);
-        QVERIFY(host.processImportExport(KQRScriptEnv::IMPORTEXPORT_TARGET_POCKETPC, KQRScriptEnv::IMPORT_ENTRIES,
-                                         nullptr, -1));
+        QVERIFY(host.processImportExport(KQRScriptEnv::IMPORTEXPORT_TARGET_POCKETPC,
+                                         KQRScriptEnv::IMPORT_ENTRIES, nullptr, -1));
         QCOMPARE(messages(), QStringList({"common", "ie-common"}));
         QCOMPARE(spy.count(), 1);
         const QString path = scripts + "/import-pocketpc-entry.js";
@@ -127,7 +127,8 @@ private slots:
 
         QScriptEngine engine;
         host.setupEngineTask(engine, {3, 5, 8}, -1);
-        QCOMPARE(engine.evaluate("task.entry_ids.join(',') + ';' + task.entry_id").toString(), QString("3,5,8;-1"));
+        QCOMPARE(engine.evaluate("task.entry_ids.join(',') + ';' + task.entry_id").toString(),
+                 QString("3,5,8;-1"));
     }
 
     void photoAlbumTasksRunOnlyWhatExists()
@@ -163,11 +164,12 @@ private slots:
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("Zeile 1\nZeile 2"));
 
-        const QByteArray read = QString("var s = io.api.openFileStream('%1', io.flags.ReadOnly | io.flags.Text);"
-                                        "var result = s.readLine() + '|' + s.pos() + '|' + s.atEnd() + '|' + "
-                                        "s.readAll() + '|' + s.atEnd() + '|' + s.seek(6) + '|' + s.read(1);")
-                                    .arg(out)
-                                    .toUtf8();
+        const QByteArray read =
+            QString("var s = io.api.openFileStream('%1', io.flags.ReadOnly | io.flags.Text);"
+                    "var result = s.readLine() + '|' + s.pos() + '|' + s.atEnd() + '|' + "
+                    "s.readAll() + '|' + s.atEnd() + '|' + s.seek(6) + '|' + s.read(1);")
+                .arg(out)
+                .toUtf8();
         QCOMPARE(runWithIo(read), QString("Zeile 1|8|false|Zeile 2|true|true|1"));
     }
 
@@ -186,35 +188,40 @@ private slots:
             int mode;
             bool open;
         } cases[] = {
-            {home, 1, false},                                // a file of the user's own
+            {home, 1, false}, // a file of the user's own
             {home, 2, false},
-            {dir + "/../../home/secret.txt", 1, false},      // out through ".."
-            {dir + "/link.txt", 1, false},                   // a symlink pointing out
+            {dir + "/../../home/secret.txt", 1, false}, // out through ".."
+            {dir + "/link.txt", 1, false},              // a symlink pointing out
             {dir + "/link.txt", 2, false},
-            {scripts + "/data.txt", 1, true},                // the scripts folder reads
-            {scripts + "/data.txt", 2, false},               // but is not written
-            {dir + "/new.txt", 2, true},                     // the private temp folder
+            {scripts + "/data.txt", 1, true},  // the scripts folder reads
+            {scripts + "/data.txt", 2, false}, // but is not written
+            {dir + "/new.txt", 2, true},       // the private temp folder
         };
         for (const auto &c : cases) {
-            const QByteArray code =
-                QString("var result = String(io.api.openFileStream('%1', %2) !== null);").arg(c.path).arg(c.mode).toUtf8();
+            const QByteArray code = QString("var result = String(io.api.openFileStream('%1', %2) !== null);")
+                                        .arg(c.path)
+                                        .arg(c.mode)
+                                        .toUtf8();
             QCOMPARE(runWithIo(code), QString(c.open ? "true" : "false"));
         }
         QCOMPARE(QFile(home).size(), qint64(6));
 
         // A path the user chose in a dialog of this task may be written.
         prompter->answerText(home);
-        const QByteArray chosen = "var p = gui.api.getSaveFileName2('', '/tmp');"
-                                  "var result = String(io.api.openFileStream(p, io.flags.WriteOnly) !== null);";
+        const QByteArray chosen =
+            "var p = gui.api.getSaveFileName2('', '/tmp');"
+            "var result = String(io.api.openFileStream(p, io.flags.WriteOnly) !== null);";
         QCOMPARE(runWithIo(chosen), QString("true"));
     }
 
     void guiButtonsAndShellExec()
     {
         prompter->answer(QMessageBox::No);
-        QCOMPARE(runWithIo("var result = gui.api.warning('T', 'w', gui.flags.Yes | gui.flags.No);"), QString("65536"));
+        QCOMPARE(runWithIo("var result = gui.api.warning('T', 'w', gui.flags.Yes | gui.flags.No);"),
+                 QString("65536"));
         // question takes one button code: a sum of two shows neither.
-        const QString both = runWithIo("var result = gui.api.question('T', 'q', gui.flags.Yes | gui.flags.No);");
+        const QString both =
+            runWithIo("var result = gui.api.question('T', 'q', gui.flags.Yes | gui.flags.No);");
         QVERIFY(both != "16384" && both != "65536");
         QCOMPARE(runWithIo("var result = gui.api.question('T', 'q', gui.flags.Yes);"), QString("16384"));
 

@@ -40,8 +40,8 @@ void setupEngine(QScriptEngine *engine, PrintManager &manager)
         flags.setProperty(c.name, c.value);
     printObject.setProperty("flags", flags);
 
-    printObject.setProperty("manager",
-                            engine->newQObject(new ScriptPrintManager(manager, nullptr), QScriptEngine::ScriptOwnership));
+    printObject.setProperty("manager", engine->newQObject(new ScriptPrintManager(manager, nullptr),
+                                                          QScriptEngine::ScriptOwnership));
 }
 
 helper::Position convertListToPosition(const QVariantList &list)
@@ -75,7 +75,8 @@ QColor convertListToColor(const QVariantList &list)
 
 // --- manager
 
-ScriptPrintManager::ScriptPrintManager(PrintManager &manager, QObject *parent) : QObject(parent), manager_(manager)
+ScriptPrintManager::ScriptPrintManager(PrintManager &manager, QObject *parent)
+    : QObject(parent), manager_(manager)
 {
 }
 
@@ -95,8 +96,8 @@ void ScriptPrintManager::createColor(const QString &name, const QVariantList &co
     manager_.createColor(name, convertListToColor(color));
 }
 
-void ScriptPrintManager::createFont(const QString &name, const QString &fontname, const QVariantList &fontsize,
-                                    bool stylebold, bool styleitalic)
+void ScriptPrintManager::createFont(const QString &name, const QString &fontname,
+                                    const QVariantList &fontsize, bool stylebold, bool styleitalic)
 {
     manager_.createFont(name, fontname, convertListToScale(fontsize), stylebold, styleitalic);
 }
@@ -129,7 +130,9 @@ void ScriptPrintManager::setFlowHighlightColor(const QString &name)
 
 // --- pages
 
-ScriptPage::ScriptPage(elements::Page &page, QObject *parent) : QObject(parent), page_(page) {}
+ScriptPage::ScriptPage(elements::Page &page, QObject *parent) : QObject(parent), page_(page)
+{
+}
 
 void ScriptPage::createText(const QVariantList &pos, const QString &font, const QString &color, uint align,
                             uint valign, const QString &content, bool useVars, bool singleLine)
@@ -162,14 +165,18 @@ void ScriptPage::createFileImage(const QVariantList &pos, const QString &path, u
                           convertListToScale(width), convertListToScale(height));
 }
 
-ScriptPageOutput::ScriptPageOutput(output::PageOutput &page, QObject *parent) : ScriptPage(page, parent) {}
+ScriptPageOutput::ScriptPageOutput(output::PageOutput &page, QObject *parent) : ScriptPage(page, parent)
+{
+}
 
 void ScriptPageOutput::setResetPageNumber(bool r)
 {
     static_cast<output::PageOutput &>(page_).setResetPageNumber(r);
 }
 
-ScriptLayout::ScriptLayout(elements::Layout &layout, QObject *parent) : QObject(parent), layout_(layout) {}
+ScriptLayout::ScriptLayout(elements::Layout &layout, QObject *parent) : QObject(parent), layout_(layout)
+{
+}
 
 void ScriptLayout::createElement(const QString &name, const QString &next, const QVariantList &pos)
 {
@@ -195,8 +202,8 @@ void ScriptLayoutOutput::createNewSpace()
 
 void ScriptLayoutOutput::createSpace(uint pos, const QVariantList &width, const QVariantList &height)
 {
-    output_.addFlowItem(
-        output::flow::createSpace(POSITION_FLAGS(pos), convertListToScale(width), convertListToScale(height)));
+    output_.addFlowItem(output::flow::createSpace(POSITION_FLAGS(pos), convertListToScale(width),
+                                                  convertListToScale(height)));
 }
 
 void ScriptLayoutOutput::createLine(uint pos, const QVariantList &width, const QString &color,
@@ -209,9 +216,8 @@ void ScriptLayoutOutput::createLine(uint pos, const QVariantList &width, const Q
 void ScriptLayoutOutput::createExternalImage(uint pos, uint fitting, const QVariantList &width,
                                              const QVariantList &height, const QString &path)
 {
-    output_.addFlowItem(output::flow::createExternalImage(POSITION_FLAGS(pos), FITTING(fitting),
-                                                          convertListToScale(width), convertListToScale(height),
-                                                          path));
+    output_.addFlowItem(output::flow::createExternalImage(
+        POSITION_FLAGS(pos), FITTING(fitting), convertListToScale(width), convertListToScale(height), path));
 }
 
 QObject *ScriptLayoutOutput::createTable(uint pos, const QVariantList &width)
@@ -273,8 +279,8 @@ void ScriptFlowTableItem::setBorder(const QString &color, const QVariantList &th
 void ScriptFlowTableItem::createExternalImage(uint col, uint pos, uint fitting, const QVariantList &width,
                                               const QVariantList &height, const QString &path)
 {
-    put(col, output::flow::createExternalImage(POSITION_FLAGS(pos), FITTING(fitting), convertListToScale(width),
-                                               convertListToScale(height), path));
+    put(col, output::flow::createExternalImage(POSITION_FLAGS(pos), FITTING(fitting),
+                                               convertListToScale(width), convertListToScale(height), path));
 }
 
 void ScriptFlowTableItem::createLine(uint col, uint pos, const QVariantList &width, const QString &color,
@@ -289,12 +295,15 @@ void ScriptFlowTableItem::createNewSpace(uint col)
     put(col, output::flow::createNewSpace());
 }
 
-void ScriptFlowTableItem::createSpace(uint col, uint pos, const QVariantList &width, const QVariantList &height)
+void ScriptFlowTableItem::createSpace(uint col, uint pos, const QVariantList &width,
+                                      const QVariantList &height)
 {
-    put(col, output::flow::createSpace(POSITION_FLAGS(pos), convertListToScale(width), convertListToScale(height)));
+    put(col, output::flow::createSpace(POSITION_FLAGS(pos), convertListToScale(width),
+                                       convertListToScale(height)));
 }
 
-void ScriptFlowTableItem::createText(uint col, const QString &font, const QString &color, const QString &content)
+void ScriptFlowTableItem::createText(uint col, const QString &font, const QString &color,
+                                     const QString &content)
 {
     put(col, output::flow::createText(font, color, content));
 }

@@ -78,12 +78,13 @@ class ScriptPage : public QObject, protected QScriptable
 public:
     ScriptPage(elements::Page &page, QObject *parent);
 
-    Q_INVOKABLE void createText(const QVariantList &pos, const QString &font, const QString &color, uint align,
-                                uint valign, const QString &content, bool useVars, bool singleLine);
-    Q_INVOKABLE void createText(const QVariantList &pos, const QString &font, const QString &color, uint align,
-                                uint valign, const QString &content, bool useVars);
-    Q_INVOKABLE void createText(const QVariantList &pos, const QString &font, const QString &color, uint align,
-                                uint valign, const QString &content);
+    Q_INVOKABLE void createText(const QVariantList &pos, const QString &font, const QString &color,
+                                uint align, uint valign, const QString &content, bool useVars,
+                                bool singleLine);
+    Q_INVOKABLE void createText(const QVariantList &pos, const QString &font, const QString &color,
+                                uint align, uint valign, const QString &content, bool useVars);
+    Q_INVOKABLE void createText(const QVariantList &pos, const QString &font, const QString &color,
+                                uint align, uint valign, const QString &content);
     Q_INVOKABLE void createLine(const QVariantList &pos, const QString &color, const QVariantList &thickness);
     Q_INVOKABLE void createFileImage(const QVariantList &pos, const QString &path, uint align, uint valign,
                                      uint fitting, const QVariantList &width, const QVariantList &height);
