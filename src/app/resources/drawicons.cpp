@@ -692,6 +692,17 @@ QMap<QString, Draw> icons()
         p.setBrush(Yellow);
         p.drawRect(QRectF(23, 11.5, 3.5, 2.5));
     };
+    // The report editor's photo buttons, its dialogs' OK and Cancel, and the time recording.
+    m["icon-fotos.png"] = [](QPainter &p) { picture(p); };
+    m["icon-allgemein-ok.png"] = [](QPainter &p) { circleSign(p, Green, QString(QChar(0x2713))); };
+    m["icon-allgemein-cancel.png"] = [](QPainter &p) { circleSign(p, Red, QString(QChar(0x2715))); };
+    m["icon-zeiterfassung-eingabedialog.png"] = [](QPainter &p) {
+        p.setPen(pen(Ink, 1.3));
+        p.setBrush(Paper);
+        p.drawEllipse(QRectF(3, 3, 26, 26));
+        p.drawLine(QPointF(16, 16), QPointF(16, 8));
+        p.drawLine(QPointF(16, 16), QPointF(22, 19));
+    };
     // The table views' buttons and the attached-document buttons of their cells.
     m["icon-tableview-plus.png"] = [](QPainter &p) { circleSign(p, Green, "+"); };
     m["icon-tableview-minus.png"] = [](QPainter &p) { circleSign(p, Red, QString(QChar(0x2212))); };

@@ -9,6 +9,8 @@
 #include "editor/report/kqrentrynumberdialog.h"
 #include "platform/prompter.h"
 
+#include <QSet>
+
 namespace
 {
 const QString IdField = QStringLiteral("id");
@@ -171,12 +173,19 @@ void KQREntryWidget::actionCopy()
         return;
     actionRevert();
     KQRSqlTableModel *all = document->modelEntryAll();
-    const int row = document->copyEntryAll(current_row);
-    if (row < 0)
+    // The row the copy reports was taken before its submit re-sorted the list; the copy is
+    // the report whose id was not there before.
+    QSet<int> before;
+    for (int row = 0; row < rowCount(); ++row)
+        before.insert(all->data(row, IdField, Qt::EditRole).toInt());
+    if (document->copyEntryAll(current_row) < 0)
         return;
-    const int id = all->data(row, IdField, Qt::EditRole).toInt();
     doc_modified = true;
-    gotoAndAnnounce(all->rowById(id));
+    for (int row = 0; row < rowCount(); ++row) {
+        if (!before.contains(all->data(row, IdField, Qt::EditRole).toInt()))
+            return gotoAndAnnounce(row);
+    }
+    actionGoto(-1, -1);
 }
 
 void KQREntryWidget::actionDelete()

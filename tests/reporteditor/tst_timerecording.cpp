@@ -1,0 +1,265 @@
+// Working times of a workforce row: hours per record, totals, person types and the write-back.
+#include "editorfixture.h"
+
+#include "editor/timerecording/kqrtimerecordingwidget.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+using namespace EditorFixture;
+
+namespace
+{
+// Report 1 (locked when asked) with workforce row 1 and the given time records.
+Fill workforceWith(const QList<QVariantMap> &records, bool locked = false)
+{
+    return [records, locked](ReportFixture &f, QSqlDatabase db) {
+        if (!numbered({"001"}, locked ? QStringList{"001"} : QStringList{})(f, db))
+            return false;
+        f.insert("entry_workforce", {{"entry_id", 1}, {"person_count", 0}, {"pos", 1}});
+        int pos = 0;
+        for (QVariantMap record : records) {
+            record.insert("entry_id", 1);
+            record.insert("workforce_id", 1);
+            record.insert("pos", ++pos);
+            f.insert("entry_time_recording", record);
+        }
+        return f.ok();
+    };
+}
+
+QVariant cell(KQRSqlTableModel *model, int row, const char *field)
+{
+    return model->data(row, QString::fromLatin1(field), Qt::EditRole);
+}
+} // namespace
+
+class TestTimeRecording : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        env = std::make_unique<TestEnv>();
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    }
+    void init() { doc_modified = false; }
+
+    void hours_data();
+    void hours();
+    void typedHoursClearTimes();
+    void clearingATime();
+    void totalsAndPersonTypes();
+    void acceptedTotalsReachWorkforceRow();
+    void cancelAsksOnce();
+    void lockedReportHasNoCancel();
+
+private:
+    std::unique_ptr<TestEnv> env;
+};
+
+void TestTimeRecording::hours_data()
+{
+    QTest::addColumn<QVariant>("persons");
+    QTest::addColumn<QVariant>("from");
+    QTest::addColumn<QVariant>("to");
+    QTest::addColumn<QVariant>("breaks");
+    QTest::addColumn<QVariant>("hours"); // null: empty cell
+    QTest::addColumn<bool>("warned");
+    const QVariant none;
+    QTest::newRow("day with break") << QVariant(3) << QVariant("07:00:00") << QVariant("16:00:00")
+                                    << QVariant(60) << QVariant(24.0) << false;
+    QTest::newRow("over midnight") << QVariant(1) << QVariant("22:00:00") << QVariant("06:00:00")
+                                   << QVariant(30) << QVariant(7.5) << false;
+    QTest::newRow("no span") << QVariant(1) << QVariant("07:00:00") << QVariant("07:00:00") << none
+                             << QVariant(0.0) << false;
+    QTest::newRow("no breaks") << QVariant(2) << QVariant("08:00:00") << QVariant("12:30:00") << none
+                               << QVariant(9.0) << false;
+    QTest::newRow("breaks longer than span")
+        << QVariant(1) << QVariant("07:00:00") << QVariant("07:00:00") << QVariant(30) << none << true;
+    QTest::newRow("no persons") << none << QVariant("07:00:00") << QVariant("16:00:00") << none << none
+                                << false;
+    QTest::newRow("no end") << QVariant(2) << QVariant("07:00:00") << none << none << none << false;
+}
+
+void TestTimeRecording::hours()
+{
+    QFETCH(QVariant, persons);
+    QFETCH(QVariant, from);
+    QFETCH(QVariant, to);
+    QFETCH(QVariant, breaks);
+    QFETCH(QVariant, hours);
+    QFETCH(bool, warned);
+    // The column may not be empty in the file; an empty count comes from an edit.
+    QVariantMap record{{"person_count", persons.isNull() ? QVariant(1) : persons},
+                       {"time_from", from},
+                       {"time_to", to},
+                       {"breaks", breaks}};
+    Document doc(*env, workforceWith({record}));
+    QVERIFY(doc.get());
+    ScriptedPrompter prompter;
+    KQRSqlTableModel *model = doc->modelEntryTimeRecording(1);
+    KQRTimeRecordingWidget dialog;
+    dialog.setDocument(doc.get());
+    dialog.setEntryID(1);
+    dialog.setWorkforceID(1);
+    dialog.setModel(model);
+    if (persons.isNull())
+        model->setData(0, "person_count", QVariant(QVariant::Int));
+    dialog.calculateHours(model->index(0, "time_to"));
+    const QVariant result = cell(model, 0, "hours");
+    QCOMPARE(result.isNull(), hours.isNull());
+    if (!hours.isNull())
+        QCOMPARE(result.toDouble(), hours.toDouble());
+    QCOMPARE(prompter.count(Prompter::Warning), warned ? 1 : 0);
+}
+
+void TestTimeRecording::typedHoursClearTimes()
+{
+    Document doc(*env, workforceWith({{{"person_count", 2},
+                                       {"time_from", "07:00:00"},
+                                       {"time_to", "16:00:00"},
+                                       {"breaks", 60},
+                                       {"hours", 16.0}}}));
+    QVERIFY(doc.get());
+    KQRSqlTableModel *model = doc->modelEntryTimeRecording(1);
+    KQRTimeRecordingWidget dialog;
+    dialog.setModel(model);
+    model->setData(0, "hours", 5.0);
+    dialog.slotHoursChangedByUser(model->index(0, "hours"));
+    QVERIFY(cell(model, 0, "time_from").isNull());
+    QVERIFY(cell(model, 0, "time_to").isNull());
+    QVERIFY(cell(model, 0, "breaks").isNull());
+    QCOMPARE(cell(model, 0, "hours").toDouble(), 5.0);
+    QCOMPARE(dialog.form.totalHours->text(), QString("5,00"));
+
+    // Both times again: the hours follow them.
+    model->setData(0, "time_from", QTime(7, 0));
+    model->setData(0, "time_to", QTime(12, 0));
+    dialog.slotUpdateHours(model->index(0, "time_to"), false);
+    QCOMPARE(cell(model, 0, "hours").toDouble(), 10.0);
+    QVERIFY(doc_modified);
+}
+
+void TestTimeRecording::clearingATime()
+{
+    Document doc(
+        *env, workforceWith(
+                  {{{"person_count", 1}, {"time_from", "07:00:00"}, {"time_to", "16:00:00"}, {"hours", 9.0}},
+                   {{"person_count", 1}, {"time_to", "16:00:00"}, {"hours", 4.0}}}));
+    QVERIFY(doc.get());
+    KQRSqlTableModel *model = doc->modelEntryTimeRecording(1);
+    KQRTimeRecordingWidget dialog;
+    dialog.setModel(model);
+    // The other time is still set: the hours go.
+    model->setData(0, "time_from", QVariant(QVariant::String));
+    dialog.slotUpdateHours(model->index(0, "time_from"), true);
+    QVERIFY(cell(model, 0, "hours").isNull());
+    // The other time was empty already: typed hours stay.
+    model->setData(1, "time_to", QVariant(QVariant::String));
+    dialog.slotUpdateHours(model->index(1, "time_to"), true);
+    QCOMPARE(cell(model, 1, "hours").toDouble(), 4.0);
+}
+
+void TestTimeRecording::totalsAndPersonTypes()
+{
+    Document doc(*env, workforceWith({{{"person_count", 2}, {"person_type", "Helfer"}, {"hours", 4.0}},
+                                      {{"person_count", 1}, {"person_type", "Facharbeiter"}, {"hours", 8.5}},
+                                      {{"person_count", 3}, {"person_type", "Helfer"}},
+                                      {{"person_count", 0}, {"person_type", ""}}}));
+    QVERIFY(doc.get());
+    KQRTimeRecordingWidget dialog;
+    dialog.setModel(doc->modelEntryTimeRecording(1));
+    dialog.calculateTotalHours();
+    QVERIFY(dialog.totalHoursIsValid());
+    QCOMPARE(dialog.totalHours(), 12.5);
+    QCOMPARE(dialog.form.totalHours->text(), QString("12,50"));
+    QCOMPARE(dialog.calculateTotalPersonCount(), 6);
+    dialog.unitePersonTypes();
+    QCOMPARE(dialog.personTypes(), QString("Helfer, Facharbeiter"));
+}
+
+void TestTimeRecording::acceptedTotalsReachWorkforceRow()
+{
+    Document doc(*env, workforceWith({{{"person_count", 3},
+                                       {"person_type", "Maurer"},
+                                       {"time_from", "07:00:00"},
+                                       {"time_to", "16:00:00"},
+                                       {"breaks", 60}}}));
+    QVERIFY(doc.get());
+    KQREntryWidget editor;
+    editor.slotDocumentOpened(doc.get());
+    onModalDialog<KQRTimeRecordingWidget>(&editor, [](KQRTimeRecordingWidget *d) {
+        d->calculateHours(d->form.tableViewTimeRecording->model()->index(0, 0));
+        d->form.pushButtonOk->click();
+    });
+    emit editor.form.entrydataWorkforce->mouseClick4TimeRecording(0, 1, 1);
+    KQRSqlTableModel *workforce = doc->modelEntryWorkforce(1);
+    QCOMPARE(workforce->dataById(1, "person_count", Qt::EditRole).toInt(), 3);
+    QCOMPARE(workforce->dataById(1, "man_hours", Qt::EditRole).toDouble(), 24.0);
+    QCOMPARE(workforce->dataById(1, "person_type", Qt::EditRole).toString(), QString("Maurer"));
+    QCOMPARE(editor.form.labelWorkforceCount->text(), QString("3 Personen"));
+    QCOMPARE(raw("SELECT hours FROM entry_time_recording WHERE id = 1").toDouble(), 24.0);
+    // The whole report's records are shown again to everybody else.
+    QCOMPARE(doc->modelEntryTimeRecording(1)->filter(), QString("entry_id = '1'"));
+
+    // No record with hours: the workforce row's man-hours become empty.
+    onModalDialog<KQRTimeRecordingWidget>(&editor, [](KQRTimeRecordingWidget *d) {
+        auto *model = static_cast<KQRSqlTableModel *>(d->form.tableViewTimeRecording->model());
+        model->setData(0, "hours", QVariant(QVariant::String));
+        d->form.pushButtonOk->click();
+    });
+    emit editor.form.entrydataWorkforce->mouseClick4TimeRecording(0, 1, 1);
+    QVERIFY(workforce->dataById(1, "man_hours", Qt::EditRole).isNull());
+}
+
+void TestTimeRecording::cancelAsksOnce()
+{
+    Document doc(*env, workforceWith({}));
+    QVERIFY(doc.get());
+    ScriptedPrompter prompter;
+    KQREntryWidget editor;
+    editor.slotDocumentOpened(doc.get());
+    int rowsSeen = -1;
+    onModalDialog<KQRTimeRecordingWidget>(&editor, [&](KQRTimeRecordingWidget *d) {
+        d->slot_addButtonClicked();
+        rowsSeen = d->form.tableViewTimeRecording->model()->rowCount();
+        prompter.answer(QMessageBox::Abort);
+        d->form.pushButtonCancel->click(); // stays open
+        QVERIFY(d->isVisible());
+        prompter.answer(QMessageBox::Ok);
+        d->form.pushButtonCancel->click();
+    });
+    emit editor.form.entrydataWorkforce->mouseClick4TimeRecording(0, 1, 1);
+    QCOMPARE(rowsSeen, 1);
+    QCOMPARE(prompter.count(Prompter::Question), 2);
+    QCOMPARE(prompter.log().first().text, QString("Sollen die Änderungen verworfen werden?"));
+    QCOMPARE(doc->modelEntryTimeRecording(1)->rowCount(), 0);
+    QCOMPARE(raw("SELECT COUNT(*) FROM entry_time_recording").toInt(), 0);
+    QCOMPARE(doc->modelEntryWorkforce(1)->dataById(1, "person_count", Qt::EditRole).toInt(), 0);
+}
+
+void TestTimeRecording::lockedReportHasNoCancel()
+{
+    Document doc(*env, workforceWith({{{"person_count", 2}, {"hours", 6.0}}}, true));
+    QVERIFY(doc.get());
+    KQREntryWidget editor;
+    editor.slotDocumentOpened(doc.get());
+    bool cancelHidden = false;
+    bool addEnabled = true;
+    onModalDialog<KQRTimeRecordingWidget>(&editor, [&](KQRTimeRecordingWidget *d) {
+        cancelHidden = d->form.pushButtonCancel->isHidden();
+        addEnabled = d->form.tableViewTimeRecording->buttonAdd()->isEnabled();
+        d->form.pushButtonOk->click();
+    });
+    emit editor.form.entrydataWorkforce->mouseClick4TimeRecording(0, 1, 1);
+    QVERIFY(cancelHidden);
+    QVERIFY(!addEnabled);
+    QCOMPARE(doc->modelEntryWorkforce(1)->dataById(1, "person_count", Qt::EditRole).toInt(), 2);
+    QCOMPARE(doc->modelEntryWorkforce(1)->dataById(1, "man_hours", Qt::EditRole).toDouble(), 6.0);
+}
+
+QTEST_MAIN(TestTimeRecording)
+#include "tst_timerecording.moc"
