@@ -56,8 +56,9 @@ private:
         pending.remove(s);
         requests << r;
         const Reply reply = answer(r);
-        QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + " X\r\nContent-Length: " +
-                         QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n";
+        QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) +
+                         " X\r\nContent-Length: " + QByteArray::number(reply.body.size()) +
+                         "\r\nConnection: close\r\n";
         for (const auto &h : reply.headers)
             out += h.first + ": " + h.second + "\r\n";
         out += "\r\n" + reply.body;

@@ -70,7 +70,8 @@ void TestCloud::init()
 void TestCloud::serve()
 {
     server->answer = [this](const HttpStandIn::Request &r) {
-        const QByteArray path = r.target.left(r.target.indexOf('?') < 0 ? r.target.size() : r.target.indexOf('?'));
+        const QByteArray path =
+            r.target.left(r.target.indexOf('?') < 0 ? r.target.size() : r.target.indexOf('?'));
         return replies.value(path, HttpStandIn::Reply{404, "no"});
     };
 }
