@@ -1,0 +1,198 @@
+// Switching synchronisation on and off for a real open document.
+#include "syncfixture.h"
+#include "testenv.h"
+
+#include "document/documenthost.h"
+#include "document/kqrsqltablemodel.h"
+#include "platform/scriptedprompter.h"
+#include "sync/kqrdropboxsync.h"
+
+#include <QSettings>
+#include <QtTest>
+
+using namespace syncfixture;
+
+class TestSyncSwitch : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void switchOnCopiesAndLists();
+    void switchOnRefusals();
+    void switchOnKeepsUnsavedChangesOnCancel();
+    void switchOffTakesOverMobileChanges();
+    void switchOffKeepingLocalChanges();
+    void switchOffWithoutExchangeFolder();
+
+private:
+    QString saved(const QString &name);
+
+    std::unique_ptr<TestEnv> env;
+    std::unique_ptr<ScriptedPrompter> prompter;
+    std::unique_ptr<KQRDocument> doc;
+    std::unique_ptr<KQRDropboxSync> sync;
+    TestSyncHost host;
+    QString dir;
+    QString exchange;
+    int round = 0;
+};
+
+void TestSyncSwitch::initTestCase()
+{
+    env = std::make_unique<TestEnv>();
+}
+
+void TestSyncSwitch::init()
+{
+    QSettings().clear();
+    dir = env->file(QString("case%1").arg(++round));
+    QDir().mkpath(dir);
+    exchange = makeDropbox(dir + "/Dropbox");
+    prompter = std::make_unique<ScriptedPrompter>();
+    doc = std::make_unique<KQRDocument>();
+    host = TestSyncHost();
+    host.doc = doc.get();
+    sync = std::make_unique<KQRDropboxSync>(&host);
+    doc_modified = false;
+}
+
+void TestSyncSwitch::cleanup()
+{
+    sync.reset();
+    if (doc->isStateValid())
+        doc->closeDocument();
+    doc.reset();
+    prompter.reset();
+    doc_modified = false;
+}
+
+QString TestSyncSwitch::saved(const QString &name)
+{
+    const QString path = dir + "/" + name;
+    if (!doc->createDocument() || doc->saveDocument(path) != 0)
+        return QString();
+    prompter->clear();
+    return path;
+}
+
+void TestSyncSwitch::switchOnCopiesAndLists()
+{
+    const QString path = saved("Haus.wl2");
+    QVERIFY(!path.isEmpty());
+    QVERIFY(sync->startDropboxSync());
+    const QString copy = exchange + "/Haus.wl2";
+    QCOMPARE(read(copy), read(path));
+    QCOMPARE(sync->list().getSyncFilePathList(), QList<QString>{path});
+    QCOMPARE(sync->list().getDatefromSyncFile(path, 1), mtime(path));
+    QCOMPARE(sync->list().getDatefromSyncFile(path, 2), mtime(copy));
+    QVERIFY(prompter->log().last().text.startsWith("Das Dokument wird jetzt im Hintergrund"));
+
+    // Again: only the message, and still on.
+    prompter->clear();
+    QVERIFY(sync->startDropboxSync());
+    QVERIFY(prompter->hasText("Synchronisation ist für dieses Dokument bereits eingeschaltet."));
+    QCOMPARE(sync->list().countSyncFiles(), 1);
+}
+
+void TestSyncSwitch::switchOnRefusals()
+{
+    const QString path = saved("Haus.wl2");
+    // A file of that name from elsewhere in the exchange folder.
+    QVERIFY(write(exchange + "/Haus.wl2", "fremd"));
+    QVERIFY(!sync->startDropboxSync());
+    QCOMPARE(prompter->log().last().title, QString("Dropbox Fehler"));
+    QCOMPARE(read(exchange + "/Haus.wl2"), QByteArray("fremd"));
+    QCOMPARE(sync->list().countSyncFiles(), 0);
+
+    // No exchange folder and no deployment key: the authorization stops with its message.
+    prompter->clear();
+    QVERIFY(QDir(exchange).removeRecursively());
+    qunsetenv("WERKOLOG_CLOUD_KEY");
+    QVERIFY(!sync->startDropboxSync());
+    QCOMPARE(prompter->log().last().title, QString("Dropbox Autorisierungsfehler"));
+
+    // Cancel on the first question.
+    prompter->clear();
+    prompter->answer(QMessageBox::Cancel);
+    QVERIFY(!sync->startDropboxSync());
+    QCOMPARE(prompter->log().size(), 1);
+}
+
+void TestSyncSwitch::switchOnKeepsUnsavedChangesOnCancel()
+{
+    const QString path = saved("Haus.wl2");
+    const QByteArray onDisk = read(path);
+    QVERIFY(doc->modelKqr()->setData(0, "name", "Umbau", Qt::EditRole));
+    doc_modified = true;
+    prompter->answer(QMessageBox::Ok);
+    prompter->answer(QMessageBox::Cancel); // do not save now
+    QVERIFY(sync->startDropboxSync());
+    QVERIFY(prompter->hasText("Das Dokument wurde geändert. Möchten Sie die Änderungen speichern?"));
+    QCOMPARE(read(exchange + "/Haus.wl2"), onDisk);
+    QCOMPARE(read(path), onDisk);
+    QVERIFY(doc_modified);
+}
+
+void TestSyncSwitch::switchOffTakesOverMobileChanges()
+{
+    // The mobile device's version is another document.
+    const QString other = saved("Mobil.wl2");
+    doc->closeDocument();
+    const QString path = saved("Haus.wl2");
+    QVERIFY(sync->startDropboxSync());
+    const QString copy = exchange + "/Haus.wl2";
+    QVERIFY(QFile::remove(copy) && QFile::copy(other, copy));
+    // Even a time that went backwards counts as a change.
+    QVERIFY(touch(copy, sync->list().getDatefromSyncFile(path, 2).addSecs(-3600)));
+    const QByteArray mobile = read(copy);
+    prompter->clear();
+    QVERIFY(sync->stopDropboxSync());
+    QCOMPARE(read(path), mobile);
+    QVERIFY(QFile::exists(path + ".bak"));
+    QVERIFY(doc->isStateValid());
+    QCOMPARE(doc->getFilepath(), path);
+    QVERIFY(!QFile::exists(copy));
+    QCOMPARE(sync->list().countSyncFiles(), 0);
+    QCOMPARE(host.closed, 1);
+}
+
+void TestSyncSwitch::switchOffKeepingLocalChanges()
+{
+    const QString path = saved("Haus.wl2");
+    QVERIFY(sync->startDropboxSync());
+    const QString copy = exchange + "/Haus.wl2";
+    QVERIFY(touch(copy, mtime(copy).addSecs(60)));
+    doc_modified = true;
+    const QByteArray local = read(path);
+    prompter->clear();
+    prompter->answerChoice(1); // Änderungen des Mobilgeräts verwerfen
+    prompter->answerChoice(1); // Änderungen später speichern
+    QVERIFY(sync->stopDropboxSync());
+    QVERIFY(doc_modified);
+    QVERIFY(doc->isStateValid());
+    QCOMPARE(read(path), local);
+    QVERIFY(!QFile::exists(copy));
+    QCOMPARE(host.closed, 0);
+    QCOMPARE(sync->list().countSyncFiles(), 0);
+}
+
+void TestSyncSwitch::switchOffWithoutExchangeFolder()
+{
+    const QString path = saved("Haus.wl2");
+    QVERIFY(sync->startDropboxSync());
+    QVERIFY(QDir(exchange).removeRecursively());
+    prompter->clear();
+    prompter->answerChoice(1); // Abbrechen
+    QVERIFY(!sync->stopDropboxSync());
+    QCOMPARE(sync->list().countSyncFiles(), 1);
+    prompter->answerChoice(0); // Synchronisation ausschalten
+    QVERIFY(sync->stopDropboxSync());
+    QCOMPARE(sync->list().countSyncFiles(), 0);
+    QVERIFY(prompter->hasText("Der Unterordner 'Apps/Quelmar' existiert nicht im Dropbox-Ordner"));
+    QVERIFY(QFile::exists(path));
+}
+
+QTEST_MAIN(TestSyncSwitch)
+#include "tst_syncswitch.moc"
