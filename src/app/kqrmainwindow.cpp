@@ -60,6 +60,7 @@ KQRMainWindow::KQRMainWindow(QWidget *parent, Qt::WindowFlags flags) : QMainWind
     connect(document, &KQRDocument::documentClosed, ui.widgetEntry, &KQREntryWidget::slotDocumentClosed);
     connect(this, &KQRMainWindow::rehighlightAllSpellCheckerWidgets, ui.widgetEntry,
             &KQREntryWidget::slot_rehighlight);
+    createSearchWidget();
     createDocument();
     initCompleters4Sync();
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "document/documenthost.h"
-#include "text/exchange/completerexchange.h"
 #include "sync/kqrsynchost.h"
+#include "text/exchange/completerexchange.h"
 #include "ui_kqrmainwindow.h"
 
 #include <QList>
@@ -18,6 +18,7 @@ class KQRDocument;
 class KQRDropboxSync;
 class KQRUpdateDialog;
 class KQRLanguageWidget;
+class KQRSearchWidget;
 class KQRSqlTableModel;
 class KQRProjectDataWidget;
 class KQRTipsWidget;
@@ -170,6 +171,7 @@ private slots:
     void on_actionDelayList_triggered();
     void on_actionDelayListPDF_triggered();
     void on_actionVorschlagtexte_triggered();
+    void on_actionSettingsSearch_triggered();
     void on_actionTimeRecording_triggered();
     void on_actionTimeRecordingPDF_triggered();
 
@@ -217,6 +219,7 @@ private:
     void disableUnavailableCommands();
     bool hasCommand(const QAction *action) const;
     void createDocks();
+    void createSearchWidget();
     void toggleDock(QDockWidget *dock, const QString &key);
     void dockHidden(const QString &key, const QString &title, const QString &text);
     void saveWindowSettings();
@@ -237,6 +240,7 @@ private:
     QDockWidget *dockWidgetEntryDate = nullptr;
     QDockWidget *dockWidgetPrintPreview = nullptr;
     QDockWidget *dockWidgetSearch = nullptr;
+    KQRSearchWidget *searchWidget = nullptr;
     KQRPrintPreviewWidget *printPreviewWidget = nullptr;
     bool dockHintPending = true;
     QTimer *statusTimer = nullptr;

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "ui_kqrsearchwidget.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QVariant>
+#include <QVector>
+#include <QWidget>
+
+class KQRDocument;
+class KQRSqlTableModel;
+class QTreeWidgetItem;
+
+// The full-text search panel of the dock "Volltextsuche": finds a text in every report of
+// the open document and lists the reports and sections holding it.
+class KQRSearchWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit KQRSearchWidget(QWidget *parent = nullptr);
+    ~KQRSearchWidget() override;
+
+    int searchModel(KQRSqlTableModel *model);
+    int search();
+    bool searchMatch(const QVariant &value) const;
+    bool searchMatchCompany(const QVariant &companyId);
+
+    Ui_KQRSearchWidgetClass ui;
+
+signals:
+    void entryClicked(int entry_id, QString searchText, bool caseSensitive, bool wholeWord);
+
+public slots:
+    void slotDocumentOpened(KQRDocument *document);
+    void slotDocumentClosed(KQRDocument *document);
+
+private slots:
+    void on_pushButtonSearch_clicked();
+    void on_treeWidgetResult_itemDoubleClicked(QTreeWidgetItem *item, int column);
+    void on_treeWidgetResult_itemClicked(QTreeWidgetItem *item, int column);
+
+private:
+    int subSearch1(KQRSqlTableModel *model, int row, QTreeWidgetItem *reportItem);
+    int subSearch2(KQRSqlTableModel *model, int row, QTreeWidgetItem *reportItem);
+    int subSearch3(KQRSqlTableModel *model, int row, QTreeWidgetItem *reportItem);
+    int subSearch4(KQRSqlTableModel *model, int row, QTreeWidgetItem *reportItem);
+    int subSearch5(KQRSqlTableModel *model, int row, QTreeWidgetItem *reportItem);
+    int subSearch6(KQRSqlTableModel *model, int row, QTreeWidgetItem *reportItem);
+    int subSearch7(KQRSqlTableModel *model, int row, QTreeWidgetItem *reportItem);
+    int subSearch8(KQRSqlTableModel *model, int row, QTreeWidgetItem *reportItem);
+    int sectionSearch(int section, KQRSqlTableModel *model, int row, QTreeWidgetItem *reportItem);
+    // One sub-table's matches for a report: through its models when the document built them
+    // (pending edits count), else from rows read once for all reports.
+    int subTableMatches(int subTable, int entryId);
+    void prepareSearch();
+    void loadCompanies();
+    void loadSubTable(int subTable);
+    QTreeWidgetItem *addItem(QTreeWidgetItem *parent, const QString &title, const QVariant &id);
+
+    KQRDocument *document = nullptr;
+    // Per search: the whole-word pattern, company answers, and sub-table rows by report id.
+    mutable QRegularExpression wordPattern;
+    mutable QString wordPatternText;
+    QHash<int, bool> companyMatches;
+    QHash<int, int> company1Rows;
+    QHash<int, int> company2Rows;
+    QVector<QHash<int, QVector<QVector<QVariant>>>> subTableRows;
+    QVector<bool> subTableLoaded;
+    bool companiesLoaded = false;
+};

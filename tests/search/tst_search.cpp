@@ -1,0 +1,291 @@
+#include "app/search/kqrsearchwidget.h"
+#include "document/kqrdocument.h"
+#include "document/kqrsqltablemodel.h"
+#include "platform/scriptedprompter.h"
+#include "reportfixture.h"
+#include "testenv.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <memory>
+
+class tst_Search : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void searchMatch_data();
+    void searchMatch();
+    void optionsOfTheForm();
+    void countsPerFieldAndRow();
+    void reportsAndSections_data();
+    void reportsAndSections();
+    void emptyTextWarns();
+    void unsubmittedEditsAreFound();
+    void saveEmptiesTheTree();
+    void doubleClickNamesTheReport();
+
+private:
+    // "Bericht x" -> "section:count" lines of the result tree, and each report's total.
+    QStringList tree() const;
+    void run(const QString &text, bool caseSensitive = false, bool wholeWord = false);
+
+    std::unique_ptr<TestEnv> env;
+    std::unique_ptr<ScriptedPrompter> prompter;
+    std::unique_ptr<KQRDocument> doc;
+    std::unique_ptr<KQRSearchWidget> widget;
+    int reportA = 0;
+    int reportB = 0;
+};
+
+void tst_Search::initTestCase()
+{
+    env = std::make_unique<TestEnv>();
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+}
+
+void tst_Search::init()
+{
+    prompter = std::make_unique<ScriptedPrompter>();
+    doc = std::make_unique<KQRDocument>();
+    QVERIFY(doc->createDocument());
+    ReportFixture fx(*KQRDocument::database());
+    // Ids above those a new document brings along.
+    const int mueller = fx.insert("company", {{"id", 901},
+                                              {"company", QStringLiteral("Beton Müller GmbH")},
+                                              {"lastname", QStringLiteral("Müller")},
+                                              {"category", 2}});
+    // Both name fields hold the text: still one hit per row.
+    const int betonBeton = fx.insert("company", {{"id", 902},
+                                                 {"company", QStringLiteral("Betonwerk")},
+                                                 {"lastname", QStringLiteral("Beton")},
+                                                 {"category", 1}});
+    reportA = fx.report({{"id", 901},
+                         {"number", QStringLiteral("001")},
+                         {"inspection_date", QDate(2014, 3, 4)},
+                         {"env_weather1", QStringLiteral("Beton C25")},
+                         {"progress", QStringLiteral("Beton, Stahl")}});
+    fx.insert("entry_progress", {{"entry_id", reportA},
+                                 {"type", 3},
+                                 {"description", QStringLiteral("Betonplatte Betonplatte Betonplatte")},
+                                 {"pos", 1}});
+    for (int i = 1; i <= 3; ++i)
+        fx.insert("entry_workforce", {{"entry_id", reportA}, {"company_id", mueller}, {"pos", i}});
+    fx.insert("entry_attendee", {{"entry_id", reportA}, {"company_id", betonBeton}, {"pos", 1}});
+    fx.insert("entry_telephone_notice", {{"entry_id", reportA},
+                                         {"time", QTime(14, 30)},
+                                         {"description", QStringLiteral("Rückruf")},
+                                         {"pos", 1}});
+    fx.insert("entry_constructionmeasure", {{"entry_id", reportA},
+                                            {"description", QStringLiteral("Achse (B) C++ Kurs")},
+                                            {"location", QStringLiteral("Beton")},
+                                            {"pos", 1}});
+    fx.insert("entry_equipment", {{"entry_id", reportA}, {"equipment", QStringLiteral("Kran")}, {"pos", 1}});
+    reportB = fx.report({{"id", 902},
+                         {"number", QStringLiteral("")},
+                         {"inspection_date", QDate(2014, 4, 1)},
+                         {"construction_material_sample", 1}});
+    fx.insert("entry_scheduleddelivery", {{"entry_id", reportB},
+                                          {"comment", QStringLiteral("Beton")},
+                                          {"deliverydate", QDate(2014, 3, 5)},
+                                          {"pos", 1}});
+    fx.report({{"id", 903},
+               {"number", QStringLiteral("003")},
+               {"inspection_date", QDate(2014, 4, 2)},
+               {"progress", QStringLiteral("nichts")}});
+    QVERIFY2(fx.ok(), qPrintable(fx.error()));
+    doc->modelCompany1()->select();
+    doc->modelCompany2()->select();
+    doc->modelEntryAll()->select();
+
+    widget = std::make_unique<KQRSearchWidget>();
+    connect(doc.get(), &KQRDocument::documentOpened, widget.get(), &KQRSearchWidget::slotDocumentOpened);
+    connect(doc.get(), &KQRDocument::documentClosed, widget.get(), &KQRSearchWidget::slotDocumentClosed);
+    widget->slotDocumentOpened(doc.get());
+}
+
+void tst_Search::cleanup()
+{
+    widget.reset();
+    doc.reset();
+    prompter.reset();
+}
+
+void tst_Search::run(const QString &text, bool caseSensitive, bool wholeWord)
+{
+    widget->ui.lineEditSearchText->setText(text);
+    widget->ui.checkBoxCaseSensitivity->setChecked(caseSensitive);
+    widget->ui.checkBoxWholeWord->setChecked(wholeWord);
+    widget->ui.pushButtonSearch->click();
+}
+
+QStringList tst_Search::tree() const
+{
+    QStringList lines;
+    QTreeWidget *t = widget->ui.treeWidgetResult;
+    for (int i = 0; i < t->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *report = t->topLevelItem(i);
+        lines << report->text(0) + QLatin1Char('=') + report->text(1);
+        for (int c = 0; c < report->childCount(); ++c)
+            lines << QStringLiteral("  ") + report->child(c)->text(0) + QLatin1Char('=') +
+                         report->child(c)->text(1);
+    }
+    return lines;
+}
+
+void tst_Search::searchMatch_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("wholeWord");
+    QTest::addColumn<bool>("caseSensitive");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<bool>("match");
+    QTest::newRow("word, followed by blank") << "Beton" << true << false << QVariant("Beton C25") << true;
+    QTest::newRow("word, followed by comma") << "Beton" << true << false << QVariant("Beton, Stahl") << true;
+    QTest::newRow("word inside a longer word")
+        << "Beton" << true << false << QVariant("Betonplatte") << false;
+    QTest::newRow("word is always case-sensitive") << "Beton" << true << false << QVariant("beton") << false;
+    QTest::newRow("word with umlaut neighbour") << "Beton" << true << false << QVariant("Betonü") << false;
+    QTest::newRow("substring without case") << "beton" << false << false << QVariant("Betonplatte") << true;
+    QTest::newRow("substring with case") << "beton" << false << true << QVariant("Betonplatte") << false;
+    QTest::newRow("true is Ja") << "Ja" << false << true << QVariant(true) << true;
+    QTest::newRow("false is Nein") << "Nein" << false << true << QVariant(false) << true;
+    QTest::newRow("false is not Ja") << "Ja" << false << true << QVariant(false) << false;
+    QTest::newRow("short date") << "04.03.14" << false << false << QVariant(QDate(2014, 3, 4)) << true;
+    QTest::newRow("short time") << "14:30" << false << false << QVariant(QTime(14, 30)) << true;
+    QTest::newRow("number") << "12,5" << false << false << QVariant(12.5) << false;
+    QTest::newRow("dot is no wildcard") << "." << true << false << QVariant("abc") << false;
+    QTest::newRow("dot as a word") << "." << true << false << QVariant("a . b") << true;
+    QTest::newRow("bracket") << "(" << true << false << QVariant("Achse ( B") << true;
+    QTest::newRow("C++ as a word") << "C++" << true << false << QVariant("Kurs C++ heute") << true;
+    QTest::newRow("C++ at the end") << "C++" << true << false << QVariant("Kurs C++") << true;
+    QTest::newRow("C++ inside a word") << "C++" << true << false << QVariant("ABC++") << false;
+    QTest::newRow("C++ as substring") << "c++" << false << false << QVariant("Kurs C++") << true;
+    QTest::newRow("nested quantifier text")
+        << "(a+)+" << true << false << QVariant("aaaaaaaaaaaaaaaaaaaaaaaa!") << false;
+}
+
+void tst_Search::searchMatch()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, wholeWord);
+    QFETCH(bool, caseSensitive);
+    QFETCH(QVariant, value);
+    QFETCH(bool, match);
+    widget->ui.lineEditSearchText->setText(text);
+    widget->ui.checkBoxCaseSensitivity->setChecked(caseSensitive);
+    widget->ui.checkBoxWholeWord->setChecked(wholeWord);
+    QCOMPARE(widget->searchMatch(value), match);
+}
+
+void tst_Search::optionsOfTheForm()
+{
+    auto &ui = widget->ui;
+    ui.checkBoxCaseSensitivity->setChecked(true);
+    ui.checkBoxWholeWord->setChecked(true);
+    QVERIFY(!ui.checkBoxCaseSensitivity->isEnabled());
+    QVERIFY(ui.checkBoxCaseSensitivity->isChecked());
+    ui.checkBoxWholeWord->setChecked(false);
+    QVERIFY(ui.checkBoxCaseSensitivity->isEnabled());
+    QCOMPARE(widget->minimumSize(), QSize(340, 400));
+    QCOMPARE(ui.treeWidgetResult->headerItem()->text(1), QStringLiteral("Anzahl"));
+    // Without a document the panel is disabled.
+    widget->slotDocumentClosed(doc.get());
+    QVERIFY(!widget->isEnabled());
+}
+
+void tst_Search::countsPerFieldAndRow()
+{
+    run(QStringLiteral("Beton"));
+    // Bautenstand: weather, progress, one acceptance whose text holds the word three times.
+    // Anwesende: three workforce rows of one company, one attendee whose two names both match.
+    // Bauablauf: the measure's location is not searched.
+    QCOMPARE(tree(), QStringList({"Bericht 001=7", "  Bautenstand=3", "  Anwesende=4", "Bericht =1",
+                                  "  Planlieferung=1"}));
+    QCOMPARE(widget->ui.treeWidgetResult->topLevelItem(0)->data(0, Qt::UserRole).toInt(), reportA);
+    QCOMPARE(widget->ui.treeWidgetResult->topLevelItem(0)->child(1)->data(0, Qt::UserRole).toInt(), reportA);
+}
+
+void tst_Search::reportsAndSections_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("wholeWord");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("whole word") << "Beton" << true
+                                << QStringList{"Bericht 001=6", "  Bautenstand=2", "  Anwesende=4",
+                                               "Bericht =1", "  Planlieferung=1"};
+    QTest::newRow("test specimen") << "Probekörper" << false << QStringList{"Bericht =1", "  Baustoffe=1"};
+    QTest::newRow("report date") << "04.03.14" << false << QStringList{"Bericht 001=1", "  Bautenstand=1"};
+    QTest::newRow("delivery date") << "05.03.14" << false << QStringList{"Bericht =1", "  Planlieferung=1"};
+    QTest::newRow("telephone time") << "14:30" << false << QStringList{"Bericht 001=1", "  Vermerke=1"};
+    QTest::newRow("C++ whole word") << "C++" << true << QStringList{"Bericht 001=1", "  Bauablauf=1"};
+    QTest::newRow("equipment") << "Kran" << false << QStringList{"Bericht 001=1", "  Geräte und Maschinen=1"};
+    QTest::newRow("nowhere") << "Zement" << false << QStringList();
+}
+
+void tst_Search::reportsAndSections()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, wholeWord);
+    QFETCH(QStringList, expected);
+    run(text, false, wholeWord);
+    QVERIFY2(tree() == expected, qPrintable(tree().join('\n')));
+    QCOMPARE(widget->search(), doc->modelEntryAll()->rowCount());
+}
+
+void tst_Search::emptyTextWarns()
+{
+    run(QStringLiteral("Beton"));
+    QVERIFY(widget->ui.treeWidgetResult->topLevelItemCount() > 0);
+    run(QString());
+    QCOMPARE(widget->ui.treeWidgetResult->topLevelItemCount(), 0);
+    QCOMPARE(prompter->count(Prompter::Warning), 1);
+    QCOMPARE(prompter->log().last().title, QStringLiteral("Hinweis"));
+    QCOMPARE(prompter->log().last().text, QStringLiteral("Sie haben keinen Suchbegriff eingegeben!"));
+}
+
+void tst_Search::unsubmittedEditsAreFound()
+{
+    KQRSqlTableModel *acceptances = doc->modelEntryAcceptance(reportA);
+    QVERIFY(doc->hasEntryModels(reportA));
+    QVERIFY(acceptances->setData(acceptances->index(0, acceptances->fieldIndex("description")),
+                                 QStringLiteral("Zement"), Qt::EditRole));
+    run(QStringLiteral("Zement"));
+    QCOMPARE(tree(), QStringList({"Bericht 001=1", "  Bautenstand=1"}));
+    // Reports without models stay without them.
+    QVERIFY(!doc->hasEntryModels(reportB));
+}
+
+void tst_Search::saveEmptiesTheTree()
+{
+    run(QStringLiteral("Beton"));
+    QVERIFY(widget->ui.treeWidgetResult->topLevelItemCount() > 0);
+    QCOMPARE(doc->saveDocument(env->file("gesucht.wl2")), 0);
+    QCOMPARE(widget->ui.treeWidgetResult->topLevelItemCount(), 0);
+    QVERIFY(widget->isEnabled());
+}
+
+void tst_Search::doubleClickNamesTheReport()
+{
+    run(QStringLiteral("Beton"), true, false);
+    QSignalSpy spy(widget.get(), &KQRSearchWidget::entryClicked);
+    QTreeWidget *t = widget->ui.treeWidgetResult;
+    emit t->itemDoubleClicked(t->topLevelItem(0)->child(1), 0);
+    emit t->itemDoubleClicked(t->topLevelItem(0), 1);
+    emit t->itemDoubleClicked(t->topLevelItem(0), -1);
+    QCOMPARE(spy.count(), 2);
+    for (const QList<QVariant> &args : spy) {
+        QCOMPARE(args.at(0).toInt(), reportA);
+        QCOMPARE(args.at(1).toString(), QStringLiteral("Beton"));
+        QCOMPARE(args.at(2).toBool(), true);
+        QCOMPARE(args.at(3).toBool(), false);
+    }
+}
+
+QTEST_MAIN(tst_Search)
+#include "tst_search.moc"

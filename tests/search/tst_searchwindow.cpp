@@ -1,0 +1,111 @@
+#include "../app/modaldriver.h"
+#include "app/kqrmainwindow.h"
+#include "app/search/kqrsearchwidget.h"
+#include "document/completerstore.h"
+#include "document/kqrdocument.h"
+#include "document/kqrsqltablemodel.h"
+#include "platform/scriptedprompter.h"
+#include "reportfixture.h"
+#include "testenv.h"
+#include "text/editor/completereditor.h"
+
+#include <QDockWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <memory>
+
+// The main window's search dock and completion-text command.
+class tst_SearchWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void doubleClickShowsTheHitsPages();
+    void completionTextsCommand();
+
+private:
+    std::unique_ptr<TestEnv> env;
+};
+
+void tst_SearchWindow::initTestCase()
+{
+    env = std::make_unique<TestEnv>();
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+}
+
+void tst_SearchWindow::doubleClickShowsTheHitsPages()
+{
+    ScriptedPrompter prompter;
+    KQRMainWindow w;
+    KQRDocument *doc = w.getDocument();
+    ReportFixture fx(*KQRDocument::database());
+    fx.report({{"id", 901}, {"number", QStringLiteral("007")}, {"progress", QStringLiteral("nichts")}});
+    fx.report({{"id", 902}, {"number", QStringLiteral("008")}, {"notice", QStringLiteral("Suchwort")}});
+    QVERIFY2(fx.ok(), qPrintable(fx.error()));
+    doc->modelEntryAll()->select();
+    doc->modelEntryAll()->fetch_all();
+
+    auto *dock = w.findChild<QDockWidget *>(QStringLiteral("dockWidgetSearch"));
+    QVERIFY(dock->isHidden());
+    w.ui.actionSettingsSearch->trigger();
+    QVERIFY(!dock->isHidden());
+    auto *panel = w.findChild<KQRSearchWidget *>(QStringLiteral("searchWidget"));
+    QCOMPARE(dock->widget(), panel);
+    QVERIFY(panel->isEnabled());
+
+    panel->ui.lineEditSearchText->setText(QStringLiteral("Suchwort"));
+    panel->ui.pushButtonSearch->click();
+    QTreeWidget *tree = panel->ui.treeWidgetResult;
+    QCOMPARE(tree->topLevelItemCount(), 1);
+    QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("Bericht 008"));
+
+    // The hit's pages, with the text marked, in the preview dock.
+    auto *preview = w.findChild<QDockWidget *>(QStringLiteral("dockWidgetPrintPreview"));
+    QVERIFY(preview->isHidden());
+    emit tree->itemDoubleClicked(tree->topLevelItem(0)->child(0), 0);
+    QVERIFY(!preview->isHidden());
+
+    w.ui.actionSettingsSearch->trigger();
+    QVERIFY(dock->isHidden());
+    doc_modified = false;
+}
+
+void tst_SearchWindow::completionTextsCommand()
+{
+    ScriptedPrompter prompter;
+    QSettings().setValue(CompleterStore::LanguageSettingsKey, 42);
+    KQRMainWindow w;
+    QVERIFY(w.ui.actionVorschlagtexte->isEnabled());
+    QCOMPARE(w.ui.actionVorschlagtexte->text(), QStringLiteral("Texte ändern - Eingabe"));
+    bool seen = false;
+    onModalDialog<CompleterEditor>(&w, [&](CompleterEditor *dialog) {
+        seen = true;
+        CompleterModel *model = dialog->completerModel();
+        for (int r = 0; r < model->count(); ++r)
+            if (model->info(r)->tableTitle == QLatin1String("Witterung Wind"))
+                model->setData(model->index(r, 1), Qt::Unchecked, Qt::CheckStateRole);
+        dialog->findChild<QPushButton *>(QStringLiteral("pushButtonOk"))->click();
+    });
+    w.ui.actionVorschlagtexte->trigger();
+    QVERIFY(seen);
+    QCOMPARE(QSettings().value("completer_42/Witterung Wind/simple/enabled").toBool(), false);
+    // The lists of the report tables the window holds carry their ids for the mobile app.
+    KQRSqlTableModel *workforce = nullptr;
+    for (KQRSqlTableModel *m : w.findChildren<KQRSqlTableModel *>())
+        if (m->getTableType() == KQRSqlTableModel::ENTRY_WORKFORCE)
+            workforce = m;
+    QVERIFY(workforce);
+    const QString table = QStringLiteral("completer_42/") + workforce->objectName();
+    QCOMPARE(QSettings().value(table + "/tableID").toInt(), 0);
+    const int column = workforce->fieldIndex("comment");
+    const QString field = workforce->headerData(column, Qt::Horizontal).toString();
+    QCOMPARE(QSettings().value(table + "/" + field + "/columnID").toInt(), column);
+    QCOMPARE(QSettings().value(table + "/" + field + "/regIdx").toInt(), 1);
+    doc_modified = false;
+}
+
+QTEST_MAIN(tst_SearchWindow)
+#include "tst_searchwindow.moc"
