@@ -78,6 +78,11 @@ public:
     int saveDocument(bool saveAs, bool byCommand) override;
     KQRDocument *getDocument() const { return document; }
 
+    // Print commands of daily reports: a document with its reports is open.
+    bool ready2process() const;
+    // The report selector; true when reports were chosen, which ids then holds.
+    bool displayEntrySelector(QList<int> &ids, int mode, const QString &label);
+
     // Help: the address of a page for the locale's help site; a null page is the index.
     static QString helpAddress(const QLocale &locale, const QString &page);
     // Page of a help button of the report editor (1..8); null for any other number.
@@ -172,6 +177,13 @@ private slots:
     void on_actionDelayListPDF_triggered();
     void on_actionVorschlagtexte_triggered();
     void on_actionSettingsSearch_triggered();
+    void on_actionFilePreviewEntry_triggered();
+    void on_actionFilePrintCurEntry_triggered();
+    void on_actionFilePDFCurEntry_triggered();
+    void on_actionFilePrintEntries_triggered();
+    void on_actionFilePDFEntries_triggered();
+    void slot_dockWidgetEntryList_doEntryAllPrint(int row);
+    void slot_dockWidgetEntryList_doEntryAllPdf(int row);
     void on_actionTimeRecording_triggered();
     void on_actionTimeRecordingPDF_triggered();
 
@@ -213,6 +225,14 @@ private:
     bool reportCommandReady();
     // Lets the list commands ask for the report being edited.
     void fillListCommandSeam();
+    // Daily report printing (kqrmainwindow_print.cpp).
+    QString projectName() const;
+    int reportIdOfRow(int row) const;
+    void warnNoReportChosen();
+    void printReports(const QList<int> &ids, int output, const QString &pdfName);
+    void printCurrentReport(int output);
+    void printReportOfRow(int row, int output);
+    void printChosenReports(int output);
     void adjustForm();
     // The switch command names the state it switches to.
     void showSpellCheckingState();

@@ -47,6 +47,8 @@ QString CWkPdfName::suffix(Kind kind, const QString &reportNumber)
         return tr(" Firmenliste.pdf");
     case Report:
         return tr("Bericht %1.pdf").arg(component(reportNumber));
+    case Reports:
+        return tr(" Berichte.pdf");
     }
     return QString();
 }

@@ -23,7 +23,8 @@ public:
         TimeRecording = 8,
         Equipment = 9,
         CompanyList = 10,
-        Report = 11
+        Report = 11,
+        Reports = 12 // several daily reports in one file
     };
 
     // "<project> - <suffix>"; the list suffixes start with a blank of their own, so two

@@ -75,6 +75,8 @@ public:
     QRect text_area_sl(QPainter &painter, const QString &text) const;
     void draw_text_ml(QPainter &painter, const QRect &rect, const QString &text, int flags);
     void draw_text_sl(QPainter &painter, const QRect &rect, const QString &text);
+    // Text into a fixed cell, line by line; a text that does not fit ends with "usw...".
+    void draw_cut_cell(QPainter &painter, const QRect &cell, const QString &text);
     QStringList break_line(QPainter &painter, int width, const QString &text) const;
     static QString cell2str(const QList<CText> &cell);
     static QString reformat_date(const QString &text);

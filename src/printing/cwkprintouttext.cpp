@@ -87,3 +87,34 @@ QImage CWkPrintout::scale_image(int width, int height, const QImage &image)
 {
     return image.scaled(width, height, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
+
+void CWkPrintout::draw_cut_cell(QPainter &painter, const QRect &cell, const QString &text)
+{
+    QStringList lines;
+    for (const QString &part : text.split(QLatin1Char('\n')))
+        lines += break_line(painter, cell.width(), part);
+
+    const auto box = [&](int j, int top) {
+        return text_area_ml(painter, QRect(cell.left(), top, cell.width(), 0), lines.at(j), WrapFlags);
+    };
+    int y = cell.top();
+    for (int j = 0; j < lines.size(); ++j) {
+        const QRect b = box(j, y);
+        draw_text_ml(painter, b, lines.at(j), WrapFlags);
+        y = b.bottom();
+        bool stop = false;
+        if (j + 1 < lines.size()) {
+            const QRect next = box(j + 1, y);
+            if (!cell.contains(next))
+                stop = true;
+            if (j + 2 < lines.size() && !cell.contains(box(j + 2, next.bottom())))
+                stop = true;
+        }
+        if (stop) {
+            const QString more = tr("usw...");
+            const QRect r = text_area_sl(painter, more);
+            draw_text_sl(painter, QRect(cell.left(), y, r.width(), r.height()), more);
+            return;
+        }
+    }
+}

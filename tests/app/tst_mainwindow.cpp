@@ -391,11 +391,11 @@ void TestMainWindow::commandsWithoutTheirPartAreDisabled()
           w.ui.actionViewStatusbar, w.ui.actionViewEntryList, w.ui.actionEntrySearchByDate,
           w.ui.actionCompactDB, w.ui.actionExportMasterData, w.ui.actionFileSizeWarning,
           w.ui.actionNumberOfBackups, w.ui.actionMangelListePDF, w.ui.actionSettingsProjectData,
-          w.ui.actionEntryImportTextCompany, w.ui.actionEntryNew})
+          w.ui.actionEntryImportTextCompany, w.ui.actionEntryNew, w.ui.actionFilePrintCurEntry})
         QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
     // ...those of parts not in this build stay disabled.
-    for (QAction *a : {w.ui.actionFilePrintCurEntry, w.ui.actionFilePrintCompanyList,
-                       w.ui.actionFotos_verkleinern, w.ui.actionEntrySendAsEmail, w.ui.actionDirectiveListPDF})
+    for (QAction *a : {w.ui.actionFilePrintCompanyList, w.ui.actionFotos_verkleinern,
+                       w.ui.actionEntrySendAsEmail, w.ui.actionDirectiveListPDF})
         QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
     // The synchronisation pair follows the document: a new one can only be switched on.
     QVERIFY(w.ui.actionStartDropboxSync->isEnabled());

@@ -52,6 +52,31 @@ public:
 
     int report(const QVariantMap &values = {}) { return insert(QStringLiteral("entry"), values); }
 
+    // A photo of a report with its stored picture (encoded bytes, which need not decode) of
+    // the given pixel size; companyId 0 stores none.
+    int photo(int entryId, int type, int pos, const QByteArray &picture, int width, int height,
+              const QString &caption = QString(), int companyId = 0, int relationId = -1)
+    {
+        const int image = insert(QStringLiteral("image"), {{"image", picture},
+                                                           {"image_ct", QStringLiteral("image/jpeg")},
+                                                           {"image_width", width},
+                                                           {"image_height", height},
+                                                           {"thumbnail", QByteArray(1, '\0')},
+                                                           {"thumbnail_ct", QStringLiteral("image/jpeg")},
+                                                           {"thumbnail_width", 1},
+                                                           {"thumbnail_height", 1}});
+        return insert(QStringLiteral("entry_photo"),
+                      {{"entry_id", entryId},
+                       {"type", type},
+                       {"pos", pos},
+                       {"photo_image_id", image},
+                       {"caption", caption.isNull() ? QStringLiteral("") : caption},
+                       {"comment", QStringLiteral("")},
+                       {"date", QStringLiteral("")},
+                       {"company_id", companyId > 0 ? QVariant(companyId) : QVariant()},
+                       {"relation_id", relationId}});
+    }
+
     int company(const QString &name, const QString &lastname = QString(), const QString &city = QString())
     {
         const auto text = [](const QString &s) { return s.isNull() ? QStringLiteral("") : s; };

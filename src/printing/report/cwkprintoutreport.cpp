@@ -1,8 +1,11 @@
 #include "printing/report/cwkprintoutreport.h"
 
 #include "platform/prompter.h"
+#include "platform/tempfolder.h"
 #include "printing/cwktexts.h"
+#include "printing/pdfreadertimer.h"
 
+#include <QFile>
 #include <QLocale>
 #include <QPainter>
 #include <algorithm>
@@ -43,8 +46,24 @@ void CWkPrintoutReport::measure_metrics(QPainter &painter)
 
 bool CWkPrintoutReport::print(Output o, const QString &path, bool ask)
 {
+    cancelled = false;
     if (reportIds.isEmpty())
         return false;
+    if (o == OutputPrinter) {
+        // No printer dialog: a PDF of our own, opened in the viewer once it is written. Each
+        // run gets its own file in the private temporary folder, so runs never clash.
+        const QString pdf = TempFolder::createFile(QStringLiteral("Werkolog-"), QStringLiteral(".pdf"));
+        if (pdf.isEmpty()) {
+            Prompter::critical(nullptr, tr("Dateifehler"), tr("Datei konnte nicht geschrieben werden"));
+            return false;
+        }
+        if (!print(OutputPdf, pdf, false)) {
+            QFile::remove(pdf);
+            return false;
+        }
+        (new PDFReaderTimer(pdf))->start(100);
+        return true;
+    }
     if (!init(o, path, ask)) {
         discard_printer();
         return false;
@@ -54,7 +73,13 @@ bool CWkPrintoutReport::print(Output o, const QString &path, bool ask)
         return false;
     before_print(painter);
     measure_metrics(painter);
+    unreadablePhotos = 0;
     for (int i = 0; i < reportIds.size(); ++i) {
+        if (progress && !progress(i, reportIds.size())) {
+            cancelled = true;
+            abandon_print(painter);
+            return false;
+        }
         currentReportId = reportIds.at(i);
         drawing = false;
         print_document(painter);
@@ -64,8 +89,14 @@ bool CWkPrintoutReport::print(Output o, const QString &path, bool ask)
         if (i + 1 < reportIds.size())
             new_page(painter);
     }
+    if (progress)
+        progress(reportIds.size(), reportIds.size());
     painter.end();
     after_print();
+    if (unreadablePhotos > 0)
+        Prompter::warning(nullptr, tr("Fotos"),
+                          tr("%n Foto(s) konnten nicht gelesen werden und sind als leerer Rahmen gedruckt.",
+                             nullptr, unreadablePhotos));
     return true;
 }
 
@@ -95,16 +126,28 @@ void CWkPrintoutReport::print_document(QPainter &painter)
             draw_separator(painter);
         groupPrinted = false;
     };
-    const auto oneColumn = [&](int text, void (CWkPrintoutReport::*get)(int, CColumn &) const) {
+    CPhotoMap photos[5];
+    get_photos_info(id, photos[0], photos[1], photos[2], photos[3], photos[4]);
+    const auto note = [&photos](int kind) { return getImagesCountText(photos[kind - 1], kind); };
+    // A photo note stands after the headline in the small font.
+    const auto noted = [&](int text, int kind) {
+        CCell head = headline(text);
+        const QString n = kind > 0 ? note(kind) : QString();
+        if (!n.isEmpty())
+            head << CText(n, smallFont);
+        return head;
+    };
+    const auto oneColumn = [&](int text, void (CWkPrintoutReport::*get)(int, CColumn &) const, int kind = 0) {
         CColumn column;
         (this->*get)(id, column);
-        drawn(draw_table(painter, headline(text), column));
+        drawn(draw_table(painter, noted(text, kind), column));
     };
     const auto twoColumns = [&](int text, Alignment alignment,
-                                void (CWkPrintoutReport::*get)(int, CColumn &, CColumn &) const) {
+                                void (CWkPrintoutReport::*get)(int, CColumn &, CColumn &) const,
+                                int kind = 0) {
         CColumn c1, c2;
         (this->*get)(id, c1, c2);
-        drawn(draw_table(painter, headline(text), c1, c2, alignment));
+        drawn(draw_table(painter, noted(text, kind), c1, c2, alignment));
     };
     const auto tasks = [&](int text, int type) {
         CColumn c1, c2;
@@ -114,10 +157,11 @@ void CWkPrintoutReport::print_document(QPainter &painter)
 
     const auto threeColumns = [&](int text,
                                   void (CWkPrintoutReport::*get)(int, CColumn &, CColumn &, CColumn &) const,
-                                  double f1, double f2, double f3) {
+                                  double f1, double f2, double f3, int kind = 0) {
         CColumn c1, c2, c3;
         (this->*get)(id, c1, c2, c3);
-        drawn(drawTable4ThreeColumns(painter, texts->text(text), QString(), c1, c2, c3, f1, f2, f3) > 0);
+        const QString n = kind > 0 ? note(kind) : QString();
+        drawn(drawTable4ThreeColumns(painter, texts->text(text), n, c1, c2, c3, f1, f2, f3) > 0);
     };
 
     first_page(painter);
@@ -138,18 +182,25 @@ void CWkPrintoutReport::print_document(QPainter &painter)
         drawn(draw_table4Workforce(painter, head, company, persons, types, times, breaks, hours));
     }
     separator();
-    oneColumn(9, &CWkPrintoutReport::get_progress);
+    oneColumn(9, &CWkPrintoutReport::get_progress, 1);
     twoColumns(13, AlignEqual, &CWkPrintoutReport::get_acceptance);
     oneColumn(24, &CWkPrintoutReport::get_incidents);
     separator();
-    twoColumns(21, AlignFitRight, &CWkPrintoutReport::get_measures);
+    twoColumns(21, AlignFitRight, &CWkPrintoutReport::get_measures, 4);
     tasks(18, 1);
     oneColumn(23, &CWkPrintoutReport::get_interventions);
     separator();
-    threeColumns(15, &CWkPrintoutReport::get_defects, 0.2, 0.6, 0.2);
-    oneColumn(16, &CWkPrintoutReport::get_anonymous_defects);
+    threeColumns(15, &CWkPrintoutReport::get_defects, 0.2, 0.6, 0.2, 2);
+    {
+        CColumn column;
+        get_anonymous_defects(id, column);
+        CCell head = headline(16);
+        if (!photos[1].isEmpty())
+            head << CText(texts->text(17).replace(QStringLiteral("%1"), QStringLiteral("1")), smallFont);
+        drawn(draw_table(painter, head, column));
+    }
     threeColumns(11, &CWkPrintoutReport::get_advantage, 0.2, 0.6, 0.2);
-    threeColumns(12, &CWkPrintoutReport::get_invalidities, 0.2, 0.6, 0.2);
+    threeColumns(12, &CWkPrintoutReport::get_invalidities, 0.2, 0.6, 0.2, 3);
     twoColumns(48, AlignFitLeft, &CWkPrintoutReport::get_concerns);
     separator();
     tasks(19, 2);
@@ -159,7 +210,7 @@ void CWkPrintoutReport::print_document(QPainter &painter)
     if (get_printStatus4Notice(id))
         oneColumn(46, &CWkPrintoutReport::get_notice);
     separator();
-    oneColumn(25, &CWkPrintoutReport::get_materials);
+    oneColumn(25, &CWkPrintoutReport::get_materials, 5);
     oneColumn(30, &CWkPrintoutReport::get_sample);
     separator();
     {
@@ -178,6 +229,9 @@ void CWkPrintoutReport::print_document(QPainter &painter)
             head << CText(sums, smallFont);
         drawn(draw_table4Equipment(painter, head, equipment, times, remarks));
     }
+
+    for (int kind = 1; kind <= 5; ++kind)
+        drawAlbum(painter, photos[kind - 1], texts->text(75 + kind));
 
     if (drawing)
         after_print_page(painter);

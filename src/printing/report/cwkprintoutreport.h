@@ -1,15 +1,19 @@
 #pragma once
 
+#include "printing/cphoto.h"
 #include "printing/ctext.h"
 #include "printing/cwkprintout.h"
 
 #include <QFont>
+#include <QImage>
 #include <QList>
 #include <QMap>
 #include <QPoint>
 #include <QRect>
 #include <QSet>
 #include <QString>
+
+#include <functional>
 
 class QPainter;
 
@@ -149,6 +153,34 @@ public:
     // The three-column widths in avail; false when the widest words do not fit side by side.
     static bool threeColumnWidths(int avail, int m1, int m2, int m3, double f1, double f2, double f3, int &w1,
                                   int &w2, int &w3);
+
+    // --- photo notes and albums (photos/) ---
+    // The report's photos of kinds 1 to 5 by group, in position order; refills photoIds1..5.
+    void get_photos_info(int id, CPhotoMap &group1, CPhotoMap &group2, CPhotoMap &group3, CPhotoMap &group4,
+                         CPhotoMap &group5);
+    // "(siehe Foto)", "(siehe n Fotos)" or "" for the group of the kind.
+    static QString getImagesCountText(const CPhotoMap &group, int kind);
+    // Loads a photo and appends its caption lines. The lines come even when the picture does
+    // not decode (the result is then false), so the photo keeps its place in the album.
+    bool get_photo(int photoId, QImage &image, QList<CText> &texts) const;
+    bool getDfcyImage(int photoId, QImage &image, QList<CText> &texts) const;
+    // One album: every page on a page of its own, the title above the first page's photos.
+    void drawAlbum(QPainter &painter, const CPhotoMap &group, const QString &title);
+    int drawAlbumTitle(QPainter &painter, const QString &title);
+    void draw_photo_page1(QPainter &painter, int pattern, const QList<CPhoto> &photos, int group,
+                          int titleHeight);
+    void draw_photo_page10(QPainter &painter, int pattern, const QList<CPhoto> &photos, int group,
+                           int titleHeight);
+    void draw_cell(QPainter &painter, const QRect &rect, const QString &text);
+    // Photos whose picture could not be read in this run; warned about once at its end.
+    int unreadablePhotos = 0;
+
+    // --- run over several reports ---
+    // Called before each report with its index and the count; false cancels the run, which
+    // then leaves no file and opens nothing.
+    std::function<bool(int done, int total)> progress;
+    // True when the last print was cancelled through progress.
+    bool cancelled = false;
 
     static const QString TimeFormat; // "hh:mm"
     static constexpr int MaxPersonTypeStringLength = 25;

@@ -1,0 +1,260 @@
+// The daily report run: several reports in one file, printing through a private temporary
+// PDF, the PDF paths, cancelling, and the photo notes and albums, read back from the PDFs.
+#include "../report/reporttestbase.h"
+
+#include "platform/opener.h"
+#include "platform/tempfolder.h"
+
+#include <QDir>
+
+class TestReportRun : public ReportTestBase
+{
+    Q_OBJECT
+
+    static QByteArray jpeg(int w, int h)
+    {
+        return PrintFixture::encoded(PrintFixture::picture(w, h, QColor(120, 160, 200)), "JPEG");
+    }
+    // A photo of the orientation: 'L' landscape, 'P' portrait.
+    void addPhoto(int report, int type, int pos, QChar orientation, const QString &caption = QString())
+    {
+        const bool portrait = orientation == QLatin1Char('P');
+        fixture->photo(report, type, pos, jpeg(portrait ? 120 : 160, portrait ? 160 : 120),
+                       portrait ? 120 : 160, portrait ? 160 : 120, caption);
+    }
+    // Waits long enough for the viewer to have been asked.
+    static void settle() { QTest::qWait(250); }
+
+private slots:
+    void initTestCase() { setUpEnvironment(); }
+    void init() { newDocument(); }
+
+    void reportsPrintAscendingEachFromPageOne();
+    void printerOutputGoesThroughAPrivatePdf();
+    void printerOutputWithoutTemporaryFolder();
+    void pdfOutputPaths();
+    void cancelledRunLeavesNothing();
+    void photoNotesAndAlbums();
+    void anonymousDeficiencyNoteNeedsTheSection();
+    void albumPagePatterns_data();
+    void albumPagePatterns();
+};
+
+void TestReportRun::reportsPrintAscendingEachFromPageOne()
+{
+    fixture->report({{"id", 7}, {"number", "007"}});
+    for (int i = 1; i <= 5; ++i) // one body page and the pages 4 + 1 of the album
+        addPhoto(7, 1, i, QLatin1Char('L'));
+    fixture->report({{"id", 3}, {"number", "003"}});
+    addPhoto(3, 1, 1, QLatin1Char('P'));
+    fixture->report({{"id", 5}, {"number", "005"}});
+    QVERIFY2(fixture->ok(), qPrintable(fixture->error()));
+
+    const QString pdf = printPdf({7, 3, 5, 3});
+    QVERIFY(!pdf.isEmpty());
+    const QStringList pages = PdfTools::pdfTexts(pdf);
+    const QList<QPair<QString, QString>> expected = {
+        {"003", "Seite 1/2"}, {"003", "Seite 2/2"}, {"003", "Seite 1/2"}, {"003", "Seite 2/2"},
+        {"005", "Seite 1/1"}, {"007", "Seite 1/3"}, {"007", "Seite 2/3"}, {"007", "Seite 3/3"}};
+    QCOMPARE(pages.size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i) {
+        QVERIFY2(pages[i].contains(expected[i].first) && pages[i].contains(expected[i].second),
+                 qPrintable(QString("page %1: %2").arg(i + 1).arg(pages[i])));
+    }
+}
+
+void TestReportRun::printerOutputGoesThroughAPrivatePdf()
+{
+    const int id = fixture->report({{"number", "012"}});
+    RecordingOpener opener;
+    QStringList opened;
+    for (int run = 0; run < 2; ++run) {
+        CWkPrintoutReport report(nullptr, {id});
+        QVERIFY(report.print(CWkPrintout::OutputPrinter, QString(), true));
+        QVERIFY(opener.opened.isEmpty() || opener.opened.size() == run); // not before the timer
+        settle();
+        QCOMPARE(opener.opened.size(), run + 1);
+        opened << opener.opened.last().toLocalFile();
+    }
+    QVERIFY2(m_prompter->log().isEmpty(), qPrintable(m_prompter->dump())); // no dialog at all
+    QVERIFY(opened[0] != opened[1]);                                       // two runs never share a file
+    for (const QString &file : opened) {
+        QCOMPARE(QFileInfo(file).absolutePath(), QFileInfo(TempFolder::path()).absoluteFilePath());
+        QVERIFY(QFileInfo(file).fileName().startsWith("Werkolog-"));
+        QCOMPARE(PdfTools::pdfPages(file), 1);
+    }
+    QCOMPARE(QFileInfo(TempFolder::path()).permissions() & (QFile::ReadOther | QFile::ReadGroup),
+             QFileDevice::Permissions());
+}
+
+void TestReportRun::printerOutputWithoutTemporaryFolder()
+{
+    const int id = fixture->report();
+    const QString folder = TempFolder::path();
+    QVERIFY(QDir().rename(folder, folder + "-away"));
+    RecordingOpener opener;
+    bool printed = true;
+    {
+        CWkPrintoutReport report(nullptr, {id});
+        printed = report.print(CWkPrintout::OutputPrinter, QString(), true);
+    }
+    settle();
+    QVERIFY(QDir().rename(folder + "-away", folder));
+    QVERIFY(!printed);
+    QVERIFY(opener.opened.isEmpty());
+    QCOMPARE(m_prompter->count(Prompter::Critical), 1);
+    QVERIFY(m_prompter->hasText("Datei konnte nicht geschrieben werden"));
+}
+
+void TestReportRun::pdfOutputPaths()
+{
+    const int id = fixture->report();
+    RecordingOpener opener;
+
+    // No reports: nothing at all.
+    QVERIFY(!CWkPrintoutReport(nullptr, {}).print(CWkPrintout::OutputPdf, m_env->file("none.pdf"), true));
+    QVERIFY(m_prompter->log().isEmpty());
+
+    // Save dialog cancelled: nothing written or opened.
+    const QString proposed = m_env->file("Bau - Bericht 1.pdf");
+    QVERIFY(!CWkPrintoutReport(nullptr, {id}).print(CWkPrintout::OutputPdf, proposed, true));
+    QVERIFY(!QFileInfo::exists(proposed));
+
+    // The chosen file is written and opened once.
+    const QString chosen = m_env->file("gewählt #1.pdf");
+    m_prompter->answerText(chosen);
+    QVERIFY(CWkPrintoutReport(nullptr, {id}).print(CWkPrintout::OutputPdf, proposed, true));
+    QCOMPARE(PdfTools::pdfPages(chosen), 1);
+    QCOMPARE(opener.opened, QList<QUrl>{QUrl::fromLocalFile(chosen)});
+
+    // A fixed path without asking (the mail attachment) is written and not opened.
+    const QString attachment = m_env->file("anhang.pdf");
+    QVERIFY(CWkPrintoutReport(nullptr, {id}).print(CWkPrintout::OutputPdf, attachment, false));
+    settle();
+    QCOMPARE(PdfTools::pdfPages(attachment), 1);
+    QCOMPARE(opener.opened.size(), 1);
+}
+
+void TestReportRun::cancelledRunLeavesNothing()
+{
+    const int a = fixture->report({{"number", "001"}});
+    const int b = fixture->report({{"number", "002"}});
+    const int c = fixture->report({{"number", "003"}});
+    RecordingOpener opener;
+    const QString pdf = m_env->file("abgebrochen.pdf");
+    m_prompter->answerText(pdf);
+    CWkPrintoutReport report(nullptr, {a, b, c});
+    QList<QPair<int, int>> calls;
+    report.progress = [&calls](int done, int total) {
+        calls << qMakePair(done, total);
+        return done < 2;
+    };
+    QVERIFY(!report.print(CWkPrintout::OutputPdf, pdf, true));
+    QVERIFY(report.cancelled);
+    QCOMPARE(calls, (QList<QPair<int, int>>{{0, 3}, {1, 3}, {2, 3}}));
+    settle();
+    QVERIFY(!QFileInfo::exists(pdf));
+    QVERIFY(opener.opened.isEmpty());
+
+    // The same through the printer path: no temporary PDF is left and the viewer stays shut.
+    const QStringList before = QDir(TempFolder::path()).entryList({"Werkolog-*"}, QDir::Files);
+    CWkPrintoutReport printed(nullptr, {a, b});
+    printed.progress = [](int done, int) { return done < 1; };
+    QVERIFY(!printed.print(CWkPrintout::OutputPrinter, QString(), true));
+    settle();
+    QVERIFY(opener.opened.isEmpty());
+    QCOMPARE(QDir(TempFolder::path()).entryList({"Werkolog-*"}, QDir::Files), before);
+}
+
+void TestReportRun::photoNotesAndAlbums()
+{
+    newDocument(true);
+    const int id = fixture->report({{"number", "021"}, {"progress", "Decke betoniert"}});
+    addPhoto(id, 1, 1, QLatin1Char('L'), "Decke Nord");
+    addPhoto(id, 1, 2, QLatin1Char('L'), "Decke Süd");
+    addPhoto(id, 4, 1, QLatin1Char('P'), "Kran");
+    addPhoto(id, 2, 1, QLatin1Char('L'), "Riss");
+    // A stored picture that does not decode keeps its place and caption.
+    fixture->photo(id, 2, 2, QByteArray("kein Bild"), 160, 120, "Putz");
+    fixture->photo(id, 6, 1, jpeg(160, 120), 160, 120, "ohne Gruppe"); // in no group
+    QVERIFY2(fixture->ok(), qPrintable(fixture->error()));
+
+    const QString pdf = printPdf({id});
+    QVERIFY(!pdf.isEmpty());
+    const QStringList pages = PdfTools::pdfTexts(pdf);
+    QCOMPARE(pages.size(), 4);
+    // Each note stands under its section's headline; sections without photos have none.
+    const QString first = pages[0].simplified();
+    for (const char *expected :
+         {"Leistungsstand: Decke betoniert (siehe 2 Fotos) Abnahmen:",
+          "Baumaßnahmen: (siehe Foto) Weisungen:", "Mängel: (siehe 2 Fotos) Mängel ohne",
+          "Firmenzuordnung: (siehe Fotos) Verzüge:", "Behinderungen: Bedenkenanmeldungen:",
+          "Baustoffe: Probekörper:"})
+        QVERIFY2(first.contains(QString::fromUtf8(expected)), expected);
+
+    const QStringList titles = {"Bilder zum Leistungsstand", "Bilder zur Mängelerfassung",
+                                "Bilder zu Wichtige Baumaßnahmen"};
+    for (int i = 0; i < titles.size(); ++i) {
+        QVERIFY2(pages[i + 1].contains(titles[i]), qPrintable(pages[i + 1]));
+        QCOMPARE(pdf.isEmpty() ? 0 : QStringList(pages).join('\f').count(titles[i]), 1);
+        QVERIFY(pages[i + 1].contains("Bautagesbericht") || pages[i + 1].contains("021")); // info block
+    }
+    QVERIFY(pages[1].contains("Bild 1 von 2 von Leistungsstand") && pages[1].contains("Decke Nord"));
+    QVERIFY(pages[1].contains("Bild 2 von 2 von Leistungsstand") && pages[1].contains("Decke Süd"));
+    QVERIFY(pages[2].contains("Bild 1 von 2 von Mängel") && pages[2].contains("Bild 2 von 2 von Mängel"));
+    QVERIFY(pages[2].contains("Putz"));
+    QVERIFY(pages[3].contains("Bild 1 von 1 von Wichtige Baumaßnahmen"));
+    QVERIFY(!QStringList(pages).join('\n').contains("ohne Gruppe"));
+
+    // Four pictures decode; the fifth is an empty frame. One warning for the run.
+    const QStringList images = PdfTools::run("pdfimages", {"-list", pdf}).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(images.size() - 2, 4);
+    QCOMPARE(m_prompter->count(Prompter::Warning), 1);
+    QVERIFY(m_prompter->hasText("konnten nicht gelesen werden"));
+}
+
+void TestReportRun::anonymousDeficiencyNoteNeedsTheSection()
+{
+    const int id = fixture->report({{"number", "022"}});
+    addPhoto(id, 2, 1, QLatin1Char('L'));
+    const QString pdf = printPdf({id});
+    const QStringList pages = PdfTools::pdfTexts(pdf);
+    QCOMPARE(pages.size(), 2);
+    QVERIFY(!pages[0].contains("Mängel ohne Firmenzuordnung"));
+    QVERIFY(pages[1].contains("Bilder zur Mängelerfassung"));
+}
+
+void TestReportRun::albumPagePatterns_data()
+{
+    QTest::addColumn<QString>("orientations");
+    QTest::addColumn<int>("albumPages");
+    QTest::newRow("L") << "L" << 1;
+    QTest::newRow("LLLL: 3 + 1") << "LLLL" << 2;
+    QTest::newRow("PPPPP: 4 + 1") << "PPPPP" << 2;
+    QTest::newRow("LPL: 2 + 1") << "LPL" << 2;
+    QTest::newRow("PLP: 2 + 1") << "PLP" << 2;
+    QTest::newRow("LLPP: 2 + 2") << "LLPP" << 2;
+    QTest::newRow("LPP") << "LPP" << 1;
+    QTest::newRow("PPL") << "PPL" << 1;
+}
+
+void TestReportRun::albumPagePatterns()
+{
+    QFETCH(QString, orientations);
+    QFETCH(int, albumPages);
+    const int id = fixture->report({{"number", "030"}});
+    for (int i = 0; i < orientations.size(); ++i)
+        addPhoto(id, 5, i + 1, orientations[i]);
+    const QString pdf = printPdf({id});
+    const QStringList pages = PdfTools::pdfTexts(pdf);
+    QCOMPARE(pages.size(), 1 + albumPages);
+    QCOMPARE(QStringList(pages).join('\f').count("Bilder zu Baustoffen"), 1);
+    for (int i = 0; i < orientations.size(); ++i)
+        QVERIFY(QStringList(pages).join('\n').contains(
+            QString("Bild %1 von %2 von Baustoffe").arg(i + 1).arg(orientations.size())));
+    const QStringList images = PdfTools::run("pdfimages", {"-list", pdf}).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(images.size() - 2, orientations.size());
+}
+
+QTEST_MAIN(TestReportRun)
+#include "tst_reportrun.moc"
