@@ -61,6 +61,7 @@ KQRMainWindow::KQRMainWindow(QWidget *parent, Qt::WindowFlags flags) : QMainWind
     connect(this, &KQRMainWindow::rehighlightAllSpellCheckerWidgets, ui.widgetEntry,
             &KQREntryWidget::slot_rehighlight);
     createSearchWidget();
+    connectReportDocks();
     createDocument();
     initCompleters4Sync();
 

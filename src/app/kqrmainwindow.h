@@ -16,6 +16,8 @@
 
 class KQRDocument;
 class KQRDropboxSync;
+class KQREntryDateWidget;
+class KQREntryListWidget;
 class KQRUpdateDialog;
 class KQRLanguageWidget;
 class KQRSearchWidget;
@@ -97,6 +99,9 @@ public:
     bool exportSettings(const QString &path) override;
 
     Ui_KQRMainWindowClass ui;
+    // The contents of the docks "Bautagesberichte" and "Bauberichts-Kalender".
+    KQREntryListWidget *entryListWidget = nullptr;
+    KQREntryDateWidget *entryDateWidget = nullptr;
 
     // The spell checker came (or turned out unavailable) after the window was built: the
     // switch command names its state and the fields check their text again.
@@ -131,6 +136,13 @@ public slots:
     // Lets the report editor store its pending edits; false when the database refused them
     // (the editor has shown why and keeps them).
     bool commitReport();
+    // The report list's pie-menu commands act on the chosen row.
+    void slotEntryAllAlterNumber(int row);
+    void slotEntryAllCopy(int row);
+    void slotEntryAllDelete(int row);
+    void slotEntryDateSelected(const QDate &date, bool &accepted);
+    void slotRowChangedToLockedEntry();
+    void slotRowChangedToUnlockedEntry();
 
 private slots:
     // Commands (connected by name through the form).
@@ -240,6 +252,9 @@ private:
     bool hasCommand(const QAction *action) const;
     void createDocks();
     void createSearchWidget();
+    void connectReportDocks();
+    // Commits the shown report, then shows the report in row of the list; false when refused.
+    bool gotoListRow(int row);
     void toggleDock(QDockWidget *dock, const QString &key);
     void dockHidden(const QString &key, const QString &title, const QString &text);
     void saveWindowSettings();

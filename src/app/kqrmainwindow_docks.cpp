@@ -1,5 +1,9 @@
 #include "app/kqrmainwindow.h"
 
+#include "document/kqrallentrytablemodel.h"
+#include "document/kqrdocument.h"
+#include "editor/list/kqrentrydatewidget.h"
+#include "editor/list/kqrentrylistwidget.h"
 #include "platform/prompter.h"
 #include "script/kqrprintpreviewwidget.h"
 
@@ -7,6 +11,7 @@
 #include <QAction>
 #include <QDockWidget>
 #include <QSettings>
+#include <QVBoxLayout>
 
 namespace
 {
@@ -35,6 +40,14 @@ void KQRMainWindow::createDocks()
 
     dockWidgetEntryDate = makeDock(this, QStringLiteral("dockWidgetEntryDate"), tr("Bauberichts-Kalender"),
                                    QDockWidget::DockWidgetClosable, Qt::RightDockWidgetArea);
+    entryListWidget = new KQREntryListWidget(dockWidgetEntryList->widget());
+    dockWidgetEntryList->widget()->setLayout(new QVBoxLayout);
+    dockWidgetEntryList->widget()->layout()->setContentsMargins(0, 0, 0, 0);
+    dockWidgetEntryList->widget()->layout()->addWidget(entryListWidget);
+    entryDateWidget = new KQREntryDateWidget(dockWidgetEntryDate->widget());
+    dockWidgetEntryDate->widget()->setLayout(new QVBoxLayout);
+    dockWidgetEntryDate->widget()->layout()->setContentsMargins(0, 0, 0, 0);
+    dockWidgetEntryDate->widget()->layout()->addWidget(entryDateWidget);
     connect(dockWidgetEntryList->toggleViewAction(), &QAction::triggered, this,
             &KQRMainWindow::slot_dockEntryListViewActionTriggered);
     connect(dockWidgetEntryDate->toggleViewAction(), &QAction::triggered, this,
@@ -68,6 +81,37 @@ void KQRMainWindow::createDocks()
                                 Qt::LeftDockWidgetArea);
     dockWidgetSearch->hide();
     dockWidgetSearch->setFloating(true);
+}
+
+void KQRMainWindow::connectReportDocks()
+{
+    connect(document, &KQRDocument::documentOpened, entryListWidget, &KQREntryListWidget::slotDocumentOpened);
+    connect(document, &KQRDocument::documentClosed, entryListWidget, &KQREntryListWidget::slotDocumentClosed);
+    connect(document, &KQRDocument::documentOpened, this, [this](KQRDocument *doc) {
+        if (KQRAllEntryTableModel *all = doc->modelEntryAllTyped()) {
+            connect(all, &KQRAllEntryTableModel::reportDatesChanged, entryDateWidget,
+                    &KQREntryDateWidget::setAvailableDates, Qt::UniqueConnection);
+            all->updateDates();
+        }
+    });
+    connect(entryListWidget, &KQREntryListWidget::dateSelected, entryDateWidget,
+            &KQREntryDateWidget::slot_dateSelected);
+    connect(entryDateWidget, &KQREntryDateWidget::dateSelected, this, &KQRMainWindow::slotEntryDateSelected,
+            Qt::DirectConnection);
+    connect(entryListWidget, &KQREntryListWidget::rowChangedToLockedEntry, this,
+            &KQRMainWindow::slotRowChangedToLockedEntry);
+    connect(entryListWidget, &KQREntryListWidget::rowChangedToUnlockedEntry, this,
+            &KQRMainWindow::slotRowChangedToUnlockedEntry);
+    connect(ui.widgetEntry, &KQREntryWidget::currentRowChanged, entryListWidget,
+            &KQREntryListWidget::slot_entryWidget_currentRowChanged);
+    connect(entryListWidget, &KQREntryListWidget::doEntryAllAlterNumber, this,
+            &KQRMainWindow::slotEntryAllAlterNumber);
+    connect(entryListWidget, &KQREntryListWidget::doEntryAllCopy, this, &KQRMainWindow::slotEntryAllCopy);
+    connect(entryListWidget, &KQREntryListWidget::doEntryAllDelete, this, &KQRMainWindow::slotEntryAllDelete);
+    // Printing, PDF and mail of a single report are not part of this build yet.
+    for (int item :
+         {KQREntryListWidget::ItemPrint, KQREntryListWidget::ItemPdf, KQREntryListWidget::ItemMail})
+        entryListWidget->setItemAvailable(item, false);
 }
 
 void KQRMainWindow::toggleDock(QDockWidget *dock, const QString &key)

@@ -3,6 +3,7 @@
 #include "app/kqrmainwindow.h"
 
 #include "document/kqrdocument.h"
+#include "printing/wkeventscontroller.h"
 
 bool KQRMainWindow::reportCommandReady()
 {
@@ -69,4 +70,50 @@ void KQRMainWindow::on_actionEntryGotoLast_triggered()
 void KQRMainWindow::on_widgetEntry_doOpenHelp(int page)
 {
     DisplayHelp(helpPage(page));
+}
+
+bool KQRMainWindow::gotoListRow(int row)
+{
+    if (!reportCommandReady())
+        return false;
+    ui.widgetEntry->actionGoto(row, -1);
+    WkEventsController::instance()->send_event(WkEventsController::SetCurrentRow, row);
+    return ui.widgetEntry->currentRow() == row;
+}
+
+void KQRMainWindow::slotEntryAllAlterNumber(int row)
+{
+    if (gotoListRow(row)) {
+        ui.widgetEntry->actionAlterNumber();
+        updateGui();
+    }
+}
+
+void KQRMainWindow::slotEntryAllCopy(int row)
+{
+    if (gotoListRow(row))
+        ui.widgetEntry->actionCopy();
+}
+
+void KQRMainWindow::slotEntryAllDelete(int row)
+{
+    if (gotoListRow(row))
+        ui.widgetEntry->actionDelete();
+}
+
+void KQRMainWindow::slotEntryDateSelected(const QDate &date, bool &accepted)
+{
+    accepted = document && document->isStateValid() && commitReport() && ui.widgetEntry->actionGotoDate(date);
+}
+
+void KQRMainWindow::slotRowChangedToLockedEntry()
+{
+    ui.actionEntryDelete->setEnabled(false);
+    ui.actionEntryAlterNumber->setEnabled(false);
+}
+
+void KQRMainWindow::slotRowChangedToUnlockedEntry()
+{
+    ui.actionEntryDelete->setEnabled(true);
+    ui.actionEntryAlterNumber->setEnabled(true);
 }

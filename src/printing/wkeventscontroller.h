@@ -15,7 +15,7 @@ class WkEventsController : public QObject
 public:
     enum EventType {
         SelectReportRow = 1001,   // row of the report list
-        CurrentRowChanged = 1002, // current row, previous row
+        CurrentRowChanged = 1002, // current row, previous row, the view (QObject *)
         SetCurrentRow = 1003,     // row to make current in every table view
         DisableEditors = 1006,    // flag
         SaveMetrics = 1007,       // id of the report being left

@@ -283,8 +283,10 @@ void KQRTableView::currentChanged(const QModelIndex &current, const QModelIndex 
     // A new model or selection model reports "nothing to nothing": no row changed.
     if (!current.isValid() && !previous.isValid())
         return;
+    // The view names itself: every table view posts this event, and the report list
+    // must tell its own rows from those of the report's tables.
     WkEventsController::instance()->send_event(WkEventsController::CurrentRowChanged, current.row(),
-                                               previous.row());
+                                               previous.row(), QVariant::fromValue<QObject *>(this));
 }
 
 void KQRTableView::set_current_row(int row)
