@@ -227,6 +227,24 @@ private slots:
     void on_actionEntryImportTextCompany_triggered();
     void on_actionEntryExportTextCompany_triggered();
 
+private slots:
+    // The printouts of the print menu beyond the daily report.
+    void on_actionDirectiveList_triggered();
+    void on_actionDirectiveListPDF_triggered();
+    void on_actionAuxiliaryServiceList_triggered();
+    void on_actionAuxiliaryServiceListPDF_triggered();
+    void on_actionMaterialList_triggered();
+    void on_actionMaterialListPDF_triggered();
+    void on_actionMeasureList_triggered();
+    void on_actionMeasureListPDF_triggered();
+    void on_actionDeliveryList_triggered();
+    void on_actionDeliveryListPDF_triggered();
+    void on_actionEquipment_triggered();
+    void on_actionEquipmentPDF_triggered();
+    void on_actionFilePrintCompanyList_triggered();
+    void on_actionCompanyListPDF_triggered();
+    void on_actionFilePrintEmptyEntry_triggered();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 
@@ -235,6 +253,8 @@ private:
     void runListCommand(int listType, bool pdf);
     // A document is open and the report editor stored its pending edits.
     bool reportCommandReady();
+    // The project name that proposed PDF file names start with.
+    QString documentProjectName() const;
     // Lets the list commands ask for the report being edited.
     void fillListCommandSeam();
     // Daily report printing (kqrmainwindow_print.cpp).

@@ -25,10 +25,7 @@ void KQRMainWindow::runListCommand(int listType, bool pdf)
     if (!document || !document->isStateValid() || !document->modelEntryAll())
         return;
     slotCheckForSubmit();
-    QString projectName;
-    if (pdf && document->modelKqr())
-        projectName = document->modelKqr()->dataById(1, QStringLiteral("name"), Qt::EditRole).toString();
-    CWkListCommands::run(this, listType, pdf, projectName);
+    CWkListCommands::run(this, listType, pdf, pdf ? documentProjectName() : QString());
 }
 
 void KQRMainWindow::on_actionMangelListe_triggered()
@@ -59,6 +56,66 @@ void KQRMainWindow::on_actionDelayList_triggered()
 void KQRMainWindow::on_actionDelayListPDF_triggered()
 {
     runListCommand(2, true);
+}
+
+void KQRMainWindow::on_actionDirectiveList_triggered()
+{
+    runListCommand(3, false);
+}
+
+void KQRMainWindow::on_actionDirectiveListPDF_triggered()
+{
+    runListCommand(3, true);
+}
+
+void KQRMainWindow::on_actionAuxiliaryServiceList_triggered()
+{
+    runListCommand(4, false);
+}
+
+void KQRMainWindow::on_actionAuxiliaryServiceListPDF_triggered()
+{
+    runListCommand(4, true);
+}
+
+void KQRMainWindow::on_actionMaterialList_triggered()
+{
+    runListCommand(5, false);
+}
+
+void KQRMainWindow::on_actionMaterialListPDF_triggered()
+{
+    runListCommand(5, true);
+}
+
+void KQRMainWindow::on_actionMeasureList_triggered()
+{
+    runListCommand(6, false);
+}
+
+void KQRMainWindow::on_actionMeasureListPDF_triggered()
+{
+    runListCommand(6, true);
+}
+
+void KQRMainWindow::on_actionDeliveryList_triggered()
+{
+    runListCommand(7, false);
+}
+
+void KQRMainWindow::on_actionDeliveryListPDF_triggered()
+{
+    runListCommand(7, true);
+}
+
+void KQRMainWindow::on_actionEquipment_triggered()
+{
+    runListCommand(9, false);
+}
+
+void KQRMainWindow::on_actionEquipmentPDF_triggered()
+{
+    runListCommand(9, true);
 }
 
 void KQRMainWindow::on_actionTimeRecording_triggered()

@@ -17,9 +17,9 @@ void KQRMainWindow::createProjectDataWidget()
 
 void KQRMainWindow::connectProjectDataWidget()
 {
-    // Neither printout request is connected: the company list printout is not part of the
-    // program yet and the project data sheet prints nothing, so the dialog keeps its print
-    // button disabled.
+    // The project data sheet prints nothing, so only the company list request is connected.
+    connect(projectDataWidget, &KQRProjectDataWidget::si_printCompanyList, this,
+            &KQRMainWindow::on_actionFilePrintCompanyList_triggered);
     connect(document, &KQRDocument::documentOpened, projectDataWidget,
             &KQRProjectDataWidget::slotDocumentOpened);
     connect(document, &KQRDocument::documentClosed, projectDataWidget,

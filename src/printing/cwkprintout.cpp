@@ -359,6 +359,26 @@ void CWkPrintout::after_print()
     }
 }
 
+bool CWkPrintout::begin_painter(QPainter &painter)
+{
+    if (!painter.begin(paintDevice())) {
+        // A PDF that cannot be written is said so; a silent end would look like success.
+        if (output == OutputPdf)
+            Prompter::critical(nullptr, tr("Dateifehler"),
+                               tr("Die Datei\n%1\nkann nicht geschrieben werden.\nÜberprüfen Sie Ihre "
+                                  "Schreibrechte für den Ordner.")
+                                   .arg(QDir::toNativeSeparators(pdfPath)));
+        abandon_print(painter);
+        return false;
+    }
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    QPen pen = painter.pen();
+    pen.setColor(Qt::black);
+    pen.setWidth(2);
+    painter.setPen(pen);
+    return true;
+}
+
 void CWkPrintout::abandon_print(QPainter &painter)
 {
     if (painter.isActive())

@@ -47,6 +47,10 @@ public:
     // Ends a run that cannot be completed: the painter is ended, an incomplete PDF is
     // deleted and nothing is opened or shown.
     void abandon_print(QPainter &painter);
+    // Opens the painter on the run's paint device with antialiasing and the black 2-pixel
+    // pen. When it cannot, a PDF that cannot be written is said so, the run is abandoned and
+    // the result is false.
+    bool begin_painter(QPainter &painter);
     // Ends a run whose set-up failed or was cancelled: the printer goes, nothing else happens.
     void discard_printer();
     void setPath(const QString &path) { pdfPath = path; }

@@ -79,21 +79,8 @@ void CWkTablePrintout::run(Output o, const QString &path, bool ask, const QVecto
     m_columns = n;
 
     QPainter painter;
-    if (!painter.begin(paintDevice())) {
-        // A PDF that cannot be written is said so; a silent end would look like success.
-        if (o == OutputPdf)
-            Prompter::critical(nullptr, tr("Dateifehler"),
-                               tr("Die Datei\n%1\nkann nicht geschrieben werden.\nÜberprüfen Sie Ihre "
-                                  "Schreibrechte für den Ordner.")
-                                   .arg(QDir::toNativeSeparators(pdfPath)));
-        abandon_print(painter);
+    if (!begin_painter(painter))
         return;
-    }
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-    QPen pen = painter.pen();
-    pen.setColor(Qt::black);
-    pen.setWidth(2);
-    painter.setPen(pen);
 
     before_print(painter);
 

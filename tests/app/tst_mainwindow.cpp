@@ -385,17 +385,30 @@ void TestMainWindow::commandsWithoutTheirPartAreDisabled()
 {
     KQRMainWindow w;
     // Commands this window carries out are enabled...
-    for (QAction *a :
-         {w.ui.actionFileExit, w.ui.actionHelpShowHelp, w.ui.actionHelpHints, w.ui.actionShowWelcomePage,
-          w.ui.actionSettingsLanguage, w.ui.actionExportImportSettings, w.ui.actionViewToolbar,
-          w.ui.actionViewStatusbar, w.ui.actionViewEntryList, w.ui.actionEntrySearchByDate,
-          w.ui.actionCompactDB, w.ui.actionExportMasterData, w.ui.actionFileSizeWarning,
-          w.ui.actionNumberOfBackups, w.ui.actionMangelListePDF, w.ui.actionSettingsProjectData,
-          w.ui.actionEntryImportTextCompany, w.ui.actionEntryNew, w.ui.actionFilePrintCurEntry})
+    for (QAction *a : {w.ui.actionFileExit,
+                       w.ui.actionHelpShowHelp,
+                       w.ui.actionHelpHints,
+                       w.ui.actionShowWelcomePage,
+                       w.ui.actionSettingsLanguage,
+                       w.ui.actionExportImportSettings,
+                       w.ui.actionViewToolbar,
+                       w.ui.actionViewStatusbar,
+                       w.ui.actionViewEntryList,
+                       w.ui.actionEntrySearchByDate,
+                       w.ui.actionCompactDB,
+                       w.ui.actionExportMasterData,
+                       w.ui.actionFileSizeWarning,
+                       w.ui.actionNumberOfBackups,
+                       w.ui.actionMangelListePDF,
+                       w.ui.actionSettingsProjectData,
+                       w.ui.actionEntryImportTextCompany,
+                       w.ui.actionEntryNew,
+                       w.ui.actionFilePrintCurEntry,
+                       w.ui.actionDirectiveListPDF,
+                       w.ui.actionFilePrintCompanyList})
         QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
     // ...those of parts not in this build stay disabled.
-    for (QAction *a : {w.ui.actionFilePrintCompanyList, w.ui.actionFotos_verkleinern,
-                       w.ui.actionEntrySendAsEmail, w.ui.actionDirectiveListPDF})
+    for (QAction *a : {w.ui.actionFotos_verkleinern, w.ui.actionEntrySendAsEmail})
         QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
     // The synchronisation pair follows the document: a new one can only be switched on.
     QVERIFY(w.ui.actionStartDropboxSync->isEnabled());

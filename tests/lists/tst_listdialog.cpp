@@ -136,7 +136,7 @@ void TestListDialog::firstUseDefaults()
         QCOMPARE(child<QCheckBox>(&d, name)->isChecked(), images);
         QCOMPARE(child<QCheckBox>(&d, name)->isVisible(), type == 0);
     }
-    QCOMPARE(child<QPushButton>(&d, "pushButtonPrint")->isEnabled(), type <= 2 || type == 8);
+    QCOMPARE(child<QPushButton>(&d, "pushButtonPrint")->isEnabled(), true);
 }
 
 void TestListDialog::companyItems()
@@ -353,10 +353,9 @@ void TestListDialog::listCommands()
     KQRMainWindow w;
     for (QAction *a : {w.ui.actionMangelListe, w.ui.actionMangelListePDF, w.ui.actionObstructionList,
                        w.ui.actionObstructionListPDF, w.ui.actionDelayList, w.ui.actionDelayListPDF,
+                       w.ui.actionDirectiveList, w.ui.actionDeliveryListPDF, w.ui.actionEquipmentPDF,
                        w.ui.actionTimeRecording, w.ui.actionTimeRecordingPDF})
         QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
-    for (QAction *a : {w.ui.actionDirectiveList, w.ui.actionEquipmentPDF})
-        QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
 
     // No report in the editor: nothing opens.
     w.ui.widgetEntry->actionGoto(-1, -1);

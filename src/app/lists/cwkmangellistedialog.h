@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QList>
 #include <QString>
+#include <QVector>
 #include <QStringList>
 
 class KQRDateEdit;
@@ -34,6 +35,8 @@ public:
     QStringList int_list2str_list(const QList<int> &list) const;
     // Whether the print run has a printout for this list type.
     static bool hasPrintout(int listType);
+    // The printed columns' width fractions of a table list type; empty for others.
+    static QVector<double> printFractions(int listType);
 
     // The project name of the proposed PDF file name; set by the caller before showing.
     QString projectName;

@@ -4,8 +4,10 @@
 #include "editor/inputs/kqrdateedit.h"
 #include "platform/prompter.h"
 #include "printing/cwkpdfname.h"
+#include "printing/equipment/cwkprintoutequipment.h"
 #include "printing/lists/cwkmangelprintout.h"
 #include "printing/lists/cwkprintoutdelays.h"
+#include "printing/lists/cwkprintoutmembers.h"
 #include "printing/lists/cwkprintoutobstructions.h"
 #include "printing/timerecording/cwkprintouttimerecording.h"
 
@@ -27,16 +29,48 @@ std::unique_ptr<CWkListPrintout> makePrintout(int type, QObject *parent, int cur
         return std::make_unique<CWkPrintoutObstructions>(parent, currentReportId);
     case 2:
         return std::make_unique<CWkPrintoutDelays>(parent, currentReportId);
+    case 3:
+        return std::make_unique<CWkPrintoutDirectives>(parent, currentReportId);
+    case 4:
+        return std::make_unique<CWkPrintoutAuxiliaryServices>(parent, currentReportId);
+    case 5:
+        return std::make_unique<CWkPrintoutMaterials>(parent, currentReportId);
+    case 6:
+        return std::make_unique<CWkPrintoutMeasures>(parent, currentReportId);
+    case 7:
+        return std::make_unique<CWkPrintoutDeliveries>(parent, currentReportId);
     }
     return nullptr;
 }
 
-const double Fractions[3][4] = {{0.28, 0.28, 0.2, 0.24}, {0.3, 0.3, 0.2, 0.2}, {0.3, 0.3, 0.2, 0.2}};
+// The printed columns' width fractions per list type.
+const QVector<double> &fractions(int type)
+{
+    static const QVector<QVector<double>> all = {
+        {0.28, 0.28, 0.2, 0.24}, {0.3, 0.3, 0.2, 0.2}, {0.3, 0.3, 0.2, 0.2},      {0.4, 0.4, 0.2},
+        {0.4, 0.4, 0.2},         {0.4, 0.4, 0.2},      {0.325, 0.325, 0.15, 0.2}, {0.3, 0.15, 0.4, 0.15}};
+    return all.at(type);
+}
+
+// Hands the fractions to the print call of their column count.
+void printColumns(CWkListPrintout &p, bool pdf, const QBitArray &filter, const QList<int> &ids,
+                  const QString &file, const QVector<double> &f)
+{
+    if (f.size() == 3)
+        p.print(pdf, filter, ids, file, f[0], f[1], f[2]);
+    else
+        p.print(pdf, filter, ids, file, f[0], f[1], f[2], f[3]);
+}
 } // namespace
 
 bool CWkMangelListeDialog::hasPrintout(int listType)
 {
-    return (listType >= 0 && listType <= 2) || listType == 8;
+    return listType >= 0 && listType <= 9;
+}
+
+QVector<double> CWkMangelListeDialog::printFractions(int listType)
+{
+    return listType >= 0 && listType <= 7 ? fractions(listType) : QVector<double>();
 }
 
 QString CWkMangelListeDialog::noCompanyTitle() const
@@ -87,6 +121,13 @@ void CWkMangelListeDialog::print_clicked()
             accept();
         return;
     }
+    if (m_listType == 9) {
+        // Nothing printed (nothing found, dialog cancelled) keeps the dialog open.
+        CWkPrintoutEquipment equipment(this, m_currentReportId, {});
+        if (equipment.printTable(m_pdf, filter, sortBits, useDates, from, to, ids, companyListFlag, file))
+            accept();
+        return;
+    }
     std::unique_ptr<CWkListPrintout> printout = makePrintout(m_listType, this, m_currentReportId);
     if (!printout)
         return;
@@ -97,13 +138,11 @@ void CWkMangelListeDialog::print_clicked()
             deficiencies->readImagesInfo(filter, useDates, from, to, ids, imagesAsAnnexFlag,
                                          unrelatedImagesFlag);
             deficiencies->imagesInList = imagesInListFlag;
-            const double *f = Fractions[0];
-            deficiencies->print(m_pdf, filter, ids, file, f[0], f[1], f[2], f[3]);
+            printColumns(*deficiencies, m_pdf, filter, ids, file, fractions(0));
         }
     } else if (printout->read_data(filter, useDates, from, to, ids)) {
         printout->sort(sortBits);
-        const double *f = Fractions[m_listType];
-        printout->print(m_pdf, filter, ids, file, f[0], f[1], f[2], f[3]);
+        printColumns(*printout, m_pdf, filter, ids, file, fractions(m_listType));
     }
     printout.reset();
     accept();

@@ -17,11 +17,6 @@
 #include <QTabWidget>
 #include <QToolButton>
 
-QString sortColumnCompany1 = QStringLiteral("pos");
-QString sortColumnCompany2 = QStringLiteral("pos");
-int sortOrderCompany1 = 0;
-int sortOrderCompany2 = 0;
-
 std::function<void(KQRTableView *)> KQRTableView::bigViewDialog;
 
 namespace

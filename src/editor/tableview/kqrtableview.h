@@ -1,5 +1,7 @@
 #pragma once
 
+#include "printing/lists/cwkcompanysort.h"
+
 #include <QHash>
 #include <QMap>
 #include <QPair>
@@ -10,12 +12,6 @@
 
 class KQRSqlTableModel;
 class QToolButton;
-
-// The field name and order by which the person list and the company list were last sorted.
-extern QString sortColumnCompany1;
-extern QString sortColumnCompany2;
-extern int sortOrderCompany1;
-extern int sortOrderCompany2;
 
 // The table view of every document table: add, delete and enlarge buttons above the vertical
 // scroll bar, column widths in pixels or percent, per-report column widths and row heights,

@@ -139,16 +139,16 @@ bool CWkListPrintout::read_data(const QBitArray &filter, bool useDates, QDate fr
         filter.size() > 2 && filter.testBit(2) ? firms_cmd(m_source.table, companyIds) : QString();
 
     QSqlQuery q(database());
-    const auto add = [&](const QString &companyCell) {
-        appendRow(m_source.cells(*this, q, companyCell),
+    const auto add = [&](const QString &companyCell, bool companyRow) {
+        appendRow(m_source.cells(*this, q, companyCell, companyRow),
                   dateValue(q.value(QStringLiteral("inspection_date"))));
     };
     if (!runQuery(q, m_source.companyQuery, current, company, c, "read_data", 1,
-                  [&] { add(companyText(q)); }))
+                  [&] { add(companyText(q), true); }))
         return false;
     if (filter.size() > 1 && filter.testBit(1))
         return runQuery(q, m_source.noCompanyQuery, current, QString(), c, "read_data", 2,
-                        [&] { add(QString()); });
+                        [&] { add(QString(), false); });
     return true;
 }
 

@@ -40,9 +40,10 @@ public:
         const char *entryDatePrefix = nullptr; // translated in the member's context
         const char *remedyDatePrefix = nullptr;
         const char *planDatePrefix = nullptr;
-        // The cells of one result row; company is "" for rows of the no-company query.
+        // The cells of one result row; company is "" and companyRow false for rows of the
+        // no-company query.
         std::function<QVector<QString>(const CWkListPrintout &list, const QSqlQuery &q,
-                                       const QString &company)>
+                                       const QString &company, bool companyRow)>
             cells;
     };
 

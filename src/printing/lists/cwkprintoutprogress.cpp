@@ -36,7 +36,7 @@ CWkListPrintout::Source progressSource(int type, const char *entryPrefix, const 
     s.multiLineCompany = true;
     s.entryDatePrefix = entryPrefix;
     s.remedyDatePrefix = remedyPrefix;
-    s.cells = [](const CWkListPrintout &list, const QSqlQuery &q, const QString &company) {
+    s.cells = [](const CWkListPrintout &list, const QSqlQuery &q, const QString &company, bool) {
         const QString date = CWkListPrintout::dateText(q.value(QStringLiteral("inspection_date")));
         const QString remedy = CWkListPrintout::dateText(q.value(QStringLiteral("date")));
         return QVector<QString>{q.value(QStringLiteral("description")).toString().trimmed(),

@@ -1,0 +1,378 @@
+#include "equipmentfixture.h"
+#include "moreprinthelpers.h"
+#include "testenv.h"
+
+#include "app/lists/cwkmangellistedialog.h"
+#include "document/kqrcompanyformat.h"
+#include "platform/opener.h"
+#include "platform/scriptedprompter.h"
+#include "printing/equipment/cwkprintoutequipment.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+#include <memory>
+
+using MorePrint::bits;
+using MorePrint::child;
+
+namespace
+{
+// The texts of a cell joined by "/", "-" for a cell without texts.
+QString joined(const CCell &cell)
+{
+    if (cell.isEmpty())
+        return QStringLiteral("-");
+    QStringList texts;
+    for (const CText &t : cell)
+        texts << t.text;
+    return texts.join(QLatin1Char('/'));
+}
+
+QStringList joined(const CColumn &column)
+{
+    QStringList out;
+    for (const CCell &cell : column)
+        out << joined(cell);
+    return out;
+}
+
+QString day(int report)
+{
+    return QLocale().toString(ListFixture::reportDate(report), QLocale::ShortFormat);
+}
+
+} // namespace
+
+class TestEquipment : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+
+    void timeFormats();
+    void timesAndRemarks_data();
+    void timesAndRemarks();
+    void groups();
+    void filters_data();
+    void filters();
+    void summaryRecords();
+    void summaryWidthsStayInside_data();
+    void summaryWidthsStayInside();
+    void nothingFoundAsksNothing();
+    void pdfWithSummary();
+    void tallRowsRepeatTheTitle();
+    void listRun();
+
+private:
+    std::unique_ptr<TestEnv> m_env;
+};
+
+void TestEquipment::initTestCase()
+{
+    m_env = std::make_unique<TestEnv>();
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    KQRCompanyFormat::setFormat1Defaults();
+    KQRCompanyFormat::setFormat2Defaults();
+}
+
+void TestEquipment::init()
+{
+    QVERIFY(EquipmentFixture::open(m_env->file(QStringLiteral("equipment.wl2"))));
+}
+
+void TestEquipment::timeFormats()
+{
+    CWkPrintoutEquipment p(nullptr, 1, {});
+    const QList<QPair<int, QString>> periods = {
+        {90, "1:30"}, {5, "0:05"}, {0, "0:00"}, {600, "10:00"}, {-75, "-1:15"}};
+    for (const auto &c : periods)
+        QCOMPARE(p.period2TimeString(c.first), c.second);
+    const QList<QPair<QString, QString>> times = {
+        {"", ""}, {"xx", ""}, {"00:00", ""}, {"7:05:00", "07:05"}, {"16:30:00", "16:30"}};
+    for (const auto &c : times)
+        QCOMPARE(p.reformatTime(c.first), c.second);
+}
+
+void TestEquipment::timesAndRemarks_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("exit");
+    QTest::addColumn<int>("operating");
+    QTest::addColumn<int>("down");
+    QTest::addColumn<QString>("reasons");
+    QTest::addColumn<QString>("comment");
+    QTest::addColumn<QString>("times");
+    QTest::addColumn<QString>("remarks");
+
+    QTest::newRow("down time only")
+        << ""
+        << "" << 0 << 30 << ""
+        << ""
+        << "Stillstand: 0:30 Stunden\nEinsatzzeit: 0:00 Stunden\nLeistungszeit: -0:30 Stunden"
+        << "-";
+    QTest::newRow("entry and exit")
+        << "07:00:00"
+        << "16:30:00" << 480 << 0 << ""
+        << ""
+        << "Zugang: 07:00 Uhr  Abgang: 16:30 Uhr\nEinsatzzeit: 8:00 Stunden\nLeistungszeit: 8:00 Stunden"
+        << "-";
+    QTest::newRow("midnight is no entry time") << "00:00:00"
+                                               << "" << 60 << 0 << "Regen"
+                                               << ""
+                                               << "Einsatzzeit: 1:00 Stunden\nLeistungszeit: 1:00 Stunden"
+                                               << "/Stillstandsgründe: Regen";
+    QTest::newRow("exit only, no times") << ""
+                                         << "12:00" << 0 << 0 << ""
+                                         << "Notiz"
+                                         << "Abgang: 12:00 Uhr\n"
+                                         << "Notiz: Notiz";
+    QTest::newRow("reasons and comment after an entry time") << "07:00"
+                                                             << "" << 0 << 0 << "Regen"
+                                                             << "Kette"
+                                                             << "Zugang: 07:00 Uhr  \n"
+                                                             << "//Stillstandsgründe: Regen/Notiz: Kette";
+    QTest::newRow("comment after times") << ""
+                                         << "" << 60 << 0 << ""
+                                         << "Kette"
+                                         << "Einsatzzeit: 1:00 Stunden\nLeistungszeit: 1:00 Stunden"
+                                         << "/Notiz: Kette";
+}
+
+void TestEquipment::timesAndRemarks()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, exit);
+    QFETCH(int, operating);
+    QFETCH(int, down);
+    QFETCH(QString, reasons);
+    QFETCH(QString, comment);
+    QFETCH(QString, times);
+    QFETCH(QString, remarks);
+    CWkPrintoutEquipment p(nullptr, 1, {});
+    const QString in = p.reformatTime(entry);
+    QCOMPARE(p.timesText(in, p.reformatTime(exit), operating, down), times);
+    QCOMPARE(joined(p.remarksCell(in, operating > 0 || down > 0, reasons, comment)), remarks);
+}
+
+void TestEquipment::groups()
+{
+    CWkPrintoutEquipment p(nullptr, 1, {});
+    CColumn c1, c2, c3;
+    QVERIFY(p.getEquipmentData(c1, c2, c3, bits("010"), bits("01"), false, QDate(), QDate(), {}));
+    QCOMPARE(c2.size(), c1.size());
+    QCOMPARE(c3.size(), c1.size());
+    const QString alpha = KQRCompanyFormat::getCompany4ReportFormat1(
+        QMap<QString, QString>{{"company", "Alpha Bau"}, {"type", "Rohbau"}}, true);
+    const QString twin = KQRCompanyFormat::getCompany4ReportFormat1(
+        QMap<QString, QString>{{"company", "alpha bau"}, {"type", "Rohbau"}}, true);
+    // Same-name companies form one group; a group of one, and one without times, get no
+    // subtotal; rows without a valid company follow, grouped by machine alone.
+    QCOMPARE(joined(c1),
+             (QStringList{"Bagger/" + alpha + "/Nord", "Süd", "-", "-", "Summen:", "Bagger/" + twin + "/Süd",
+                          "Kran/Zeta GmbH/", "-", "Walze/Ost", "-", "-", "Summen:"}));
+    QCOMPARE(
+        joined(c2.at(4)),
+        QStringLiteral("Stillstand: 0:30 Stunden/Einsatzzeit: 9:00 Stunden/Leistungszeit: 8:30 Stunden"));
+    QCOMPARE(
+        joined(c2.at(11)),
+        QStringLiteral("Stillstand: 0:00 Stunden/Einsatzzeit: 3:00 Stunden/Leistungszeit: 3:00 Stunden"));
+    QCOMPARE(c2.at(0).first().text, day(1));
+    QCOMPARE(c2.at(8).first().text, day(2)); // dates ascending within the group
+    QCOMPARE(joined(c3.at(1)), QStringLiteral("/Stillstandsgründe: Regen/Notiz: Notiz A"));
+    for (int separator : {3, 10})
+        QVERIFY(joined(c2.at(separator)) == "-" && joined(c3.at(separator)) == "-");
+}
+
+void TestEquipment::filters_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<bool>("useDates");
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QDate>("to");
+    QTest::addColumn<QList<int>>("ids");
+    QTest::addColumn<QStringList>("dates");
+
+    QTest::newRow("current report wins over dates")
+        << "100" << true << QDate(2026, 3, 9) << QDate(2026, 3, 11) << QList<int>()
+        << QStringList{day(1), day(1)};
+    QTest::newRow("swapped dates") << "000" << true << QDate(2026, 3, 6) << QDate(2026, 3, 4) << QList<int>()
+                                   << QStringList{day(2), day(2)};
+    QTest::newRow("chosen companies, none chosen means all")
+        << "001" << false << QDate() << QDate() << QList<int>()
+        << QStringList{day(3), day(2), day(1), day(3), day(2), day(1)};
+    QTest::newRow("one company and those without") << "011" << false << QDate() << QDate() << QList<int>{12}
+                                                   << QStringList{day(2), day(1), day(3), day(2)};
+}
+
+void TestEquipment::filters()
+{
+    QFETCH(QString, filter);
+    QFETCH(bool, useDates);
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
+    QFETCH(QList<int>, ids);
+    QFETCH(QStringList, dates);
+    CWkPrintoutEquipment p(nullptr, 1, {});
+    CColumn c1, c2, c3;
+    QVERIFY(p.getEquipmentData(c1, c2, c3, bits(qPrintable(filter)), bits("00"), useDates, from, to, ids));
+    QStringList found;
+    for (const CCell &cell : qAsConst(c2))
+        if (cell.size() == 2)
+            found << cell.first().text;
+    QCOMPARE(found, dates);
+}
+
+void TestEquipment::summaryRecords()
+{
+    CWkPrintoutEquipment p(nullptr, 1, {});
+    QList<CWkPrintoutEquipmentCompanyData> records;
+    p.getEquipmentCompanyData(bits("010"), bits("01"), false, QDate(), QDate(), {}, records);
+    QStringList got;
+    for (const CWkPrintoutEquipmentCompanyData &r : qAsConst(records))
+        got << QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
+                   .arg(r.companyId)
+                   .arg(r.companyName, r.equipmentName)
+                   .arg(r.operatingTime)
+                   .arg(r.performanceTime)
+                   .arg(r.firstDate.toString(Qt::ISODate), r.lastDate.toString(Qt::ISODate));
+    QCOMPARE(got, (QStringList{"10|Alpha Bau|Bagger|540|510|2026-03-02|2026-03-10",
+                               "12|Zeta GmbH|Kran|0|0|2026-03-02|2026-03-05",
+                               "11|alpha bau|Bagger|60|60|2026-03-10|2026-03-10",
+                               "0||Walze|180|180|2026-03-05|2026-03-10"}));
+}
+
+void TestEquipment::summaryWidthsStayInside_data()
+{
+    QTest::addColumn<int>("m1");
+    QTest::addColumn<int>("m2");
+    QTest::addColumn<int>("m3");
+    QTest::newRow("narrow") << 100 << 100 << 100;
+    QTest::newRow("wide texts") << 900 << 900 << 900;
+    QTest::newRow("wide last column") << 200 << 150 << 2000;
+}
+
+void TestEquipment::summaryWidthsStayInside()
+{
+    QFETCH(int, m1);
+    QFETCH(int, m2);
+    QFETCH(int, m3);
+    const int width = 1000;
+    const int gap = 40;
+    int w1 = 0, w2 = 0, w3 = 0;
+    CWkPrintoutEquipment::companyWidths(width, gap, m1, m2, m3, w1, w2, w3);
+    QVERIFY(w1 <= m1 && w2 <= m2 && w3 <= m3);
+    QVERIFY2(w1 + gap + w2 + gap + w3 <= width,
+             qPrintable(QStringLiteral("%1 %2 %3").arg(w1).arg(w2).arg(w3)));
+}
+
+void TestEquipment::nothingFoundAsksNothing()
+{
+    ScriptedPrompter prompter;
+    RecordingOpener opener;
+    CWkPrintoutEquipment p(nullptr, 4, {});
+    const QString pdf = m_env->file(QStringLiteral("none.pdf"));
+    QCOMPARE(p.printTable(true, bits("100"), bits("01"), false, QDate(), QDate(), {}, 2, pdf), 0);
+    QCOMPARE(prompter.log().size(), 1);
+    QCOMPARE(prompter.log().at(0).title, QStringLiteral("Geräteeinsatz drucken"));
+    QCOMPARE(prompter.log().at(0).text,
+             QStringLiteral("Der ausgewählte Datumsbereich enthält keinen Geräteeinsatz!"));
+    QVERIFY(!QFile::exists(pdf));
+}
+
+void TestEquipment::pdfWithSummary()
+{
+    ScriptedPrompter prompter;
+    RecordingOpener opener;
+    for (const int flag : {0, 2}) {
+        CWkPrintoutEquipment p(nullptr, 1, {});
+        const QString pdf = m_env->file(QStringLiteral("equipment%1.pdf").arg(flag));
+        QCOMPARE(p.printTable(CWkPrintout::OutputPdf, bits("010"), bits("01"), false, QDate(), QDate(), {},
+                              flag, pdf, false),
+                 1);
+        const QStringList pages = PrintFixture::pdfTexts(pdf);
+        QCOMPARE(pages.size(), PdfTools::pdfPages(pdf));
+        QCOMPARE(pages.size(), flag ? 2 : 1);
+        QVERIFY(pages.first().contains(QStringLiteral("Geräteeinsatz Zusammenfassung")));
+        QVERIFY(pages.first().contains(QStringLiteral("Summen:")));
+        QVERIFY(!pages.first().contains(QStringLiteral("Geräteeinsatz nach Firmen")));
+        for (int i = 0; i < pages.size(); ++i)
+            QCOMPARE(pages.at(i).count(QStringLiteral("Seite %1/%2").arg(i + 1).arg(pages.size())), 1);
+        if (flag) {
+            const QString summary = pages.last();
+            QVERIFY(summary.contains(QStringLiteral("Geräteeinsatz nach Firmen")));
+            QVERIFY(summary.contains(QStringLiteral("vom %1 bis %2").arg(day(1), day(3))));
+            QVERIFY(summary.contains(QStringLiteral("am %1").arg(day(3))));
+            QCOMPARE(summary.count(QStringLiteral("Stillstand: ")), 1);
+            QCOMPARE(summary.count(QStringLiteral("Leistungszeiten: ")), 4);
+        }
+    }
+    QVERIFY(prompter.log().isEmpty());
+}
+
+void TestEquipment::tallRowsRepeatTheTitle()
+{
+    // Enough machines for several pages: rows move whole, every page opens with the title.
+    QSqlQuery q(CWkPrintout::database());
+    for (int i = 0; i < 60; ++i)
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO entry_equipment VALUES (%1, 1, 'Maschine %2', 'Zone', 10, "
+                                      "'07:00', '15:00', 480, 15, 'Wartung', 'Notiz', %1)")
+                           .arg(100 + i)
+                           .arg(i, 2, 10, QLatin1Char('0'))));
+    ScriptedPrompter prompter;
+    RecordingOpener opener;
+    CWkPrintoutEquipment p(nullptr, 1, {});
+    const QString pdf = m_env->file(QStringLiteral("long.pdf"));
+    QCOMPARE(p.printTable(CWkPrintout::OutputPdf, bits("000"), bits("01"), false, QDate(), QDate(), {}, 0,
+                          pdf, false),
+             1);
+    const QStringList pages = PrintFixture::pdfTexts(pdf);
+    QVERIFY(pages.size() > 2);
+    QCOMPARE(pages.size(), PdfTools::pdfPages(pdf));
+    int machines = 0;
+    for (int i = 0; i < pages.size(); ++i) {
+        QVERIFY(pages.at(i).contains(QStringLiteral("Geräteeinsatz Zusammenfassung")));
+        QVERIFY(pages.at(i).contains(QStringLiteral("Seite %1/%2").arg(i + 1).arg(pages.size())));
+        machines += pages.at(i).count(QStringLiteral("Maschine "));
+        // a row is never split: its remarks stand on the page of its machine
+        QCOMPARE(pages.at(i).count(QStringLiteral("Maschine ")),
+                 pages.at(i).count(QStringLiteral("Wartung")));
+    }
+    QCOMPARE(machines, 60);
+}
+
+void TestEquipment::listRun()
+{
+    ScriptedPrompter prompter;
+    RecordingOpener opener;
+    {
+        // Nothing in the current report: the message, and the dialog stays open.
+        CWkMangelListeDialog d(nullptr, 4, 9, true);
+        d.show();
+        child<QRadioButton>(&d, "radioButtonCurrent")->setChecked(true);
+        child<QPushButton>(&d, "pushButtonPrint")->click();
+        QVERIFY(d.isVisible());
+        QCOMPARE(prompter.log().size(), 1);
+        QCOMPARE(prompter.log().at(0).text,
+                 QStringLiteral("Der ausgewählte Datumsbereich enthält keinen Geräteeinsatz!"));
+    }
+    const QString pdf = m_env->file(QStringLiteral("Geräte.pdf"));
+    prompter.answerText(pdf);
+    CWkMangelListeDialog d(nullptr, 1, 9, true);
+    d.projectName = QStringLiteral("Kita");
+    d.show();
+    child<QRadioButton>(&d, "radioButtonAll")->setChecked(true);
+    child<QCheckBox>(&d, "checkBoxCompanyList")->setChecked(true);
+    child<QPushButton>(&d, "pushButtonPrint")->click();
+    QCOMPARE(d.result(), int(QDialog::Accepted));
+    QCOMPARE(prompter.log().size(), 2);
+    QVERIFY(prompter.log().at(1).text.endsWith(QStringLiteral("Kita -  Geräteeinsatz.pdf")));
+    QVERIFY(
+        PrintFixture::pdfTexts(pdf).join(QString()).contains(QStringLiteral("Geräteeinsatz nach Firmen")));
+}
+
+QTEST_MAIN(TestEquipment)
+#include "tst_equipment.moc"

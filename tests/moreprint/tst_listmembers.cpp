@@ -1,0 +1,254 @@
+#include "memberfixture.h"
+#include "moreprinthelpers.h"
+#include "testenv.h"
+
+#include "app/lists/cwkmangellistedialog.h"
+#include "document/kqrcompanyformat.h"
+#include "platform/opener.h"
+#include "platform/scriptedprompter.h"
+#include "printing/lists/cwkprintoutmembers.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+#include <memory>
+
+using MorePrint::bits;
+using MorePrint::child;
+
+namespace
+{
+std::unique_ptr<CWkListPrintout> member(int type)
+{
+    switch (type) {
+    case 3:
+        return std::make_unique<CWkPrintoutDirectives>(nullptr, 1);
+    case 4:
+        return std::make_unique<CWkPrintoutAuxiliaryServices>(nullptr, 1);
+    case 5:
+        return std::make_unique<CWkPrintoutMaterials>(nullptr, 1);
+    case 6:
+        return std::make_unique<CWkPrintoutMeasures>(nullptr, 1);
+    case 7:
+        return std::make_unique<CWkPrintoutDeliveries>(nullptr, 1);
+    }
+    return nullptr;
+}
+
+// The printed cells of every row, joined by "|".
+QStringList printed(const CWkListPrintout &p, int columns)
+{
+    QStringList out;
+    for (const QVector<QString> &row : p.rows)
+        out << QStringList(row.mid(0, columns).toList()).join(QLatin1Char('|'));
+    return out;
+}
+
+} // namespace
+
+class TestListMembers : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+
+    void rows_data();
+    void rows();
+    void measureTexts_data();
+    void measureTexts();
+    void materialText_data();
+    void materialText();
+    void printRun_data();
+    void printRun();
+
+private:
+    std::unique_ptr<TestEnv> m_env;
+};
+
+void TestListMembers::initTestCase()
+{
+    m_env = std::make_unique<TestEnv>();
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    KQRCompanyFormat::setFormat1Defaults();
+    KQRCompanyFormat::setFormat2Defaults();
+}
+
+void TestListMembers::init()
+{
+    QVERIFY(MemberFixture::open(m_env->file(QStringLiteral("members.wl2"))));
+}
+
+void TestListMembers::rows_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QList<int>>("ids");
+    QTest::addColumn<QStringList>("expected");
+
+    // Sorted by date ascending; report 4 has no date and comes first.
+    QTest::newRow("directives, blank never, no company last by date")
+        << 3 << "010" << QList<int>()
+        << QStringList{"Weisung weg||", "Weisung A|Alpha Bau (Rohbau)|Erfasst am: 02.03.26",
+                       "Weisung Person|Meier, Alpha Bau|Erfasst am: 05.03.26",
+                       "Weisung ohne||Erfasst am: 10.03.26"};
+    QTest::newRow("directives of one company only")
+        << 3 << "001" << QList<int>{10} << QStringList{"Weisung A|Alpha Bau (Rohbau)|Erfasst am: 02.03.26"};
+    QTest::newRow("services apart from directives")
+        << 4 << "010" << QList<int>() << QStringList{"Zusatz A|Zeta GmbH|Erfasst am: 02.03.26"};
+    QTest::newRow("materials")
+        << 5 << "010" << QList<int>()
+        << QStringList{
+               "Beton, 12,50 m³, gepumpt, von Firma: Zeta GmbH|Zeta GmbH|Erfasst am: 02.03.26",
+               "Kies,  t, Baustofftemperatur: 15°C, Verarbeitungsbedingungen: trocken, Arbeitsabläufe: "
+               "Lage 1, Notiz\nDokument: Plan.pdf||Erfasst am: 05.03.26"};
+    QTest::newRow("measures") << 6 << "010" << QList<int>()
+                              << QStringList{
+                                     "Betonage\nAchse 3|Alpha Bau (Rohbau)|02.03.26|08:00 - 10:30 Uhr",
+                                     "Abriss\nKKS-7||05.03.26|10:30 Uhr"};
+    QTest::newRow("measures without rows lacking a company")
+        << 6 << "000" << QList<int>()
+        << QStringList{"Betonage\nAchse 3|Alpha Bau (Rohbau)|02.03.26|08:00 - 10:30 Uhr"};
+    QTest::newRow("deliveries, empty ones listed too")
+        << 7 << "010" << QList<int>()
+        << QStringList{
+               "N B\nDokument: plan_A.pdf|Plandatum: 20.02.26|Übergeben an: Meier, Alpha Bau|Übergeben "
+               "am: 02.03.26",
+               "|Plandatum: 21.02.26|Übergeben an: Alpha Bau (Rohbau)\nper Post|Übergeben am: 05.03.26",
+               "|||Übergeben am: 10.03.26", "C||an Bauherr|Übergeben am: 10.03.26"};
+    QTest::newRow("deliveries of the current report only")
+        << 7 << "110" << QList<int>()
+        << QStringList{
+               "N B\nDokument: plan_A.pdf|Plandatum: 20.02.26|Übergeben an: Meier, Alpha Bau|Übergeben "
+               "am: 02.03.26"};
+}
+
+void TestListMembers::rows()
+{
+    QFETCH(int, type);
+    QFETCH(QString, filter);
+    QFETCH(QList<int>, ids);
+    QFETCH(QStringList, expected);
+    std::unique_ptr<CWkListPrintout> p = member(type);
+    QVERIFY(p->read_data(bits(qPrintable(filter)), false, QDate(), QDate(), ids));
+    p->sort(bits("11"));
+    QCOMPARE(printed(*p, CWkMangelListeDialog::printFractions(type).size()), expected);
+    for (const QVector<QString> &row : p->rows)
+        QCOMPARE(row.size(), p->source().columnCount);
+}
+
+void TestListMembers::measureTexts_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("time");
+    QTest::newRow("span") << "08:00:00"
+                          << "10:30:00"
+                          << "08:00 - 10:30 Uhr";
+    QTest::newRow("no end") << "08:00:00"
+                            << "00:00:00"
+                            << "08:00 Uhr";
+    QTest::newRow("no start") << "00:00"
+                              << "10:30"
+                              << "10:30 Uhr";
+    QTest::newRow("none") << "00:00"
+                          << "00:00"
+                          << "";
+    QTest::newRow("unreadable") << "xx"
+                                << ""
+                                << "";
+}
+
+void TestListMembers::measureTexts()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(QString, time);
+    QCOMPARE(CWkPrintoutMeasures::timeText(CWkTablePrintout::reformat_time(from),
+                                           CWkTablePrintout::reformat_time(to)),
+             time);
+}
+
+void TestListMembers::materialText_data()
+{
+    QTest::addColumn<QString>("quantity");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("temperature");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("whole number stays") << "12" << 12.0 << "0"
+                                        << "Beton, 12 m³";
+    QTest::newRow("decimals in the locale") << "0.333" << 0.333 << "-3"
+                                            << "Beton, 0,33 m³";
+    QTest::newRow("temperature") << "" << 0.0 << "15"
+                                 << "Beton,  m³, Baustofftemperatur: 15°C";
+}
+
+void TestListMembers::materialText()
+{
+    QFETCH(QString, quantity);
+    QFETCH(double, value);
+    QFETCH(QString, temperature);
+    QFETCH(QString, text);
+    CWkPrintoutMaterials::Material m;
+    m.material = QStringLiteral("Beton");
+    m.quantity = quantity;
+    m.quantityValue = value;
+    m.unit = QStringLiteral("m³");
+    m.temperature = temperature;
+    QCOMPARE(CWkPrintoutMaterials::materialText(m, QString()), text);
+}
+
+void TestListMembers::printRun_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("cell");
+    QTest::newRow("directives") << 3 << "Kita -  Weisungen.pdf"
+                                << "Weisungen:"
+                                << "Weisung Person";
+    QTest::newRow("services") << 4 << "Kita -  Zusatzleistungen.pdf"
+                              << "Zusatzleistungen:"
+                              << "Zusatz A";
+    QTest::newRow("materials") << 5 << "Kita -  Baustoffe.pdf"
+                               << "Baustoffe:"
+                               << "Dokument: Plan.pdf";
+    QTest::newRow("measures") << 6 << "Kita -  Baumaßnahmen.pdf"
+                              << "Wichtige Baumaßnahmen:"
+                              << "08:00 - 10:30 Uhr";
+    QTest::newRow("deliveries") << 7 << "Kita -  Pläne_Dokumente.pdf"
+                                << "Pläne und Dokumente:"
+                                << "Dokument: plan_A.pdf";
+}
+
+void TestListMembers::printRun()
+{
+    QFETCH(int, type);
+    QFETCH(QString, suffix);
+    QFETCH(QString, title);
+    QFETCH(QString, cell);
+    ScriptedPrompter prompter;
+    RecordingOpener opener;
+    const QString pdf = m_env->file(QStringLiteral("list%1.pdf").arg(type));
+    prompter.answerText(pdf);
+    CWkMangelListeDialog d(nullptr, 1, type, true);
+    d.projectName = QStringLiteral("Kita");
+    d.show();
+    child<QRadioButton>(&d, "radioButtonAll")->setChecked(true);
+    child<QCheckBox>(&d, "checkBoxAnonymous")->setChecked(true);
+    child<QPushButton>(&d, "pushButtonPrint")->click();
+    QCOMPARE(d.result(), int(QDialog::Accepted));
+    QVERIFY2(prompter.log().size() == 1, qPrintable(prompter.dump()));
+    QVERIFY(prompter.log().at(0).text.endsWith(suffix));
+    const QStringList pages = PrintFixture::pdfTexts(pdf);
+    QCOMPARE(pages.size(), PdfTools::pdfPages(pdf));
+    const QString text = pages.join(QString());
+    QVERIFY(text.contains(title));
+    QVERIFY2(text.contains(cell), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("Seite 1/%1").arg(pages.size())));
+}
+
+QTEST_MAIN(TestListMembers)
+#include "tst_listmembers.moc"
