@@ -369,13 +369,8 @@ int CWkPrintoutEquipment::printTable(Output o, const QBitArray &filterBits, cons
         return 0;
     }
     QPainter painter;
-    if (!painter.begin(paintDevice())) {
-        abandon_print(painter);
-        Prompter::critical(nullptr, tr("Dateifehler"), tr("Datei konnte nicht geschrieben werden"));
+    if (!begin_painter(painter))
         return 0;
-    }
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-    painter.setPen(QPen(Qt::black, 2));
     before_print(painter);
     measure_metrics(painter);
     headlineWidth = 0;
@@ -421,14 +416,8 @@ void CWkPrintoutEquipment::firstPage(QPainter &painter)
 
 void CWkPrintoutEquipment::next_page(QPainter &painter)
 {
-    if (drawing) {
-        // The table's last page may have been finished already when the summary follows.
-        if (!m_pageFinished)
-            after_print_page(painter);
-        new_page(painter);
-        before_print_page(painter);
-    }
-    ++currentPage;
+    // The table's last page may have been finished already when the summary follows.
+    turn_page(painter, !m_pageFinished);
     m_pageFinished = false;
     continued = true;
     drawInfo(painter, bodyTop);
