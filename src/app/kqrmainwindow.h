@@ -187,6 +187,9 @@ private slots:
     void on_actionObstructionListPDF_triggered();
     void on_actionDelayList_triggered();
     void on_actionDelayListPDF_triggered();
+    void on_actionEntryImportPocketPC_triggered();
+    void on_actionEntryExportPocketPC_triggered();
+    void on_actionEntryExportPocketPCCompany_triggered();
     void on_actionVorschlagtexte_triggered();
     void on_actionSettingsSearch_triggered();
     void on_actionFilePreviewEntry_triggered();

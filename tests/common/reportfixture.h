@@ -240,6 +240,21 @@ public:
         return id;
     }
 
+    // Sets id_generator past every table's largest id, so rows the program appends later
+    // draw ids of their own.
+    void syncIdGenerator()
+    {
+        QSqlQuery q(m_db);
+        q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND sql LIKE '%id %INTEGER%'"));
+        QStringList tables;
+        while (q.next())
+            tables << q.value(0).toString();
+        for (const QString &t : tables)
+            QSqlQuery(m_db).exec(QStringLiteral("INSERT OR REPLACE INTO id_generator (id_table, id_counter) "
+                                                "SELECT '%1', IFNULL(MAX(id), 0) FROM %1")
+                                     .arg(t));
+    }
+
 private:
     static QVariantMap defaultsOf(const QString &table)
     {

@@ -70,6 +70,7 @@ struct ScriptTestBase {
         const bool built = SchemaDocumentFixture::build(path, project, [&](QSqlDatabase db) {
             ReportFixture f(db);
             id = f.fullReport();
+            f.syncIdGenerator();
             return f.ok();
         });
         if (!built)

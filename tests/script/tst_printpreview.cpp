@@ -2,13 +2,17 @@
 #include "script/kqrprintpreviewwidget.h"
 #include "scripttestbase.h"
 
+#include "document/kqrsqltablemodel.h"
+#include <QAction>
 #include <QDockWidget>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPicture>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTreeWidget>
 
 // The preview panel and the main window's search-hit slot that fills it.
 class TestPrintPreview : public QObject, ScriptTestBase
@@ -121,8 +125,14 @@ private slots:
         auto *panel = qobject_cast<KQRPrintPreviewWidget *>(dock->widget());
         QVERIFY(panel);
 
-        QMetaObject::invokeMethod(&window, "slot_dockWidgetSearch_entryClicked", Q_ARG(int, id),
-                                  Q_ARG(QString, "Bewehrung"), Q_ARG(bool, false), Q_ARG(bool, false));
+        // Search in the panel and double-click the first hit.
+        auto *edit = window.findChild<QLineEdit *>("lineEditSearchText");
+        auto *tree = window.findChild<QTreeWidget *>("treeWidgetResult");
+        QVERIFY(edit && tree);
+        edit->setText("Bewehrung");
+        window.findChild<QPushButton *>("pushButtonSearch")->click();
+        QVERIFY(tree->topLevelItemCount() > 0);
+        emit tree->itemDoubleClicked(tree->topLevelItem(0), 0);
         QVERIFY(dock->isVisible());
         QVERIFY(dock->isFloating());
         QVERIFY(label(*panel).startsWith("<b>Seite 1/"));
@@ -154,6 +164,49 @@ private slots:
             first.text.startsWith(
                 QString("Fehler in Datei %1/common.js Zeile 2!\n\nNachricht:\nError: kaputt").arg(scripts)),
             qPrintable(first.text));
+    }
+
+    void pocketPcCommands()
+    {
+        useShippedScripts();
+        writeScript("export-pocketpc-companylist.js",
+                    "gui.api.information('t', 'script ran', gui.flags.Ok);");
+        const int id = openFullReport();
+        const QString path = doc->getFilepath();
+        doc.reset();
+        KQRMainWindow window;
+        QCOMPARE(window.openDocument(path, false, true), 0);
+        auto trigger = [&](const char *name) { window.findChild<QAction *>(name)->trigger(); };
+
+        // No report chosen: the warning, and no question.
+        if (window.getCurrentWidgetEntryRow() < 0) {
+            prompter->clear();
+            trigger("actionEntryExportPocketPC");
+            QCOMPARE(prompter->count(Prompter::Warning), 1);
+            QCOMPARE(prompter->log().first().text, QString("Sie haben keinen Bautagesbericht ausgewählt!"));
+            QCOMPARE(prompter->count(Prompter::Question), 0);
+        }
+
+        // The question closed with Escape (no button) ends the company export; no script runs for it.
+        prompter->clear();
+        prompter->answer(QMessageBox::NoButton);
+        trigger("actionEntryExportPocketPCCompany");
+        QCOMPARE(prompter->log().size(), 1);
+        QCOMPARE(prompter->log().first().title, QString("Export"));
+        prompter->clear();
+        prompter->answer(QMessageBox::Yes);
+        prompter->answerText(QString());
+        trigger("actionEntryExportPocketPCCompany");
+        QVERIFY(!messages().contains("script ran"));
+
+        // The import: its scripts ask for the file; a cancelled dialog adds no report.
+        const int before = window.getDocument()->modelEntryAll()->rowCount();
+        prompter->clear();
+        prompter->answerText(QString());
+        trigger("actionEntryImportPocketPC");
+        QCOMPARE(prompter->count(Prompter::Critical), 0);
+        QCOMPARE(window.getDocument()->modelEntryAll()->rowCount(), before);
+        Q_UNUSED(id);
     }
 };
 

@@ -211,6 +211,25 @@ private slots:
         QCOMPARE(without, 0);
         QVERIFY2(withTerm > 200, qPrintable(QString::number(withTerm)));
     }
+
+    void emptyFormAndCompanyList()
+    {
+        useShippedScripts();
+        QVERIFY(openFullReport() > 0);
+        const struct {
+            int mode;
+            const char *expected;
+        } cases[] = {{KQRScriptEnv::MODE_EMPTYFORM, "Baufortschritt"},
+                     {KQRScriptEnv::MODE_COMPANYLIST, "Elektro Brandt"}};
+        for (const auto &c : cases) {
+            KQRScriptEnv host;
+            QSignalSpy spy(&host, &KQRScriptEnv::scriptErrorOccured);
+            const QString pdf = env->file(QString("mode%1.pdf").arg(c.mode));
+            QVERIFY(host.processPrinting(1, c.mode, doc.get(), {}, pdf, nullptr, QString(), false, false));
+            QCOMPARE(spy.count(), 0);
+            QVERIFY2(PdfTools::pdfTexts(pdf).join('\n').contains(QString::fromUtf8(c.expected)), c.expected);
+        }
+    }
 };
 
 QTEST_MAIN(TestPrintRuns)

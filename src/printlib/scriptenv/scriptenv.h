@@ -138,6 +138,7 @@ class ScriptFlowTableItem : public QObject, protected QScriptable
     Q_OBJECT
 public:
     ScriptFlowTableItem(output::flow::FlowTableItem &table, ScriptPrintManager *manager, QObject *parent);
+    output::flow::FlowTableItem &table() const { return table_; }
 
     Q_INVOKABLE void addColumn(const QVariantList &width);
     Q_INVOKABLE void setCellSpacing(const QVariantList &spacing);

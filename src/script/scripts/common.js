@@ -38,3 +38,83 @@ function companyName(id) {
     }
     return "";
 }
+
+// --- Local photo albums: HTML pages in the private temp folder, the first opened in the browser.
+
+function htmlEscape(s) {
+    return text(s).replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;").replace(/"/g, "&quot;");
+}
+
+function fileUrl(path) {
+    return "file://" + encodeURI(path).replace(/#/g, "%23").replace(/\?/g, "%3F");
+}
+
+// Every photo with a picture, in report order: {report, date, caption, comment, image}.
+function albumPhotos() {
+    var photos = [];
+    var all = document.modelEntryAll();
+    var n = all.rowCount();
+    for (var r = 0; r < n; ++r) {
+        var id = all.data(r, "id");
+        for (var k = 1; k <= 5; ++k) {
+            var m = document["modelEntryPhoto" + k](id);
+            var c = m.rowCount();
+            for (var i = 0; i < c; ++i) {
+                var image = m.data(i, "photo_image_id");
+                if (isEmpty(image) || image <= 0)
+                    continue;
+                photos.push({report: text(all.data(r, "number")), date: formatDate(m.data(i, "date")),
+                             caption: m.data(i, "caption"), comment: m.data(i, "comment"), image: image});
+            }
+        }
+    }
+    return photos;
+}
+
+// layout: "tab" a table with captions, "plain" one photo under the other, "ot" pictures only.
+function writeLocalAlbum(layout) {
+    var perPage = layout === "plain" ? 6 : 12;
+    var photos = albumPhotos();
+    var title = text(document.modelKqr().dataById(1, "name"));
+    var pageCount = Math.max(1, Math.ceil(photos.length / perPage));
+    var pages = [];
+    for (var p = 0; p < pageCount; ++p)
+        pages.push(document.getFreeTempFile("html"));
+    for (p = 0; p < pageCount; ++p) {
+        var out = io.api.openFileStream(pages[p], io.flags.WriteOnly | io.flags.Truncate | io.flags.Text);
+        if (out === null)
+            return;
+        out.write("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" +
+                  htmlEscape(document.getTranslation(3) + title) + "</title></head><body>\n");
+        out.write("<h1>" + htmlEscape(document.getTranslation(3) + title) + "</h1>\n<p>");
+        if (p > 0)
+            out.write("<a href=\"" + fileUrl(pages[p - 1]) + "\">" + document.getTranslation(1) + "</a> ");
+        out.write((p + 1) + "/" + pageCount);
+        if (p + 1 < pageCount)
+            out.write(" <a href=\"" + fileUrl(pages[p + 1]) + "\">" + document.getTranslation(2) + "</a>");
+        out.write("</p>\n");
+        if (layout === "tab")
+            out.write("<table>\n");
+        var end = Math.min(photos.length, (p + 1) * perPage);
+        for (var i = p * perPage; i < end; ++i) {
+            var ph = photos[i];
+            var full = fileUrl(document.getImagePath(ph.image));
+            var thumb = fileUrl(document.getImageThumbnailPath(ph.image));
+            var caption = htmlEscape(ph.report + " - " + ph.date + " - " + text(ph.caption));
+            if (layout === "tab") {
+                out.write("<tr><td><a href=\"" + full + "\"><img src=\"" + thumb + "\" alt=\"\"></a></td><td>" +
+                          caption + "<br>" + htmlEscape(ph.comment) + "</td></tr>\n");
+            } else if (layout === "plain") {
+                out.write("<p><img src=\"" + full + "\" alt=\"\" style=\"max-width:100%\"><br>" + caption + "<br>" +
+                          htmlEscape(ph.comment) + "</p>\n");
+            } else {
+                out.write("<a href=\"" + full + "\"><img src=\"" + thumb + "\" alt=\"" + caption + "\"></a>\n");
+            }
+        }
+        if (layout === "tab")
+            out.write("</table>\n");
+        out.write("</body></html>\n");
+        out.flush();
+    }
+    gui.api.shellExec(pages[0]);
+}

@@ -1,0 +1,2 @@
+// Local photo album: ot layout.
+writeLocalAlbum("ot");

@@ -1,0 +1,2 @@
+// Local photo album: tab layout.
+writeLocalAlbum("tab");

@@ -1,0 +1,2 @@
+// Local photo album: plain layout.
+writeLocalAlbum("plain");

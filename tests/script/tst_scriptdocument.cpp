@@ -1,0 +1,222 @@
+#include "document/kqrsqltablemodel.h"
+#include "platform/clock.h"
+#include "platform/opener.h"
+#include "platform/tempfolder.h"
+#include "script/kqrscriptdocument.h"
+#include "scripttestbase.h"
+
+#include <QImage>
+#include <QLocale>
+#include <QScriptEngine>
+
+// The document as scripts see it, and the report exchange scripts over it.
+class TestScriptDocument : public QObject, ScriptTestBase
+{
+    Q_OBJECT
+
+    QScriptEngine engine;
+
+    QString eval(const QString &code)
+    {
+        const QScriptValue v = engine.evaluate(code);
+        if (engine.hasUncaughtException()) {
+            const QString e = engine.uncaughtException().toString();
+            engine.clearExceptions();
+            return "EXCEPTION " + e;
+        }
+        return v.toString();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        setUp();
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    }
+    void init()
+    {
+        reset();
+        QVERIFY(openFullReport() > 0);
+        KQRScriptDocument::setupScriptEngine(doc.get(), &engine);
+    }
+
+    void datesAreIsoTextsAndRoundTrip()
+    {
+        QCOMPARE(
+            eval(
+                "var m = document.modelEntryAll(); var r = m.rowById(1); typeof m.data(r, 'inspection_date') "
+                "+ ' ' + m.data(r, 'inspection_date') + ' ' + m.data(r, 'inspection_time_from')"),
+            QString("string 2014-03-04 08:00:00"));
+        QCOMPARE(eval("m.setData(r, 'inspection_date', '2013-05-07') + ' ' + m.submitAll()"),
+                 QString("true true"));
+        QSqlQuery q(*KQRDocument::database());
+        QVERIFY(q.exec("SELECT inspection_date FROM entry WHERE id=1") && q.next());
+        QCOMPARE(q.value(0).toString(), QString("2013-05-07"));
+        QCOMPARE(
+            eval("m.data(99, 'number') === null && m.data(r, 'nope') === null && !m.setData(r, 'nope', 1)"),
+            QString("true"));
+    }
+
+    void largeIntegersStayExact()
+    {
+        const struct {
+            QVariant stored;
+            QString seen;
+        } cases[] = {
+            {QVariant(qlonglong(4294967296LL)), "4294967296"},             // past 32 bits, exact
+            {QVariant(qlonglong(9007199254740991LL)), "9007199254740991"}, // 2^53 - 1
+            {QVariant(qulonglong(18446744073709551615ULL)), "18446744073709551615"},
+            {QVariant(QByteArray("ab")), "ab"},
+            {QVariant(), "null"},
+        };
+        for (const auto &c : cases)
+            QCOMPARE(KQRScriptSqlTableModel::toScript(&engine, c.stored).toString(), c.seen);
+        QVERIFY(KQRScriptSqlTableModel::toScript(&engine, QVariant(qlonglong(1) << 40)).isNumber());
+    }
+
+    void rowCountFetchesEveryRow()
+    {
+        QSqlQuery q(*KQRDocument::database());
+        QVERIFY(q.exec("BEGIN"));
+        for (int i = 0; i < 600; ++i)
+            QVERIFY(q.exec(
+                QString("INSERT INTO entry_concern (id, entry_id, description, pos) VALUES (%1, 1, 'c', %2)")
+                    .arg(1000 + i)
+                    .arg(i + 2)));
+        QVERIFY(q.exec("COMMIT"));
+        QCOMPARE(eval("document.modelEntryConcern(1).rowCount()"), QString("601"));
+    }
+
+    void photoAppendWithoutImageIsDatedToday()
+    {
+        QCOMPARE(
+            eval(
+                "var p = document.modelEntryPhoto2(1); var r = document.appendEntryPhoto2(1, 'Ansicht', 0);"
+                "(r >= 0) + ' ' + p.data(r, 'caption') + ' ' + p.data(r, 'photo_image_id') + ' ' + p.data(r, "
+                "'date') + ' ' + p.submitAll()"),
+            QString("true Ansicht null %1 true").arg(Clock::today().toString(Qt::ISODate)));
+    }
+
+    void translationsNumbersAndUploadPaths()
+    {
+        QCOMPARE(eval("[document.getTranslation(1), document.getTranslation(2), document.getTranslation(3), "
+                      "document.getTranslation(4)].join('|')"),
+                 QString("zur&uumlck|weiter|Fotoalbum: |"));
+        QCOMPARE(eval("document.number2Locale(1234.5)"), QString("1.234,50"));
+
+        QImage img(40, 30, QImage::Format_RGB32);
+        img.fill(Qt::red);
+        const QString jpg = env->file("bild.jpg");
+        QVERIFY(img.save(jpg));
+        const QString id = eval(QString("document.createImage('%1')").arg(jpg));
+        QVERIFY(id.toInt() > 0);
+        QCOMPARE(eval(QString("document.getImagePath4Upload(%1)").arg(id)), QString("image-%1.jpg").arg(id));
+        QCOMPARE(doc->getListOfUploadImages().size(), 1);
+        const QString full = doc->getListOfUploadImages().first();
+        QVERIFY(QFile::exists(full));
+        const QDateTime written = QFileInfo(full).lastModified();
+        QTest::qWait(20);
+        QCOMPARE(eval(QString("document.getImagePath4Upload(%1)").arg(id)), QString("image-%1.jpg").arg(id));
+        QCOMPARE(QFileInfo(full).lastModified(), written);
+        // The document stores pictures scaled; the proportions stay.
+        QCOMPARE(
+            eval(QString("var md = document.getImageMetadata(%1); md.image_width * 3 === md.image_height * 4 "
+                         "&& md.thumbnail_width > 0")
+                     .arg(id)),
+            QString("true"));
+        QCOMPARE(eval("var e = document.getImageMetadata(99999); var n = 0; for (var k in e) ++n; n"),
+                 QString("0"));
+        QCOMPARE(eval("document.createImage('/nonexistent.jpg')"), QString("-1"));
+    }
+
+    void exchangeRoundTripGivesAnEqualReport()
+    {
+        useShippedScripts();
+        const QString file = env->file("bericht.wlb");
+        prompter->answerText(file);
+        KQRScriptEnv host;
+        QSignalSpy spy(&host, &KQRScriptEnv::scriptErrorOccured);
+        QVERIFY(host.processImportExport(1, KQRScriptEnv::EXPORT_ENTRY, doc.get(), 1));
+        QVERIFY(QFile::exists(file));
+        prompter->answerText(file);
+        QVERIFY(host.processImportExport(1, KQRScriptEnv::IMPORT_ENTRIES, doc.get(), -1));
+        if (!spy.isEmpty())
+            QFAIL(qPrintable(spy.first().at(0).toString() + ":" + spy.first().at(1).toString() + " " +
+                             spy.first().at(2).toString()));
+        QCOMPARE(prompter->count(Prompter::Critical), 0);
+
+        // Every table of the report, compared without ids, entry ids, number and lock, and without
+        // the picture counts of deficiencies: pictures do not travel in the file.
+        QSqlDatabase db = *KQRDocument::database();
+        QSqlQuery q(db);
+        QVERIFY(q.exec("SELECT max(id) FROM entry") && q.next());
+        const int copy = q.value(0).toInt();
+        QVERIFY(copy != 1);
+        auto dump = [&](int entry) {
+            QStringList out;
+            for (const char *table :
+                 {"entry", "entry_attendee", "entry_workforce", "entry_time_recording", "entry_progress",
+                  "entry_task", "entry_constructionmeasure", "entry_constructionmaterial",
+                  "entry_scheduleddelivery", "entry_telephone_notice", "entry_concern", "entry_equipment"}) {
+                QSqlQuery r(db);
+                const QString key = QString(table) == "entry" ? "id" : "entry_id";
+                if (!r.exec(QString("SELECT * FROM %1 WHERE %2=%3 ORDER BY %4")
+                                .arg(table, key)
+                                .arg(entry)
+                                .arg(QString(table) == "entry" ? "id" : "type, pos, id")))
+                    out << r.lastError().text();
+                while (r.next()) {
+                    QStringList values;
+                    const QSqlRecord rec = r.record();
+                    for (int i = 0; i < rec.count(); ++i) {
+                        const QString name = rec.fieldName(i);
+                        if (name == "id" || name == "entry_id" || name == "workforce_id" ||
+                            name == "number" || name == "locked" || name == "image_cnt" ||
+                            name.startsWith("persistent"))
+                            continue;
+                        values << name + "=" + rec.value(i).toString();
+                    }
+                    out << QString(table) + ": " + values.join(", ");
+                }
+            }
+            return out;
+        };
+        const QStringList original = dump(1);
+        QVERIFY(original.size() > 15);
+        QCOMPARE(dump(copy), original);
+    }
+
+    void localAlbumPagesStayPrivateAndTheFirstOpens()
+    {
+        useShippedScripts();
+        QImage img(40, 30, QImage::Format_RGB32);
+        img.fill(Qt::blue);
+        const QString jpg = env->file("foto.jpg");
+        QVERIFY(img.save(jpg));
+        const int image = doc->createImage(jpg);
+        QVERIFY(image > 0);
+        for (int i = 0; i < 14; ++i)
+            QVERIFY(doc->appendEntryPhoto1(1, QDate(2014, 3, 4), QString("Foto <%1> & mehr").arg(i), image) >=
+                    0);
+        QVERIFY(doc->modelEntryPhoto1(1)->submitAll());
+
+        RecordingOpener opener;
+        KQRScriptEnv host;
+        QSignalSpy spy(&host, &KQRScriptEnv::scriptErrorOccured);
+        QVERIFY(host.processPhotoAlbum(doc.get(), 0));
+        QCOMPARE(spy.count(), 0);
+        QCOMPARE(opener.opened.size(), 1);
+        const QString first = opener.opened.first().toLocalFile();
+        QVERIFY(first.startsWith(TempFolder::path()));
+        QFile f(first);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString html = QString::fromUtf8(f.readAll());
+        QVERIFY(html.contains("Foto &lt;0&gt; &amp; mehr"));
+        QVERIFY(html.contains("1/2"));
+        QVERIFY(html.contains(">weiter</a>"));
+        QCOMPARE(html.count("<tr>"), 12);
+    }
+};
+
+QTEST_MAIN(TestScriptDocument)
+#include "tst_scriptdocument.moc"
