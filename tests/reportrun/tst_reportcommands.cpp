@@ -84,6 +84,7 @@ private slots:
     void noReportShown();
     void severalReportsToPdf();
     void severalReportsPrintedAndCancelled();
+    void currentReportPdfName();
 };
 
 void TestReportCommands::selectorDialog()
@@ -303,6 +304,26 @@ void TestReportCommands::severalReportsPrintedAndCancelled()
     w.ui.actionFilePrintEntries->trigger();
     QTest::qWait(250);
     QVERIFY(opener.opened.isEmpty());
+}
+
+void TestReportCommands::currentReportPdfName()
+{
+    ScriptedPrompter prompter;
+    RecordingOpener opener;
+    KQRMainWindow w;
+    // A draft keeps its suffix in the proposal; an empty project name leaves " - " in front.
+    openWithReports(w, prompter, "entwurf.wl2", {{1, {"012 (Entwurf)", 0}}});
+    QSqlDatabase::database("WKBDOC").exec("UPDATE kqr SET name=''");
+    w.getDocument()->modelKqr()->select();
+    QCOMPARE(w.getCurrentWidgetEntryRow(), 0);
+    const QString pdf = env->file("aktuell.pdf");
+    prompter.answerText(pdf);
+    w.ui.actionFilePDFCurEntry->trigger();
+    QCOMPARE(prompter.count(Prompter::SaveFile), 1);
+    QVERIFY2(prompter.log().first().text.endsWith("/ - Bericht 012 (Entwurf).pdf"),
+             qPrintable(prompter.log().first().text));
+    QCOMPARE(opener.opened, QList<QUrl>{QUrl::fromLocalFile(pdf)});
+    QCOMPARE(PdfTools::pdfPages(pdf), 1);
 }
 
 QTEST_MAIN(TestReportCommands)
