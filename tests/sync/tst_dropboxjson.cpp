@@ -30,6 +30,7 @@ private slots:
     void copies();
     void truncatedInput_data();
     void truncatedInput();
+    void everyCut();
 };
 
 void TestDropboxJson::parse_data()
@@ -302,7 +303,10 @@ void TestDropboxJson::truncatedInput()
     QFETCH(QString, text);
     QFETCH(bool, valid);
     QCOMPARE(QDropboxJson(text).isValid(), valid);
+}
 
+void TestDropboxJson::everyCut()
+{
     // Every cut of a real answer, closed with a brace, stays within the text and
     // whatever it reads as valid writes back to the same object.
     for (int cut = 1; cut < sample.size(); ++cut) {
