@@ -50,6 +50,8 @@ public:
 
     void updateGui();
     int getCurrentWidgetEntryRow() const;
+    static QString createFilename4ImageExport(const QString &documentPath, const QString &reportNumber,
+                                              int photoId, int photoKind);
 
     // Recent files.
     void addRecentFile(const QString &path);
@@ -171,6 +173,7 @@ private slots:
     void on_actionSettingsLanguage_triggered();
     void on_actionCompactDB_triggered();
     void on_actionExportMasterData_triggered();
+    void on_actionImagesExport_triggered();
     void on_actionFileSizeWarning_triggered();
     void on_actionNumberOfBackups_triggered();
     void on_actionStartDropboxSync_triggered();
