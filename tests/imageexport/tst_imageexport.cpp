@@ -3,6 +3,7 @@
 #include "photos/export/imageexportrun.h"
 #include "photos/export/kqrfileexistsdialog.h"
 #include "photos/export/kqrimageexportselectordialog.h"
+#include "photos/export/kqrimagefileformatdialog.h"
 #include "photos/export/reportimageexport.h"
 #include "platform/scriptedprompter.h"
 #include "reportfixture.h"
@@ -35,6 +36,7 @@ private slots:
     void selectorRangeWithoutReports();
     void selectorFolderByButtonAndNextRun();
     void fileExistsDialog();
+    void formatDialog();
 
     void onlyChosenReportsAndKinds();
     void formats_data();
@@ -343,6 +345,21 @@ void TestImageExport::fileExistsDialog()
     QTimer::singleShot(0, &dialog, [&dialog] { QTest::keyClick(&dialog, Qt::Key_Escape); });
     QCOMPARE(dialog.exec(), 0);
     QVERIFY(!dialog.forAllStatus());
+}
+
+void TestImageExport::formatDialog()
+{
+    KQRImageFileFormatDialog tiff;
+    tiff.findChild<QRadioButton *>("radioButton_FormatTIF")->setChecked(true);
+    tiff.findChild<QPushButton *>("pushButtonOK")->click();
+    QCOMPARE(tiff.getSelectedFileFormat(), 3);
+
+    // Escape leaves the dialog unanswered; the export still goes on as PNG.
+    KQRImageFileFormatDialog escaped;
+    escaped.findChild<QRadioButton *>("radioButtonFormatBMP")->setChecked(true);
+    QTimer::singleShot(0, &escaped, [&escaped] { QTest::keyClick(&escaped, Qt::Key_Escape); });
+    QCOMPARE(escaped.exec(), 0);
+    QCOMPARE(escaped.getSelectedFileFormat(), 1);
 }
 
 void TestImageExport::onlyChosenReportsAndKinds()
