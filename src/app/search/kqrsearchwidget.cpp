@@ -163,7 +163,12 @@ QVariant typed(const QVariant &value, QVariant::Type type)
     return v;
 }
 
-const QString IconPath = QStringLiteral(":/KQRMainWindow/Resources/icon-einstellungen-suchen.png");
+// Made once: building an icon from a resource path looks the file up each time.
+const QIcon &searchIcon()
+{
+    static const QIcon icon(QStringLiteral(":/KQRMainWindow/Resources/icon-einstellungen-suchen.png"));
+    return icon;
+}
 } // namespace
 
 KQRSearchWidget::KQRSearchWidget(QWidget *parent) : QWidget(parent)
@@ -216,6 +221,15 @@ void KQRSearchWidget::prepareSearch()
     subTableRows = QVector<QHash<int, QVector<QVector<QVariant>>>>(SubTableCount);
     subTableLoaded = QVector<bool>(SubTableCount, false);
     companiesLoaded = false;
+    reportColumns.clear();
+}
+
+int KQRSearchWidget::reportColumn(KQRSqlTableModel *model, const QString &field)
+{
+    auto it = reportColumns.constFind(field);
+    if (it == reportColumns.constEnd())
+        it = reportColumns.insert(field, model->fieldIndex(field));
+    return *it;
 }
 
 void KQRSearchWidget::loadCompanies()
@@ -239,10 +253,13 @@ int KQRSearchWidget::searchModel(KQRSqlTableModel *model)
     const int rows = model->rowCount();
     for (int row = 0; row < rows; ++row) {
         auto *reportItem = new QTreeWidgetItem(ui.treeWidgetResult);
-        const QVariant number = model->data(row, QStringLiteral("number"), Qt::EditRole);
+        const QVariant number =
+            model->data(model->index(row, reportColumn(model, QStringLiteral("number"))), Qt::EditRole);
         reportItem->setText(0, tr("Bericht %1").arg(number.toString(), 0, QLatin1Char(' ')));
-        reportItem->setIcon(0, QIcon(IconPath));
-        reportItem->setData(0, Qt::UserRole, model->data(row, QStringLiteral("id"), Qt::EditRole));
+        reportItem->setIcon(0, searchIcon());
+        reportItem->setData(
+            0, Qt::UserRole,
+            model->data(model->index(row, reportColumn(model, QStringLiteral("id"))), Qt::EditRole));
         const int total = subSearch1(model, row, reportItem) + subSearch2(model, row, reportItem) +
                           subSearch3(model, row, reportItem) + subSearch4(model, row, reportItem) +
                           subSearch5(model, row, reportItem) + subSearch6(model, row, reportItem) +
@@ -252,6 +269,8 @@ int KQRSearchWidget::searchModel(KQRSqlTableModel *model)
         else
             reportItem->setText(1, QString::number(total));
     }
+    // The rows read for this search are not kept: the next search reads them anew.
+    prepareSearch();
     return rows;
 }
 
@@ -291,10 +310,11 @@ int KQRSearchWidget::subSearch8(KQRSqlTableModel *m, int row, QTreeWidgetItem *i
 int KQRSearchWidget::sectionSearch(int section, KQRSqlTableModel *model, int row, QTreeWidgetItem *reportItem)
 {
     const Section &s = Sections[section];
-    const QVariant id = model->data(row, QStringLiteral("id"), Qt::EditRole);
+    const QVariant id =
+        model->data(model->index(row, reportColumn(model, QStringLiteral("id"))), Qt::EditRole);
     int count = 0;
     for (const QString &field : s.reportFields) {
-        QVariant value = model->data(row, field, Qt::EditRole);
+        QVariant value = model->data(model->index(row, reportColumn(model, field)), Qt::EditRole);
         if (field == QLatin1String("construction_material_sample"))
             value = KQRDocumentSchema::readFlag(value) ? tr("Probekörper") : QString();
         if (searchMatch(value))
@@ -313,7 +333,7 @@ QTreeWidgetItem *KQRSearchWidget::addItem(QTreeWidgetItem *parent, const QString
 {
     auto *item = new QTreeWidgetItem(parent);
     item->setText(0, title);
-    item->setIcon(0, QIcon(IconPath));
+    item->setIcon(0, searchIcon());
     item->setData(0, Qt::UserRole, id);
     return item;
 }

@@ -55,6 +55,8 @@ private:
     int subTableMatches(int subTable, int entryId);
     void prepareSearch();
     void loadCompanies();
+    // Column of a report field, looked up once per search.
+    int reportColumn(KQRSqlTableModel *model, const QString &field);
     void loadSubTable(int subTable);
     QTreeWidgetItem *addItem(QTreeWidgetItem *parent, const QString &title, const QVariant &id);
 
@@ -68,4 +70,5 @@ private:
     QVector<QHash<int, QVector<QVector<QVariant>>>> subTableRows;
     QVector<bool> subTableLoaded;
     bool companiesLoaded = false;
+    QHash<QString, int> reportColumns;
 };
