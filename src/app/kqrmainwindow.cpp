@@ -56,6 +56,7 @@ KQRMainWindow::KQRMainWindow(QWidget *parent, Qt::WindowFlags flags) : QMainWind
     connect(document, &KQRDocument::checkForSubmit, this, &KQRMainWindow::slotCheckForSubmit);
     CompleterEditor::initCompleters4SyncHook = [this] { initCompleters4Sync(); };
     connectProjectDataWidget();
+    createPhotoWindows();
     connect(document, &KQRDocument::documentOpened, ui.widgetEntry, &KQREntryWidget::slotDocumentOpened);
     connect(document, &KQRDocument::documentClosed, ui.widgetEntry, &KQREntryWidget::slotDocumentClosed);
     connect(this, &KQRMainWindow::rehighlightAllSpellCheckerWidgets, ui.widgetEntry,

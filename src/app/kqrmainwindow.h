@@ -32,6 +32,8 @@ class QTimer;
 // commands that open, save and close the document. Split over several files by concern:
 // frame (kqrmainwindow.cpp), actions and view commands, docks, recent and synchronised
 // files, document commands, saving, document maintenance, and the document host.
+class KQRImageManagerWidget;
+
 class KQRMainWindow : public QMainWindow, public DocumentHost, public KQRSyncHost
 {
     Q_OBJECT
@@ -99,6 +101,7 @@ public:
     void setSyncActions(bool synchronised) override;
     void askForSubmit() override { slotCheckForSubmit(); }
     bool exportSettings(const QString &path) override;
+    int photoWindowEntryId(int photoKind) override;
 
     Ui_KQRMainWindowClass ui;
     // The contents of the docks "Bautagesberichte" and "Bauberichts-Kalender".
@@ -217,6 +220,14 @@ private slots:
     void on_actionEntryGotoLast_triggered();
     void on_widgetEntry_doOpenHelp(int page);
     void on_widgetEntry_currentRowChanged(int) {}
+    // The photo windows of the five kinds.
+    void on_widgetEntry_displayPhotos1(int row) { runPhotoWindow(1, row); }
+    void on_widgetEntry_displayPhotos2(int row) { runPhotoWindow(2, row); }
+    void on_widgetEntry_displayPhotos3(int row) { runPhotoWindow(3, row); }
+    void on_widgetEntry_displayPhotos4(int row) { runPhotoWindow(4, row); }
+    void on_widgetEntry_displayPhotos5(int row) { runPhotoWindow(5, row); }
+    void on_actionFotos_verkleinern_triggered();
+    void on_actionSettingsSketchSize_triggered();
 
     void slot_dockEntryListViewActionTriggered(bool shown);
     void slot_dockEntryListCloseButtonClicked();
@@ -255,6 +266,10 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void createPhotoWindows();
+    void runPhotoWindow(int kind, int row);
+    QList<KQRImageManagerWidget *> photoWindows;
+
     // The list commands: the list dialog of the type for the current report.
     void runListCommand(int listType, bool pdf);
     // A document is open and the report editor stored its pending edits.

@@ -2,6 +2,8 @@
 
 #include "document/lifecycle/workingcopylock.h"
 
+#include <QByteArray>
+#include <QSize>
 #include <QDate>
 #include <QHash>
 #include <QMap>
@@ -331,6 +333,17 @@ public:
     // holds the message for the caller to show.
     int createImage(const QString &path, QString *refusal = nullptr);
     int createImage(const QPixmap &pixmap);
+    // A picture file decoded, turned upright, fitted into limit and encoded with its
+    // thumbnail, ready to store. Touches no database, so it may run off the GUI thread.
+    struct PreparedImage {
+        QByteArray image;
+        QSize imageSize;
+        QByteArray thumbnail;
+        QSize thumbnailSize;
+    };
+    static bool prepareImage(const QString &path, int limit, PreparedImage *out, QString *refusal = nullptr);
+    // Stores a prepared picture; its id, or -1.
+    int insertPreparedImage(const PreparedImage &prepared);
     // 0 when the update ran (also for an id without a row), -1 otherwise.
     int exchangeImage(int id, const QPixmap &pixmap, bool scale);
     bool deleteImage(int id);

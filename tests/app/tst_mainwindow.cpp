@@ -405,10 +405,12 @@ void TestMainWindow::commandsWithoutTheirPartAreDisabled()
                        w.ui.actionEntryNew,
                        w.ui.actionFilePrintCurEntry,
                        w.ui.actionDirectiveListPDF,
-                       w.ui.actionFilePrintCompanyList})
+                       w.ui.actionFilePrintCompanyList,
+                       w.ui.actionFotos_verkleinern,
+                       w.ui.actionSettingsSketchSize})
         QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
     // ...those of parts not in this build stay disabled.
-    for (QAction *a : {w.ui.actionFotos_verkleinern, w.ui.actionEntrySendAsEmail})
+    for (QAction *a : {w.ui.actionEntrySendAsEmail})
         QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
     // The synchronisation pair follows the document: a new one can only be switched on.
     QVERIFY(w.ui.actionStartDropboxSync->isEnabled());

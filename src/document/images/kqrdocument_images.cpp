@@ -25,13 +25,7 @@ QByteArray selectBytes(const QString &sql, int id)
     return query.value(0).toByteArray();
 }
 
-// The bytes and sizes of one stored picture, ready to bind.
-struct EncodedImage {
-    QByteArray image;
-    QSize imageSize;
-    QByteArray thumbnail;
-    QSize thumbnailSize;
-};
+using EncodedImage = KQRDocument::PreparedImage;
 
 bool encode(const QImage &image, EncodedImage *out)
 {
@@ -63,6 +57,13 @@ int KQRDocument::insertImage(const QImage &image)
     EncodedImage encoded;
     if (image.isNull() || !encode(image, &encoded))
         return -1;
+    return insertPreparedImage(encoded);
+}
+
+int KQRDocument::insertPreparedImage(const PreparedImage &encoded)
+{
+    if (encoded.image.isEmpty() || encoded.thumbnail.isEmpty())
+        return -1;
     QSqlQuery query(db);
     if (!query.prepare(QStringLiteral(
             "INSERT INTO image (image, image_ct, image_width, image_height, thumbnail, thumbnail_ct, "
@@ -75,16 +76,24 @@ int KQRDocument::insertImage(const QImage &image)
     return query.lastInsertId().toInt();
 }
 
-int KQRDocument::createImage(const QString &path, QString *refusal)
+bool KQRDocument::prepareImage(const QString &path, int limit, PreparedImage *out, QString *refusal)
 {
-    const int limit = KQRImageCodec::imageSizeLimit();
     // The orientation is applied once, here, not by the reader.
     const QImage loaded = KQRImageLoader::load(path, limit, refusal);
     if (loaded.isNull())
-        return -1;
+        return false;
     // Fitted before it is turned, so only one full-size copy is ever held; the box is square.
     const QImage fitted = KQRImageCodec::fitted(loaded, limit);
-    return insertImage(KQRImageCodec::upright(fitted, KQRImageExif::orientationText(path)));
+    const QImage upright = KQRImageCodec::upright(fitted, KQRImageExif::orientationText(path));
+    return !upright.isNull() && encode(upright, out);
+}
+
+int KQRDocument::createImage(const QString &path, QString *refusal)
+{
+    PreparedImage prepared;
+    if (!prepareImage(path, KQRImageCodec::imageSizeLimit(), &prepared, refusal))
+        return -1;
+    return insertPreparedImage(prepared);
 }
 
 int KQRDocument::createImage(const QPixmap &pixmap)

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QDialog>
+
+class QSpinBox;
+
+// The largest width and height new photos are stored with.
+class KQRFotoConfigDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    static const QString ImageSizeSettingsKey; // "foto/imagesize"
+    static const QString PicturePath;
+    static const QString Suffix;
+
+    explicit KQRFotoConfigDialog(QWidget *parent = nullptr);
+    QSpinBox *spinBox() const { return spin; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private slots:
+    void save_clicked();
+    void default_clicked();
+
+private:
+    QSpinBox *spin = nullptr;
+};
+
+// The size new sketches are created with.
+class KQRSketchSizeDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    static const QString SketchWidthSettingsKey;  // "sketch/width"
+    static const QString SketchHeightSettingsKey; // "sketch/height"
+    // A sketch of 0 pixels cannot be drawn or stored.
+    static constexpr int MinValue = 100;
+    static constexpr int MaxValue = 10000;
+    static constexpr int SingleStep = 10;
+    static constexpr int SpinBoxWidth = 10;
+
+    explicit KQRSketchSizeDialog(QWidget *parent = nullptr);
+    QSpinBox *widthBox() const { return width; }
+    QSpinBox *heightBox() const { return height; }
+
+    // The stored sketch size, clamped to the dialog's range.
+    static QSize sketchSize();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private slots:
+    void slotDefaultClicked();
+    void slotSaveClicked();
+
+private:
+    QSpinBox *width = nullptr;
+    QSpinBox *height = nullptr;
+};

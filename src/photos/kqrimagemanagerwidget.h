@@ -1,0 +1,135 @@
+#pragma once
+
+#include "document/kqrdocument.h"
+
+#include <QDialog>
+#include <QList>
+#include <QPixmap>
+#include <QPointer>
+
+#include "document/kqrsqltablemodel.h"
+class KQRTableView;
+class QGraphicsScene;
+class QGraphicsView;
+class QLabel;
+class QPushButton;
+class QSortFilterProxyModel;
+class QToolButton;
+
+// The photos of one kind that belong to one report: a table of the rows, a preview of the
+// current row's picture, and the commands to add, remove and turn pictures.
+class KQRImageManagerWidget : public QDialog
+{
+    Q_OBJECT
+public:
+    static const QString ImageManagerColumnsKey;     // "image_manager/colums"
+    static const QString ImageManagerRowsKey;        // "image_manager/rows"
+    static const QString ImageManagerColumnsDfcyKey; // "image_manager/columsDfcy"
+    static const QString ImageManagerRowsDfcyKey;    // "image_manager/rowsDfcy"
+    static const QString GeometryKey;                // "Geometries/ImageManager"
+
+    explicit KQRImageManagerWidget(int kind, QWidget *parent = nullptr);
+    ~KQRImageManagerWidget() override;
+
+    int kind() const { return m_kind; }
+    int reportId() const { return m_reportId; }
+    KQRSqlTableModel *photoModel() const { return m_photoModel; }
+    KQRTableView *table() const { return tableViewImages; }
+    QLabel *hint() const { return hintLabel; }
+    const QPixmap &previewPixmap() const { return preview; }
+    int previewImage() const { return previewImageId; }
+    QPushButton *editorButton() const { return pushButtonStartPhotoEditor; }
+
+    void setSelectedRow(int row) { selectedRow = row; }
+    void showHint();
+    // Rows of the table, sorted and distinct, that have a selected cell.
+    QList<int> selectedRows() const;
+
+    // The work behind the buttons, without their file choosers and questions.
+    // Adds the files as photos; the number of rows added.
+    int importFiles(const QStringList &paths);
+    // The picture files of a folder, by character code.
+    static QStringList folderPictures(const QString &folder);
+    // Removes the rows in one transaction; false (nothing changed) when it was refused.
+    bool removeRows(const QList<int> &rows);
+    bool rotatePreview(int degrees);
+
+    QList<int> columnWidthList() const { return m_kind == 2 ? columnWidthsDfcy : columnWidths; }
+
+public slots:
+    void slot_entryWidget_currentRowChanged(int row);
+    void setModel(int kind, int reportId);
+    void slotDocumentOpened(KQRDocument *document);
+    void slotDocumentClosed(KQRDocument *document);
+    void rowChanged(const QModelIndex &current, const QModelIndex &previous);
+    void slotScroll2Row(int row, int column);
+    void slotReselectRows(int first, int count);
+    void clearGraphicsScene();
+    void actionSave();
+
+    void saveResizedSizes(int logicalIndex, int oldSize, int newSize);
+    void save_current_sizes();
+    void restore_current_sizes();
+    void sizes_from_settings();
+    void sizes_to_settings();
+    void resizeTable();
+
+    void on_tableViewImages_clicked(const QModelIndex &index);
+    void on_pushButtonOk_clicked();
+    void on_pushButtonEinstellungen_clicked();
+    void on_pushButtonSketchSize_clicked();
+    void on_toolButtonAddImages_clicked();
+    void on_toolButtonAddFolder_clicked();
+    void on_toolButtonRemoveImages_clicked();
+    void on_toolButtonRemoveAll_clicked();
+    void slot_rotateImageLeft() { rotatePreview(270); }
+    void slot_rotateImageRight() { rotatePreview(90); }
+    void slot_flipImage() { rotatePreview(180); }
+
+    void reject() override;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private slots:
+    void markModified();
+
+private:
+    void buildForm();
+    void unbind();
+    void showImage(int imageId);
+    void moveDeficiencyColumn();
+    void storeGeometry();
+    QList<int> &columnList() { return m_kind == 2 ? columnWidthsDfcy : columnWidths; }
+    QList<int> &rowList() { return m_kind == 2 ? rowHeightsDfcy : rowHeights; }
+
+    int m_kind;
+    QPointer<KQRDocument> document;
+    QPointer<KQRSqlTableModel> m_photoModel;
+    QSortFilterProxyModel *proxyModel = nullptr;
+    int m_reportId = 0;
+    QPixmap preview;
+    int previewImageId = -1;
+    int lastImageId = 0;
+    int selectedRow = -1;
+    bool columnMovePending = true;
+    QList<int> columnWidths, rowHeights, columnWidthsDfcy, rowHeightsDfcy;
+
+    KQRTableView *tableViewImages = nullptr;
+    QGraphicsView *graphicsViewImage = nullptr;
+    QGraphicsScene *scene = nullptr;
+    QLabel *hintLabel = nullptr;
+    QToolButton *toolButtonAddImages = nullptr;
+    QToolButton *toolButtonAddFolder = nullptr;
+    QToolButton *toolButtonRemoveImages = nullptr;
+    QToolButton *toolButtonRemoveAll = nullptr;
+    QToolButton *toolButtonExportImages = nullptr;
+    QPushButton *pushButtonStartPhotoEditor = nullptr;
+    QPushButton *pushButtonEinstellungen = nullptr;
+    QPushButton *pushButtonSketchSize = nullptr;
+    QPushButton *pushButtonOk = nullptr;
+};

@@ -1,0 +1,423 @@
+// Adding, removing and turning photos, and the table sizes.
+#include "document/documenthost.h"
+#include "document/images/kqrimagecodec.h"
+#include "document/images/kqrimageexif.h"
+#include "document/kqrdocument.h"
+#include "document/kqrsqltablemodel.h"
+#include "editor/tableview/kqrtableview.h"
+#include "photos/kqrimagemanagerwidget.h"
+#include "platform/busycursor.h"
+#include "platform/kqrfiledialoghelper.h"
+#include "platform/prompter.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressDialog>
+#include <QScrollBar>
+#include <QSet>
+#include <QSettings>
+#include <QThread>
+#include <QTransform>
+
+#include <algorithm>
+
+namespace
+{
+// What the worker makes of one file.
+struct Prepared {
+    bool ok = false;
+    KQRDocument::PreparedImage image;
+    QDate date;
+};
+
+// Decoding, turning, scaling and encoding run off the GUI thread; the event loop keeps the
+// window and the progress dialog alive meanwhile.
+Prepared prepareOffThread(const QString &path, int limit)
+{
+    Prepared result;
+    QThread *thread = QThread::create([&result, path, limit] {
+        result.ok = KQRDocument::prepareImage(path, limit, &result.image);
+        if (result.ok)
+            result.date = KQRImageExif::dateTimeOriginal(path).date();
+    });
+    QEventLoop loop;
+    QObject::connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
+    thread->start();
+    if (!thread->isFinished())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    thread->wait();
+    delete thread;
+    return result;
+}
+
+int appendPhoto(KQRDocument *doc, int kind, int entryId, const QDate &date, const QString &title, int imageId)
+{
+    switch (kind) {
+    case 1:
+        return doc->appendEntryPhoto1(entryId, date, title, imageId);
+    case 2:
+        return doc->appendEntryPhoto2(entryId, date, title, imageId);
+    case 3:
+        return doc->appendEntryPhoto3(entryId, date, title, imageId);
+    case 4:
+        return doc->appendEntryPhoto4(entryId, date, title, imageId);
+    case 5:
+        return doc->appendEntryPhoto5(entryId, date, title, imageId);
+    default:
+        return -1;
+    }
+}
+} // namespace
+
+QStringList KQRImageManagerWidget::folderPictures(const QString &folder)
+{
+    const QStringList patterns{QStringLiteral("*.tiff"), QStringLiteral("*.tif"),  QStringLiteral("*.gif"),
+                               QStringLiteral("*.bmp"),  QStringLiteral("*.jpeg"), QStringLiteral("*.jpg"),
+                               QStringLiteral("*.png")};
+    // Files only: a folder named like a picture is no photo. Ordered by character code.
+    QStringList names = QDir(folder).entryList(patterns, QDir::Files | QDir::Readable, QDir::NoSort);
+    std::sort(names.begin(), names.end());
+    QStringList paths;
+    for (const QString &name : names)
+        paths << QDir(folder).filePath(name);
+    return paths;
+}
+
+int KQRImageManagerWidget::importFiles(const QStringList &paths)
+{
+    if (!document || !m_photoModel || m_reportId <= 0)
+        return 0;
+    const int limit = KQRImageCodec::imageSizeLimit();
+    QProgressDialog progress(tr("Bilder werden hinzugefügt ..."), tr("Abbrechen"), 0, paths.size(), this);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    QStringList skipped;
+    int added = 0;
+    for (int i = 0; i < paths.size(); ++i) {
+        // A cancel stops before the next file; what is stored stays.
+        if (progress.wasCanceled())
+            break;
+        progress.setValue(i);
+        const QString &path = paths[i];
+        const QFileInfo info(path);
+        Prepared prepared;
+        if (info.isFile())
+            prepared = prepareOffThread(path, limit);
+        const int imageId = prepared.ok ? document->insertPreparedImage(prepared.image) : -1;
+        if (imageId < 0) {
+            skipped << info.fileName();
+            continue;
+        }
+        const QDate date = prepared.date.isValid() ? prepared.date : info.lastModified().date();
+        if (appendPhoto(document, m_kind, m_reportId, date, info.fileName(), imageId) < 0 ||
+            !m_photoModel->submitAll()) {
+            m_photoModel->revertAll();
+            document->deleteImage(imageId);
+            skipped << info.fileName();
+            continue;
+        }
+        ++added;
+        doc_modified = true;
+    }
+    progress.setValue(paths.size());
+
+    m_photoModel->fetch_all();
+    const int count = m_photoModel->rowCount();
+    clearGraphicsScene();
+    lastImageId = 0;
+    if (added > 0)
+        tableViewImages->set_current_row(count - added);
+    if (!skipped.isEmpty())
+        Prompter::warning(this, tr("Bilder hinzufügen"),
+                          tr("Diese Dateien sind keine lesbaren Bilder und wurden nicht hinzugefügt:\n%1")
+                              .arg(skipped.join(QLatin1Char('\n'))));
+    return added;
+}
+
+void KQRImageManagerWidget::on_toolButtonAddImages_clicked()
+{
+    const QStringList files = KQRFileDialogHelper::getOpenFileNames(
+        this, tr("Fotos auswählen"), QString(), tr("Fotos (*.png *.jpg  *.jpeg *.bmp *.gif *.tif *.tiff)"),
+        nullptr, {}, KQRFileDialogHelper::FD_IMAGE_ADD);
+    importFiles(files);
+}
+
+void KQRImageManagerWidget::on_toolButtonAddFolder_clicked()
+{
+    const QString folder = KQRFileDialogHelper::getExistingDirectory(
+        this, tr("Fotos-Ordner wählen"), QString(), QFileDialog::ShowDirsOnly,
+        KQRFileDialogHelper::FD_IMAGE_ADD_DIRECTORY);
+    if (folder.isEmpty())
+        return;
+    importFiles(folderPictures(folder));
+}
+
+QList<int> KQRImageManagerWidget::selectedRows() const
+{
+    QList<int> rows;
+    if (!tableViewImages->selectionModel())
+        return rows;
+    for (const QModelIndex &index : tableViewImages->selectionModel()->selectedIndexes())
+        if (!rows.contains(index.row()))
+            rows << index.row();
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+bool KQRImageManagerWidget::removeRows(const QList<int> &rowList)
+{
+    if (!document || !m_photoModel || rowList.isEmpty())
+        return false;
+    KQRSqlTableModel *photos = m_photoModel;
+    photos->fetch_all();
+    QList<int> rows = rowList;
+    std::sort(rows.begin(), rows.end(), std::greater<int>());
+    QList<int> images;
+    QList<int> deficiencies;
+    for (int row : rows) {
+        images << photos->data(row, QStringLiteral("photo_image_id"), Qt::EditRole).toInt();
+        deficiencies << photos->data(row, QStringLiteral("relation_id"), Qt::EditRole).toInt();
+    }
+
+    // Rows, renumbering and pictures together, or nothing: a picture goes only once the
+    // rows that used it are gone for good.
+    bool ok = document->beginTransaction();
+    for (int row : rows)
+        ok = ok && photos->removeRow(row);
+    ok = ok && photos->submitAll();
+    if (ok) {
+        photos->fetch_all();
+        for (int row = 0; row < photos->rowCount(); ++row)
+            if (photos->data(row, QStringLiteral("pos"), Qt::EditRole).toInt() != row + 1)
+                ok = ok && photos->setData(row, QStringLiteral("pos"), row + 1, Qt::EditRole);
+        ok = ok && photos->submitAll();
+    }
+    QSet<int> done;
+    for (int id : images) {
+        if (!ok || id <= 0 || done.contains(id))
+            continue;
+        done.insert(id);
+        const int refs = document->countImageAccess(id);
+        if (refs < 0)
+            ok = false;
+        else if (refs == 0)
+            ok = document->deleteImage(id);
+    }
+    if (!ok)
+        document->rollbackTransaction();
+    ok = document->endTransaction() && ok;
+    if (!ok) {
+        photos->revertAll();
+        photos->select();
+        return false;
+    }
+    // The linked deficiencies count one photo less; stored with the report's other changes.
+    if (KQRSqlTableModel *dfcy = document->modelEntryDfcy(m_reportId)) {
+        for (int id : deficiencies) {
+            if (id <= 0)
+                continue;
+            const int row = dfcy->rowById(id);
+            if (row < 0)
+                continue;
+            const int count = dfcy->data(row, QStringLiteral("image_cnt"), Qt::EditRole).toInt();
+            dfcy->setData(row, QStringLiteral("image_cnt"), count < 2 ? 0 : count - 1, Qt::EditRole);
+        }
+    }
+    doc_modified = true;
+    return true;
+}
+
+void KQRImageManagerWidget::on_toolButtonRemoveImages_clicked()
+{
+    if (!m_photoModel)
+        return;
+    const int current = tableViewImages->currentIndex().row();
+    const QList<int> rows = selectedRows();
+    const int n = rows.size();
+    if (n == 0)
+        return;
+    const QString text =
+        n == 1 ? tr("Sie haben 1 Bild zum Löschen ausgewählt.\nSoll dieses Bild tatsächlich gelöscht werden?")
+               : tr("Sie haben %1 Bilder zum Löschen ausgewählt.\nSollen diese Bilder tatsächlich gelöscht "
+                    "werden?")
+                     .arg(n);
+    if (Prompter::question(nullptr, tr("Bild löschen"), text, QMessageBox::Ok | QMessageBox::Abort,
+                           QMessageBox::NoButton) != QMessageBox::Ok)
+        return;
+    KQROverrideCursor busy;
+    if (!removeRows(rows)) {
+        Prompter::critical(this, tr("Bild löschen"), tr("Die Bilder konnten nicht gelöscht werden."));
+        return;
+    }
+    const int next = current - n > 0 ? current - n : 1;
+    clearGraphicsScene();
+    lastImageId = 0;
+    tableViewImages->set_current_row(next);
+    const QModelIndex index = tableViewImages->currentIndex();
+    if (index.row() > 0)
+        tableViewImages->scrollTo(index, QAbstractItemView::PositionAtCenter);
+}
+
+void KQRImageManagerWidget::on_toolButtonRemoveAll_clicked()
+{
+    if (!m_photoModel)
+        return;
+    if (Prompter::question(nullptr, tr("Alle Bilder löschen"),
+                           tr("Sollen tatsächlich ALLE Bilder gelöscht werden?"),
+                           QMessageBox::Ok | QMessageBox::Abort, QMessageBox::NoButton) != QMessageBox::Ok)
+        return;
+    m_photoModel->submitAll();
+    m_photoModel->fetch_all();
+    QList<int> rows;
+    for (int row = 0; row < m_photoModel->rowCount(); ++row)
+        rows << row;
+    KQROverrideCursor busy;
+    if (!rows.isEmpty() && !removeRows(rows))
+        Prompter::critical(this, tr("Alle Bilder löschen"), tr("Die Bilder konnten nicht gelöscht werden."));
+    clearGraphicsScene();
+}
+
+bool KQRImageManagerWidget::rotatePreview(int degrees)
+{
+    if (!document || preview.isNull() || previewImageId == -1)
+        return false;
+    const int id = previewImageId;
+    const QPixmap turned = preview.transformed(QTransform().rotate(degrees));
+    const bool ok = document->exchangeImage(id, turned, false) == 0;
+    if (ok)
+        doc_modified = true;
+    clearGraphicsScene();
+    showImage(id);
+    previewImageId = preview.isNull() ? -1 : id;
+    return ok;
+}
+
+// --- Table sizes
+
+void KQRImageManagerWidget::save_current_sizes()
+{
+    QAbstractItemModel *model = tableViewImages->model();
+    if (!model)
+        return;
+    if (model->columnCount() > 0) {
+        QList<int> widths;
+        for (int c = 0; c < model->columnCount(); ++c)
+            widths << (tableViewImages->isColumnHidden(c) ? 0 : tableViewImages->columnWidth(c));
+        columnList() = widths;
+    }
+    if (model->rowCount() > 0) {
+        QList<int> heights;
+        for (int r = 0; r < model->rowCount(); ++r)
+            heights << tableViewImages->rowHeight(r);
+        rowList() = heights;
+    }
+}
+
+void KQRImageManagerWidget::restore_current_sizes()
+{
+    QAbstractItemModel *model = tableViewImages->model();
+    if (!model)
+        return;
+    const QList<int> widths = columnList();
+    const QList<int> heights = rowList();
+    QSignalBlocker block(tableViewImages->horizontalHeader());
+    for (int c = 0; c < qMin(model->columnCount(), widths.size()); ++c)
+        tableViewImages->QTableView::setColumnWidth(c, widths[c]);
+    for (int r = 0; r < qMin(model->rowCount(), heights.size()); ++r)
+        tableViewImages->setRowHeight(r, heights[r]);
+}
+
+void KQRImageManagerWidget::sizes_from_settings()
+{
+    QSettings settings;
+    const auto read = [&settings](const QString &key, QList<int> &into) {
+        if (!settings.contains(key))
+            return;
+        into.clear();
+        for (const QString &s : settings.value(key).toStringList())
+            into << s.toInt();
+    };
+    read(m_kind == 2 ? ImageManagerColumnsDfcyKey : ImageManagerColumnsKey, columnList());
+    read(m_kind == 2 ? ImageManagerRowsDfcyKey : ImageManagerRowsKey, rowList());
+    restore_current_sizes();
+}
+
+void KQRImageManagerWidget::sizes_to_settings()
+{
+    save_current_sizes();
+    const auto strings = [](const QList<int> &list) {
+        QStringList out;
+        for (int v : list)
+            out << QString::number(v);
+        return out;
+    };
+    QSettings settings;
+    settings.setValue(m_kind == 2 ? ImageManagerColumnsDfcyKey : ImageManagerColumnsKey,
+                      strings(columnList()));
+    settings.setValue(m_kind == 2 ? ImageManagerRowsDfcyKey : ImageManagerRowsKey, strings(rowList()));
+}
+
+void KQRImageManagerWidget::saveResizedSizes(int, int, int)
+{
+    if (m_photoModel)
+        save_current_sizes();
+}
+
+void KQRImageManagerWidget::resizeTable()
+{
+    QAbstractItemModel *model = tableViewImages->model();
+    if (!model || !m_photoModel)
+        return;
+    QList<int> &widths = columnList();
+    if (m_kind == 2) {
+        // By name: upgraded documents append columns after the date.
+        const int date = m_photoModel->fieldIndex(QStringLiteral("date"));
+        if (date >= 0 && date < widths.size())
+            widths[date] = 70;
+    } else {
+        tableViewImages->horizontalHeader()->setStretchLastSection(false);
+    }
+    if (widths.isEmpty())
+        save_current_sizes();
+    const int n = qMin(model->columnCount(), widths.size());
+    qint64 sum = 0;
+    for (int i = 0; i < n; ++i)
+        sum += widths[i];
+    if (model->columnCount() < 1 || widths.isEmpty() || sum == 0)
+        return;
+    const int w = tableViewImages->width() - tableViewImages->verticalScrollBar()->sizeHint().width() -
+                  tableViewImages->verticalHeader()->width() - 2;
+    const double factor = double(w) / double(sum);
+    const QList<int> base = widths;
+    {
+        QSignalBlocker block(tableViewImages->horizontalHeader());
+        for (int i = 0; i < n; ++i)
+            tableViewImages->QTableView::setColumnWidth(i, int(base[i] * factor + 0.5));
+    }
+    save_current_sizes();
+    if (preview.isNull()) {
+        hintLabel->setAlignment(Qt::AlignCenter);
+        hintLabel->resize(graphicsViewImage->size());
+    } else {
+        graphicsViewImage->fitInView(scene->sceneRect(), Qt::KeepAspectRatio);
+    }
+}
+
+void KQRImageManagerWidget::moveDeficiencyColumn()
+{
+    if (!m_photoModel || tableViewImages->model() == nullptr || tableViewImages->model()->columnCount() == 0)
+        return;
+    QHeaderView *header = tableViewImages->horizontalHeader();
+    const int caption = m_photoModel->fieldIndex(QStringLiteral("caption"));
+    const int relation = m_photoModel->fieldIndex(QStringLiteral("relation_id"));
+    if (caption >= 0 && relation >= 0)
+        header->moveSection(header->visualIndex(relation), header->visualIndex(caption) + 1);
+    tableViewImages->resizeColumns();
+    columnMovePending = false;
+    save_current_sizes();
+}

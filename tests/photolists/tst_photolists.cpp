@@ -1,0 +1,378 @@
+#include "../images/imagefixture.h"
+#include "../images/reportfixture.h"
+#include "platform/scriptedprompter.h"
+#include "testenv.h"
+
+#include "document/documenthost.h"
+#include "editor/tableview/kqrtableview.h"
+#include "photos/kqrfotoconfigdialog.h"
+#include "photos/kqrimagemanagerwidget.h"
+
+#include <QDir>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPixmap>
+#include <QProcess>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSettings>
+#include <QSpinBox>
+#include <QtTest>
+
+#include <memory>
+
+using DocFixture::rows;
+using DocFixture::value;
+
+// The photo windows on a real working copy: binding, import, removal, turning and sizes.
+class TestPhotoLists : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void photoSizeDialog_data();
+    void photoSizeDialog();
+    void sketchSizeDialog_data();
+    void sketchSizeDialog();
+    void bindingChangesNothing();
+    void importAppendsInOrder();
+    void folderListsPictureFilesByCode();
+    void importUsesStoredPhotoSize();
+    void removalRenumbersAndCountsReferences();
+    void removalCurrentRow();
+    void refusedRemovalChangesNothing();
+    void turningBackRestoresPicture();
+    void tableFitsProportionally();
+
+private:
+    KQRImageManagerWidget *bound(int kind, int entryId)
+    {
+        window = std::make_unique<KQRImageManagerWidget>(kind);
+        window->resize(1200, 600);
+        window->slotDocumentOpened(doc.get());
+        window->setModel(kind, entryId);
+        return window.get();
+    }
+    QString writePicture(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = env->file(name);
+        return ImageFixture::writeFile(path, bytes) ? path : QString();
+    }
+    QStringList photoRows(int entryId, int kind)
+    {
+        return rows(QStringLiteral("SELECT pos, caption, date, photo_image_id > 0 FROM entry_photo WHERE "
+                                   "entry_id = %1 AND type = %2 ORDER BY pos")
+                        .arg(entryId)
+                        .arg(kind));
+    }
+
+    std::unique_ptr<TestEnv> env;
+    std::unique_ptr<ScriptedPrompter> prompter;
+    std::unique_ptr<KQRDocument> doc;
+    std::unique_ptr<KQRImageManagerWidget> window;
+};
+
+void TestPhotoLists::initTestCase()
+{
+    env = std::make_unique<TestEnv>();
+    prompter = std::make_unique<ScriptedPrompter>();
+}
+
+void TestPhotoLists::init()
+{
+    QSettings().clear();
+    doc = std::make_unique<KQRDocument>();
+    QVERIFY(doc->createDocument());
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::gray);
+    for (int id = 1; id <= 3; ++id)
+        QCOMPARE(doc->createImage(QPixmap::fromImage(image)), id);
+    QVERIFY(ReportFixture::build(*doc));
+    prompter->clear();
+    doc_modified = false;
+}
+
+void TestPhotoLists::cleanup()
+{
+    window.reset();
+    DocFixture::discard(*doc);
+    doc.reset();
+}
+
+void TestPhotoLists::photoSizeDialog_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<int>("shown");
+    QTest::newRow("missing") << QVariant() << 1000;
+    QTest::newRow("too big") << QVariant(20000) << 5000;
+    QTest::newRow("no number") << QVariant(QStringLiteral("abc")) << 300;
+    QTest::newRow("in range") << QVariant(1200) << 1200;
+}
+
+void TestPhotoLists::photoSizeDialog()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(int, shown);
+    if (stored.isValid())
+        QSettings().setValue(KQRFotoConfigDialog::ImageSizeSettingsKey, stored);
+    KQRFotoConfigDialog dialog;
+    dialog.show();
+    QCOMPARE(dialog.spinBox()->value(), shown);
+    QCOMPARE(dialog.spinBox()->suffix(), QStringLiteral(" Pixel"));
+
+    // Defaults then cancel stores nothing.
+    for (QPushButton *b : dialog.findChildren<QPushButton *>())
+        if (b->text() == QStringLiteral("Standardeinstellung"))
+            b->click();
+    QCOMPARE(dialog.spinBox()->value(), 1000);
+    dialog.reject();
+    QCOMPARE(QSettings().value(KQRFotoConfigDialog::ImageSizeSettingsKey), stored);
+
+    KQRFotoConfigDialog again;
+    again.show();
+    for (QPushButton *b : again.findChildren<QPushButton *>())
+        if (b->text() == QStringLiteral("OK"))
+            b->click();
+    QCOMPARE(again.result(), int(QDialog::Accepted));
+    QCOMPARE(QSettings().value(KQRFotoConfigDialog::ImageSizeSettingsKey).toInt(), shown);
+}
+
+void TestPhotoLists::sketchSizeDialog_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QSize>("shown");
+    QTest::newRow("missing") << QVariant() << QSize(800, 600);
+    QTest::newRow("too big") << QVariant(20000) << QSize(10000, 10000);
+    // A sketch of no pixels cannot be drawn: the smallest size is kept.
+    QTest::newRow("zero") << QVariant(0) << QSize(100, 100);
+}
+
+void TestPhotoLists::sketchSizeDialog()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(QSize, shown);
+    if (stored.isValid()) {
+        QSettings().setValue(KQRSketchSizeDialog::SketchWidthSettingsKey, stored);
+        QSettings().setValue(KQRSketchSizeDialog::SketchHeightSettingsKey, stored);
+    }
+    QCOMPARE(KQRSketchSizeDialog::sketchSize(), shown);
+    KQRSketchSizeDialog dialog;
+    dialog.show();
+    QCOMPARE(QSize(dialog.widthBox()->value(), dialog.heightBox()->value()), shown);
+    dialog.reject();
+    QCOMPARE(QSettings().value(KQRSketchSizeDialog::SketchWidthSettingsKey), stored);
+    for (QPushButton *b : dialog.findChildren<QPushButton *>())
+        if (b->text() == QStringLiteral("OK"))
+            b->click();
+    QCOMPARE(QSettings().value(KQRSketchSizeDialog::SketchWidthSettingsKey).toInt(), shown.width());
+    QCOMPARE(QSettings().value(KQRSketchSizeDialog::SketchHeightSettingsKey).toInt(), shown.height());
+}
+
+void TestPhotoLists::bindingChangesNothing()
+{
+    KQRImageManagerWidget *w = bound(2, 1);
+    QVERIFY(w->isEnabled());
+    QCOMPARE(w->photoModel()->rowCount(), 2);
+    // Kind 2 shows caption, deficiency, date and company, addressed by name.
+    for (const char *field : {"caption", "relation_id", "date", "company_id"})
+        QVERIFY2(!w->table()->isColumnHidden(w->photoModel()->fieldIndex(QLatin1String(field))), field);
+    QVERIFY(w->table()->isColumnHidden(w->photoModel()->fieldIndex(QStringLiteral("comment"))));
+    w->setModel(2, 2);
+    w->setModel(2, 1);
+    w->show();
+    w->reject();
+    QVERIFY(!doc_modified);
+    w->setModel(2, 0);
+    QVERIFY(!w->isEnabled());
+}
+
+void TestPhotoLists::importAppendsInOrder()
+{
+    KQRImageManagerWidget *w = bound(2, 1);
+    const QString a =
+        writePicture(QStringLiteral("a.jpg"),
+                     ImageFixture::cameraJpeg(ImageFixture::marked(60, 40), 6, "2015:06:03 14:22:10"));
+    const QString b =
+        writePicture(QStringLiteral("b.png"), ImageFixture::encoded(ImageFixture::marked(50, 50), "PNG"));
+    const QString bad = writePicture(QStringLiteral("x.jpg"), QByteArray("not a picture at all"));
+    const QString c =
+        writePicture(QStringLiteral("c.bmp"), ImageFixture::encoded(ImageFixture::marked(30, 20), "BMP"));
+    QVERIFY(!a.isEmpty() && !b.isEmpty() && !bad.isEmpty() && !c.isEmpty());
+    QVERIFY(QProcess::execute(QStringLiteral("touch"),
+                              {QStringLiteral("-d"), QStringLiteral("2020-01-02 10:00"), b}) == 0);
+
+    QCOMPARE(w->importFiles({a, b, bad, c}), 3);
+    const QString today = QFileInfo(c).lastModified().date().toString(Qt::ISODate);
+    QCOMPARE(photoRows(1, 2),
+             QStringList({QStringLiteral("1|a.jpg|2015-03-02|1"), QStringLiteral("2|b.jpg|2015-03-02|1"),
+                          QStringLiteral("3|a.jpg|2015-06-03|1"), QStringLiteral("4|b.png|2020-01-02|1"),
+                          QStringLiteral("5|c.bmp|%1|1").arg(today)}));
+    // No row for the file that is no picture, one warning naming it.
+    QCOMPARE(prompter->log().size(), 1);
+    QVERIFY(prompter->log().first().text.contains(QStringLiteral("x.jpg")));
+    // The first new row is current with its picture; orientation 6 stands it upright.
+    QCOMPARE(w->table()->currentIndex().row(), 2);
+    QVERIFY(!w->previewPixmap().isNull());
+    QVERIFY(w->previewPixmap().height() > w->previewPixmap().width());
+    QCOMPARE(value(QStringLiteral("SELECT relation_id FROM entry_photo WHERE caption = 'c.bmp'")).toInt(),
+             -1);
+    QVERIFY(value(QStringLiteral("SELECT company_id FROM entry_photo WHERE caption = 'c.bmp'")).isNull());
+    QVERIFY(doc_modified);
+}
+
+void TestPhotoLists::folderListsPictureFilesByCode()
+{
+    QDir dir(env->file(QStringLiteral("folder")));
+    QVERIFY(dir.mkpath(QStringLiteral("x.jpg")));
+    const QByteArray png = ImageFixture::encoded(ImageFixture::marked(20, 20), "PNG");
+    for (const char *name : {"b.jpg", "A.JPG", "c.PNG", "notes.txt"})
+        QVERIFY(ImageFixture::writeFile(dir.filePath(QLatin1String(name)), png));
+    QStringList names;
+    for (const QString &path : KQRImageManagerWidget::folderPictures(dir.path()))
+        names << QFileInfo(path).fileName();
+    QCOMPARE(names, QStringList({QStringLiteral("A.JPG"), QStringLiteral("b.jpg"), QStringLiteral("c.PNG")}));
+}
+
+void TestPhotoLists::importUsesStoredPhotoSize()
+{
+    QSettings().setValue(KQRFotoConfigDialog::ImageSizeSettingsKey, 1200);
+    KQRImageManagerWidget *w = bound(1, 1);
+    const QString p =
+        writePicture(QStringLiteral("w.png"), ImageFixture::encoded(ImageFixture::marked(600, 400), "PNG"));
+    QCOMPARE(w->importFiles({p}), 1);
+    QCOMPARE(value(QStringLiteral("SELECT image_width || 'x' || image_height FROM image WHERE id = (SELECT "
+                                  "photo_image_id FROM entry_photo WHERE caption = 'w.png')"))
+                 .toString(),
+             QStringLiteral("1200x800"));
+}
+
+void TestPhotoLists::removalRenumbersAndCountsReferences()
+{
+    // Rows 61 and 62 share picture 1 and both point at deficiency 33 (image_cnt 2).
+    KQRImageManagerWidget *w = bound(2, 1);
+    KQRSqlTableModel *dfcy = doc->modelEntryDfcy(1);
+    const auto count = [dfcy](int id) {
+        return dfcy->data(dfcy->rowById(id), QStringLiteral("image_cnt"), Qt::EditRole).toInt();
+    };
+    QVERIFY(w->removeRows({0}));
+    QCOMPARE(photoRows(1, 2), QStringList({QStringLiteral("1|b.jpg|2015-03-02|1")}));
+    QCOMPARE(value(QStringLiteral("SELECT count(*) FROM image WHERE id = 1")).toInt(), 1);
+    QCOMPARE(count(33), 1);
+    QVERIFY(w->removeRows({0}));
+    QCOMPARE(value(QStringLiteral("SELECT count(*) FROM image WHERE id = 1")).toInt(), 0);
+    QCOMPARE(count(33), 0);
+
+    // A count of 0 stays 0.
+    QVERIFY(
+        DocFixture::exec(QStringLiteral("INSERT INTO entry_photo (id, entry_id, pos, type, photo_image_id, "
+                                        "caption, comment, date, relation_id) VALUES "
+                                        "(90, 1, 1, 2, 3, 'z.jpg', '', '2015-03-02', 33)")));
+    w->photoModel()->select();
+    QVERIFY(w->removeRows({0}));
+    QCOMPARE(count(33), 0);
+    // Picture 3 was used by this row alone.
+    QCOMPARE(value(QStringLiteral("SELECT count(*) FROM image WHERE id = 3")).toInt(), 0);
+    QVERIFY(doc_modified);
+}
+
+void TestPhotoLists::removalCurrentRow()
+{
+    KQRImageManagerWidget *w = bound(3, 1);
+    QStringList files;
+    for (int i = 0; i < 5; ++i)
+        files << writePicture(QStringLiteral("p%1.png").arg(i),
+                              ImageFixture::encoded(ImageFixture::marked(20 + i, 20), "PNG"));
+    QCOMPARE(w->importFiles(files), 5);
+    QCOMPARE(w->photoModel()->rowCount(), 6);
+    const QString formerRow4 = w->photoModel()->data(4, QStringLiteral("caption"), Qt::EditRole).toString();
+    w->table()->set_current_row(5);
+    auto *selection = w->table()->selectionModel();
+    selection->clearSelection();
+    for (int row : {3, 5})
+        selection->select(w->table()->model()->index(row, 0),
+                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    w->table()->setCurrentIndex(w->table()->model()->index(5, 4));
+    selection->select(w->table()->model()->index(3, 0),
+                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QCOMPARE(w->selectedRows(), QList<int>({3, 5}));
+    prompter->answer(QMessageBox::Ok);
+    w->on_toolButtonRemoveImages_clicked();
+    QCOMPARE(
+        prompter->log().first().text,
+        QStringLiteral(
+            "Sie haben 2 Bilder zum Löschen ausgewählt.\nSollen diese Bilder tatsächlich gelöscht werden?"));
+    QCOMPARE(rows(QStringLiteral("SELECT pos FROM entry_photo WHERE entry_id = 1 AND type = 3 ORDER BY pos")),
+             QStringList({"1", "2", "3", "4"}));
+    QCOMPARE(w->table()->currentIndex().row(), 3);
+    QCOMPARE(w->photoModel()->data(3, QStringLiteral("caption"), Qt::EditRole).toString(), formerRow4);
+}
+
+void TestPhotoLists::refusedRemovalChangesNothing()
+{
+    KQRImageManagerWidget *w = bound(2, 1);
+    const QStringList before = photoRows(1, 2);
+    // The working copy refuses every delete of a photo row.
+    QVERIFY(DocFixture::exec(QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON entry_photo BEGIN "
+                                            "SELECT RAISE(ABORT, 'refused'); END")));
+    QVERIFY(!w->removeRows({0, 1}));
+    QCOMPARE(photoRows(1, 2), before);
+    QCOMPARE(value(QStringLiteral("SELECT count(*) FROM image WHERE id = 1")).toInt(), 1);
+    QCOMPARE(w->photoModel()->rowCount(), 2);
+    QCOMPARE(doc->transactionDepth(), 0);
+    QVERIFY(DocFixture::exec(QStringLiteral("DROP TRIGGER refuse")));
+}
+
+void TestPhotoLists::turningBackRestoresPicture()
+{
+    KQRImageManagerWidget *w = bound(1, 1);
+    const QString p =
+        writePicture(QStringLiteral("t.png"), ImageFixture::encoded(ImageFixture::marked(80, 40), "PNG"));
+    QCOMPARE(w->importFiles({p}), 1);
+    const int id = w->previewImage();
+    QVERIFY(id > 0);
+    const QImage start = doc->getImagePixmap(id).toImage();
+    const auto thumb = [this, id] { return doc->getImageThumbnailPixmap(id).size(); };
+    const QSize startThumb = thumb();
+    doc_modified = false;
+    QVERIFY(w->rotatePreview(270));
+    QCOMPARE(thumb(), startThumb.transposed());
+    QVERIFY(doc_modified);
+    QVERIFY(w->rotatePreview(90));
+    QCOMPARE(thumb(), startThumb);
+    const QImage end = doc->getImagePixmap(id).toImage();
+    QCOMPARE(end.size(), start.size());
+    // Within JPEG tolerance: the marked corner is where it was.
+    QCOMPARE(ImageFixture::markCorner(end), ImageFixture::markCorner(start));
+}
+
+void TestPhotoLists::tableFitsProportionally()
+{
+    KQRImageManagerWidget *w = bound(1, 1);
+    const int columns = w->photoModel()->columnCount();
+    QStringList stored;
+    for (int c = 0; c < columns; ++c)
+        stored << QString::number(c == 0 ? 100 : 0);
+    stored[w->photoModel()->fieldIndex(QStringLiteral("caption"))] = QStringLiteral("100");
+    stored[0] = QStringLiteral("0");
+    stored[w->photoModel()->fieldIndex(QStringLiteral("comment"))] = QStringLiteral("200");
+    stored[w->photoModel()->fieldIndex(QStringLiteral("date"))] = QStringLiteral("100");
+    QSettings().setValue(KQRImageManagerWidget::ImageManagerColumnsKey, stored);
+    w->sizes_from_settings();
+    w->table()->resize(1000 + w->table()->verticalScrollBar()->sizeHint().width() +
+                           w->table()->verticalHeader()->width() + 2,
+                       300);
+    w->resizeTable();
+    const QList<int> widths = w->columnWidthList();
+    QCOMPARE(widths[w->photoModel()->fieldIndex(QStringLiteral("caption"))], 250);
+    QCOMPARE(widths[w->photoModel()->fieldIndex(QStringLiteral("comment"))], 500);
+    QCOMPARE(widths[w->photoModel()->fieldIndex(QStringLiteral("date"))], 250);
+    // Only OK stores the widths.
+    QCOMPARE(QSettings().value(KQRImageManagerWidget::ImageManagerColumnsKey).toStringList(), stored);
+}
+
+QTEST_MAIN(TestPhotoLists)
+#include "tst_photolists.moc"
