@@ -108,10 +108,12 @@ void KQRMainWindow::connectReportDocks()
             &KQRMainWindow::slotEntryAllAlterNumber);
     connect(entryListWidget, &KQREntryListWidget::doEntryAllCopy, this, &KQRMainWindow::slotEntryAllCopy);
     connect(entryListWidget, &KQREntryListWidget::doEntryAllDelete, this, &KQRMainWindow::slotEntryAllDelete);
-    // Printing, PDF and mail of a single report are not part of this build yet.
-    for (int item :
-         {KQREntryListWidget::ItemPrint, KQREntryListWidget::ItemPdf, KQREntryListWidget::ItemMail})
-        entryListWidget->setItemAvailable(item, false);
+    connect(entryListWidget, &KQREntryListWidget::doEntryAllPrint, this,
+            &KQRMainWindow::slot_dockWidgetEntryList_doEntryAllPrint);
+    connect(entryListWidget, &KQREntryListWidget::doEntryAllPdf, this,
+            &KQRMainWindow::slot_dockWidgetEntryList_doEntryAllPdf);
+    // Mailing a report is not part of this build yet.
+    entryListWidget->setItemAvailable(KQREntryListWidget::ItemMail, false);
 }
 
 void KQRMainWindow::toggleDock(QDockWidget *dock, const QString &key)
