@@ -14,10 +14,9 @@
 namespace
 {
 const int DisplayLength = 60;
+} // namespace
 
-// Stored array sizes come from files we did not write (imports): never loop beyond
-// the elements that are there.
-int storedArraySize(QSettings &settings)
+int KQRCompleter::storedArraySize(QSettings &settings)
 {
     const int size = settings.value(QStringLiteral("values/size"), 0).toInt();
     settings.beginGroup(QStringLiteral("values"));
@@ -27,7 +26,6 @@ int storedArraySize(QSettings &settings)
     settings.endGroup();
     return qBound(0, size, highest);
 }
-} // namespace
 
 KQRCompleter::KQRCompleter(int registerIndex, const QString &tableTitle, const int &tableId,
                            const QString &fieldTitle, const int &columnId, QObject *parent)

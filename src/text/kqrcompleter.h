@@ -8,6 +8,8 @@ class QStringListModel;
 
 // The texts entered earlier into one field, kept per interface language in the settings
 // and offered newest first in a popup.
+class QSettings;
+
 class KQRCompleter : public QCompleter
 {
     Q_OBJECT
@@ -19,6 +21,9 @@ public:
 
     // One line of at most 60 characters for the popup.
     static QString displayForm(const QString &text);
+    // Entries of the list the settings are positioned at; a stored size from an imported file
+    // never counts beyond the elements that are there.
+    static int storedArraySize(QSettings &settings);
 
     int registerIndex() const { return m_registerIndex; }
     QString tableTitle() const { return m_tableTitle; }

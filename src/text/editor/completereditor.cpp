@@ -3,6 +3,7 @@
 #include "document/completerstore.h"
 #include "document/completiondefaults.h"
 #include "platform/prompter.h"
+#include "text/kqrcompleter.h"
 #include "text/registernames.h"
 
 #include <QCloseEvent>
@@ -25,17 +26,10 @@ namespace
 {
 const int MinimumEditorHeight = 24;
 
-// Stored sizes may come from outside files: never read past the elements present.
 QStringList readValues(QSettings &settings)
 {
-    const int size = settings.value(QStringLiteral("values/size"), 0).toInt();
-    settings.beginGroup(QStringLiteral("values"));
-    int highest = 0;
-    for (const QString &g : settings.childGroups())
-        highest = qMax(highest, g.toInt());
-    settings.endGroup();
     QStringList values;
-    const int n = qBound(0, size, highest);
+    const int n = KQRCompleter::storedArraySize(settings);
     settings.beginReadArray(QStringLiteral("values"));
     for (int i = 0; i < n; ++i) {
         settings.setArrayIndex(i);
