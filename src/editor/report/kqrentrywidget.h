@@ -160,6 +160,8 @@ private:
     bool numberIsFree(const QString &chosen, int skipRow, QWidget *questionParent);
     void raiseCounter(const QString &chosen);
     bool submitModel(KQRSqlTableModel *model, const char *where);
+    // Appends a report and submits it; its id, or -1 when refused (already reported).
+    int appendSubmittedEntry(const char *where);
 
     KQRDocument *document = nullptr;
     KQRDataWidgetMapper *mapper = nullptr;

@@ -73,18 +73,25 @@ void KQREntryWidget::actionNew()
         return;
     if (current_row != -1)
         actionRevert();
+    const int id = appendSubmittedEntry("actionNew");
+    if (id >= 0)
+        gotoAndAnnounce(document->modelEntryAll()->rowById(id));
+}
+
+int KQREntryWidget::appendSubmittedEntry(const char *where)
+{
     KQRSqlTableModel *all = document->modelEntryAll();
     const int row = document->appendEntry();
     if (row < 0)
-        return;
+        return -1;
     // The new report is found again by its id: the list may be sorted by any column.
     const int id = all->data(row, IdField, Qt::EditRole).toInt();
-    if (!submitModel(all, "actionNew")) {
+    if (!submitModel(all, where)) {
         all->revertAll();
-        return;
+        return -1;
     }
     doc_modified = true;
-    gotoAndAnnounce(all->rowById(id));
+    return id;
 }
 
 void KQREntryWidget::actionInsert()
@@ -104,16 +111,10 @@ void KQREntryWidget::actionInsert()
     if (current_row != -1)
         actionRevert();
 
+    const int id = appendSubmittedEntry("actionInsert");
+    if (id < 0)
+        return;
     KQRSqlTableModel *all = document->modelEntryAll();
-    const int row = document->appendEntry();
-    if (row < 0)
-        return;
-    const int id = all->data(row, IdField, Qt::EditRole).toInt();
-    if (!submitModel(all, "actionInsert")) {
-        all->revertAll();
-        return;
-    }
-    doc_modified = true;
 
     // Appending may have widened every number by a digit; the chosen one follows.
     const int width = leadingDigits(all->data(all->rowById(id), NumberField, Qt::EditRole).toString());
