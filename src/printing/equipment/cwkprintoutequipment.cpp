@@ -391,38 +391,17 @@ int CWkPrintoutEquipment::printTable(Output o, const QBitArray &filterBits, cons
     return 1;
 }
 
-void CWkPrintoutEquipment::drawInfo(QPainter &painter, int top)
-{
-    painter.save();
-    painter.setFont(titleFont);
-    QRect r = text_area_sl(painter, heading);
-    r.moveTopLeft(QPoint(marginLeft, top));
-    if (drawing)
-        draw_text_sl(painter, r, heading);
-    painter.restore();
-    infoHeight = r.height() + lineHeight / 2;
-}
-
 void CWkPrintoutEquipment::firstPage(QPainter &painter)
 {
-    currentPage = 1;
     m_pageFinished = false;
-    if (drawing)
-        before_print_page(painter);
-    drawInfo(painter, bodyTop);
-    y = bodyTop + infoHeight + lineHeight;
-    pageTop = y;
+    firstTitledPage(painter, heading);
 }
 
 void CWkPrintoutEquipment::next_page(QPainter &painter)
 {
     // The table's last page may have been finished already when the summary follows.
-    turn_page(painter, !m_pageFinished);
+    nextTitledPage(painter, heading, !m_pageFinished);
     m_pageFinished = false;
-    continued = true;
-    drawInfo(painter, bodyTop);
-    y = bodyTop + infoHeight + lineHeight;
-    pageTop = y;
 }
 
 void CWkPrintoutEquipment::calcColumnWidths(QPainter &painter, const CColumn &c1, const CColumn &c2,

@@ -54,7 +54,6 @@ public:
     void printCompanies(QPainter &painter, const QBitArray &filterBits, const QBitArray &sortBits,
                         bool useDates, QDate fromDate, QDate toDate, const QList<int> &companyIds);
     void drawTable4Companies(QPainter &painter, const CColumn &c1, const CColumn &c2, const CColumn &c3);
-    void drawInfo(QPainter &painter, int top);
     void firstPage(QPainter &painter);
     void next_page(QPainter &painter) override;
 

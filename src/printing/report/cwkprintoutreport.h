@@ -210,6 +210,9 @@ protected:
     bool begin_painter(QPainter &painter);
     // Closes the current page (its foot unless drawn already) and opens the next one.
     void turn_page(QPainter &painter, bool drawFoot = true);
+    // Pages of the lists that carry only a title line above their body (equipment, working hours).
+    void firstTitledPage(QPainter &painter, const QString &title);
+    void nextTitledPage(QPainter &painter, const QString &title, bool drawFoot);
     // The rules above a workforce row's persons and hours totals, for cells drawn from top.
     void drawSumRules(QPainter &painter, const QList<CCell> &cells, const QList<int> &bottoms, int top,
                       double threshold, int personsFrom, int personsTo, int hoursFrom, int hoursTo);
@@ -229,6 +232,7 @@ protected:
     int wrapFlags = TableFlags;
 
 private:
+    void drawTitleLine(QPainter &painter, const QString &title);
     struct RowFlow;
     int flowRow(QPainter &painter, const QFont &font, const QList<int> &xs, const QList<int> &widths,
                 const QList<CCell> &cells, int breakLines, RowFlow *stats);

@@ -67,7 +67,6 @@ public:
     QString getCompanySelection(QString prefix, QString table, const QList<int> &companyIds) const;
 
     // --- pages and tables (pages.cpp) ---
-    void drawInfo(QPainter &painter, int top);
     void firstPage(QPainter &painter);
     void nextPage(QPainter &painter);
     // Page changes inside cells start their pages like every other page of this printout.

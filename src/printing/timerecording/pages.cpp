@@ -18,35 +18,16 @@ CCell cellAt(const CColumn &column, int row)
 }
 } // namespace
 
-void CWkPrintoutTimeRecording::drawInfo(QPainter &painter, int top)
-{
-    painter.setFont(titleFont);
-    QRect r = text_area_sl(painter, title);
-    r.moveTopLeft(QPoint(marginLeft, top));
-    if (drawing)
-        draw_text_sl(painter, r, title);
-    infoHeight = r.height() + (lineHeight >> 1);
-}
-
 void CWkPrintoutTimeRecording::firstPage(QPainter &painter)
 {
-    currentPage = 1;
     m_footDrawn = false;
-    if (drawing)
-        before_print_page(painter);
-    drawInfo(painter, bodyTop);
-    y = bodyTop + infoHeight + lineHeight;
-    pageTop = y;
+    firstTitledPage(painter, title);
 }
 
 void CWkPrintoutTimeRecording::nextPage(QPainter &painter)
 {
-    turn_page(painter, !m_footDrawn);
+    nextTitledPage(painter, title, !m_footDrawn);
     m_footDrawn = false;
-    continued = true;
-    drawInfo(painter, bodyTop);
-    y = bodyTop + infoHeight + lineHeight;
-    pageTop = y;
     // Vertical rules of a table start again on the new page.
     ruleTop = ruleBottom = y;
 }

@@ -14,6 +14,35 @@ void CWkPrintoutReport::first_page(QPainter &painter)
     pageTop = y;
 }
 
+void CWkPrintoutReport::firstTitledPage(QPainter &painter, const QString &title)
+{
+    currentPage = 1;
+    if (drawing)
+        before_print_page(painter);
+    drawTitleLine(painter, title);
+}
+
+void CWkPrintoutReport::nextTitledPage(QPainter &painter, const QString &title, bool drawFoot)
+{
+    turn_page(painter, drawFoot);
+    continued = true;
+    drawTitleLine(painter, title);
+}
+
+void CWkPrintoutReport::drawTitleLine(QPainter &painter, const QString &title)
+{
+    painter.save();
+    painter.setFont(titleFont);
+    QRect r = text_area_sl(painter, title);
+    r.moveTopLeft(QPoint(marginLeft, bodyTop));
+    if (drawing)
+        draw_text_sl(painter, r, title);
+    painter.restore();
+    infoHeight = r.height() + lineHeight / 2;
+    y = bodyTop + infoHeight + lineHeight;
+    pageTop = y;
+}
+
 void CWkPrintoutReport::turn_page(QPainter &painter, bool drawFoot)
 {
     if (drawing) {
