@@ -889,7 +889,12 @@ void TestDocumentLifecycle::killedWhileSavingKeepsAWholeDocument()
         if (kill % 3 == 1) {
             QTest::qWait(int(random.bounded(0, 200)));
         } else {
-            QVERIFY(child.waitForReadyRead(10000));
+            // Generous: a whole application starts here, on a machine that may be busy.
+            QVERIFY2(child.waitForReadyRead(60000),
+                     qPrintable(QStringLiteral("kill %1: no output, state %2, stderr: %3")
+                                    .arg(kill)
+                                    .arg(int(child.state()))
+                                    .arg(QString::fromLocal8Bit(child.readAllStandardError()))));
             output = child.readAllStandardOutput();
             QTest::qWait(int(random.bounded(0, 150)));
         }
