@@ -100,8 +100,6 @@ void KQRImageManagerWidget::buildForm()
     toolButtonRemoveImages = tool("toolButtonRemoveImages", tr("Bilder entfernen"));
     toolButtonRemoveAll = tool("toolButtonRemoveAll", tr("Alle Bilder entfernen"));
     toolButtonExportImages = tool("toolButtonExportImages", tr("Bilder exportieren"));
-    // Export has its own window; until it is connected the button has nothing to do.
-    toolButtonExportImages->setEnabled(false);
 
     QFont small = font();
     small.setPointSize(11);
@@ -150,6 +148,8 @@ void KQRImageManagerWidget::buildForm()
             &KQRImageManagerWidget::on_toolButtonRemoveImages_clicked);
     connect(toolButtonRemoveAll, &QToolButton::clicked, this,
             &KQRImageManagerWidget::on_toolButtonRemoveAll_clicked);
+    connect(toolButtonExportImages, &QToolButton::clicked, this,
+            &KQRImageManagerWidget::on_toolButtonExportImages_clicked);
     connect(pushButtonOk, &QPushButton::clicked, this, &KQRImageManagerWidget::on_pushButtonOk_clicked);
     connect(pushButtonEinstellungen, &QPushButton::clicked, this,
             &KQRImageManagerWidget::on_pushButtonEinstellungen_clicked);

@@ -56,6 +56,15 @@ public:
 
     QList<int> columnWidthList() const { return m_kind == 2 ? columnWidthsDfcy : columnWidths; }
 
+    // Export of the selected photos (kqrimagemanagerwidget_export.cpp).
+    // The export file name of the photo in row, without folder and extension.
+    QString createDefaultFilename4ImageExport(const QString &documentPath, int row) const;
+    // The path a single photo is saved to: the chosen filter's extension appended when the name
+    // lacks it; empty when that name exists and the user does not replace it.
+    QString checkFilepath4ImageExport(const QString &selectedFilter, const QString &fileName);
+    static void saveImageExportPathToSettings(const QString &folder);
+    static QString readImageExportPathFromSettings(const QString &defaultFolder);
+
 public slots:
     void slot_entryWidget_currentRowChanged(int row);
     void setModel(int kind, int reportId);
@@ -85,6 +94,7 @@ public slots:
     void slot_rotateImageLeft() { rotatePreview(270); }
     void slot_rotateImageRight() { rotatePreview(90); }
     void slot_flipImage() { rotatePreview(180); }
+    void on_toolButtonExportImages_clicked();
 
     void reject() override;
 
@@ -104,6 +114,8 @@ private:
     void showImage(int imageId);
     void moveDeficiencyColumn();
     void storeGeometry();
+    void exportSinglePhoto(int row);
+    void exportPhotos(const QList<int> &rows);
     QList<int> &columnList() { return m_kind == 2 ? columnWidthsDfcy : columnWidths; }
     QList<int> &rowList() { return m_kind == 2 ? rowHeightsDfcy : rowHeights; }
 

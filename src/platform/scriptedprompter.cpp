@@ -70,9 +70,15 @@ QString ScriptedPrompter::getOpenFileName(QWidget *, const QString &caption, con
 }
 
 QString ScriptedPrompter::getSaveFileName(QWidget *, const QString &caption, const QString &dir,
-                                          const QString &, QString *, QFileDialog::Options)
+                                          const QString &filter, QString *selectedFilter,
+                                          QFileDialog::Options)
 {
-    return nextText(SaveFile, caption, dir, nullptr);
+    const QString answer = nextText(SaveFile, caption, dir, nullptr);
+    m_log.last().informativeText = filter;
+    if (selectedFilter && !m_filter.isNull())
+        *selectedFilter = m_filter;
+    m_filter.clear();
+    return answer;
 }
 
 QString ScriptedPrompter::getExistingDirectory(QWidget *, const QString &caption, const QString &dir,

@@ -27,6 +27,9 @@ public:
     void answerText(const QString &text) { m_answers.enqueue(QVariant(text)); }
     // Answers the next choose() with the button of this index.
     void answerChoice(int index) { m_answers.enqueue(QVariant(QVariantList{index})); }
+    // The filter the next save dialog reports as chosen; its offered filters are logged as
+    // the entry's informative text.
+    void answerFilter(const QString &filter) { m_filter = filter; }
 
     const QList<Entry> &log() const { return m_log; }
     void clear() { m_log.clear(); m_answers.clear(); }
@@ -58,4 +61,5 @@ private:
 
     QQueue<QVariant> m_answers;
     QList<Entry> m_log;
+    QString m_filter;
 };

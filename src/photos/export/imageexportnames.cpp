@@ -118,4 +118,10 @@ void saveImageExportPathToSettings(const QString &folder)
     QSettings().setValue(ImageExportPathKey, folder);
 }
 
+QString exportStartFolder(const QString &documentPath)
+{
+    return readImageExportPathFromSettings(documentPath.isEmpty() ? QString()
+                                                                  : QFileInfo(documentPath).absolutePath());
+}
+
 } // namespace ImageExportNames

@@ -22,5 +22,7 @@ extern const QString ImageExportPathKey; // "fileDialogPaths/imageExportPath"
 // The stored export folder; else start; for an empty start "currentDirectory", else home.
 QString readImageExportPathFromSettings(const QString &start);
 void saveImageExportPathToSettings(const QString &folder);
+// Where an export's folder choice starts: the stored export folder, else the document's folder.
+QString exportStartFolder(const QString &documentPath);
 
 } // namespace ImageExportNames

@@ -43,6 +43,8 @@ int ImageExportRun::run(const QList<ImageExportItem> &items, const QString &fold
     m_progress = new QProgressDialog(tr("Bilder werden exportiert..."), tr("Abbrechen"), 0, items.size(),
                                      m_parent, Qt::Tool | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
     m_progress->setWindowTitle(tr("Bilder Export"));
+    // Pending events run between photos; the window must not start a second export meanwhile.
+    m_progress->setWindowModality(Qt::WindowModal);
     m_progress->setValue(0);
 
     bool replaceAll = false;

@@ -8,7 +8,6 @@
 
 #include <QCheckBox>
 #include <QDir>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -250,10 +249,7 @@ void KQRImageExportSelectorDialog::on_pbExportFolder_clicked()
 {
     if (!m_document)
         return;
-    const QString documentPath = m_document->getFilepath();
-    const QString documentFolder =
-        documentPath.isEmpty() ? QString() : QFileInfo(documentPath).absolutePath();
-    const QString start = ImageExportNames::readImageExportPathFromSettings(documentFolder);
+    const QString start = ImageExportNames::exportStartFolder(m_document->getFilepath());
     const QString folder = KQRFileDialogHelper::getExistingDirectory(
         this, tr("Export-Ordner wählen"), start, QFileDialog::ShowDirsOnly, KQRFileDialogHelper::FD_NONE);
     if (folder.isEmpty())
