@@ -11,5 +11,5 @@ $SUDO apt-get install -y -qq --no-install-recommends \
   qt5-image-formats-plugins libhunspell-dev libcurl4-openssl-dev \
   hunspell-de-de hunspell-en-gb hunspell-en-us hunspell-es hunspell-el hunspell-ro hunspell-ru \
   qttranslations5-l10n \
-  fonts-liberation fonts-dejavu-core \
+  fonts-liberation fonts-dejavu-core fonts-symbola \
   poppler-utils xvfb xauth x11-utils x11-apps imagemagick sqlite3 libimage-exiftool-perl >/dev/null

@@ -8,6 +8,7 @@
 #include "app/welcome/welcomestart.h"
 #include "document/kqrcompanyformat.h"
 #include "document/kqrdocument.h"
+#include "photos/editor/editorfonts.h"
 #include "platform/prompter.h"
 #include "sync/update/kqrupdatedialog.h"
 #include "text/kqrspellchecker.h"
@@ -48,6 +49,7 @@ int main(int argc, char *argv[])
     QCoreApplication::setOrganizationName(QStringLiteral("Quelmar - Software"));
     QCoreApplication::setOrganizationDomain(QStringLiteral("quelmar.de"));
     QCoreApplication::setApplicationName(QStringLiteral("Werkolog"));
+    installEditorFontSubstitutions();
 
     // A document named at start while the program already runs goes to that copy.
     const QStringList arguments = QCoreApplication::arguments().mid(1);
