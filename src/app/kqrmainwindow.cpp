@@ -57,12 +57,14 @@ KQRMainWindow::KQRMainWindow(QWidget *parent, Qt::WindowFlags flags) : QMainWind
     CompleterEditor::initCompleters4SyncHook = [this] { initCompleters4Sync(); };
     connectProjectDataWidget();
     createPhotoWindows();
-    connect(document, &KQRDocument::documentOpened, ui.widgetEntry, &KQREntryWidget::slotDocumentOpened);
-    connect(document, &KQRDocument::documentClosed, ui.widgetEntry, &KQREntryWidget::slotDocumentClosed);
     connect(this, &KQRMainWindow::rehighlightAllSpellCheckerWidgets, ui.widgetEntry,
             &KQREntryWidget::slot_rehighlight);
     createSearchWidget();
     connectReportDocks();
+    // After the report list: it sorts the reports, and the editor's first report and the row
+    // it announces must be those of the sorted list.
+    connect(document, &KQRDocument::documentOpened, ui.widgetEntry, &KQREntryWidget::slotDocumentOpened);
+    connect(document, &KQRDocument::documentClosed, ui.widgetEntry, &KQREntryWidget::slotDocumentClosed);
     createDocument();
     initCompleters4Sync();
 

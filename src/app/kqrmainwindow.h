@@ -304,7 +304,8 @@ private:
     void connectProjectDataWidget();
     void runProjectDataWidget(int tab);
     void runCompanyListDialog(bool import);
-    void afterSave(int row);
+    // entryId: the report shown before the save, found again by its id.
+    void afterSave(int entryId);
     void renumberReports();
     void fileSizeCheck();
 

@@ -34,7 +34,7 @@ int KQRMainWindow::saveDocument(bool saveAs, bool byCommand)
             return 1;
     }
 
-    const int row = getCurrentWidgetEntryRow();
+    const int shownId = ui.widgetEntry->currentEntryId();
     if (!byCommand) {
         if (!doc_modified)
             return 0;
@@ -53,7 +53,7 @@ int KQRMainWindow::saveDocument(bool saveAs, bool byCommand)
                 tr("Das Dokument wurde geändert. Möchten Sie die Änderungen speichern?"),
                 QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
         if (answer == QMessageBox::Discard) {
-            afterSave(row);
+            afterSave(shownId);
             return 0;
         }
         if (answer != QMessageBox::Save)
@@ -104,7 +104,7 @@ int KQRMainWindow::saveDocument(bool saveAs, bool byCommand)
     }
     updateGui();
     addRecentFile(document->getFilepath());
-    afterSave(row);
+    afterSave(shownId);
     if (resetSyncActions)
         setSyncActions(false);
     syncCompleterTexts();
@@ -121,10 +121,13 @@ void KQRMainWindow::renumberReports()
         document->entrySetNumberText(r);
 }
 
-void KQRMainWindow::afterSave(int row)
+void KQRMainWindow::afterSave(int entryId)
 {
     renumberReports();
-    // The save closed and reopened the document; the editor shows the same report again.
+    // The save closed and reopened the document, and the list is sorted by number again; the
+    // editor shows the same report again, wherever it stands now.
+    KQRSqlTableModel *all = document->modelEntryAll();
+    const int row = all && entryId >= 0 ? all->rowById(entryId) : -1;
     ui.widgetEntry->actionGoto(row, -1);
     WkEventsController::instance()->send_event(WkEventsController::SetCurrentRow, row);
     renumberReports();

@@ -86,6 +86,28 @@ void TestListCal::listShowsReportsHighestFirst()
     QVERIFY(!t.view()->isColumnHidden(t.list.getModelAll()->fieldIndex("number")));
     QVERIFY(!t.view()->isColumnHidden(t.list.getModelAll()->fieldIndex("inspection_date")));
     QCOMPARE(t.view()->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+
+    // Finished reports are drawn grey, drafts on the view's own background.
+    t.view()->clearSelection();
+    t.view()->setCurrentIndex(QModelIndex());
+    const QImage shot = t.view()->viewport()->grab().toImage();
+    const auto background = [&](int row) {
+        for (const char *field : {"number", "inspection_date"}) {
+            const QRect cell = t.view()->visualRect(t.list.getModelAll()->index(row, field));
+            const QRgb left = shot.pixel(cell.left() + 1, cell.top() + 2);
+            if (left != shot.pixel(cell.right() - 1, cell.top() + 2))
+                return QRgb(0); // not one colour across the cell
+            if (field == QByteArray("inspection_date"))
+                return left;
+        }
+        return QRgb(0);
+    };
+    const QRgb grey = t.view()->palette().color(QPalette::Midlight).rgb();
+    const QRgb base = t.view()->palette().color(QPalette::Base).rgb();
+    QVERIFY(grey != base);
+    QCOMPARE(background(1), grey);
+    QCOMPARE(background(0), base);
+    QCOMPARE(background(2), base);
 }
 
 void TestListCal::clickAndArrowsShowTheReport()

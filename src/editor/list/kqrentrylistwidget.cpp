@@ -100,7 +100,14 @@ void KQREntryListWidget::slotDocumentOpened(KQRDocument *doc)
     tableViewEntriesAll->setColumnWidth(DateField, KQRTableView::COLUMNWIDTH_PERCENT, 50);
     tableViewEntriesAll->resizeColumns();
     tableViewEntriesAll->horizontalHeader()->setStretchLastSection(true);
-    tableViewEntriesAll->set_sort_order(model_all->fieldIndex(NumberField), Qt::DescendingOrder);
+    // Every save reopens the document with the indicator already on the number, which
+    // would leave the rows in stored order: sort whether the indicator moves or not.
+    const int numberColumn = model_all->fieldIndex(NumberField);
+    const QHeaderView *header = tableViewEntriesAll->horizontalHeader();
+    if (header->sortIndicatorSection() == numberColumn && header->sortIndicatorOrder() == Qt::DescendingOrder)
+        tableViewEntriesAll->sortByColumn(numberColumn);
+    else
+        tableViewEntriesAll->set_sort_order(numberColumn, Qt::DescendingOrder);
     tableViewEntriesAll->viewport()->update();
     connect(tableViewEntriesAll, &KQRTableView::beforeSorting, doc, &KQRDocument::checkForSubmit,
             Qt::UniqueConnection);
@@ -108,6 +115,10 @@ void KQREntryListWidget::slotDocumentOpened(KQRDocument *doc)
             &KQREntryListWidget::rowChanged, Qt::UniqueConnection);
     // Finishing a report locks it without a row change.
     connect(model_all, &QAbstractItemModel::dataChanged, this, &KQREntryListWidget::slotModelDataChanged,
+            Qt::UniqueConnection);
+    connect(model_all, &QAbstractItemModel::modelAboutToBeReset, this,
+            &KQREntryListWidget::slotModelAboutToBeReset, Qt::UniqueConnection);
+    connect(model_all, &QAbstractItemModel::modelReset, this, &KQREntryListWidget::slotModelReset,
             Qt::UniqueConnection);
     current_row = previous_row = pie_row = -1;
     pending = false;
@@ -120,8 +131,7 @@ void KQREntryListWidget::slotDocumentClosed(KQRDocument *doc)
     if (doc)
         disconnect(tableViewEntriesAll, &KQRTableView::beforeSorting, doc, &KQRDocument::checkForSubmit);
     if (model_all)
-        disconnect(model_all, &QAbstractItemModel::dataChanged, this,
-                   &KQREntryListWidget::slotModelDataChanged);
+        disconnect(model_all, nullptr, this, nullptr);
     tableViewEntriesAll->setModel(nullptr);
     model_all = nullptr;
     document = nullptr;
@@ -158,6 +168,8 @@ void KQREntryListWidget::rowChanged(const QModelIndex &current, const QModelInde
         current_row = current.row();
         previous_row = -1;
         pending = true;
+        // The calendar follows the report shown after an open, a save or a re-sort.
+        emitDate(current_row);
         return;
     }
     current_row = current.row();
@@ -241,4 +253,25 @@ void KQREntryListWidget::slotModelDataChanged(const QModelIndex &topLeft, const 
     const int row = tableViewEntriesAll->currentIndex().row();
     if (row >= 0 && row >= topLeft.row() && row <= bottomRight.row())
         emitLockState(row);
+}
+
+void KQREntryListWidget::slotModelAboutToBeReset()
+{
+    const QModelIndex current = tableViewEntriesAll->currentIndex();
+    id_before_reset = current.isValid() ? entryId(current.row()) : -1;
+}
+
+void KQREntryListWidget::slotModelReset()
+{
+    // Every commit reads the reports again, which would leave the list without a current row
+    // while the editor stays on its report.
+    const int id = id_before_reset;
+    id_before_reset = -1;
+    QItemSelectionModel *selection = tableViewEntriesAll->selectionModel();
+    if (id < 0 || !model_all || !selection)
+        return;
+    const int row = model_all->rowById(id);
+    if (row >= 0)
+        selection->setCurrentIndex(model_all->index(row, model_all->fieldIndex(NumberField)),
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }

@@ -58,6 +58,8 @@ public slots:
 
 private slots:
     void slotModelDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight);
+    void slotModelAboutToBeReset();
+    void slotModelReset();
 
 protected:
     void customEvent(QEvent *event) override;
@@ -74,6 +76,8 @@ private:
     QVBoxLayout *vboxLayout = nullptr;
     KQRTableView *tableViewEntriesAll = nullptr;
     int pie_row = -1;
+    // The current row's report while the model is read again.
+    int id_before_reset = -1;
     int current_row = -1;
     int previous_row = -1;
     bool pending = false;

@@ -35,6 +35,9 @@ public:
 
     int currentRow();
     bool setCurrentRow(int row);
+    // The model was read again and the shown record stands in another row now; the widgets
+    // keep what they show, edits not yet written included.
+    void followRecordTo(int row) { m_row = row; }
     bool toFirst();
     bool toLast();
     bool toNext();

@@ -190,6 +190,24 @@ void KQREntryWidget::AddMappings()
     };
     for (const auto &m : mappings)
         mapper->addMapping(m.widget, all->fieldIndex(QString::fromLatin1(m.column)), m.property);
+    // A re-sorted list and every commit read the reports again, and the shown report may land
+    // on another row; the editor and its mapper must keep to it, or edits reach another report.
+    connect(all, &QAbstractItemModel::modelAboutToBeReset, mapper,
+            [this] { id_before_reset = currentEntryId(); });
+    connect(all, &QAbstractItemModel::modelReset, mapper, [this] { followReportAfterReset(); });
+}
+
+void KQREntryWidget::followReportAfterReset()
+{
+    const int id = id_before_reset;
+    id_before_reset = -1;
+    if (id < 0 || current_row < 0 || !mapper || !document)
+        return;
+    const int row = document->modelEntryAll()->rowById(id);
+    if (row < 0)
+        return;
+    current_row = row;
+    mapper->followRecordTo(row);
 }
 
 void KQREntryWidget::RemoveMappings()

@@ -116,6 +116,7 @@ protected:
 
 private slots:
     void dataChangedHandler(const QModelIndex &topLeft, const QModelIndex &bottomRight);
+    void followReportAfterReset();
     void slot_entrydataConstructionMaterialSample_stateChanged(int);
     void slot_entrydataPrintNotice_stateChanged(int);
     void slot_entrydataPrintTelephoneNotice_stateChanged(int);
@@ -166,6 +167,8 @@ private:
     KQRDocument *document = nullptr;
     KQRDataWidgetMapper *mapper = nullptr;
     int current_row = -1;
+    // The shown report's id while the model of all reports is read again.
+    int id_before_reset = -1;
     bool pending_edits = false;
     QList<Section> section_list;
     QList<QMetaObject::Connection> bound_connections;
