@@ -776,6 +776,8 @@ void writeSplash(const QString &path)
 
 } // namespace
 
+void addSketchIcons(QMap<QString, Draw> &m);
+
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -787,7 +789,8 @@ int main(int argc, char **argv)
     const QDir out(QString::fromLocal8Bit(argv[1]));
     QDir().mkpath(out.absolutePath());
 
-    const auto all = icons();
+    auto all = icons();
+    addSketchIcons(all);
     QString qrc;
     QTextStream qs(&qrc);
     qs << "<!DOCTYPE RCC><RCC version=\"1.0\">\n<qresource prefix=\"/KQRMainWindow/Resources\">\n";
