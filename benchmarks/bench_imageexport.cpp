@@ -6,6 +6,7 @@
 // Usage: bench_imageexport [runs]   (default 3)
 #include "../tests/common/reportfixture.h"
 #include "../tests/common/testenv.h"
+#include "benchfigures.h"
 #include "document/kqrdocument.h"
 #include "photos/export/imageexportrun.h"
 #include "photos/export/reportimageexport.h"
@@ -23,22 +24,16 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
-#include <sys/resource.h>
 
 namespace
 {
 
+using BenchFigures::peakKiB;
+using BenchFigures::spread;
+
 constexpr int Photos = 200;
 constexpr int PhotosPerReport = 5;
-
-long peakKiB()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
 
 // A photo as the import stores it: 1000 px on the long side, JPEG with some detail.
 QByteArray storedJpeg(int n)
@@ -166,15 +161,6 @@ bool measure(const QString &self, const QStringList &args, int count, Figures &f
     figures.peakMiB << f.at(1).toLong() / 1024.0;
     figures.aboveMiB << (f.at(1).toLong() - f.at(2).toLong()) / 1024.0;
     return true;
-}
-
-QString spread(QList<double> values, int decimals)
-{
-    std::sort(values.begin(), values.end());
-    return QStringLiteral("%1 / %2 / %3")
-        .arg(values.first(), 0, 'f', decimals)
-        .arg(values.at(values.size() / 2), 0, 'f', decimals)
-        .arg(values.last(), 0, 'f', decimals);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // over several runs. Each measurement runs in a child process of its own, so its peak memory
 // is its own.
 // Run: ./bench_reportrun [runs]   (needs img2pdf for the comparison: apt-get install img2pdf)
+#include "benchfigures.h"
 #include "document/kqrdocumentschema.h"
 #include "printing/report/cwkprintoutreport.h"
 #include "reportfixture.h"
@@ -24,6 +25,7 @@
 
 namespace
 {
+using BenchFigures::spread;
 constexpr int Reports = 100;
 constexpr int PhotosPerReport = 5;
 
@@ -160,16 +162,6 @@ bool measure(const QString &self, const QStringList &args, Figures &figures)
     return true;
 }
 
-QString spread(QList<double> v, int precision)
-{
-    std::sort(v.begin(), v.end());
-    if (v.isEmpty())
-        return QStringLiteral("-");
-    return QStringLiteral("%1 / %2 / %3")
-        .arg(v.first(), 0, 'f', precision)
-        .arg(v.at(v.size() / 2), 0, 'f', precision)
-        .arg(v.last(), 0, 'f', precision);
-}
 } // namespace
 
 int main(int argc, char **argv)
