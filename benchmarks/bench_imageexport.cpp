@@ -6,7 +6,7 @@
 // Usage: bench_imageexport [runs]   (default 3)
 #include "../tests/common/reportfixture.h"
 #include "../tests/common/testenv.h"
-#include "benchfigures.h"
+#include "benchcommon.h"
 #include "document/kqrdocument.h"
 #include "photos/export/imageexportrun.h"
 #include "photos/export/reportimageexport.h"
@@ -14,12 +14,10 @@
 
 #include <QApplication>
 #include <QBitArray>
-#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QImageWriter>
-#include <QPainter>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -29,30 +27,11 @@
 namespace
 {
 
-using BenchFigures::peakKiB;
-using BenchFigures::spread;
+using BenchCommon::peakKiB;
+using BenchCommon::spread;
 
 constexpr int Photos = 200;
 constexpr int PhotosPerReport = 5;
-
-// A photo as the import stores it: 1000 px on the long side, JPEG with some detail.
-QByteArray storedJpeg(int n)
-{
-    const bool portrait = n % 4 == 0;
-    const int w = portrait ? 750 : 1000, h = portrait ? 1000 : 750;
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(QColor::fromHsv(n * 37 % 360, 120, 220));
-    QPainter p(&image);
-    for (int i = 0; i < 40; ++i)
-        p.drawLine(0, i * h / 40, w, h - i * h / 40);
-    p.drawText(QRect(0, 0, w, h), Qt::AlignCenter, QString::number(n));
-    p.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 85);
-    return bytes;
-}
 
 bool buildDocument(const QString &path)
 {
@@ -69,7 +48,8 @@ bool buildDocument(const QString &path)
             for (int i = 0; i < PhotosPerReport; ++i) {
                 const int n = r * PhotosPerReport + i;
                 const bool portrait = n % 4 == 0;
-                fixture.photo(entry, i + 1, 1, storedJpeg(n), portrait ? 750 : 1000, portrait ? 1000 : 750);
+                fixture.photo(entry, i + 1, 1, BenchCommon::photoJpeg(n, portrait), portrait ? 750 : 1000,
+                              portrait ? 1000 : 750);
             }
         }
         db.commit();

@@ -3,16 +3,14 @@
 // over several runs. Each measurement runs in a child process of its own, so its peak memory
 // is its own.
 // Run: ./bench_reportrun [runs]   (needs img2pdf for the comparison: apt-get install img2pdf)
-#include "benchfigures.h"
+#include "benchcommon.h"
 #include "document/kqrdocumentschema.h"
 #include "printing/report/cwkprintoutreport.h"
 #include "reportfixture.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QPainter>
 #include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
@@ -25,26 +23,9 @@
 
 namespace
 {
-using BenchFigures::spread;
+using BenchCommon::spread;
 constexpr int Reports = 100;
 constexpr int PhotosPerReport = 5;
-
-QByteArray jpeg(int n, bool portrait)
-{
-    const int w = portrait ? 750 : 1000, h = portrait ? 1000 : 750;
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(QColor::fromHsv(n * 37 % 360, 120, 220));
-    QPainter p(&image);
-    for (int i = 0; i < 40; ++i) // some detail, so the JPEG is not trivially small
-        p.drawLine(0, i * h / 40, w, h - i * h / 40);
-    p.drawText(QRect(0, 0, w, h), Qt::AlignCenter, QString::number(n));
-    p.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 85);
-    return bytes;
-}
 
 long peakKilobytes(int who)
 {
@@ -86,7 +67,7 @@ bool build(const QString &dir)
                       {"progress", QStringLiteral("Decke über EG betoniert, Treppenhaus geschalt.")}});
         for (int k = 0; k < PhotosPerReport; ++k) {
             const bool portrait = k % 2 == 1;
-            const QByteArray bytes = jpeg(++n, portrait);
+            const QByteArray bytes = BenchCommon::photoJpeg(++n, portrait);
             f.photo(id, k % 5 + 1, k + 1, bytes, portrait ? 750 : 1000, portrait ? 1000 : 750,
                     QStringLiteral("Foto %1").arg(n));
             QFile file(dir + QStringLiteral("/jpeg/%1.jpg").arg(n, 4, 10, QLatin1Char('0')));

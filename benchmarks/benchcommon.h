@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QPainter>
+#include <QString>
+
+#include <algorithm>
+#include <sys/resource.h>
+
+// What several benchmarks share: a stored-size photo, the process's peak memory, a spread of runs.
+namespace BenchCommon
+{
+
+// A photo of the size the import stores (1000 px on the long side) as JPEG, numbered n.
+inline QByteArray photoJpeg(int n, bool portrait)
+{
+    const int w = portrait ? 750 : 1000, h = portrait ? 1000 : 750;
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(QColor::fromHsv(n * 37 % 360, 120, 220));
+    QPainter p(&image);
+    for (int i = 0; i < 40; ++i) // some detail, so the JPEG is not trivially small
+        p.drawLine(0, i * h / 40, w, h - i * h / 40);
+    p.drawText(QRect(0, 0, w, h), Qt::AlignCenter, QString::number(n));
+    p.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 85);
+    return bytes;
+}
+
+inline long peakKiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// "min / median / max" of the values, or "-" when there are none.
+inline QString spread(QList<double> values, int decimals)
+{
+    if (values.isEmpty())
+        return QStringLiteral("-");
+    std::sort(values.begin(), values.end());
+    return QStringLiteral("%1 / %2 / %3")
+        .arg(values.first(), 0, 'f', decimals)
+        .arg(values.at(values.size() / 2), 0, 'f', decimals)
+        .arg(values.last(), 0, 'f', decimals);
+}
+
+} // namespace BenchCommon
