@@ -33,6 +33,7 @@ class QTimer;
 // frame (kqrmainwindow.cpp), actions and view commands, docks, recent and synchronised
 // files, document commands, saving, document maintenance, and the document host.
 class KQRImageManagerWidget;
+class KQRMailDialog;
 
 class KQRMainWindow : public QMainWindow, public DocumentHost, public KQRSyncHost
 {
@@ -207,6 +208,9 @@ private slots:
     void slot_dockWidgetEntryList_doEntryAllPdf(int row);
     void on_actionTimeRecording_triggered();
     void on_actionTimeRecordingPDF_triggered();
+    // Mailing a report as PDF (kqrmainwindow_mail.cpp).
+    void on_actionEntrySendAsEmail_triggered();
+    void slot_dockWidgetEntryList_doEntryAllMail(int row);
 
     // Report commands of the menu "Baubericht" and the report editor's requests.
     void on_actionEntryNew_triggered();
@@ -326,6 +330,10 @@ private:
     KQRTipsWidget *welcomeWidget = nullptr;
     KQRLanguageWidget *languageWidget = nullptr;
     KQRProjectDataWidget *projectDataWidget = nullptr;
+    // Kept for the whole run; follows the open document.
+    KQRMailDialog *mailDialog = nullptr;
+    void createMailDialog();
+    void runMailDialog(int row);
 };
 
 // The one main window, set once it is constructed.

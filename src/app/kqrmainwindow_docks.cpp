@@ -112,8 +112,8 @@ void KQRMainWindow::connectReportDocks()
             &KQRMainWindow::slot_dockWidgetEntryList_doEntryAllPrint);
     connect(entryListWidget, &KQREntryListWidget::doEntryAllPdf, this,
             &KQRMainWindow::slot_dockWidgetEntryList_doEntryAllPdf);
-    // Mailing a report is not part of this build yet.
-    entryListWidget->setItemAvailable(KQREntryListWidget::ItemMail, false);
+    connect(entryListWidget, &KQREntryListWidget::doEntryAllMail, this,
+            &KQRMainWindow::slot_dockWidgetEntryList_doEntryAllMail);
 }
 
 void KQRMainWindow::toggleDock(QDockWidget *dock, const QString &key)
