@@ -12,4 +12,4 @@ $SUDO apt-get install -y -qq --no-install-recommends \
   hunspell-de-de hunspell-en-gb hunspell-en-us hunspell-es hunspell-el hunspell-ro hunspell-ru \
   qttranslations5-l10n \
   fonts-liberation fonts-dejavu-core fonts-symbola \
-  poppler-utils xvfb xauth x11-utils x11-apps imagemagick sqlite3 libimage-exiftool-perl >/dev/null
+  poppler-utils xdg-utils xvfb xauth x11-utils x11-apps imagemagick sqlite3 libimage-exiftool-perl >/dev/null

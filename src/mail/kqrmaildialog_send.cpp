@@ -60,7 +60,7 @@ bool KQRMailDialog::isPlainAddress(const QString &address)
         return false;
     for (const QChar c : address) {
         if (c.isSpace() || c.category() == QChar::Other_Control ||
-            QStringLiteral("<>\"',;&?#%()[]\\").contains(c))
+            QStringLiteral("<>\"',;:&?#%()[]\\").contains(c))
             return false;
     }
     return true;

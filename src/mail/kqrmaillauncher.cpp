@@ -11,13 +11,13 @@ QString KQRMailLauncher::xdgEmailProgram()
 
 QStringList KQRMailLauncher::xdgEmailArguments(const Mail &mail)
 {
-    QStringList args{QStringLiteral("--utf8"),
-                     QStringLiteral("--subject"),
-                     mail.subject,
-                     QStringLiteral("--body"),
-                     mail.body,
-                     QStringLiteral("--attach"),
-                     QDir::toNativeSeparators(mail.attachment)};
+    QStringList args{QStringLiteral("--utf8")};
+    // xdg-email refuses an option with an empty value, so an empty text is left out.
+    if (!mail.subject.isEmpty())
+        args << QStringLiteral("--subject") << mail.subject;
+    if (!mail.body.isEmpty())
+        args << QStringLiteral("--body") << mail.body;
+    args << QStringLiteral("--attach") << QDir::toNativeSeparators(mail.attachment);
     for (const QString &address : mail.bcc)
         args << QStringLiteral("--bcc") << address;
     args << mail.to;

@@ -146,6 +146,9 @@ void TestMailDialog::revertButtonAsksFirst()
 
 void TestMailDialog::importAddsEachPersonOnce()
 {
+    // The copy a locked report keeps differs from the company it was taken from.
+    QVERIFY(DocFixture::exec("UPDATE company SET company = 'Stein GmbH (alt)' WHERE category < 0"));
+    doc->modelCompany2()->select();
     dialog->slotDocumentOpened(doc.get());
     const int id = MailFixture::addList(*dialog, *prompter, true);
     QVERIFY(id > 0);
@@ -157,6 +160,7 @@ void TestMailDialog::importAddsEachPersonOnce()
     QCOMPARE(items->rowCount(), people);
     QCOMPARE(items->data(items->rowCount() - 1, "company", Qt::EditRole).toString(), QString("Stein GmbH"));
     for (int row = 0; row < items->rowCount(); ++row) {
+        QVERIFY(!items->data(row, "company", Qt::EditRole).toString().contains("alt"));
         QVERIFY(items->data(row, "active", Qt::EditRole).toBool());
         QVERIFY(items->data(row, "bcc", Qt::EditRole).toBool());
     }
