@@ -407,10 +407,11 @@ void TestMainWindow::commandsWithoutTheirPartAreDisabled()
                        w.ui.actionDirectiveListPDF,
                        w.ui.actionFilePrintCompanyList,
                        w.ui.actionFotos_verkleinern,
-                       w.ui.actionSettingsSketchSize})
+                       w.ui.actionSettingsSketchSize,
+                       w.ui.actionEntrySendAsEmail})
         QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
     // ...those of parts not in this build stay disabled.
-    for (QAction *a : {w.ui.actionEntrySendAsEmail})
+    for (QAction *a : {w.ui.actionUninstall})
         QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
     // The synchronisation pair follows the document: a new one can only be switched on.
     QVERIFY(w.ui.actionStartDropboxSync->isEnabled());
