@@ -192,6 +192,12 @@ private slots:
         QCOMPARE(openBoxes(palette), 1);
         other->click();
         QCOMPARE(openBoxes(palette), 0);
+
+        // Escape's question: was a box open?
+        own->click();
+        QVERIFY(palette.hideButtonboxes());
+        QVERIFY(!palette.hideButtonboxes());
+        QCOMPARE(openBoxes(palette), 0);
     }
 
     // Every button of the strip, of every box and every line width keeps to the rule: a box

@@ -209,54 +209,47 @@ void KQRTextEditor::applyColour(const QColor &c)
     form.pushButtonTextColor->setIcon(QIcon(colourSwatch(c)));
 }
 
-void KQRTextEditor::applyWeight(bool bold)
+void KQRTextEditor::applyFont(const QFont &change)
 {
     QTextCharFormat format;
-    format.setFontWeight(bold ? QFont::Bold : QFont::Normal);
+    format.setFont(change, QTextCharFormat::FontPropertiesSpecifiedOnly);
     mergeFormat(format);
-    QFont f = form.textEdit->font();
+    form.textEdit->setFont(change.resolve(form.textEdit->font()));
+}
+
+void KQRTextEditor::applyWeight(bool bold)
+{
+    QFont f;
     f.setWeight(bold ? QFont::Bold : QFont::Normal);
-    form.textEdit->setFont(f);
+    applyFont(f);
 }
 
 void KQRTextEditor::applyItalic(bool on)
 {
-    QTextCharFormat format;
-    format.setFontItalic(on);
-    mergeFormat(format);
-    QFont f = form.textEdit->font();
+    QFont f;
     f.setItalic(on);
-    form.textEdit->setFont(f);
+    applyFont(f);
 }
 
 void KQRTextEditor::applyUnderline(bool on)
 {
-    QTextCharFormat format;
-    format.setFontUnderline(on);
-    mergeFormat(format);
-    QFont f = form.textEdit->font();
+    QFont f;
     f.setUnderline(on);
-    form.textEdit->setFont(f);
+    applyFont(f);
 }
 
 void KQRTextEditor::applyFamily(const QString &family)
 {
-    QTextCharFormat format;
-    format.setFontFamily(family);
-    mergeFormat(format);
-    QFont f = form.textEdit->font();
+    QFont f;
     f.setFamily(family);
-    form.textEdit->setFont(f);
+    applyFont(f);
 }
 
 void KQRTextEditor::applySize(double size)
 {
-    QTextCharFormat format;
-    format.setFontPointSize(size);
-    mergeFormat(format);
-    QFont f = form.textEdit->font();
+    QFont f;
     f.setPointSizeF(size);
-    form.textEdit->setFont(f);
+    applyFont(f);
 }
 
 void KQRTextEditor::setText(const QString &text)

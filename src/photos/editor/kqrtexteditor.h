@@ -89,6 +89,8 @@ private:
     void mergeFormat(const QTextCharFormat &format);
     void updateFontUi(const QFont &font);
     void applyColour(const QColor &c);
+    // Applies the properties set on change to the whole text, to later typing and to the edit.
+    void applyFont(const QFont &change);
     void applyWeight(bool bold);
     void applyItalic(bool on);
     void applyUnderline(bool on);
