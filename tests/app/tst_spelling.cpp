@@ -3,12 +3,15 @@
 #include "platform/scriptedprompter.h"
 #include "testenv.h"
 #include "text/kqrspellchecker.h"
+#include "text/kqrspellcheckercompletertextedit.h"
 #include "text/kqrspellcheckerdialog.h"
 #include "text/kqrspellcheckertextedit.h"
 
 #include <QDockWidget>
 #include <QLineEdit>
 #include <QSettings>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QtTest>
 
 #include <memory>
@@ -23,6 +26,7 @@ private slots:
     void cleanup();
     void checkerAtStart();
     void switchCommand();
+    void switchReachesEveryField();
     void checkCommandNeedsASpellCheckingField();
 
 private:
@@ -103,6 +107,33 @@ void TestSpelling::switchCommand()
     w.ui.actionStartSpellChecking->trigger();
     QVERIFY(checker->active());
     QCOMPARE(QSettings().value(KQRSpellChecker::ActiveSettingsKey).toBool(), true);
+}
+
+void TestSpelling::switchReachesEveryField()
+{
+    QString problem;
+    auto checker = Startup::createSpellChecker(Startup::languageSetup(42), writeDictionary(), true, &problem);
+    spellChecker = checker.get();
+    ScriptedPrompter prompter;
+    KQRMainWindow w;
+    QList<QTextEdit *> fields;
+    for (QTextEdit *e : w.findChildren<QTextEdit *>())
+        if (qobject_cast<KQRSpellCheckerTextEdit *>(e) || qobject_cast<KQRSpellCheckerCompleterTextEdit *>(e))
+            fields << e;
+    QVERIFY(fields.size() >= 6); // the report's five texts and the project description
+    const auto marked = [](QTextEdit *e) {
+        return !e->document()->firstBlock().layout()->formats().isEmpty();
+    };
+    for (QTextEdit *e : fields) {
+        e->setPlainText("Haus Hauss");
+        QVERIFY2(marked(e), qPrintable(e->objectName()));
+    }
+    // Switched off, no field keeps its marks; switched on, every field has them again.
+    for (const bool on : {false, true}) {
+        w.ui.actionStartSpellChecking->trigger();
+        for (QTextEdit *e : fields)
+            QVERIFY2(marked(e) == on, qPrintable(e->objectName()));
+    }
 }
 
 void TestSpelling::checkCommandNeedsASpellCheckingField()

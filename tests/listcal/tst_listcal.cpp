@@ -6,7 +6,9 @@
 #include "editor/list/kqrentrylistwidget.h"
 #include "editor/piemenu/kqrpiemenu.h"
 #include "editor/tableview/kqrtableview.h"
+#include "platform/clock.h"
 
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -242,13 +244,24 @@ void TestListCal::pieMenuByKeyboard()
     t.list.display_piemenu_at(t.list.getModelAll()->index(0, "number"), QPoint(200, 200));
     QTest::keyClick(pie, Qt::Key_Escape);
     QVERIFY(!pie->isVisible());
+
+    // The menu key opens it on the current row.
+    QSignalSpy number(&t.list, &KQREntryListWidget::doEntryAllAlterNumber);
+    t.click(t.rowOf("1"));
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint());
+    QApplication::sendEvent(t.view(), &menuKey);
+    QVERIFY(pie->isVisible());
+    QVERIFY(pie->isItemEnabled(KQREntryListWidget::ItemAlterNumber));
+    QTest::keyClick(pie, Qt::Key_Return);
+    QCOMPARE(number.count(), 1);
+    QCOMPARE(number.at(0).at(0).toInt(), t.rowOf("1"));
 }
 
 void TestListCal::calendarReturnsToLastAcceptedDate()
 {
     KQREntryDateWidget w;
     AdvancedCalendar *cal = w.calendar();
-    const QDate today = QDate::currentDate();
+    const QDate today = Clock::today();
     QList<QDate> reportDays;
     connect(
         &w, &KQREntryDateWidget::dateSelected, &w,

@@ -1,6 +1,7 @@
 #include "editor/list/kqrentrydatewidget.h"
 
 #include "editor/inputs/advancedcalendar.h"
+#include "platform/clock.h"
 
 #include <QHBoxLayout>
 
@@ -18,7 +19,7 @@ KQREntryDateWidget::KQREntryDateWidget(QWidget *parent) : QWidget(parent)
     calendarWidget->setObjectName(QStringLiteral("calendarWidget"));
     calendarWidget->setAccessibleName(tr("Bauberichts-Kalender"));
     hboxLayout->addWidget(calendarWidget);
-    last_accepted = QDate::currentDate();
+    last_accepted = Clock::today();
     connect(calendarWidget, &AdvancedCalendar::clicked, this, &KQREntryDateWidget::on_calendarWidget_clicked);
 }
 

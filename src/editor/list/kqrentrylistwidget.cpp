@@ -7,6 +7,7 @@
 #include "printing/wkevent.h"
 #include "printing/wkeventscontroller.h"
 
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -50,6 +51,7 @@ KQREntryListWidget::KQREntryListWidget(QWidget *parent) : QWidget(parent)
             &KQREntryListWidget::display_piemenu);
     connect(tableViewEntriesAll, &KQRTableView::clicked, this,
             &KQREntryListWidget::on_tableViewEntriesAll_clicked);
+    tableViewEntriesAll->installEventFilter(this);
 
     const QString prefix = QStringLiteral(":/KQRMainWindow/Resources/");
     pie_menu->insertItem(QIcon(prefix + QStringLiteral("icon-baubericht-anzeigen.png")), tr("Nummer ändern"),
@@ -221,6 +223,21 @@ void KQREntryListWidget::customEvent(QEvent *event)
     previous_row = bus->value(1).toInt();
     pending = true;
     emitLockState(current_row);
+}
+
+bool KQREntryListWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    // The menu key opens the pie menu on the current row, so its commands need no mouse.
+    if (watched == tableViewEntriesAll && event->type() == QEvent::ContextMenu &&
+        static_cast<QContextMenuEvent *>(event)->reason() == QContextMenuEvent::Keyboard) {
+        const QModelIndex current = tableViewEntriesAll->currentIndex();
+        if (current.isValid()) {
+            const QRect cell = tableViewEntriesAll->visualRect(current);
+            display_piemenu_at(current, tableViewEntriesAll->viewport()->mapToGlobal(cell.center()));
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void KQREntryListWidget::display_piemenu(const QModelIndex &index)

@@ -63,6 +63,7 @@ private slots:
 
 protected:
     void customEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void emitForPieRow(void (KQREntryListWidget::*signal)(int));
