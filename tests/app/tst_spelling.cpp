@@ -31,6 +31,8 @@ private slots:
 
 private:
     QString writeDictionary();
+    // A German checker, switched on, as the program's one checker.
+    std::unique_ptr<KQRSpellChecker> installActiveChecker();
     std::unique_ptr<TestEnv> env;
 };
 
@@ -58,6 +60,14 @@ QString TestSpelling::writeDictionary()
     dic.write("1\nHaus\n");
     dic.close();
     return env->file("Dictionaries");
+}
+
+std::unique_ptr<KQRSpellChecker> TestSpelling::installActiveChecker()
+{
+    QString problem;
+    auto checker = Startup::createSpellChecker(Startup::languageSetup(42), writeDictionary(), true, &problem);
+    spellChecker = checker.get();
+    return checker;
 }
 
 void TestSpelling::checkerAtStart()
@@ -92,9 +102,7 @@ void TestSpelling::switchCommand()
         QCOMPARE(prompter.count(Prompter::Critical), 1);
         QCOMPARE(prompter.log().first().text, QString("Das Modul Rechtschreibprüfung ist nicht geladen!"));
     }
-    QString problem;
-    auto checker = Startup::createSpellChecker(Startup::languageSetup(42), writeDictionary(), true, &problem);
-    spellChecker = checker.get();
+    auto checker = installActiveChecker();
     KQRMainWindow w;
     QVERIFY(w.ui.actionStartSpellChecking->isEnabled());
     QCOMPARE(w.ui.actionStartSpellChecking->text(), QString("Rechtschreibprüfung aus"));
@@ -111,9 +119,7 @@ void TestSpelling::switchCommand()
 
 void TestSpelling::switchReachesEveryField()
 {
-    QString problem;
-    auto checker = Startup::createSpellChecker(Startup::languageSetup(42), writeDictionary(), true, &problem);
-    spellChecker = checker.get();
+    auto checker = installActiveChecker();
     ScriptedPrompter prompter;
     KQRMainWindow w;
     QList<QTextEdit *> fields;
@@ -138,9 +144,7 @@ void TestSpelling::switchReachesEveryField()
 
 void TestSpelling::checkCommandNeedsASpellCheckingField()
 {
-    QString problem;
-    auto checker = Startup::createSpellChecker(Startup::languageSetup(42), writeDictionary(), true, &problem);
-    spellChecker = checker.get();
+    auto checker = installActiveChecker();
     ScriptedPrompter prompter;
     KQRMainWindow w;
     auto *dock = new QDockWidget(&w);
