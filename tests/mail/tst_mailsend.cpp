@@ -6,6 +6,7 @@
 
 #include "app/kqrmainwindow.h"
 #include "editor/list/kqrentrylistwidget.h"
+#include "editor/piemenu/kqrpiemenu.h"
 #include "mail/kqrmaillauncher.h"
 #include "platform/opener.h"
 
@@ -436,10 +437,15 @@ void TestMailSend::mainWindowCommands()
             shownFor = d->sendEntryId();
             d->reject();
         });
-        if (source == 0)
+        if (source == 0) {
             w.ui.actionEntrySendAsEmail->trigger();
-        else
-            emit w.entryListWidget->doEntryAllMail(0);
+        } else {
+            // The report list's pie menu on the report's row.
+            KQREntryListWidget *list = w.entryListWidget;
+            list->display_piemenu_at(list->getModelAll()->index(0, "number"), QPoint(200, 200));
+            QVERIFY(list->pieMenu()->isItemEnabled(KQREntryListWidget::ItemMail));
+            list->pieMenu()->item(KQREntryListWidget::ItemMail)->click();
+        }
         QCOMPARE(shownFor, id);
     }
     // Mailing follows the open document: after it is closed the dialog is unbound.
