@@ -195,6 +195,15 @@ void TestListCalWindow::deleteAndRenumberFollowTheChosenReport()
     settle();
     QCOMPARE(editorId(), 1);
     QCOMPARE(commandsEnabled(), on);
+
+    // Finishing the shown report locks it where it stands.
+    prompter->answer(QMessageBox::Yes);
+    editor()->on_pushButtonFinish_clicked();
+    settle();
+    QCOMPARE(raw("SELECT locked FROM entry WHERE id = 1").toInt(), 1);
+    QCOMPARE(editorId(), 1);
+    QCOMPARE(listId(), 1);
+    QCOMPARE(commandsEnabled(), off);
 }
 
 void TestListCalWindow::pieMenuActsOnTheRightClickedRow_data()
@@ -418,6 +427,9 @@ void TestListCalWindow::sortingKeepsTheShownReport()
     QVERIFY(window->commitReport());
     settle();
     QCOMPARE(editorId(), 3);
+    QCOMPARE(listId(), 3);
+    QCOMPARE(rowOfId(3), 3);
+    QCOMPARE(window->entryDateWidget->calendar()->selectedDate(), QDate(2015, 3, 9));
     prompter->answer(QMessageBox::Yes);
     window->ui.actionEntryDelete->trigger();
     settle();
