@@ -280,6 +280,17 @@ void TestExif::segmentsBeforeExif_data()
     for (int i = 0; i < 7; ++i) // move the marker across the loader's window
         padded += QByteArray(1, char(0xFF));
     QTest::newRow("fill bytes") << padded + exif + tail;
+
+    QByteArray otherApps;
+    for (int marker = 0xE3; marker <= 0xEF; ++marker)
+        otherApps += segment(uchar(marker), QByteArray(20 + marker % 7, char(marker)));
+    QTest::newRow("APP3 to APP15") << jpegWith(otherApps + exif);
+    QTest::newRow("APP1 too short for a header") << soi + segment(0xE1, "ab") + exif + tail;
+    // Wherever the XMP marker falls in the loader's window, its segment is skipped.
+    const QByteArray xmp = segment(0xE1, QByteArray("http://ns.adobe.com/xap/1.0/\0<x:xmpmeta/>", 42));
+    for (int fill = 0; fill < 12; ++fill)
+        QTest::addRow("XMP APP1 first, %d fill bytes", fill)
+            << soi + QByteArray(fill, char(0xFF)) + xmp + segment(0xE2, QByteArray(fill, 1)) + exif + tail;
 }
 
 void TestExif::segmentsBeforeExif()

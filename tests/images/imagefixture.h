@@ -82,6 +82,27 @@ inline QByteArray cameraJpeg(const QImage &image, int orientation, const QByteAr
     return jpeg;
 }
 
+// The same with the Exif segment behind the JFIF segment and the given further segments, as
+// editing programs write it.
+inline QByteArray cameraJpegAfter(const QByteArray &segments, const QImage &image, int orientation,
+                                  const QByteArray &dateTime = QByteArray())
+{
+    QByteArray jpeg = encoded(image, "JPEG");
+    int at = 2;
+    if (quint8(jpeg[2]) == 0xFF && quint8(jpeg[3]) == 0xE0)
+        at = 4 + qFromBigEndian<quint16>(jpeg.constData() + 4);
+    jpeg.insert(at, segments + exifApp1(orientation, dateTime));
+    return jpeg;
+}
+
+// A marker segment of another kind with the given content.
+inline QByteArray jpegSegment(quint8 marker, const QByteArray &content)
+{
+    char len[2];
+    qToBigEndian(quint16(content.size() + 2), len);
+    return QByteArray(1, char(0xFF)) + char(marker) + QByteArray(len, 2) + content;
+}
+
 inline bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);

@@ -6,6 +6,7 @@
 #include "testenv.h"
 
 #include <QDir>
+#include <QImageReader>
 #include <QPixmap>
 #include <QProcess>
 #include <QSettings>
@@ -152,39 +153,64 @@ void TestImageStore::exifOrientation_data()
 {
     QTest::addColumn<QSize>("source");
     QTest::addColumn<int>("orientation");
+    QTest::addColumn<QByteArray>("before"); // segments behind the JFIF one; "first": Exif first
     QTest::addColumn<QSize>("stored");
-    QTest::addColumn<QSize>("thumbnail");
     QTest::addColumn<QString>("corner");
+    QTest::addColumn<bool>("qtReadsIt"); // Qt's reader looks at the first APP1 segment only
 
-    QTest::newRow("6 camera size, turned right")
-        << QSize(4000, 3000) << 6 << QSize(750, 1000) << QSize(180, 240) << "TR";
-    QTest::newRow("8 turned left") << QSize(400, 300) << 8 << QSize(750, 1000) << QSize(180, 240) << "BL";
-    QTest::newRow("3 upside down") << QSize(400, 300) << 3 << QSize(1000, 750) << QSize(240, 180) << "BR";
-    QTest::newRow("2 mirrored stays") << QSize(400, 300) << 2 << QSize(1000, 750) << QSize(240, 180) << "TL";
-    QTest::newRow("1 upright") << QSize(400, 300) << 1 << QSize(1000, 750) << QSize(240, 180) << "TL";
-    QTest::newRow("no orientation entry")
-        << QSize(400, 300) << 0 << QSize(1000, 750) << QSize(240, 180) << "TL";
+    const QByteArray first("first");
+    const QByteArray none;
+    const QByteArray mpf = jpegSegment(0xE2, QByteArray("MPF\0", 4) + QByteArray(200, 7));
+    const QByteArray xmp = jpegSegment(0xE1, QByteArray("http://ns.adobe.com/xap/1.0/\0<x:xmpmeta/>", 42));
+    const QSize wide(1000, 750), tall(750, 1000);
+    // Where the red mark of the top left corner ends up, and whether width and height swap:
+    // the eight orientations differ in one or the other.
+    QTest::newRow("6 camera size, turned right") << QSize(4000, 3000) << 6 << first << tall << "TR" << true;
+    QTest::newRow("1 upright, behind JFIF") << QSize(400, 300) << 1 << none << wide << "TL" << true;
+    QTest::newRow("2 mirrored, behind JFIF") << QSize(400, 300) << 2 << none << wide << "TR" << true;
+    QTest::newRow("3 upside down, behind APP2") << QSize(400, 300) << 3 << mpf << wide << "BR" << true;
+    QTest::newRow("4 flipped, behind APP2") << QSize(400, 300) << 4 << mpf << wide << "BL" << true;
+    QTest::newRow("5 transposed, behind JFIF") << QSize(400, 300) << 5 << none << tall << "TL" << true;
+    QTest::newRow("6 turned right, behind XMP") << QSize(400, 300) << 6 << xmp << tall << "TR" << false;
+    QTest::newRow("7 transversed, behind APP2") << QSize(400, 300) << 7 << mpf << tall << "BR" << true;
+    QTest::newRow("8 turned left, first") << QSize(400, 300) << 8 << first << tall << "BL" << true;
+    QTest::newRow("no orientation entry") << QSize(400, 300) << 0 << none << wide << "TL" << true;
+    QTest::newRow("9 is no orientation") << QSize(400, 300) << 9 << mpf << wide << "TL" << true;
 }
 
 void TestImageStore::exifOrientation()
 {
     QFETCH(QSize, source);
     QFETCH(int, orientation);
+    QFETCH(QByteArray, before);
     QFETCH(QSize, stored);
-    QFETCH(QSize, thumbnail);
     QFETCH(QString, corner);
+    QFETCH(bool, qtReadsIt);
 
-    const QString path =
-        writeTemp(QStringLiteral("camera.jpg"),
-                  cameraJpeg(marked(source.width(), source.height()), orientation, "2019:04:12 09:41:07"));
+    const QImage picture = marked(source.width(), source.height());
+    const QByteArray date("2019:04:12 09:41:07");
+    const QString path = writeTemp(QStringLiteral("camera.jpg"),
+                                   before == "first" ? cameraJpeg(picture, orientation, date)
+                                                     : cameraJpegAfter(before, picture, orientation, date));
     const int id = doc->createImage(path);
     QVERIFY(id > 0);
     QMap<QString, QVariant> meta;
     QVERIFY(doc->getImageMetadata(id, meta));
     QCOMPARE(QSize(meta.value("image_width").toInt(), meta.value("image_height").toInt()), stored);
-    QCOMPARE(QSize(meta.value("thumbnail_width").toInt(), meta.value("thumbnail_height").toInt()), thumbnail);
+    QCOMPARE(QSize(meta.value("thumbnail_width").toInt(), meta.value("thumbnail_height").toInt()),
+             stored.scaled(240, 240, Qt::KeepAspectRatio));
     QCOMPARE(markCorner(doc->getImagePixmap(id).toImage()), corner);
     QCOMPARE(markCorner(doc->getImageThumbnailPixmap(id).toImage()), corner);
+    // Qt's own reader, left to apply the orientation, shows the file the same way.
+    if (qtReadsIt) {
+        QImageReader reader(path);
+        reader.setAutoTransform(true);
+        const QImage shownByQt = reader.read();
+        QCOMPARE(shownByQt.size().scaled(stored, Qt::KeepAspectRatio), stored);
+        QCOMPARE(markCorner(shownByQt), corner);
+    }
+    // The date is found wherever the Exif segment stands.
+    QCOMPARE(KQRImageExif::dateTimeOriginal(path), QDateTime(QDate(2019, 4, 12), QTime(9, 41, 7)));
 }
 
 void TestImageStore::exifDate()

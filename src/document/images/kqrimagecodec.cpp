@@ -14,26 +14,43 @@ int KQRImageCodec::imageSizeLimit()
                   MaxImageSize);
 }
 
-int KQRImageCodec::rotationForOrientation(const QString &orientationText)
+int KQRImageCodec::orientationNumber(const QString &orientationText)
 {
-    const QString text = orientationText.trimmed().toUpper();
-    if (text == QLatin1String("RIGHT - TOP"))
-        return 90;
-    if (text == QLatin1String("LEFT - BOTTOM"))
-        return 270;
-    if (text == QLatin1String("BOTTOM - RIGHT"))
-        return 180;
-    return 0;
+    // In the order of the orientation values, as the Exif reader writes them.
+    static const char *const texts[] = {"top - left", "top - right", "bottom - right", "bottom - left",
+                                        "left - top", "right - top", "right - bottom", "left - bottom"};
+    const QString text = orientationText.trimmed().toLower();
+    for (int i = 0; i < 8; ++i) {
+        if (text == QLatin1String(texts[i]))
+            return i + 1;
+    }
+    return 1;
+}
+
+QImage KQRImageCodec::upright(const QImage &image, int orientation)
+{
+    if (image.isNull() || orientation < 2 || orientation > 8)
+        return image;
+    // Mirrored first, then turned clockwise: 5 is the transposed and 7 the transversed picture.
+    struct Step {
+        bool horizontal, vertical;
+        int angle;
+    };
+    static const Step steps[] = {{false, false, 0}, {true, false, 0},   {false, false, 180},
+                                 {false, true, 0},  {false, true, 90},  {false, false, 90},
+                                 {true, false, 90}, {false, false, 270}};
+    const Step &step = steps[orientation - 1];
+    QImage result = step.horizontal || step.vertical ? image.mirrored(step.horizontal, step.vertical) : image;
+    if (step.angle == 0)
+        return result;
+    QTransform rotation;
+    rotation.rotate(step.angle);
+    return result.transformed(rotation, Qt::FastTransformation);
 }
 
 QImage KQRImageCodec::upright(const QImage &image, const QString &orientationText)
 {
-    const int angle = rotationForOrientation(orientationText);
-    if (angle == 0 || image.isNull())
-        return image;
-    QTransform rotation;
-    rotation.rotate(angle);
-    return image.transformed(rotation, Qt::FastTransformation);
+    return upright(image, orientationNumber(orientationText));
 }
 
 QImage KQRImageCodec::fitted(const QImage &image, int limit)

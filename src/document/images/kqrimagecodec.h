@@ -22,10 +22,12 @@ public:
     // The limit from the settings store, read anew at every call, clamped to the range.
     static int imageSizeLimit();
 
-    // Clockwise rotation in degrees for an Exif orientation text ("right - top" 90,
-    // "left - bottom" 270, "bottom - right" 180); 0 for every other text, mirrored ones too.
-    static int rotationForOrientation(const QString &orientationText);
-    // The picture rotated as its orientation text asks.
+    // The Exif orientation 1-8 for the reader's text ("top - left" 1 ... "left - bottom" 8);
+    // 1 for an empty or unknown text.
+    static int orientationNumber(const QString &orientationText);
+    // The picture as its orientation asks it to be shown: turned upright and, for 2, 4, 5 and 7,
+    // unmirrored, as Qt's own image reader would show it.
+    static QImage upright(const QImage &image, int orientation);
     static QImage upright(const QImage &image, const QString &orientationText);
     // Fitted into a limit x limit box keeping the aspect ratio; small pictures are enlarged.
     // Null for a limit below 1.

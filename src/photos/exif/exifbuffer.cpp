@@ -40,6 +40,7 @@ void resetExifBuffer(KQRExifBuffer *loader)
     loader->state = EXIF_STATE_SCAN;
     loader->dataFormat = EXIF_FORMAT_UNKNOWN;
     loader->windowFill = 0;
+    loader->headerFill = 0;
     loader->size = 0;
     loader->bytesRead = 0;
 }
@@ -82,21 +83,31 @@ static bool scanMarker(KQRExifBuffer *loader, unsigned i)
     case 0xDB:
     case 0xE0:
     case 0xE2:
+    case 0xE3:
+    case 0xE4:
+    case 0xE5:
+    case 0xE6:
+    case 0xE7:
+    case 0xE8:
+    case 0xE9:
+    case 0xEA:
+    case 0xEB:
+    case 0xEC:
     case 0xED:
+    case 0xEE:
+    case 0xEF:
     case 0xFE:
         loader->dataFormat = EXIF_FORMAT_JPEG;
         loader->size = 0;
         loader->state = EXIF_STATE_LENGTH3;
         return true;
-    case 0xE1: {
-        // The header may lie partly beyond the window; only what is in it is compared.
-        const unsigned n = std::min(6u, i < 9 ? 9 - i : 0u);
-        const bool exif = n == 0 || std::memcmp(loader->window + i + 3, ExifHeader, n) == 0;
-        loader->dataFormat = exif ? EXIF_FORMAT_EXIF : EXIF_FORMAT_JPEG;
+    case 0xE1:
+        // Exif or XMP: told apart by the header once it has been read, wherever the
+        // marker falls in the window.
+        loader->dataFormat = EXIF_FORMAT_APP1;
         loader->size = 0;
         loader->state = EXIF_STATE_LENGTH3;
         return true;
-    }
     default:
         return false;
     }
@@ -164,6 +175,9 @@ int fillExifBuffer(KQRExifBuffer *loader, const unsigned char *bytes, uint32_t l
                 loader->size |= b;
                 if (loader->dataFormat == EXIF_FORMAT_EXIF) {
                     loader->state = EXIF_STATE_COPY;
+                } else if (loader->dataFormat == EXIF_FORMAT_APP1 && loader->size >= 2 + 6) {
+                    loader->headerFill = 0;
+                    loader->state = EXIF_STATE_CHECK;
                 } else if (loader->dataFormat == EXIF_FORMAT_FUJI) {
                     // 88 bytes are passed already; the skip ends behind the
                     // embedded JPEG's start-of-image marker. A short offset
@@ -172,9 +186,28 @@ int fillExifBuffer(KQRExifBuffer *loader, const unsigned char *bytes, uint32_t l
                     loader->state = EXIF_STATE_SKIP;
                     loader->size -= 86;
                 } else {
-                    // The length counts its own two bytes.
+                    // The length counts its own two bytes. An APP1 segment too short for
+                    // the header is skipped like any other.
+                    loader->dataFormat = EXIF_FORMAT_JPEG;
                     loader->state = EXIF_STATE_SKIP;
                     loader->size -= 2;
+                }
+                break;
+            case EXIF_STATE_CHECK:
+                loader->header[loader->headerFill++] = b;
+                if (loader->headerFill < sizeof loader->header)
+                    break;
+                if (std::memcmp(loader->header, ExifHeader, sizeof ExifHeader) == 0) {
+                    loader->dataFormat = EXIF_FORMAT_EXIF;
+                    loader->state = EXIF_STATE_COPY;
+                    if (!copyExifBuffer(loader, loader->header, sizeof loader->header)) {
+                        resetExifBuffer(loader);
+                        return 0;
+                    }
+                } else {
+                    loader->dataFormat = EXIF_FORMAT_JPEG;
+                    loader->state = EXIF_STATE_SKIP;
+                    loader->size -= 2 + sizeof loader->header;
                 }
                 break;
             case EXIF_STATE_SKIP:

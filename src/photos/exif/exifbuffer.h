@@ -13,14 +13,18 @@ enum ExifBufferState {
     EXIF_STATE_LENGTH3 = 3,
     EXIF_STATE_LENGTH4 = 4,
     EXIF_STATE_SKIP = 5,
-    EXIF_STATE_COPY = 6
+    EXIF_STATE_COPY = 6,
+    // Reading the first bytes of an APP1 segment to tell Exif from XMP and others.
+    EXIF_STATE_CHECK = 7
 };
 
 enum ExifBufferFormat {
     EXIF_FORMAT_UNKNOWN = 0,
     EXIF_FORMAT_EXIF = 1,
     EXIF_FORMAT_JPEG = 2,
-    EXIF_FORMAT_FUJI = 3
+    EXIF_FORMAT_FUJI = 3,
+    // An APP1 segment whose header has not been seen yet.
+    EXIF_FORMAT_APP1 = 4
 };
 
 struct KQRExifBuffer {
@@ -28,6 +32,8 @@ struct KQRExifBuffer {
     int dataFormat;
     unsigned char window[12];
     uint8_t windowFill;
+    unsigned char header[6];
+    uint8_t headerFill;
     uint32_t size;
     unsigned char *buffer;
     uint32_t bytesRead;
