@@ -1,7 +1,8 @@
 // Imports generated camera photos (4000 x 3000 JPEG, every second one tagged with Exif
 // orientation 6) through a photo window's import, and against it, in the same run, the fair
 // floor: decoding the same files with Qt's image reader (turned by their orientation) and
-// scaling them to the stored size. Every measurement runs in a child process of its own, so
+// scaling them to the stored size, once decoding the whole picture and once letting the
+// decoder reduce it. Every measurement runs in a child process of its own, so
 // its peak memory is its own; import and floor take turns. The peak must not grow with the
 // number of photos: one photo at a time is held.
 // Usage: bench_photoimport [runs]   (default 3)
@@ -103,9 +104,11 @@ int importChild(const QString &folder, int n)
     return 0;
 }
 
-// Child: Qt alone decodes, turns and scales the same photos to the stored size.
-int floorChild(const QString &folder, int n)
+// Child: Qt alone decodes, turns and scales the same photos to the stored size; with
+// scaledRead the decoder itself reduces the picture, as the import's loader does.
+int floorChild(const QString &folder, int n, bool scaledRead)
 {
+    const int box = KQRImageCodec::DefaultImageSize;
     const long baseline = peakKiB();
     QElapsedTimer timer;
     timer.start();
@@ -113,9 +116,9 @@ int floorChild(const QString &folder, int n)
     for (const QString &path : photoPaths(folder, n)) {
         QImageReader reader(path);
         reader.setAutoTransform(true);
-        const QImage scaled =
-            reader.read().scaled(KQRImageCodec::DefaultImageSize, KQRImageCodec::DefaultImageSize,
-                                 Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        if (scaledRead)
+            reader.setScaledSize(reader.size().scaled(box, box, Qt::KeepAspectRatio));
+        const QImage scaled = reader.read().scaled(box, box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         if (!scaled.isNull())
             ++done;
     }
@@ -166,8 +169,10 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     if (args.size() == 4 && args.at(1) == QLatin1String("import"))
         return importChild(args.at(2), args.at(3).toInt());
-    if (args.size() == 4 && args.at(1) == QLatin1String("floor"))
-        return floorChild(args.at(2), args.at(3).toInt());
+    if (args.size() == 4 && args.at(1) == QLatin1String("full"))
+        return floorChild(args.at(2), args.at(3).toInt(), false);
+    if (args.size() == 4 && args.at(1) == QLatin1String("scaled"))
+        return floorChild(args.at(2), args.at(3).toInt(), true);
     const int runs = args.size() > 1 ? qMax(1, args.at(1).toInt()) : 3;
 
     QTemporaryDir folder;
@@ -183,29 +188,32 @@ int main(int argc, char **argv)
                 PhotoCount, bytes / 1048576.0, runs);
     std::printf("%6s %-7s %9s %9s %9s %9s %10s %10s\n", "photos", "path", "min ms", "med ms", "max ms",
                 "ratio", "peak MiB", "above MiB");
+    const QStringList modes{QStringLiteral("import"), QStringLiteral("full"), QStringLiteral("scaled")};
     for (int n : Sizes) {
-        Figures import, floor;
+        QList<Figures> figures{Figures(), Figures(), Figures()};
         for (int r = 0; r < runs; ++r) {
-            if (!runChild(app.applicationFilePath(), QStringLiteral("import"), folder.path(), n, &import) ||
-                !runChild(app.applicationFilePath(), QStringLiteral("floor"), folder.path(), n, &floor))
+            for (int m = 0; m < modes.size(); ++m) {
+                if (!runChild(app.applicationFilePath(), modes.at(m), folder.path(), n, &figures[m]))
+                    return 1;
+            }
+        }
+        for (int m = 0; m < modes.size(); ++m) {
+            const Figures &f = figures.at(m);
+            if (f.photos != n) {
+                std::printf("%d photos: %s managed only %d\n", n, qPrintable(modes.at(m)), f.photos);
                 return 1;
-        }
-        if (import.photos != n || floor.photos != n) {
-            std::printf("%d photos: only %d imported, %d decoded\n", n, import.photos, floor.photos);
-            return 1;
-        }
-        const double ratio = median(import.msPerPhoto) / median(floor.msPerPhoto);
-        for (const auto &row : {std::make_pair("import", &import), std::make_pair("Qt", &floor)}) {
-            const Figures &f = *row.second;
-            std::printf("%6d %-7s %9.1f %9.1f %9.1f %9s %10.1f %10.1f\n", n, row.first,
+            }
+            const double ratio = median(figures.at(0).msPerPhoto) / median(f.msPerPhoto);
+            std::printf("%6d %-7s %9.1f %9.1f %9.1f %9.2f %10.1f %10.1f\n", n, qPrintable(modes.at(m)),
                         *std::min_element(f.msPerPhoto.begin(), f.msPerPhoto.end()), median(f.msPerPhoto),
-                        *std::max_element(f.msPerPhoto.begin(), f.msPerPhoto.end()),
-                        &f == &import ? qPrintable(QString::number(ratio, 'f', 2)) : "", f.peak / 1024.0,
+                        *std::max_element(f.msPerPhoto.begin(), f.msPerPhoto.end()), ratio, f.peak / 1024.0,
                         f.above / 1024.0);
         }
     }
-    std::printf(
-        "ms are per photo; ratio is the import's median over Qt's. Peak MiB is the child's whole peak;\n"
-        "above MiB is what the work added to the peak before it.\n");
+    std::printf("ms are per photo. import: the photo window's import (decoding, turning, scaling, JPEG\n"
+                "encoding of photo and thumbnail, rows written); full: Qt decodes the whole picture and\n"
+                "scales it; scaled: Qt's decoder reduces it while reading, then it is scaled. ratio: the\n"
+                "import's median over the row's. Peak MiB is the child's whole peak; above MiB is what the\n"
+                "work added to the peak before it.\n");
     return 0;
 }

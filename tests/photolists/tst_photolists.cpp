@@ -11,12 +11,14 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMimeData>
 #include <QPixmap>
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSettings>
 #include <QSpinBox>
+#include <QSqlRecord>
 #include <QtTest>
 
 #include <memory>
@@ -47,6 +49,10 @@ private slots:
     void refusedRemovalChangesNothing();
     void turningBackRestoresPicture();
     void tableFitsProportionally();
+    void dropReordersAndReselects();
+    void splitSelectionRefused();
+    void deficiencyColumnsByName_data();
+    void deficiencyColumnsByName();
 
 private:
     KQRImageManagerWidget *bound(int kind, int entryId)
@@ -61,6 +67,35 @@ private:
     {
         const QString path = env->file(name);
         return ImageFixture::writeFile(path, bytes) ? path : QString();
+    }
+    // Adds n small pictures of different widths to the bound report.
+    void addPhotos(KQRImageManagerWidget *w, int n)
+    {
+        QStringList files;
+        for (int i = 0; i < n; ++i)
+            files << writePicture(QStringLiteral("p%1.png").arg(i),
+                                  ImageFixture::encoded(ImageFixture::marked(20 + i, 20), "PNG"));
+        QCOMPARE(w->importFiles(files), n);
+    }
+    QStringList captions(KQRImageManagerWidget *w)
+    {
+        QStringList out;
+        QAbstractItemModel *view = w->table()->model();
+        const int caption = w->photoModel()->fieldIndex(QStringLiteral("caption"));
+        for (int row = 0; row < view->rowCount(); ++row)
+            out << view->index(row, caption).data(Qt::EditRole).toString();
+        return out;
+    }
+    // Drags the rows of the table onto the target row, as a drop on the view does.
+    bool drop(KQRImageManagerWidget *w, const QList<int> &rows, int target)
+    {
+        QAbstractItemModel *view = w->table()->model();
+        const int caption = w->photoModel()->fieldIndex(QStringLiteral("caption"));
+        QModelIndexList indexes;
+        for (int row : rows)
+            indexes << view->index(row, caption);
+        std::unique_ptr<QMimeData> mime(view->mimeData(indexes));
+        return view->dropMimeData(mime.get(), Qt::MoveAction, -1, -1, view->index(target, caption));
     }
     QStringList photoRows(int entryId, int kind)
     {
@@ -282,11 +317,7 @@ void TestPhotoLists::removalRenumbersAndCountsReferences()
 void TestPhotoLists::removalCurrentRow()
 {
     KQRImageManagerWidget *w = bound(3, 1);
-    QStringList files;
-    for (int i = 0; i < 5; ++i)
-        files << writePicture(QStringLiteral("p%1.png").arg(i),
-                              ImageFixture::encoded(ImageFixture::marked(20 + i, 20), "PNG"));
-    QCOMPARE(w->importFiles(files), 5);
+    addPhotos(w, 5);
     QCOMPARE(w->photoModel()->rowCount(), 6);
     const QString formerRow4 = w->photoModel()->data(4, QStringLiteral("caption"), Qt::EditRole).toString();
     w->table()->set_current_row(5);
@@ -372,6 +403,139 @@ void TestPhotoLists::tableFitsProportionally()
     QCOMPARE(widths[w->photoModel()->fieldIndex(QStringLiteral("date"))], 250);
     // Only OK stores the widths.
     QCOMPARE(QSettings().value(KQRImageManagerWidget::ImageManagerColumnsKey).toStringList(), stored);
+}
+
+void TestPhotoLists::dropReordersAndReselects()
+{
+    KQRImageManagerWidget *w = bound(3, 1);
+    addPhotos(w, 5);
+    const QStringList before = captions(w);
+    QCOMPARE(before.size(), 6);
+    const int movedImage = w->photoModel()->data(2, QStringLiteral("photo_image_id"), Qt::EditRole).toInt();
+    doc_modified = false;
+
+    QVERIFY(drop(w, {2, 3}, 0));
+    const QStringList after{before[2], before[3], before[0], before[1], before[4], before[5]};
+    QCOMPARE(captions(w), after);
+    QStringList stored;
+    for (const QString &line : photoRows(1, 3))
+        stored << line.section(QLatin1Char('|'), 1, 1);
+    QCOMPARE(stored, after);
+    // The moved block is selected and its first picture shown.
+    QCOMPARE(w->selectedRows(), QList<int>({0, 1}));
+    QCOMPARE(w->previewImage(), movedImage);
+    QVERIFY(doc_modified);
+
+    // Dropped onto a later row, the block lands behind it: back where it came from.
+    QVERIFY(drop(w, {0, 1}, 3));
+    QCOMPARE(captions(w), before);
+    QCOMPARE(w->selectedRows(), QList<int>({2, 3}));
+}
+
+void TestPhotoLists::splitSelectionRefused()
+{
+    KQRImageManagerWidget *w = bound(3, 1);
+    addPhotos(w, 5);
+    const QStringList before = captions(w);
+    const QStringList stored = photoRows(1, 3);
+    doc_modified = false;
+    prompter->clear();
+
+    QVERIFY(!drop(w, {1, 3}, 5));
+    QCOMPARE(captions(w), before);
+    QCOMPARE(photoRows(1, 3), stored);
+    QCOMPARE(prompter->log().size(), 1);
+    QCOMPARE(prompter->log().first().title, QStringLiteral("Drag&Drop-Fehler"));
+    QCOMPARE(prompter->log().first().text,
+             QStringLiteral("Sie können nur einzelne Bilder oder geschlossene Bereiche verschieben!"));
+    QVERIFY(!doc_modified);
+}
+
+void TestPhotoLists::deficiencyColumnsByName_data()
+{
+    QTest::addColumn<bool>("upgraded");
+    QTest::addColumn<QStringList>("visualOrder");
+    QTest::newRow("new document") << false << QStringList{"caption", "relation_id", "company_id", "date"};
+    // Older documents got company_id and relation_id appended behind the date.
+    QTest::newRow("upgraded document") << true << QStringList{"caption", "relation_id", "date", "company_id"};
+}
+
+void TestPhotoLists::deficiencyColumnsByName()
+{
+    QFETCH(bool, upgraded);
+    QFETCH(QStringList, visualOrder);
+    const QString columns = QStringLiteral("id, entry_id, pos, type, photo_image_id, caption, comment, date, "
+                                           "company_id, relation_id");
+    if (upgraded) {
+        for (const QString &sql :
+             {QStringLiteral("CREATE TABLE old_photo (id INTEGER NOT NULL PRIMARY KEY, entry_id INTEGER NOT "
+                             "NULL, pos INTEGER NOT NULL, type INTEGER NOT NULL, photo_image_id INTEGER, "
+                             "caption TEXT NOT NULL, comment TEXT NOT NULL, date DATE NOT NULL, company_id "
+                             "INTEGER, relation_id INTEGER)"),
+              QStringLiteral("INSERT INTO old_photo (%1) SELECT %1 FROM entry_photo").arg(columns),
+              QStringLiteral("DROP TABLE entry_photo"),
+              QStringLiteral("ALTER TABLE old_photo RENAME TO entry_photo")})
+            QVERIFY2(DocFixture::exec(sql), qPrintable(sql));
+    }
+    KQRImageManagerWidget *w = bound(2, 1);
+    KQRSqlTableModel *model = w->photoModel();
+    // The second-to-last column is the date only in new documents.
+    QCOMPARE(model->fieldIndex(QStringLiteral("company_id")) > model->fieldIndex(QStringLiteral("date")),
+             upgraded);
+    QHeaderView *header = w->table()->horizontalHeader();
+    const auto shown = [model, header] {
+        QMap<int, QString> byPosition;
+        for (int c = 0; c < model->columnCount(); ++c)
+            if (!header->isSectionHidden(c))
+                byPosition.insert(header->visualIndex(c), model->record().fieldName(c));
+        return byPosition.values();
+    };
+
+    w->show();
+    QCOMPARE(shown(), visualOrder);
+    // Moved once per document: a column the user moves stays where it was put.
+    header->moveSection(header->visualIndex(model->fieldIndex(QStringLiteral("relation_id"))),
+                        model->columnCount() - 1);
+    w->hide();
+    w->show();
+    QCOMPARE(shown().last(), QStringLiteral("relation_id"));
+    w->hide();
+    w->slotDocumentOpened(doc.get());
+    w->setModel(2, 1);
+    w->show();
+    QCOMPARE(shown(), visualOrder);
+
+    // The date keeps its 70 of the remembered widths, found by name.
+    QList<int> widths;
+    for (int c = 0; c < model->columnCount(); ++c)
+        widths << 0;
+    widths[model->fieldIndex(QStringLiteral("caption"))] = 100;
+    widths[model->fieldIndex(QStringLiteral("relation_id"))] = 200;
+    widths[model->fieldIndex(QStringLiteral("company_id"))] = 100;
+    widths[model->fieldIndex(QStringLiteral("date"))] = 500;
+    QStringList stored;
+    for (int width : widths)
+        stored << QString::number(width);
+    QSettings().setValue(KQRImageManagerWidget::ImageManagerColumnsDfcyKey, stored);
+    w->sizes_from_settings();
+    w->table()->resize(1000 + w->table()->verticalScrollBar()->sizeHint().width() +
+                           w->table()->verticalHeader()->width() + 2,
+                       300);
+    w->resizeTable();
+    const double factor = 1000.0 / (100 + 200 + 100 + 70);
+    const QList<int> fitted = w->columnWidthList();
+    QCOMPARE(fitted[model->fieldIndex(QStringLiteral("date"))], int(70 * factor + 0.5));
+    QCOMPARE(fitted[model->fieldIndex(QStringLiteral("company_id"))], int(100 * factor + 0.5));
+    QCOMPARE(fitted[model->fieldIndex(QStringLiteral("relation_id"))], int(200 * factor + 0.5));
+    // The other family's key is untouched, and only OK writes this one.
+    QVERIFY(!QSettings().contains(KQRImageManagerWidget::ImageManagerColumnsKey));
+    QCOMPARE(QSettings().value(KQRImageManagerWidget::ImageManagerColumnsDfcyKey).toStringList(), stored);
+    w->on_pushButtonOk_clicked();
+    QStringList written;
+    for (int width : w->columnWidthList())
+        written << QString::number(width);
+    QCOMPARE(QSettings().value(KQRImageManagerWidget::ImageManagerColumnsDfcyKey).toStringList(), written);
+    QVERIFY(written != stored);
 }
 
 QTEST_MAIN(TestPhotoLists)
