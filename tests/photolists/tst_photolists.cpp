@@ -68,6 +68,16 @@ private:
         const QString path = env->file(name);
         return ImageFixture::writeFile(path, bytes) ? path : QString();
     }
+    // Stores the widths under the key and fits them to a table 1000 pixels wide.
+    void fitStoredWidths(KQRImageManagerWidget *w, const QString &key, const QStringList &widths)
+    {
+        QSettings().setValue(key, widths);
+        w->sizes_from_settings();
+        w->table()->resize(1000 + w->table()->verticalScrollBar()->sizeHint().width() +
+                               w->table()->verticalHeader()->width() + 2,
+                           300);
+        w->resizeTable();
+    }
     // Adds n small pictures of different widths to the bound report.
     void addPhotos(KQRImageManagerWidget *w, int n)
     {
@@ -391,12 +401,7 @@ void TestPhotoLists::tableFitsProportionally()
     stored[0] = QStringLiteral("0");
     stored[w->photoModel()->fieldIndex(QStringLiteral("comment"))] = QStringLiteral("200");
     stored[w->photoModel()->fieldIndex(QStringLiteral("date"))] = QStringLiteral("100");
-    QSettings().setValue(KQRImageManagerWidget::ImageManagerColumnsKey, stored);
-    w->sizes_from_settings();
-    w->table()->resize(1000 + w->table()->verticalScrollBar()->sizeHint().width() +
-                           w->table()->verticalHeader()->width() + 2,
-                       300);
-    w->resizeTable();
+    fitStoredWidths(w, KQRImageManagerWidget::ImageManagerColumnsKey, stored);
     const QList<int> widths = w->columnWidthList();
     QCOMPARE(widths[w->photoModel()->fieldIndex(QStringLiteral("caption"))], 250);
     QCOMPARE(widths[w->photoModel()->fieldIndex(QStringLiteral("comment"))], 500);
@@ -516,12 +521,7 @@ void TestPhotoLists::deficiencyColumnsByName()
     QStringList stored;
     for (int width : widths)
         stored << QString::number(width);
-    QSettings().setValue(KQRImageManagerWidget::ImageManagerColumnsDfcyKey, stored);
-    w->sizes_from_settings();
-    w->table()->resize(1000 + w->table()->verticalScrollBar()->sizeHint().width() +
-                           w->table()->verticalHeader()->width() + 2,
-                       300);
-    w->resizeTable();
+    fitStoredWidths(w, KQRImageManagerWidget::ImageManagerColumnsDfcyKey, stored);
     const double factor = 1000.0 / (100 + 200 + 100 + 70);
     const QList<int> fitted = w->columnWidthList();
     QCOMPARE(fitted[model->fieldIndex(QStringLiteral("date"))], int(70 * factor + 0.5));

@@ -79,7 +79,7 @@ int KQRDocument::insertPreparedImage(const PreparedImage &encoded)
 bool KQRDocument::prepareImage(const QString &path, int limit, PreparedImage *out, QString *refusal)
 {
     // The orientation is applied once, here, not by the reader.
-    const QImage loaded = KQRImageLoader::load(path, limit, refusal);
+    const QImage loaded = KQRImageLoader::load(path, limit, refusal, true);
     if (loaded.isNull())
         return false;
     // Fitted before it is turned, so only one full-size copy is ever held; the box is square.

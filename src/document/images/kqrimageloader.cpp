@@ -62,11 +62,12 @@ bool KQRImageLoader::decodesInStrips(const QString &path)
     return false;
 }
 
-QSize KQRImageLoader::decodedSize(bool stripwiseJpeg, const QSize &declared, int box)
+QSize KQRImageLoader::decodedSize(bool stripwiseJpeg, const QSize &declared, int box, bool reduceToBox)
 {
-    // Pictures within the budget decode as they are, so ordinary photos come out exactly
-    // as before; only a JPEG too large for it is decoded at a reduced size.
-    if (qint64(declared.width()) * declared.height() <= MaxPixels || !stripwiseJpeg || box < 1 ||
+    // Pictures within the budget decode as they are unless the caller only wants them fitted
+    // into the box; a JPEG too large for the budget is decoded at a reduced size always.
+    const bool withinBudget = qint64(declared.width()) * declared.height() <= MaxPixels;
+    if ((withinBudget && !reduceToBox) || !stripwiseJpeg || box < 1 ||
         (declared.width() <= box && declared.height() <= box))
         return declared;
     // The JPEG decoder scales by M/8 (M = 1..8), the smallest that still covers the target.
@@ -77,7 +78,7 @@ QSize KQRImageLoader::decodedSize(bool stripwiseJpeg, const QSize &declared, int
     return QSize(int((qint64(declared.width()) * m + 7) / 8), int((qint64(declared.height()) * m + 7) / 8));
 }
 
-QImage KQRImageLoader::load(const QString &path, int box, QString *refusal)
+QImage KQRImageLoader::load(const QString &path, int box, QString *refusal, bool reduceToBox)
 {
     const QString name = QDir::toNativeSeparators(path);
     const auto refuse = [refusal](const QString &text) {
@@ -102,9 +103,9 @@ QImage KQRImageLoader::load(const QString &path, int box, QString *refusal)
     const QSize declared = reader.size();
     if (!declared.isValid() || declared.isEmpty())
         return refuse(tr("Die Datei %1 konnte nicht als Bild gelesen werden.").arg(name));
-    const bool stripwiseJpeg =
-        format == "jpeg" && qint64(declared.width()) * declared.height() > MaxPixels && decodesInStrips(path);
-    const QSize decoded = decodedSize(stripwiseJpeg, declared, box);
+    const bool reducible = decodedSize(true, declared, box, reduceToBox) != declared;
+    const bool stripwiseJpeg = format == "jpeg" && reducible && decodesInStrips(path);
+    const QSize decoded = decodedSize(stripwiseJpeg, declared, box, reduceToBox);
     if (qint64(decoded.width()) * decoded.height() > MaxPixels)
         return refuse(tr("Das Bild %1 ist mit %2 × %3 Pixeln zu groß; es darf höchstens %4 Millionen Pixel "
                          "haben.")

@@ -29,11 +29,15 @@ public:
 
     // The size the reader will decode a picture of that declared size to when the result is
     // to fit a box x box square (box < 1: no box): the declared size, except for a JPEG that
-    // decodes in strips and is above the budget, which the decoder reduces by M/8.
-    static QSize decodedSize(bool stripwiseJpeg, const QSize &declared, int box);
+    // decodes in strips and is above the budget (with reduceToBox: larger than the box), which
+    // the decoder reduces by M/8.
+    static QSize decodedSize(bool stripwiseJpeg, const QSize &declared, int box, bool reduceToBox = false);
 
     // Reads a picture file; only a JPEG above the budget comes already fitted into the box,
     // every other picture at its own size for the caller to fit. A null picture when refused;
     // then refusal holds the message for the user.
-    static QImage load(const QString &path, int box, QString *refusal = nullptr);
+    // With reduceToBox, for callers that fit the picture into the box anyway, every such JPEG
+    // larger than the box comes fitted: a camera photo then costs a fraction of the time and
+    // memory of a full decode.
+    static QImage load(const QString &path, int box, QString *refusal = nullptr, bool reduceToBox = false);
 };
