@@ -178,6 +178,8 @@ private slots:
     void on_actionCompactDB_triggered();
     void on_actionExportMasterData_triggered();
     void on_actionImagesExport_triggered();
+    void on_actionViewPhotoAlbum_triggered();
+    void on_actionUploadPhotoAlbum_triggered();
     void on_actionFileSizeWarning_triggered();
     void on_actionNumberOfBackups_triggered();
     void on_actionStartDropboxSync_triggered();

@@ -276,6 +276,13 @@ protected:
     QStringList temp_files;
     QMap<int, QString> upload_images;
     QMap<int, QString> upload_thumbnails;
+    QString photo_album_page_file;
+    QString photo_album_dir;
+    QString photo_album_file_name;
+    QString photo_album_file_suffix;
+    int photo_album_photos_per_page = 0;
+    QList<int> photo_album_entry_ids;
+    int photo_album_page_cnt = 0;
     int transaction_depth = 0;
     // An inner level was rolled back: the outermost end rolls back instead of committing.
     bool transaction_failed = false;
@@ -367,6 +374,25 @@ public:
     void clearListOfUploadImages();
     // Deletes the temporary image files and empties the caches and upload lists (closing).
     void clearImageTempFiles();
+
+    // --- Photo-album values: set by the upload dialog and its layout script, read back
+    // after the script run. Opening and closing leave them alone.
+    QString getPhotoAlbumDir() const { return photo_album_dir; }
+    void setPhotoAlbumDir(const QString &dir) { photo_album_dir = dir; }
+    QString getPhotoAlbumFileName() const { return photo_album_file_name; }
+    void setPhotoAlbumFileName(const QString &name) { photo_album_file_name = name; }
+    QString getPhotoAlbumFileSuffix() const { return photo_album_file_suffix; }
+    void setPhotoAlbumFileSuffix(const QString &suffix) { photo_album_file_suffix = suffix; }
+    int getPhotoAlbumPhotosPerPage() const { return photo_album_photos_per_page; }
+    void setPhotoAlbumPhotosPerPage(int count) { photo_album_photos_per_page = count; }
+    int getPhotoAlbumPageCnt() const { return photo_album_page_cnt; }
+    void setPhotoAlbumPageCnt(int count) { photo_album_page_cnt = count; }
+    QList<int> getPhotoAlbumEntryIds() const { return photo_album_entry_ids; }
+    void setPhotoAlbumEntryIds(const QList<int> &ids) { photo_album_entry_ids = ids; }
+    bool checkPhotoAlbumEntryId(int id) const { return photo_album_entry_ids.contains(id); }
+    // The temporary file a script asked for last: the album's first page.
+    QString getPhotoAlbumPageFile() const { return photo_album_page_file; }
+    void setPhotoAlbumPageFile(const QString &path) { photo_album_page_file = path; }
 
 private:
     int insertImage(const QImage &image);

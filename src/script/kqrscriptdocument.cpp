@@ -230,7 +230,33 @@ QString KQRScriptDocument::getImageThumbnailPath4Upload(int id)
 }
 QString KQRScriptDocument::getFreeTempFile(const QString &suffix)
 {
-    return doc->getFreeTempFile(suffix);
+    const QString path = doc->getFreeTempFile(suffix);
+    doc->setPhotoAlbumPageFile(path);
+    return path;
+}
+QString KQRScriptDocument::getPhotoAlbumDir()
+{
+    return doc->getPhotoAlbumDir();
+}
+QString KQRScriptDocument::getPhotoAlbumFileName()
+{
+    return doc->getPhotoAlbumFileName();
+}
+QString KQRScriptDocument::getPhotoAlbumFileSuffix()
+{
+    return doc->getPhotoAlbumFileSuffix();
+}
+int KQRScriptDocument::getPhotoAlbumPhotosPerPage()
+{
+    return doc->getPhotoAlbumPhotosPerPage();
+}
+void KQRScriptDocument::setPhotoAlbumPageCnt(int count)
+{
+    doc->setPhotoAlbumPageCnt(count);
+}
+int KQRScriptDocument::checkPhotoAlbumEntryId(int id)
+{
+    return doc->checkPhotoAlbumEntryId(id) ? 1 : 0;
 }
 void KQRScriptDocument::beginTransaction()
 {

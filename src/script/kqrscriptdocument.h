@@ -83,6 +83,13 @@ public:
     Q_INVOKABLE QString getImageThumbnailPath(int id);
     Q_INVOKABLE QString getImagePath4Upload(int id);
     Q_INVOKABLE QString getImageThumbnailPath4Upload(int id);
+    Q_INVOKABLE QString getPhotoAlbumDir();
+    Q_INVOKABLE QString getPhotoAlbumFileName();
+    Q_INVOKABLE QString getPhotoAlbumFileSuffix();
+    Q_INVOKABLE int getPhotoAlbumPhotosPerPage();
+    Q_INVOKABLE void setPhotoAlbumPageCnt(int count);
+    Q_INVOKABLE int checkPhotoAlbumEntryId(int id);
+    // Also remembered as the album's first page: upload layouts write it last.
     Q_INVOKABLE QString getFreeTempFile(const QString &suffix);
     Q_INVOKABLE void beginTransaction();
     Q_INVOKABLE void endTransaction();

@@ -179,7 +179,9 @@ void tst_SettingsExchange::roundTripKeepsValuesAndTypes()
     QCOMPARE(r.value("tips/showTipsOnStart"), QVariant(true));
     QCOMPARE(r.value("tips/lastShownTip"), QVariant(-1));
     QCOMPARE(r.value("PhotoAlbumUploadDialog/Layout-Index"), QVariant(0));
-    QCOMPARE(r.value("PhotoAlbumUploadDialog/Layout").toString(), QString("Raster zweizeilig"));
+    // Written out on one line, but a layout script path is never taken from a file.
+    QVERIFY(text.contains("\nRaster zweizeilig\n"));
+    QVERIFY(!r.contains("PhotoAlbumUploadDialog/Layout"));
     QCOMPARE(r.value("PhotoAlbumUploadDialog/Host").toString(), QString("ftp.example.org"));
     QCOMPARE(r.value("language"), QVariant(31));
     QCOMPARE(r.value("Printout/Normaltext").toString(), QString("DejaVu Sans,9,-1,5,50,0,0,0,0,0"));

@@ -224,6 +224,10 @@ bool Reader::readFixedSection(const KQRSettingsExchange::FixedSection &section)
 void Reader::storeFixedValue(const KQRSettingsExchange::FixedValue &v, const QString &line)
 {
     using K = KQRSettingsExchange::Kind;
+    // A custom album layout is a script that runs with file access: only one chosen on this
+    // machine is ever run, so an imported path is left out.
+    if (v.key == QLatin1String("PhotoAlbumUploadDialog/Layout"))
+        return;
     const QString trimmed = line.trimmed();
     // An empty line stands for a setting that was not set; keep it unset here too, so its
     // owner falls back to its own default instead of reading 0 or false.

@@ -118,3 +118,93 @@ function writeLocalAlbum(layout) {
     }
     gui.api.shellExec(pages[0]);
 }
+
+// --- Uploaded photo albums: pages that link their pictures relatively, from the image folder
+// beside the first page on the server.
+
+// Photos of the chosen reports, in report order, whose pictures could be written:
+// {report, date, caption, comment, image, thumbnail} with the file names to link.
+function uploadAlbumPhotos() {
+    var photos = [];
+    var all = document.modelEntryAll();
+    var n = all.rowCount();
+    for (var r = 0; r < n; ++r) {
+        var id = all.data(r, "id");
+        if (document.checkPhotoAlbumEntryId(id) !== 1)
+            continue;
+        for (var k = 1; k <= 5; ++k) {
+            var m = document["modelEntryPhoto" + k](id);
+            var c = m.rowCount();
+            for (var i = 0; i < c; ++i) {
+                var image = m.data(i, "photo_image_id");
+                if (isEmpty(image) || image <= 0)
+                    continue;
+                var full = document.getImagePath4Upload(image);
+                var thumb = document.getImageThumbnailPath4Upload(image);
+                if (full === "" || thumb === "")
+                    continue;
+                photos.push({report: text(all.data(r, "number")), date: formatDate(m.data(i, "date")),
+                             caption: m.data(i, "caption"), comment: m.data(i, "comment"), image: full,
+                             thumbnail: thumb});
+            }
+        }
+    }
+    return photos;
+}
+
+// layout: "tab" a table with texts, "plain" one photo under the other with texts,
+// "ot" one photo under the other with its comment only.
+function writeUploadAlbum(layout) {
+    var photos = uploadAlbumPhotos();
+    var perPage = document.getPhotoAlbumPhotosPerPage();
+    if (!(perPage >= 1))
+        perPage = Math.max(1, photos.length);
+    var pageCount = Math.max(1, Math.ceil(photos.length / perPage));
+    var base = document.getPhotoAlbumFileName();
+    var suffix = document.getPhotoAlbumFileSuffix();
+    var folder = encodeURIComponent(document.getPhotoAlbumDir());
+    var title = text(document.modelKqr().dataById(1, "name"));
+    // The first page is the last temporary file asked for; the others lie beside it.
+    var first = document.getFreeTempFile("html");
+    var stem = first.substring(0, first.length - 5);
+    function localPage(p) {
+        return p === 0 ? first : stem + "_" + p + ".html";
+    }
+    function remotePage(p) {
+        return encodeURIComponent(p === 0 ? base + "." + suffix : base + "_" + p + "." + suffix);
+    }
+    for (var p = 0; p < pageCount; ++p) {
+        var out = io.api.openFileStream(localPage(p), io.flags.WriteOnly | io.flags.Truncate | io.flags.Text);
+        if (out === null)
+            return;
+        var heading = htmlEscape(document.getTranslation(3) + title);
+        out.write("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + heading +
+                  "</title></head><body>\n<h1>" + heading + "</h1>\n<p>");
+        if (p > 0)
+            out.write("<a href=\"" + remotePage(p - 1) + "\">" + document.getTranslation(1) + "</a> ");
+        out.write((p + 1) + "/" + pageCount);
+        if (p + 1 < pageCount)
+            out.write(" <a href=\"" + remotePage(p + 1) + "\">" + document.getTranslation(2) + "</a>");
+        out.write("</p>\n");
+        if (layout === "tab")
+            out.write("<table>\n");
+        var end = Math.min(photos.length, (p + 1) * perPage);
+        for (var i = p * perPage; i < end; ++i) {
+            var ph = photos[i];
+            var link = "<a href=\"" + folder + "/" + encodeURIComponent(ph.image) + "\"><img src=\"" + folder + "/" +
+                       encodeURIComponent(ph.thumbnail) + "\" alt=\"\"></a>";
+            var caption = htmlEscape(ph.report + " - " + ph.date + " - " + text(ph.caption));
+            if (layout === "tab")
+                out.write("<tr><td>" + link + "</td><td>" + caption + "<br>" + htmlEscape(ph.comment) + "</td></tr>\n");
+            else if (layout === "plain")
+                out.write("<p>" + link + "<br>" + caption + "<br>" + htmlEscape(ph.comment) + "</p>\n");
+            else
+                out.write("<p>" + link + "<br>" + htmlEscape(ph.comment) + "</p>\n");
+        }
+        if (layout === "tab")
+            out.write("</table>\n");
+        out.write("</body></html>\n");
+        out.flush();
+    }
+    document.setPhotoAlbumPageCnt(pageCount);
+}

@@ -1,0 +1,2 @@
+// Uploaded photo album: comments only.
+writeUploadAlbum("ot");

@@ -1,0 +1,2 @@
+// Uploaded photo album: tab layout.
+writeUploadAlbum("tab");

@@ -1,0 +1,2 @@
+// Uploaded photo album: plain layout.
+writeUploadAlbum("plain");
