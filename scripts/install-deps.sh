@@ -12,4 +12,5 @@ $SUDO apt-get install -y -qq --no-install-recommends \
   hunspell-de-de hunspell-en-gb hunspell-en-us hunspell-es hunspell-el hunspell-ro hunspell-ru \
   qttranslations5-l10n \
   fonts-liberation fonts-dejavu-core fonts-symbola \
+  qt5keychain-dev gnome-keyring dbus dbus-x11 libsecret-tools \
   poppler-utils xdg-utils xvfb xauth x11-utils x11-apps imagemagick sqlite3 libimage-exiftool-perl >/dev/null

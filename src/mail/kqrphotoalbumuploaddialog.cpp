@@ -294,6 +294,9 @@ void KQRPhotoAlbumUploadDialog::upload_clicked()
 
     const QFileInfo layoutInfo(QDir::fromNativeSeparators(layoutFile));
     currentDocument->setPhotoAlbumEntryIds(entryIds);
+    // Only what this run's script writes is sent, never the pages of an earlier run.
+    currentDocument->setPhotoAlbumPageFile(QString());
+    currentDocument->setPhotoAlbumPageCnt(0);
 
     QString unreadable;
     {

@@ -1,41 +1,14 @@
 // The upload layout scripts: what they leave for the transfer (pages, page count, pictures).
-#include "../script/scripttestbase.h"
+#include "albumfixture.h"
 
-#include "document/kqrsqltablemodel.h"
 #include "mail/kqrphotoalbumuploaddialog.h"
 #include "platform/tempfolder.h"
 
-#include <QImage>
 #include <QRegularExpression>
 
-class TestAlbumScripts : public QObject, ScriptTestBase
+class TestAlbumScripts : public QObject, AlbumFixture
 {
     Q_OBJECT
-
-    int report = -1;
-
-    // n photos of their own pictures in the report, captions numbered.
-    QList<int> addPhotos(int n)
-    {
-        QList<int> images;
-        for (int i = 0; i < n; ++i) {
-            QImage img(16, 12, QImage::Format_RGB32);
-            img.fill(QColor::fromHsv((i * 37) % 360, 200, 200));
-            const QString jpg = env->file(QString("p%1.jpg").arg(i));
-            img.save(jpg);
-            const int image = doc->createImage(jpg);
-            images << image;
-            using Append = int (KQRDocument::*)(int, const QDate &, const QString &, int);
-            static const Append appends[] = {&KQRDocument::appendEntryPhoto1, &KQRDocument::appendEntryPhoto2,
-                                             &KQRDocument::appendEntryPhoto3, &KQRDocument::appendEntryPhoto4,
-                                             &KQRDocument::appendEntryPhoto5};
-            // Every photo list takes part.
-            (doc.get()->*appends[i % 5])(report, QDate(2014, 3, 4), QString("Foto %1").arg(i), image);
-        }
-        for (int kind = 1; kind <= 5; ++kind)
-            doc->modelEntryPhoto(report, kind)->submitAll();
-        return images;
-    }
 
     static QString readAll(const QString &path)
     {
@@ -45,13 +18,7 @@ class TestAlbumScripts : public QObject, ScriptTestBase
 
 private slots:
     void initTestCase() { setUp(); }
-    void init()
-    {
-        reset();
-        useShippedScripts();
-        report = openFullReport();
-        QVERIFY(report > 0);
-    }
+    void init() { openAlbumDocument(); }
 
     void uploadLayoutsLeaveWhatTheTransferSends_data()
     {
