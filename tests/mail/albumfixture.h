@@ -3,6 +3,7 @@
 #include "../script/scripttestbase.h"
 
 #include "document/kqrsqltablemodel.h"
+#include "mail/kqrphotoalbumuploaddialog.h"
 
 #include <QImage>
 
@@ -39,5 +40,24 @@ struct AlbumFixture : ScriptTestBase {
         for (int kind = 1; kind <= 5; ++kind)
             doc->modelEntryPhoto(report, kind)->submitAll();
         return images;
+    }
+
+    std::unique_ptr<KQRPhotoAlbumUploadDialog> dialog()
+    {
+        QList<int> ids{report};
+        return std::make_unique<KQRPhotoAlbumUploadDialog>(nullptr, doc.get(), ids);
+    }
+
+    // Every field filled; the layout a custom script that is not there, so a run stops
+    // right after the names were worked out and the settings saved.
+    static void fill(KQRPhotoAlbumUploadDialog &d, const QString &target,
+                     const QString &host = "ftp.example.org")
+    {
+        d.form.fotoLayout_->setCurrentIndex(3);
+        d.layoutFile = "/nonexistent/layout.js";
+        d.form.host_->setText(host);
+        d.form.userID_->setText("bauleiter");
+        d.form.password_->setText("Geheim-4711");
+        d.form.filename_->setText(target);
     }
 };

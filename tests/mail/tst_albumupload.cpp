@@ -15,25 +15,6 @@ class TestAlbumUpload : public QObject, AlbumFixture
 
     std::unique_ptr<KQRPhotoAlbumMemoryStore> keyring;
 
-    std::unique_ptr<KQRPhotoAlbumUploadDialog> dialog()
-    {
-        QList<int> ids{report};
-        return std::make_unique<KQRPhotoAlbumUploadDialog>(nullptr, doc.get(), ids);
-    }
-
-    // Every field filled; the layout a custom script that is not there, so a run stops
-    // right after the names were worked out.
-    static void fill(KQRPhotoAlbumUploadDialog &d, const QString &target,
-                     const QString &host = "ftp.example.org")
-    {
-        d.form.fotoLayout_->setCurrentIndex(3);
-        d.layoutFile = "/nonexistent/layout.js";
-        d.form.host_->setText(host);
-        d.form.userID_->setText("bauleiter");
-        d.form.password_->setText("Geheim-4711");
-        d.form.filename_->setText(target);
-    }
-
 private slots:
     void initTestCase()
     {
