@@ -77,10 +77,16 @@ void KQRPhotoAlbumDialog::ok_clicked()
 
 void KQRPhotoAlbumDialog::scriptErrorOccured(const QString &file, int line, const QString &message)
 {
+    showScriptError(this, file, line, message);
+}
+
+void KQRPhotoAlbumDialog::showScriptError(QWidget *parent, const QString &file, int line,
+                                          const QString &message)
+{
     // An error box is no place for a wait cursor.
     BusyCursor::restore();
     Prompter::critical(
-        this, tr("Fehler"),
+        parent, tr("Fehler"),
         tr("Fehler in Datei %1 Zeile %2!\n\nNachricht:\n%3").arg(file, QString::number(line), message));
     BusyCursor::set();
 }

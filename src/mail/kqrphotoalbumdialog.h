@@ -17,6 +17,10 @@ public slots:
     void ok_clicked();
     void scriptErrorOccured(const QString &file, int line, const QString &message);
 
+public:
+    // One error of an album script, shown while the script waits.
+    static void showScriptError(QWidget *parent, const QString &file, int line, const QString &message);
+
 private:
     QPushButton *okButton;
     QPushButton *cancelButton;

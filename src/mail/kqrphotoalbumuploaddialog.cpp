@@ -2,6 +2,7 @@
 
 #include "document/kqrdocument.h"
 #include "document/kqrsqltablemodel.h"
+#include "mail/kqrphotoalbumdialog.h"
 #include "mail/kqrphotoalbumpasswordstore.h"
 #include "platform/busycursor.h"
 #include "platform/kqrfiledialoghelper.h"
@@ -335,12 +336,7 @@ void KQRPhotoAlbumUploadDialog::upload_clicked()
 
 void KQRPhotoAlbumUploadDialog::scriptErrorOccured(const QString &file, int line, const QString &message)
 {
-    // An error box is no place for a wait cursor.
-    BusyCursor::restore();
-    Prompter::critical(
-        this, tr("Fehler"),
-        tr("Fehler in Datei %1 Zeile %2!\n\nNachricht:\n%3").arg(file, QString::number(line), message));
-    BusyCursor::set();
+    KQRPhotoAlbumDialog::showScriptError(this, file, line, message);
 }
 
 void KQRPhotoAlbumUploadDialog::stopUpload(bool stop)

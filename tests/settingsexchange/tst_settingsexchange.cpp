@@ -208,6 +208,8 @@ void tst_SettingsExchange::roundTripKeepsValuesAndTypes()
     QVERIFY(X::exportSettings(again));
     QString expected = text;
     expected.remove("completer_42/Baustoffe/tableID\nint\n3\n");
+    // Nor the custom album layout: a script path is chosen on each machine.
+    expected.replace("\nRaster zweizeilig\n", "\n\n");
     QCOMPARE(readFile(again).split(QLatin1Char('\n')), expected.split(QLatin1Char('\n')));
 }
 

@@ -49,13 +49,17 @@ function fileUrl(path) {
     return "file://" + encodeURI(path).replace(/#/g, "%23").replace(/\?/g, "%3F");
 }
 
-// Every photo with a picture, in report order: {report, date, caption, comment, image}.
-function albumPhotos() {
+// The photos of the reports include(id) accepts, in report order, as
+// {report, date, caption, comment} plus what pictures(imageId) gives; a photo without a
+// picture, or whose pictures() is null, is left out.
+function collectAlbumPhotos(include, pictures) {
     var photos = [];
     var all = document.modelEntryAll();
     var n = all.rowCount();
     for (var r = 0; r < n; ++r) {
         var id = all.data(r, "id");
+        if (!include(id))
+            continue;
         for (var k = 1; k <= 5; ++k) {
             var m = document["modelEntryPhoto" + k](id);
             var c = m.rowCount();
@@ -63,12 +67,23 @@ function albumPhotos() {
                 var image = m.data(i, "photo_image_id");
                 if (isEmpty(image) || image <= 0)
                     continue;
-                photos.push({report: text(all.data(r, "number")), date: formatDate(m.data(i, "date")),
-                             caption: m.data(i, "caption"), comment: m.data(i, "comment"), image: image});
+                var photo = pictures(image);
+                if (photo === null)
+                    continue;
+                photo.report = text(all.data(r, "number"));
+                photo.date = formatDate(m.data(i, "date"));
+                photo.caption = m.data(i, "caption");
+                photo.comment = m.data(i, "comment");
+                photos.push(photo);
             }
         }
     }
     return photos;
+}
+
+// Every photo with a picture, in report order; image is the picture's id.
+function albumPhotos() {
+    return collectAlbumPhotos(function () { return true; }, function (image) { return {image: image}; });
 }
 
 // layout: "tab" a table with captions, "plain" one photo under the other, "ot" pictures only.
@@ -122,34 +137,15 @@ function writeLocalAlbum(layout) {
 // --- Uploaded photo albums: pages that link their pictures relatively, from the image folder
 // beside the first page on the server.
 
-// Photos of the chosen reports, in report order, whose pictures could be written:
-// {report, date, caption, comment, image, thumbnail} with the file names to link.
+// Photos of the chosen reports whose pictures could be written; image and thumbnail are
+// the file names to link.
 function uploadAlbumPhotos() {
-    var photos = [];
-    var all = document.modelEntryAll();
-    var n = all.rowCount();
-    for (var r = 0; r < n; ++r) {
-        var id = all.data(r, "id");
-        if (document.checkPhotoAlbumEntryId(id) !== 1)
-            continue;
-        for (var k = 1; k <= 5; ++k) {
-            var m = document["modelEntryPhoto" + k](id);
-            var c = m.rowCount();
-            for (var i = 0; i < c; ++i) {
-                var image = m.data(i, "photo_image_id");
-                if (isEmpty(image) || image <= 0)
-                    continue;
-                var full = document.getImagePath4Upload(image);
-                var thumb = document.getImageThumbnailPath4Upload(image);
-                if (full === "" || thumb === "")
-                    continue;
-                photos.push({report: text(all.data(r, "number")), date: formatDate(m.data(i, "date")),
-                             caption: m.data(i, "caption"), comment: m.data(i, "comment"), image: full,
-                             thumbnail: thumb});
-            }
-        }
-    }
-    return photos;
+    return collectAlbumPhotos(function (id) { return document.checkPhotoAlbumEntryId(id) === 1; },
+                              function (image) {
+                                  var full = document.getImagePath4Upload(image);
+                                  var thumb = document.getImageThumbnailPath4Upload(image);
+                                  return full === "" || thumb === "" ? null : {image: full, thumbnail: thumb};
+                              });
 }
 
 // layout: "tab" a table with texts, "plain" one photo under the other with texts,
