@@ -1,5 +1,6 @@
 // The five photo windows and the two picture size commands.
 #include "app/kqrmainwindow.h"
+#include "photos/editor/kqrimageeditorwidget.h"
 #include "photos/kqrfotoconfigdialog.h"
 #include "photos/kqrimagemanagerwidget.h"
 #include "printing/cwkprojectlogodialog.h"
@@ -24,6 +25,10 @@ void KQRMainWindow::createPhotoWindows()
         window.slotDocumentOpened(doc);
         window.setModel(2, entryId);
         window.exec();
+    };
+    KQREntryWidget::sketchEditor = [](KQREntryWidget *editor, KQRDocument *doc, int entryId,
+                                      const QImage &picture, int kind, int *photoId) {
+        return KQRImageEditorWidget::runSketch(editor, doc, entryId, picture, kind, photoId);
     };
     CWkProjectLogoDialog::photoSizeDialog = [](QWidget *parent) {
         KQRFotoConfigDialog dialog(parent);

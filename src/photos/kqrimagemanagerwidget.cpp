@@ -155,7 +155,9 @@ void KQRImageManagerWidget::buildForm()
             &KQRImageManagerWidget::on_pushButtonEinstellungen_clicked);
     connect(pushButtonSketchSize, &QPushButton::clicked, this,
             &KQRImageManagerWidget::on_pushButtonSketchSize_clicked);
-    // The photo editor connects this button; until then it stays off.
+    connect(pushButtonStartPhotoEditor, &QPushButton::clicked, this,
+            &KQRImageManagerWidget::on_pushButtonStartPhotoEditor_clicked);
+    // Only a shown picture can be drawn on.
     pushButtonStartPhotoEditor->setEnabled(false);
 }
 
@@ -274,6 +276,7 @@ void KQRImageManagerWidget::showImage(int imageId)
     if (preview.isNull())
         return;
     previewImageId = imageId;
+    pushButtonStartPhotoEditor->setEnabled(true);
     scene->addPixmap(preview);
     scene->setSceneRect(preview.rect());
     graphicsViewImage->fitInView(scene->sceneRect(), Qt::KeepAspectRatio);
@@ -349,6 +352,7 @@ void KQRImageManagerWidget::clearGraphicsScene()
     scene->clear();
     preview = QPixmap();
     previewImageId = -1;
+    pushButtonStartPhotoEditor->setEnabled(false);
 }
 
 void KQRImageManagerWidget::actionSave()

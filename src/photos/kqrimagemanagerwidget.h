@@ -87,6 +87,7 @@ public slots:
     void on_pushButtonOk_clicked();
     void on_pushButtonEinstellungen_clicked();
     void on_pushButtonSketchSize_clicked();
+    void on_pushButtonStartPhotoEditor_clicked();
     void on_toolButtonAddImages_clicked();
     void on_toolButtonAddFolder_clicked();
     void on_toolButtonRemoveImages_clicked();

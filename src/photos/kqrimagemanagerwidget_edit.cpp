@@ -5,6 +5,7 @@
 #include "document/kqrdocument.h"
 #include "document/kqrsqltablemodel.h"
 #include "editor/tableview/kqrtableview.h"
+#include "photos/editor/kqrimageeditorwidget.h"
 #include "photos/kqrimagemanagerwidget.h"
 #include "platform/busycursor.h"
 #include "platform/kqrfiledialoghelper.h"
@@ -295,6 +296,18 @@ bool KQRImageManagerWidget::rotatePreview(int degrees)
     showImage(id);
     previewImageId = preview.isNull() ? -1 : id;
     return ok;
+}
+
+void KQRImageManagerWidget::on_pushButtonStartPhotoEditor_clicked()
+{
+    if (!document || preview.isNull() || previewImageId == -1)
+        return;
+    const int id = previewImageId;
+    KQRImageEditorWidget editor(document, id, 0, preview.copy(), 0, this);
+    if (editor.exec() != QDialog::Accepted)
+        return;
+    clearGraphicsScene();
+    showImage(id);
 }
 
 // --- Table sizes

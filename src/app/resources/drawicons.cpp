@@ -418,6 +418,24 @@ void phone(QPainter &p)
     p.drawRect(QRectF(11, 6, 10, 17));
 }
 
+// A quarter-circle arrow turning the way the photo editor's rotate buttons turn.
+void turnArrow(QPainter &p, bool clockwise, const QColor &c)
+{
+    QPainterPath path;
+    const QRectF r(6, 6, 20, 20);
+    path.arcMoveTo(r, clockwise ? 160 : 20);
+    path.arcTo(r, clockwise ? 160 : 20, clockwise ? -200 : 200);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(pen(c, 2.4));
+    p.drawPath(path);
+    const QPointF end = path.currentPosition();
+    const qreal dx = clockwise ? -1 : 1;
+    p.setPen(pen(c, 1));
+    p.setBrush(c);
+    p.drawPolygon(
+        QPolygonF({end + QPointF(5 * dx, -1), end + QPointF(-4 * dx, -5), end + QPointF(-2 * dx, 5)}));
+}
+
 QMap<QString, Draw> icons()
 {
     QMap<QString, Draw> m;
@@ -719,6 +737,64 @@ QMap<QString, Draw> icons()
         page(p);
         crossBadge(p);
     };
+    // The photo editor's own buttons: turning the picture and the selected objects, text,
+    // colour and scaling.
+    m["icon-fotoeditor-rotate-image-leftt.png"] = [](QPainter &p) {
+        picture(p, QRectF(8, 10, 18, 14));
+        turnArrow(p, false, Blue);
+    };
+    m["icon-fotoeditor-rotate-image-right.png"] = [](QPainter &p) {
+        picture(p, QRectF(6, 10, 18, 14));
+        turnArrow(p, true, Blue);
+    };
+    m["icon-fotoeditor-rotate-left.png"] = [](QPainter &p) {
+        p.setPen(pen(Red, 1.6));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(11, 11, 10, 10));
+        turnArrow(p, false, Ink);
+    };
+    m["icon-fotoeditor-rotate-right.png"] = [](QPainter &p) {
+        p.setPen(pen(Red, 1.6));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(11, 11, 10, 10));
+        turnArrow(p, true, Ink);
+    };
+    m["icon-fotoeditor-text.png"] = [](QPainter &p) {
+        QFont f(QStringLiteral("DejaVu Serif"));
+        f.setPixelSize(26);
+        f.setBold(true);
+        p.setFont(f);
+        p.setPen(Ink);
+        p.drawText(QRectF(0, 0, S, S), Qt::AlignCenter, QStringLiteral("A"));
+    };
+    m["icon-fotoeditor-color.png"] = [](QPainter &p) {
+        p.setPen(pen(Ink, 1.2));
+        p.setBrush(Paper);
+        p.drawEllipse(QRectF(3, 6, 26, 20));
+        const QColor dots[] = {Red, Green, Blue, Yellow};
+        const QPointF at[] = {{10, 12}, {17, 10}, {23, 15}, {11, 19}};
+        p.setPen(Qt::NoPen);
+        for (int i = 0; i < 4; ++i) {
+            p.setBrush(dots[i]);
+            p.drawEllipse(at[i], 3, 3);
+        }
+    };
+    for (const bool up : {true, false}) {
+        m[up ? "icon-fotoeditor-upscale.png" : "icon-fotoeditor-downscale.png"] = [up](QPainter &p) {
+            p.setPen(pen(Grey, 1.3));
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(QRectF(4, 4, 24, 24));
+            p.setPen(pen(Red, 1.6));
+            p.drawRect(up ? QRectF(8, 8, 16, 16) : QRectF(12, 12, 8, 8));
+            if (up) {
+                arrow(p, QPointF(14, 14), QPointF(7, 7), Ink, 1.6);
+                arrow(p, QPointF(18, 18), QPointF(25, 25), Ink, 1.6);
+            } else {
+                arrow(p, QPointF(5, 5), QPointF(10, 10), Ink, 1.6);
+                arrow(p, QPointF(27, 27), QPointF(22, 22), Ink, 1.6);
+            }
+        };
+    }
     return m;
 }
 
