@@ -11,6 +11,7 @@
 #include <QGraphicsPathItem>
 #include <QGraphicsRectItem>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QTextDocument>
 
 using View = KQRImageEditorGraphicsView;
@@ -39,6 +40,8 @@ private slots:
     void textToolNeedsConfirmedText();
     void editingTextByDoubleClick();
     void escapeCancelAndClose();
+    void escapeClosesOpenBoxFirst();
+    void editingSelectedItems();
 
 private:
     std::unique_ptr<TestEnv> env;
@@ -457,6 +460,94 @@ void TestSketchCanvas::escapeCancelAndClose()
     h.key(Qt::Key_Escape);
     QVERIFY(!h.dialog->isVisible());
     QCOMPARE(h.dialog->result(), int(QDialog::Rejected));
+}
+
+void TestSketchCanvas::escapeClosesOpenBoxFirst()
+{
+    SketchHarness h;
+    h.arm(Marker::Line, Scene::LineArmed);
+    h.click(QPointF(10, 10));
+    h.click(QPointF(90, 10));
+    h.dialog->findChild<QToolButton *>(QStringLiteral("toolButtonArrow3"))->click();
+    QWidget *box = h.dialog->toolPalette()->box(KQRImageEditorPalette::BoxArrow3);
+    QVERIFY(box->isVisible());
+    h.key(Qt::Key_Escape);
+    QVERIFY(!box->isVisible());
+    QVERIFY(h.dialog->isVisible());
+    QVERIFY(prompter->log().isEmpty());
+    QCOMPARE(h.drawn().size(), 1);
+}
+
+void TestSketchCanvas::editingSelectedItems()
+{
+    SketchHarness h;
+    KQRImageEditorGraphicsScene *scene = h.scene();
+    auto *arrow = scene->addPolygon(QPolygonF({{0, 0}, {20, 10}, {0, 20}}), QPen(QBrush(Qt::white), 3),
+                                    QBrush(Qt::red));
+    auto *hairline =
+        scene->addPolygon(QPolygonF({{0, 0}, {20, 10}, {0, 20}}), QPen(QBrush(Qt::red), 0), QBrush(Qt::red));
+    auto *circle = scene->addEllipse(QRectF(100, 100, 40, 40), QPen(QBrush(Qt::red), 5));
+    QTextDocument typed;
+    typed.setPlainText(QStringLiteral("Text"));
+    scene->cloneActualTextDocument(&typed);
+    h.view()->setMarkerType(Marker::Text);
+    h.click(QPointF(300, 300));
+    KQRGraphicsTextItem *text = h.drawnOf<KQRGraphicsTextItem>().first();
+    for (QGraphicsItem *item : QList<QGraphicsItem *>{arrow, hairline, circle, text}) {
+        item->setFlags(QGraphicsItem::ItemIsSelectable | QGraphicsItem::ItemIsMovable);
+        item->setTransformOriginPoint(item->boundingRect().center());
+        item->setSelected(true);
+    }
+
+    // Colour: fills and outlines by kind; a white border stays white.
+    h.dialog->recolorSelected(Qt::blue);
+    QCOMPARE(scene->markerColor(), QColor(Qt::blue));
+    QCOMPARE(arrow->brush().color(), QColor(Qt::blue));
+    QCOMPARE(arrow->pen().color(), QColor(Qt::white));
+    QCOMPARE(hairline->pen().color(), QColor(Qt::blue));
+    QCOMPARE(circle->pen().color(), QColor(Qt::blue));
+    QCOMPARE(text->color(), QColor(Qt::blue));
+    QTextCursor cursor(text->document());
+    cursor.setPosition(2);
+    QCOMPARE(cursor.charFormat().foreground().color(), QColor(Qt::blue));
+
+    // Width: only unfilled shapes take it.
+    h.dialog->setLineWidth(9);
+    QCOMPARE(circle->pen().width(), 9);
+    QCOMPARE(arrow->pen().widthF(), 3.0);
+
+    // Scaling round trip: an ellipse keeps 0.99 of its size about its centre, other items 1.00001.
+    const QPointF centre = circle->mapToScene(circle->rect().center());
+    h.dialog->findChild<QToolButton *>(QStringLiteral("toolButtonUpscale"))->click();
+    h.dialog->findChild<QToolButton *>(QStringLiteral("toolButtonDownscale"))->click();
+    QVERIFY(qAbs(circle->rect().width() - 40 * 0.99) < 1e-9);
+    QVERIFY((circle->mapToScene(circle->rect().center()) - centre).manhattanLength() < 1e-9);
+    QVERIFY(qAbs(arrow->scale() - 1.1 * 0.9091) < 1e-12);
+
+    // Eight turns to the right make 120 degrees; the picture never turns.
+    for (int i = 0; i < 8; ++i)
+        h.dialog->findChild<QToolButton *>(QStringLiteral("toolButtonRotateRight"))->click();
+    QCOMPARE(arrow->rotation(), 120.0);
+    QCOMPARE(h.dialog->pictureGraphicsItem()->rotation(), 0.0);
+
+    // Delete takes the selection, never the picture; with nothing selected the buttons only tell.
+    h.dialog->pictureGraphicsItem()->setFlag(QGraphicsItem::ItemIsSelectable);
+    h.dialog->pictureGraphicsItem()->setSelected(true);
+    h.key(Qt::Key_Delete);
+    QVERIFY(h.drawn().isEmpty());
+    QCOMPARE(scene->items().size(), 1);
+    h.arm(Marker::Line, Scene::LineArmed);
+    h.dialog->pictureGraphicsItem()->setSelected(false);
+    h.dialog->findChild<QToolButton *>(QStringLiteral("toolButtonUpscale"))->click();
+    QCOMPARE(prompter->count(Prompter::Information), 1);
+    QCOMPARE(prompter->log().last().title, QStringLiteral("Objekt vergrößern"));
+    QCOMPARE(prompter->log().last().text,
+             QStringLiteral(
+                 "Sie haben kein Objekt ausgewählt.\nSie wählen ein Objekt aus, indem Sie es anklicken.\n"
+                 "Sie wählen mehrere Objekte aus, indem Sie sie bei gedrückter Strg-Taste anklicken.\n"));
+    QCOMPARE(h.view()->markerType(), int(Marker::NoMarker));
+    h.dialog->findChild<QToolButton *>(QStringLiteral("toolButtonRotateLeft"))->click();
+    QCOMPARE(prompter->log().last().title, QStringLiteral("Objekte drehen"));
 }
 
 QTEST_MAIN(TestSketchCanvas)
