@@ -7,6 +7,7 @@
 #include "platform/tempfolder.h"
 
 #include <QSettings>
+#include <QSqlQuery>
 #include <QTcpServer>
 
 class TestAlbumUpload : public QObject, AlbumFixture
@@ -62,6 +63,27 @@ private slots:
         // The default layout is the shipped table.
         QCOMPARE(QFileInfo(d->layoutFile).fileName(), QString("photoalbum-tab.upload.js"));
         QCOMPARE(QFileInfo(d->layoutFile).absolutePath(), QDir(scripts).absolutePath());
+    }
+
+    void moreThanTheSpinBoxShows()
+    {
+        // Rows straight into the file: the models read them when the dialog counts.
+        QSqlDatabase db = QSqlDatabase::database("WKBDOC");
+        QVERIFY(db.transaction());
+        QSqlQuery q(db);
+        QVERIFY(q.prepare("INSERT INTO entry_photo (id, entry_id, pos, type, caption, comment, date) "
+                          "VALUES (?, ?, ?, 2, '', '', '2014-03-04')"));
+        for (int i = 1; i <= 10001; ++i) {
+            q.addBindValue(900000 + i);
+            q.addBindValue(report);
+            q.addBindValue(i);
+            QVERIFY(q.exec());
+        }
+        QVERIFY(db.commit());
+        auto d = dialog();
+        QCOMPARE(d->form.lblPhotoCnt->text(), QString("Das Fotoalbum umfasst 10001 Fotos."));
+        QCOMPARE(d->form.spinBoxPhotosPerPage->value(), 9999);
+        QCOMPARE(doc->getPhotoAlbumPhotosPerPage(), 10001);
     }
 
     void targetAndHostNames_data()
