@@ -14,6 +14,7 @@
 #include <QGraphicsPolygonItem>
 #include <QGraphicsRectItem>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QTextCursor>
 
 #include <algorithm>
@@ -72,6 +73,17 @@ KQRImageEditorWidget::KQRImageEditorWidget(KQRDocument *document, int imageId, i
         setWindowIcon(QIcon(Resources + QStringLiteral("icon-fotos.png")));
     }
     ui.dockWidget->setTitleBarWidget(new QWidget(ui.dockWidget));
+    // The group labels were laid out for 12 pixels; in points they outgrow the strip.
+    for (QLabel *label : ui.dockWidgetContents->findChildren<QLabel *>()) {
+        QFont font = label->font();
+        for (int pixels = 12; pixels >= 9; --pixels) {
+            font.setPixelSize(pixels);
+            if (QFontMetrics(font).horizontalAdvance(label->text()) <= ui.dockWidget->width())
+                break;
+        }
+        label->setFont(font);
+        label->resize(ui.dockWidget->width(), label->height());
+    }
 
     View *view = ui.graphicsViewImageEditor;
     view->setScene(&editorScene);
