@@ -39,6 +39,7 @@ private slots:
     void unfinishedShapeDropped();
     void textToolNeedsConfirmedText();
     void editingTextByDoubleClick();
+    void textButtonPlacesTypedText();
     void escapeCancelAndClose();
     void escapeClosesOpenBoxFirst();
     void editingSelectedItems();
@@ -414,6 +415,40 @@ void TestSketchCanvas::editingTextByDoubleClick()
     QCOMPARE(text->document()->toPlainText(), QStringLiteral("Riss in der Wand"));
     QVERIFY(!text->isSelected());
     QVERIFY(!h.scene()->getActualTextDocument());
+}
+
+void TestSketchCanvas::textButtonPlacesTypedText()
+{
+    SketchHarness h(QSize(1200, 800));
+    QToolButton *button = h.dialog->findChild<QToolButton *>(QStringLiteral("toolButtonText"));
+
+    // Cancelled: no tool, and a click places nothing.
+    onModalDialog<KQRTextEditor>(this, [](KQRTextEditor *dialog) {
+        dialog->getTextEdit()->setPlainText(QStringLiteral("verworfen"));
+        dialog->findChild<QPushButton *>(QStringLiteral("pushButtonCancel"))->click();
+    });
+    button->click();
+    QCOMPARE(h.view()->markerType(), int(Marker::NoMarker));
+    h.click(QPointF(300, 300));
+    QVERIFY(h.drawn().isEmpty());
+
+    onModalDialog<KQRTextEditor>(this, [](KQRTextEditor *dialog) {
+        QCOMPARE(dialog->mode(), int(KQRTextEditor::EnterText));
+        dialog->getTextEdit()->setPlainText(QStringLiteral("Hallo"));
+        dialog->findChild<QPushButton *>(QStringLiteral("pushButtonOk"))->click();
+    });
+    button->click();
+    QCOMPARE(h.view()->markerType(), int(Marker::Text));
+    h.click(QPointF(300, 300));
+    const QList<KQRGraphicsTextItem *> texts = h.drawnOf<KQRGraphicsTextItem>();
+    QCOMPARE(texts.size(), 1);
+    QCOMPARE(texts.first()->document()->toPlainText(), QStringLiteral("Hallo"));
+    QCOMPARE(texts.first()->color(), QColor(Qt::black));
+    QCOMPARE(texts.first()->fontFamily(), QStringLiteral("Arial"));
+    // 16 at the scale factor 2, in pixels of the picture whatever the screen's resolution.
+    QTextCursor cursor(texts.first()->document());
+    cursor.setPosition(3);
+    QCOMPARE(cursor.charFormat().font().pixelSize(), 32);
 }
 
 void TestSketchCanvas::escapeCancelAndClose()
