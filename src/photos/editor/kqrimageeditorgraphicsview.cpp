@@ -129,6 +129,8 @@ void KQRImageEditorGraphicsView::placeMarker(const QPointF &viewportPos)
     KQRMarkerShapes::placeMarker(this, m_markerType, viewportPos, style, [this] {
         auto *item = new KQRGraphicsTextItem;
         item->setScene(editorScene);
+        // A symbol is placed, not typed: a double-click must not open it as a text.
+        item->setSymbol(true);
         return item;
     });
     // A marker tool places one marker.
