@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mail/ftp/kqrftpentry.h"
 #include "ui_kqrphotoalbumuploaddialog.h"
 
 #include <QDialog>
@@ -51,9 +52,34 @@ public slots:
     void upload_clicked();
     void scriptErrorOccured(const QString &file, int line, const QString &message);
     void closeDialog_clicked();
+    void reject() override;
     void stopUpload(bool stop);
     void resetProgressText();
     void setProgressText(const QString &text);
+
+    // The FTP handler's reports (kqrphotoalbumuploadtransfer.cpp).
+    void slot_ftpConnectStarted(int id);
+    void slot_ftpLoginStarted(int id);
+    void slot_ftpListStarted(int id);
+    void slot_ftpPutStarted(int id);
+    void slot_ftpConnectFinished(bool failed);
+    void slot_ftpLoginFinished(bool failed);
+    void slot_ftpListFinished(bool failed, const QList<KQRFtpEntry> &entries);
+    void slot_ftpPutFinished(bool failed);
+    void slot_ftpChangeDirFinished(bool failed);
+    void slot_ftpMakeDirFinished(bool failed);
+    void slot_ftpError(const QString &message);
+    void slot_ftpDone(bool failed);
+    void slot_ftpProgress(qint64 done, qint64 total);
+
+public:
+    // Queues the send of localFile under remotePageName; false when nothing could be queued.
+    bool uploadFile();
+    void uploadImages();
+    // The album's web address: the host with "http" for "ftp", the folder as typed, the page.
+    static QString albumAddress(const QString &host, const QString &targetDir, const QString &albumFileName);
+    // Local file of further page i: the main page file's name with "_i" before ".html".
+    static QString furtherPageFile(const QString &pageFile, int page);
 
 private:
     // Whether "Passwort speichern" can be offered; otherwise the box says why.
@@ -62,6 +88,10 @@ private:
     // what the layout script wrote (end of upload_clicked).
     void setUpFtpHandler();
     void startTransfer();
+    // Listing, pages and the change into the image folder, queued in one go.
+    void queuePageSequence(bool connectFirst);
+    // Drops the connection without its end report (the dialog is going away).
+    void abandonTransfer();
 
     // Public for the FTP transfer and tests, which read the state of a run.
 public:

@@ -328,7 +328,8 @@ private slots:
         d->form.spinBoxPhotosPerPage->setValue(3);
         d->upload_clicked();
         QCOMPARE(doc->getPhotoAlbumPageCnt(), 2);
-        QCOMPARE(d->localFile, doc->getPhotoAlbumPageFile());
+        // The transfer has queued the pages: the last one queued is the second page.
+        QCOMPARE(d->localFile, KQRPhotoAlbumUploadDialog::furtherPageFile(doc->getPhotoAlbumPageFile(), 1));
         QVERIFY(d->localFile.startsWith(TempFolder::path()));
         QVERIFY(!d->documentTempDir.isEmpty());
         QCOMPARE(doc->getListOfUploadImages().size(), 8);
