@@ -17,8 +17,6 @@ const QString KQRFotoConfigDialog::ImageSizeSettingsKey = QStringLiteral("foto/i
 const QString KQRFotoConfigDialog::PicturePath = QStringLiteral(":/KQRMainWindow/Resources/splash.jpg");
 const QString KQRFotoConfigDialog::Suffix = QStringLiteral(" Pixel");
 
-const QString KQRSketchSizeDialog::SketchWidthSettingsKey = QStringLiteral("sketch/width");
-const QString KQRSketchSizeDialog::SketchHeightSettingsKey = QStringLiteral("sketch/height");
 
 namespace
 {
@@ -151,10 +149,7 @@ KQRSketchSizeDialog::KQRSketchSizeDialog(QWidget *parent)
 
 QSize KQRSketchSizeDialog::sketchSize()
 {
-    QSettings settings;
-    const int w = settings.value(SketchWidthSettingsKey, CWkConfig::DefaultSketchWidth).toInt();
-    const int h = settings.value(SketchHeightSettingsKey, CWkConfig::DefaultSketchHeight).toInt();
-    return QSize(qBound(MinValue, w, MaxValue), qBound(MinValue, h, MaxValue));
+    return CWkConfig::sketchSize();
 }
 
 void KQRSketchSizeDialog::showEvent(QShowEvent *event)
@@ -174,7 +169,7 @@ void KQRSketchSizeDialog::slotDefaultClicked()
 void KQRSketchSizeDialog::slotSaveClicked()
 {
     QSettings settings;
-    settings.setValue(SketchWidthSettingsKey, width->value());
-    settings.setValue(SketchHeightSettingsKey, height->value());
+    settings.setValue(CWkConfig::SketchWidthSettingsKey, width->value());
+    settings.setValue(CWkConfig::SketchHeightSettingsKey, height->value());
     accept();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "printing/cwkconfig.h"
+
 #include <QDialog>
 
 class QSpinBox;
@@ -32,11 +34,8 @@ class KQRSketchSizeDialog : public QDialog
 {
     Q_OBJECT
 public:
-    static const QString SketchWidthSettingsKey;  // "sketch/width"
-    static const QString SketchHeightSettingsKey; // "sketch/height"
-    // A sketch of 0 pixels cannot be drawn or stored.
-    static constexpr int MinValue = 100;
-    static constexpr int MaxValue = 10000;
+    static constexpr int MinValue = CWkConfig::MinSketchSize;
+    static constexpr int MaxValue = CWkConfig::MaxSketchSize;
     static constexpr int SingleStep = 10;
     static constexpr int SpinBoxWidth = 10;
 

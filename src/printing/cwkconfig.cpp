@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QSettings>
 #include <QStandardPaths>
 
 const QString CWkConfig::PrintoutGroup = QStringLiteral("Printout/");
@@ -19,6 +20,17 @@ const QString CWkConfig::LogoGroup = QStringLiteral("Logo/");
 const QString CWkConfig::LogoDirectoryKey = QStringLiteral("logo directory");
 const QString CWkConfig::PrintDefaultHeaderFont = QStringLiteral("Arial, 10,-1,5,75,0,0,0,0,0");
 const QString CWkConfig::PrintDefaultTitleFont = QStringLiteral("Arial,17,-1,5,75,0,0,0,0,0");
+const QString CWkConfig::SketchWidthSettingsKey = QStringLiteral("sketch/width");
+const QString CWkConfig::SketchHeightSettingsKey = QStringLiteral("sketch/height");
+
+QSize CWkConfig::sketchSize()
+{
+    QSettings settings;
+    const int w = settings.value(SketchWidthSettingsKey, DefaultSketchWidth).toInt();
+    const int h = settings.value(SketchHeightSettingsKey, DefaultSketchHeight).toInt();
+    return QSize(qBound(MinSketchSize, w, MaxSketchSize), qBound(MinSketchSize, h, MaxSketchSize));
+}
+
 const QString CWkConfig::PrintDefaultContentsFont = QStringLiteral("Arial,9,-1,5,50,0,0,0,0,0");
 const QString CWkConfig::PrintDefaultFooterFont = QStringLiteral("Arial, 7,-1,5,50,0,0,0,0,0");
 const QString CWkConfig::PrintDefaultCopyrightFont = QStringLiteral("Arial, 5,-1,5,50,0,0,0,0,0");

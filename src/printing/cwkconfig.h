@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QObject>
+#include <QSize>
 #include <QString>
 
 // The user's printout settings for the whole program: five fonts, the page margins
@@ -59,6 +60,13 @@ public:
     static constexpr int DefaultImageSize = 1000;
     static constexpr int DefaultSketchWidth = 800;
     static constexpr int DefaultSketchHeight = 600;
+    // A sketch of 0 pixels cannot be drawn or stored; stored values are read within these.
+    static constexpr int MinSketchSize = 100;
+    static constexpr int MaxSketchSize = 10000;
+    static const QString SketchWidthSettingsKey;  // "sketch/width"
+    static const QString SketchHeightSettingsKey; // "sketch/height"
+    // The size new sketches get: the stored one, within the range.
+    static QSize sketchSize();
 
     CWkSettings settings;
     QFont headerFont;

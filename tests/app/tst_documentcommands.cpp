@@ -122,12 +122,12 @@ void TestDocumentCommands::everySaveKeepsASettingsBackup()
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     QDir(folder).removeRecursively();
     QSettings().setValue("file/NumberOfBackups", 1);
-    QSettings().setValue("sketch/width", 1);
+    QSettings().setValue("sketch/width", 101);
     makeDocument(w, prompter, env->file("Sicherung.wl2"));
     prompter.clear();
     // Each save writes the settings as they are then; the newest is number 01.
     for (int save = 2; save <= 14; ++save) {
-        QSettings().setValue("sketch/width", save);
+        QSettings().setValue("sketch/width", 100 + save);
         w.ui.actionFileSave->trigger();
     }
     QVERIFY2(prompter.log().isEmpty(), qPrintable(prompter.dump()));
@@ -138,8 +138,8 @@ void TestDocumentCommands::everySaveKeepsASettingsBackup()
 
     // Each is a real settings-exchange file.
     for (const auto &[file, width] :
-         {std::pair{"WKB-Settings.01.sxf", 14}, std::pair{"WKB-Settings.12.sxf", 3}}) {
-        QSettings().setValue("sketch/width", 0);
+         {std::pair{"WKB-Settings.01.sxf", 114}, std::pair{"WKB-Settings.12.sxf", 103}}) {
+        QSettings().setValue("sketch/width", 800);
         const auto result = KQRSettingsExchange::importSettings(folder + "/" + file,
                                                                 KQRSettingsExchange::ImportMode::Restore, &w);
         QVERIFY2(result.complete, file);

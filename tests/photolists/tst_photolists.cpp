@@ -201,20 +201,20 @@ void TestPhotoLists::sketchSizeDialog()
     QFETCH(QVariant, stored);
     QFETCH(QSize, shown);
     if (stored.isValid()) {
-        QSettings().setValue(KQRSketchSizeDialog::SketchWidthSettingsKey, stored);
-        QSettings().setValue(KQRSketchSizeDialog::SketchHeightSettingsKey, stored);
+        QSettings().setValue(CWkConfig::SketchWidthSettingsKey, stored);
+        QSettings().setValue(CWkConfig::SketchHeightSettingsKey, stored);
     }
     QCOMPARE(KQRSketchSizeDialog::sketchSize(), shown);
     KQRSketchSizeDialog dialog;
     dialog.show();
     QCOMPARE(QSize(dialog.widthBox()->value(), dialog.heightBox()->value()), shown);
     dialog.reject();
-    QCOMPARE(QSettings().value(KQRSketchSizeDialog::SketchWidthSettingsKey), stored);
+    QCOMPARE(QSettings().value(CWkConfig::SketchWidthSettingsKey), stored);
     for (QPushButton *b : dialog.findChildren<QPushButton *>())
         if (b->text() == QStringLiteral("OK"))
             b->click();
-    QCOMPARE(QSettings().value(KQRSketchSizeDialog::SketchWidthSettingsKey).toInt(), shown.width());
-    QCOMPARE(QSettings().value(KQRSketchSizeDialog::SketchHeightSettingsKey).toInt(), shown.height());
+    QCOMPARE(QSettings().value(CWkConfig::SketchWidthSettingsKey).toInt(), shown.width());
+    QCOMPARE(QSettings().value(CWkConfig::SketchHeightSettingsKey).toInt(), shown.height());
 }
 
 void TestPhotoLists::bindingChangesNothing()

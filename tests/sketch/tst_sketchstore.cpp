@@ -371,6 +371,20 @@ void TestSketchStore::sketchButtonSelectsNewSketch()
     QVERIFY(seen);
     QCOMPARE(shown.count(), 0);
 
+    // A size of 0 or no number, as an imported settings file may hold, gives the smallest sketch.
+    QSettings().setValue(QStringLiteral("sketch/width"), 0);
+    QSettings().setValue(QStringLiteral("sketch/height"), QStringLiteral("abc"));
+    seen = false;
+    onModalDialog<KQRImageEditorWidget>(this, [&](KQRImageEditorWidget *sketch) {
+        seen = true;
+        QCOMPARE(sketch->workingPicture().size(), QSize(100, 100));
+        sketch->findChild<QPushButton *>(QStringLiteral("pushButtonCancel"))->click();
+    });
+    editor.form.pushButtonSketch3->click();
+    QVERIFY(seen);
+    QSettings().setValue(QStringLiteral("sketch/width"), 640);
+    QSettings().setValue(QStringLiteral("sketch/height"), 480);
+
     // Drawn and stored: the photo window of obstructions opens on the new sketch.
     onModalDialog<KQRImageEditorWidget>(this, [&](KQRImageEditorWidget *sketch) {
         sketch->findChild<QToolButton *>(QStringLiteral("toolButtonEllipse"))->click();

@@ -3,6 +3,7 @@
 #include "app/lists/cwkmangellistedialog.h"
 
 #include "document/completerstore.h"
+#include "printing/cwkconfig.h"
 #include "document/images/kqrimagecodec.h"
 #include "document/kqrcompanyformat.h"
 #include "document/lifecycle/backuprotation.h"
@@ -84,7 +85,10 @@ const QList<KQRSettingsExchange::FixedSection> &KQRSettingsExchange::leadingSect
            KQRImageCodec::MinImageSize, KQRImageCodec::MaxImageSize}},
          false},
         {&TOK_SketchSize,
-         {{QStringLiteral("sketch/width"), K::Int, 800}, {QStringLiteral("sketch/height"), K::Int, 600}},
+         {{CWkConfig::SketchWidthSettingsKey, K::Int, CWkConfig::DefaultSketchWidth, CWkConfig::MinSketchSize,
+           CWkConfig::MaxSketchSize},
+          {CWkConfig::SketchHeightSettingsKey, K::Int, CWkConfig::DefaultSketchHeight, CWkConfig::MinSketchSize,
+           CWkConfig::MaxSketchSize}},
          false},
         {&TOK_TipSetting,
          {{QStringLiteral("tips/showTipsOnStart"), K::Bool, false},

@@ -27,9 +27,6 @@ namespace
 constexpr QAbstractItemView::EditTriggers EditableTriggers =
     QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
     QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed;
-const QString SketchWidthSettingsKey = QStringLiteral("sketch/width");
-const QString SketchHeightSettingsKey = QStringLiteral("sketch/height");
-constexpr int DefaultSketchHeight = 600;
 } // namespace
 
 KQREntryWidget::KQREntryWidget(QWidget *parent) : QWidget(parent)
@@ -353,10 +350,7 @@ void KQREntryWidget::startSketcher(int kind)
     const int id = currentEntryId();
     if (id < 0 || !sketchEditor)
         return;
-    QSettings settings;
-    const int width = settings.value(SketchWidthSettingsKey, CWkConfig::DefaultSketchWidth).toInt();
-    const int height = settings.value(SketchHeightSettingsKey, DefaultSketchHeight).toInt();
-    QImage picture(qBound(1, width, 10000), qBound(1, height, 10000), QImage::Format_RGB32);
+    QImage picture(CWkConfig::sketchSize(), QImage::Format_RGB32);
     picture.fill(Qt::white);
     int photoId = -1;
     if (!sketchEditor(this, document, id, picture, kind, &photoId) || kind < 1 || kind > 3 || photoId == -1)
