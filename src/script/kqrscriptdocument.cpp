@@ -3,6 +3,7 @@
 #include "document/kqrdocument.h"
 #include "document/kqrsqltablemodel.h"
 #include "platform/clock.h"
+#include "printlib/scriptenv/scriptenv.h"
 
 #include <QDate>
 #include <QLocale>
@@ -99,8 +100,10 @@ bool KQRScriptSqlTableModel::revertAll()
 
 void KQRScriptDocument::setupScriptEngine(KQRDocument *document, QScriptEngine *engine)
 {
+    print::scriptenv::installObjectView(engine);
     engine->globalObject().setProperty(
-        "document", engine->newQObject(new KQRScriptDocument(document), QScriptEngine::ScriptOwnership));
+        "document", print::scriptenv::scriptObject(engine, new KQRScriptDocument(document),
+                                                   QScriptEngine::ScriptOwnership));
 }
 
 QObject *KQRScriptDocument::wrap(KQRSqlTableModel *model)

@@ -2,6 +2,7 @@
 
 #include "platform/kqrfiledialoghelper.h"
 #include "platform/opener.h"
+#include "printlib/scriptenv/scriptenv.h"
 #include "platform/prompter.h"
 #include "platform/tempfolder.h"
 #include "script/scriptsfolder.h"
@@ -126,7 +127,8 @@ void KQRScriptIoAPI::setupScriptEngine(QScriptEngine *engine)
     flags.setProperty("Truncate", 8);
     flags.setProperty("Text", 16);
     QScriptValue io = engine->newObject();
-    io.setProperty("api", engine->newQObject(api, QScriptEngine::ScriptOwnership));
+    print::scriptenv::installObjectView(engine);
+    io.setProperty("api", print::scriptenv::scriptObject(engine, api, QScriptEngine::ScriptOwnership));
     io.setProperty("flags", flags);
     engine->globalObject().setProperty("io", io);
 }
@@ -150,7 +152,7 @@ void KQRScriptGuiAPI::setupScriptEngine(QScriptEngine *engine)
     flags.setProperty("Yes", int(QMessageBox::Yes));
     flags.setProperty("No", int(QMessageBox::No));
     QScriptValue gui = engine->newObject();
-    gui.setProperty("api", engine->newQObject(api, QScriptEngine::ScriptOwnership));
+    gui.setProperty("api", print::scriptenv::scriptObject(engine, api, QScriptEngine::ScriptOwnership));
     gui.setProperty("flags", flags);
     engine->globalObject().setProperty("gui", gui);
 }

@@ -178,6 +178,17 @@ private slots:
         QCOMPARE(window.openDocument(path, false, true), 0);
         auto trigger = [&](const char *name) { window.findChild<QAction *>(name)->trigger(); };
 
+        // Import and export each carry their own direction's icon.
+        for (const auto &[action, icon] : {std::pair{"actionEntryExportPocketPC", "export"},
+                                           std::pair{"actionEntryImportPocketPC", "import"}}) {
+            const QImage expected =
+                QIcon(QString(":/KQRMainWindow/Resources/icon-baubericht-%1-ppc.png").arg(icon))
+                    .pixmap(16)
+                    .toImage();
+            QVERIFY(!expected.isNull());
+            QCOMPARE(window.findChild<QAction *>(action)->icon().pixmap(16).toImage(), expected);
+        }
+
         // No report chosen: the warning, and no question.
         if (window.getCurrentWidgetEntryRow() < 0) {
             prompter->clear();

@@ -44,6 +44,18 @@ private slots:
         QCOMPARE(run.eval("var n = 0; for (var k in print.flags) ++n; n"), QString("19"));
     }
 
+    // Objects show their own methods and nothing of QObject, also those a method hands out.
+    void objectsShowOnlyTheirOwnMethods()
+    {
+        Run run;
+        QCOMPARE(run.eval("var hidden = ['objectName', 'objectNameChanged', 'destroyed', 'deleteLater'];"
+            "function inherited(o) { return hidden.filter(function (n) { return o[n] !== undefined; }).join('+'); }"
+                          "var m = print.manager; var p = m.createPage('p'); var o = m.createOutputPage('p');"
+                          "[inherited(m), inherited(p), inherited(o), typeof m.createPage, typeof p.createLine,"
+                          " typeof p.setResetPageNumber, typeof o.createText, typeof o.setResetPageNumber].join('|')"),
+                 QString("|||function|function|undefined|function|function"));
+    }
+
     void arraysBecomePositionsScalesAndColours()
     {
         const helper::Position p = scriptenv::convertListToPosition({3, 20, 30, 190, 60});

@@ -40,6 +40,16 @@ private slots:
         KQRScriptDocument::setupScriptEngine(doc.get(), &engine);
     }
 
+    // The document and the models it hands out show their own methods and nothing of QObject.
+    void objectsShowOnlyTheirOwnMethods()
+    {
+        QCOMPARE(eval("var hidden = ['objectName', 'objectNameChanged', 'destroyed', 'deleteLater'];"
+            "function inherited(o) { return hidden.filter(function (n) { return o[n] !== undefined; }).join('+'); }"
+                      "var m = document.modelEntryAll();"
+                      "[inherited(document), inherited(m), typeof document.modelKqr, typeof m.rowCount].join('|')"),
+                 QString("||function|function"));
+    }
+
     void datesAreIsoTextsAndRoundTrip()
     {
         QCOMPARE(

@@ -173,6 +173,20 @@ private slots:
         QCOMPARE(runWithIo(read), QString("Zeile 1|8|false|Zeile 2|true|true|1"));
     }
 
+    // io, gui and the streams io hands out show their own methods and nothing of QObject.
+    void objectsShowOnlyTheirOwnMethods()
+    {
+        const QString file = TempFolder::createDir("io") + "/s.txt";
+        const QByteArray code = QString("var hidden = ['objectName', 'objectNameChanged', 'destroyed', 'deleteLater'];"
+            "function inherited(o) { return hidden.filter(function (n) { return o[n] !== undefined; }).join('+'); }"
+                                        "var s = io.api.openFileStream('%1', io.flags.WriteOnly);"
+                                        "var result = [inherited(io.api), inherited(gui.api), inherited(s),"
+                                        " typeof s.write, typeof gui.api.shellExec].join('|');")
+                                    .arg(file)
+                                    .toUtf8();
+        QCOMPARE(runWithIo(code), QString("|||function|function"));
+    }
+
     void accessBeyondWhatWasGivenIsRefused()
     {
         const QString home = env->file("home/secret.txt");

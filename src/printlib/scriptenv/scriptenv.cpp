@@ -15,8 +15,34 @@ namespace scriptenv
 {
 using namespace helper::flags;
 
+QScriptValue scriptObject(QScriptEngine *engine, QObject *object, QScriptEngine::ValueOwnership ownership)
+{
+    return engine->newQObject(object, ownership,
+                              QScriptEngine::ExcludeSuperClassContents | QScriptEngine::ExcludeDeleteLater |
+                                  QScriptEngine::ExcludeChildObjects);
+}
+
+namespace
+{
+QScriptValue objectToScript(QScriptEngine *engine, QObject *const &object)
+{
+    return object ? scriptObject(engine, object, QScriptEngine::QtOwnership) : engine->nullValue();
+}
+
+void objectFromScript(const QScriptValue &value, QObject *&object)
+{
+    object = value.toQObject();
+}
+} // namespace
+
+void installObjectView(QScriptEngine *engine)
+{
+    qScriptRegisterMetaType<QObject *>(engine, objectToScript, objectFromScript);
+}
+
 void setupEngine(QScriptEngine *engine, PrintManager &manager)
 {
+    installObjectView(engine);
     QScriptValue printObject = engine->newObject();
     engine->globalObject().setProperty("print", printObject);
 
@@ -40,8 +66,8 @@ void setupEngine(QScriptEngine *engine, PrintManager &manager)
         flags.setProperty(c.name, c.value);
     printObject.setProperty("flags", flags);
 
-    printObject.setProperty("manager", engine->newQObject(new ScriptPrintManager(manager, nullptr),
-                                                          QScriptEngine::ScriptOwnership));
+    printObject.setProperty("manager", scriptObject(engine, new ScriptPrintManager(manager, nullptr),
+                                                    QScriptEngine::ScriptOwnership));
 }
 
 helper::Position convertListToPosition(const QVariantList &list)
@@ -167,6 +193,35 @@ void ScriptPage::createFileImage(const QVariantList &pos, const QString &path, u
 
 ScriptPageOutput::ScriptPageOutput(output::PageOutput &page, QObject *parent) : ScriptPage(page, parent)
 {
+}
+
+void ScriptPageOutput::createText(const QVariantList &pos, const QString &font, const QString &color,
+                                  uint align, uint valign, const QString &content, bool useVars, bool singleLine)
+{
+    ScriptPage::createText(pos, font, color, align, valign, content, useVars, singleLine);
+}
+
+void ScriptPageOutput::createText(const QVariantList &pos, const QString &font, const QString &color,
+                                  uint align, uint valign, const QString &content, bool useVars)
+{
+    ScriptPage::createText(pos, font, color, align, valign, content, useVars);
+}
+
+void ScriptPageOutput::createText(const QVariantList &pos, const QString &font, const QString &color,
+                                  uint align, uint valign, const QString &content)
+{
+    ScriptPage::createText(pos, font, color, align, valign, content);
+}
+
+void ScriptPageOutput::createLine(const QVariantList &pos, const QString &color, const QVariantList &thickness)
+{
+    ScriptPage::createLine(pos, color, thickness);
+}
+
+void ScriptPageOutput::createFileImage(const QVariantList &pos, const QString &path, uint align, uint valign,
+                                       uint fitting, const QVariantList &width, const QVariantList &height)
+{
+    ScriptPage::createFileImage(pos, path, align, valign, fitting, width, height);
 }
 
 void ScriptPageOutput::setResetPageNumber(bool r)

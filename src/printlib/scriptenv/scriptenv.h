@@ -3,12 +3,11 @@
 #include "printlib/helper_position.h"
 
 #include <QObject>
+#include <QScriptEngine>
 #include <QScriptable>
 #include <QVariantList>
 
 #include <vector>
-
-class QScriptEngine;
 
 namespace print
 {
@@ -33,6 +32,12 @@ namespace scriptenv
 {
 // Installs the global "print" (flags and manager) on the engine.
 void setupEngine(QScriptEngine *engine, print::PrintManager &manager);
+
+// What a script sees of one of our objects: the methods of its own class, nothing inherited
+// from QObject (objectName, destroyed, deleteLater) and no child objects.
+QScriptValue scriptObject(QScriptEngine *engine, QObject *object, QScriptEngine::ValueOwnership ownership);
+// Makes every object our methods hand to a script appear as scriptObject shows it.
+void installObjectView(QScriptEngine *engine);
 
 // [unit, left, top, right, bottom]; any other length gives the default position.
 helper::Position convertListToPosition(const QVariantList &list);
@@ -98,6 +103,17 @@ class ScriptPageOutput : public ScriptPage
     Q_OBJECT
 public:
     ScriptPageOutput(output::PageOutput &page, QObject *parent);
+    // A script sees only this class's own methods, so the page's are named here again.
+    Q_INVOKABLE void createText(const QVariantList &pos, const QString &font, const QString &color,
+                                uint align, uint valign, const QString &content, bool useVars,
+                                bool singleLine);
+    Q_INVOKABLE void createText(const QVariantList &pos, const QString &font, const QString &color,
+                                uint align, uint valign, const QString &content, bool useVars);
+    Q_INVOKABLE void createText(const QVariantList &pos, const QString &font, const QString &color,
+                                uint align, uint valign, const QString &content);
+    Q_INVOKABLE void createLine(const QVariantList &pos, const QString &color, const QVariantList &thickness);
+    Q_INVOKABLE void createFileImage(const QVariantList &pos, const QString &path, uint align, uint valign,
+                                     uint fitting, const QVariantList &width, const QVariantList &height);
     Q_INVOKABLE void setResetPageNumber(bool r);
 };
 
