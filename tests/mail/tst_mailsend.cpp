@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTextEdit>
 #include <QUrlQuery>
 #include <QtTest>
@@ -127,6 +128,7 @@ private slots:
     void pdfSuffix();
     void cleanAttachmentName_data();
     void cleanAttachmentName();
+    void defaultAttachmentFolder();
     void cancelledSaveDialogSendsNothing();
     void xdgEmailGetsArguments();
     void mailtoUrlDecodesBack();
@@ -292,6 +294,19 @@ void TestMailSend::cleanAttachmentName()
     const auto &asked = prompter->log().first();
     QCOMPARE(asked.title, QString("Anhang speichern als PDF-Dokument"));
     QCOMPARE(asked.text, QDir(attachmentDir()).filePath(name));
+}
+
+void TestMailSend::defaultAttachmentFolder()
+{
+    // Without a setting the attachments go below the desktop's Documents folder, made on demand.
+    QSettings().remove(KQRMailDialog::stdMailAttachmentPDFDirSettingsKey);
+    const QString expected =
+        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/attachments");
+    QVERIFY(expected.startsWith(QDir::homePath() + '/'));
+    QDir(expected).removeRecursively();
+    QCOMPARE(KQRMailDialog::attachmentFolder(), expected);
+    QVERIFY(QFileInfo(expected).isDir());
+    QVERIFY(QFileInfo(expected).isWritable());
 }
 
 void TestMailSend::cancelledSaveDialogSendsNothing()
