@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 # A local FTP server for tests: python3 ftpserver.py ROOT
-# Users: "werk"/"geheim" (full rights) and "leser"/"geheim" (read only), both in ROOT.
+# Users: "werk"/"geheim" (full rights), "leser"/"geheim" (read only) and "blind"/"geheim"
+# (may not list), all in ROOT.
 # Prints the port it listens on (127.0.0.1) as its first line.
 import logging
 import sys
@@ -14,6 +15,7 @@ root = sys.argv[1]
 auth = DummyAuthorizer()
 auth.add_user("werk", "geheim", root, perm="elradfmwMT")
 auth.add_user("leser", "geheim", root, perm="elr")
+auth.add_user("blind", "geheim", root, perm="e")
 handler = FTPHandler
 handler.authorizer = auth
 handler.passive_ports = None

@@ -7,7 +7,8 @@
 #include <QtGlobal>
 
 // A real FTP server (pyftpdlib) on 127.0.0.1 for one test program. Its root is a
-// fresh temporary folder; "werk"/"geheim" may write, "leser"/"geheim" only read.
+// fresh temporary folder; "werk"/"geheim" may write, "leser"/"geheim" only read,
+// "blind"/"geheim" may not list.
 // Sets WERKOLOG_ENDPOINT_FTP_PORT so the program's FTP client connects to it.
 class FtpServerFixture
 {

@@ -175,19 +175,25 @@ private slots:
         QVERIFY(QFile::exists(images.first()));
     }
 
-    // Missing folders: one question for all of them; Yes makes them, No ends the run.
+    // Missing folders: one question for all of them; Yes makes them, No ends the run, and so
+    // does a server that refuses to make them.
     void nestedFolders_data()
     {
         QTest::addColumn<bool>("yes");
-        QTest::newRow("yes") << true;
-        QTest::newRow("no") << false;
+        QTest::addColumn<QString>("user");
+        QTest::newRow("yes") << true << "werk";
+        QTest::newRow("no") << false << "werk";
+        QTest::newRow("yes, refused by the server") << true << "leser";
     }
     void nestedFolders()
     {
         QFETCH(bool, yes);
+        QFETCH(QString, user);
         QDir(server->root()).mkpath("projekte");
         addPhotos(2);
         auto d = uploadDialog("projekte/projekt-1/neu/fotos.html", 2);
+        d->form.userID_->setText(user);
+        const bool made = yes && user == "werk";
         prompter->answer(yes ? QMessageBox::Yes : QMessageBox::No);
         answerSuccessDialog("http://127.0.0.1/anders.html");
         QVERIFY(runUpload(*d));
@@ -196,7 +202,7 @@ private slots:
         QCOMPARE(prompter->log().first().text,
                  QString("Der Pfad \n projekte/projekt-1/neu \nexistiert nicht auf dem Server!\n"
                          "Sollen die nötigen Ordner angelegt werden?"));
-        if (yes) {
+        if (made) {
             QStringList expected{"fotos.html", "fotos_images/"};
             for (const QString &f : doc->getListOfUploadImages())
                 expected << "fotos_images/" + QFileInfo(f).fileName();
@@ -205,7 +211,8 @@ private slots:
             QCOMPARE(shownAddresses, QStringList{"http://127.0.0.1/projekte/projekt-1/neu/fotos.html"});
             QCOMPARE(opener->opened, QList<QUrl>{QUrl("http://127.0.0.1/anders.html")}); // as edited
         } else {
-            QCOMPARE(criticalTexts(), QStringList{"Hochladen fehlgeschlagen."});
+            QCOMPARE(criticalTexts().last(), QString("Hochladen fehlgeschlagen."));
+            QCOMPARE(criticalTexts().size(), yes ? 2 : 1); // a refusal names the server's reason first
             QCOMPARE(d->form.lblProgressBar_->text(), QString("Hochladen fehlgeschlagen."));
             QVERIFY(d->form.upload_->isEnabled());
             QCOMPARE(tree(server->root()), QStringList{"projekte/"});
