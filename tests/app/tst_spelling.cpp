@@ -26,6 +26,7 @@ private slots:
     void cleanup();
     void checkerAtStart();
     void switchCommand();
+    void switchStartsOffWhenStoredOff();
     void switchReachesEveryField();
     void checkCommandNeedsASpellCheckingField();
 
@@ -115,6 +116,34 @@ void TestSpelling::switchCommand()
     w.ui.actionStartSpellChecking->trigger();
     QVERIFY(checker->active());
     QCOMPARE(QSettings().value(KQRSpellChecker::ActiveSettingsKey).toBool(), true);
+}
+
+void TestSpelling::switchStartsOffWhenStoredOff()
+{
+    // A loaded checker that the user switched off: the command offers to switch it on, whether
+    // the checker exists before the window or arrives after the first paint, as at the start.
+    QSettings().setValue(KQRSpellChecker::ActiveSettingsKey, false);
+    ScriptedPrompter prompter;
+    QString problem;
+    // The start hands the stored value to the checker.
+    auto checker =
+        Startup::createSpellChecker(Startup::languageSetup(42), writeDictionary(), false, &problem);
+    QVERIFY(checker && checker->dictionaryLoaded());
+    {
+        spellChecker = checker.get();
+        KQRMainWindow w;
+        QCOMPARE(w.ui.actionStartSpellChecking->text(), QString("Rechtschreibprüfung ein"));
+    }
+    spellChecker = nullptr;
+    KQRMainWindow w;
+    spellChecker = checker.get();
+    w.spellCheckerChanged();
+    QCOMPARE(w.ui.actionStartSpellChecking->text(), QString("Rechtschreibprüfung ein"));
+    w.ui.actionStartSpellChecking->trigger();
+    QVERIFY(checker->active());
+    QCOMPARE(w.ui.actionStartSpellChecking->text(), QString("Rechtschreibprüfung aus"));
+    QCOMPARE(QSettings().value(KQRSpellChecker::ActiveSettingsKey).toBool(), true);
+    QVERIFY2(prompter.log().isEmpty(), qPrintable(prompter.dump()));
 }
 
 void TestSpelling::switchReachesEveryField()

@@ -62,6 +62,7 @@ private slots:
     void init() { doc_modified = false; }
     void listShowsReportsHighestFirst();
     void clickAndArrowsShowTheReport();
+    void reportWithoutDateLeavesTheCalendar();
     void lockStateFollowsOnlyTheList();
     void pieMenuActsOnceOnTheClickedRow();
     void pieMenuByKeyboard();
@@ -141,6 +142,36 @@ void TestListCal::clickAndArrowsShowTheReport()
     bus.events.clear();
     t.click(row2 + 1);
     QVERIFY(bus.values(WkEventsController::SelectReportRow).isEmpty());
+}
+
+void TestListCal::reportWithoutDateLeavesTheCalendar()
+{
+    // Files from elsewhere may hold an empty or garbled date; the calendar keeps its day.
+    Document doc(*env, [](ReportFixture &f, QSqlDatabase db) {
+        return numbered({"1", "2", "3", "4"})(f, db) &&
+               QSqlQuery(db).exec("UPDATE entry SET inspection_date = CASE id WHEN 2 THEN '' "
+                                  "WHEN 3 THEN 'gestern' WHEN 4 THEN '2015-02-30' ELSE inspection_date END");
+    });
+    QVERIFY(doc.get());
+    Trio t(doc.get());
+    QSignalSpy dates(&t.list, &KQREntryListWidget::dateSelected);
+    t.view()->setCurrentIndex(QModelIndex());
+    QCoreApplication::processEvents();
+
+    // The first click into a list without a current row, a click, and an arrow key.
+    t.click(t.rowOf("2"));
+    QCOMPARE(t.editor.currentRow(), t.rowOf("2"));
+    t.click(t.rowOf("4"));
+    QTest::keyClick(t.view(), Qt::Key_Down);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(t.editor.currentRow(), t.rowOf("3"));
+    QVERIFY2(dates.isEmpty(), qPrintable(dates.value(0).value(0).toDate().toString(Qt::ISODate)));
+
+    // A good date still reaches the calendar.
+    t.click(t.rowOf("1"));
+    QCOMPARE(dates.count(), 1);
+    QCOMPARE(dates.at(0).at(0).toDate(), QDate(2015, 3, 1));
 }
 
 void TestListCal::lockStateFollowsOnlyTheList()

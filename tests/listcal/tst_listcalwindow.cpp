@@ -11,7 +11,9 @@
 #include "editor/report/kqrdatawidgetmapper.h"
 #include "editor/report/kqrentrynumberdialog.h"
 #include "editor/tableview/kqrtableview.h"
+#include "pdftools.h"
 #include "platform/clock.h"
+#include "platform/opener.h"
 
 #include <QHeaderView>
 #include <QToolButton>
@@ -58,6 +60,8 @@ private slots:
     void deleteAndRenumberFollowTheChosenReport();
     void pieMenuActsOnTheRightClickedRow_data();
     void pieMenuActsOnTheRightClickedRow();
+    void pieMenuPrintsTheRightClickedReport_data();
+    void pieMenuPrintsTheRightClickedReport();
     void refusedEditsKeepTheReport();
     void saveKeepsTheSameReportEverywhere_data();
     void saveKeepsTheSameReportEverywhere();
@@ -281,6 +285,47 @@ void TestListCalWindow::pieMenuActsOnTheRightClickedRow()
     QCOMPARE(editorId(), shown);
     QCOMPARE(listId(), shown);
     QCOMPARE(window->entryDateWidget->calendar()->selectedDate(), dateOf(shown));
+}
+
+void TestListCalWindow::pieMenuPrintsTheRightClickedReport_data()
+{
+    QTest::addColumn<int>("item");
+    QTest::newRow("print") << int(KQREntryListWidget::ItemPrint);
+    QTest::newRow("pdf") << int(KQREntryListWidget::ItemPdf);
+}
+
+void TestListCalWindow::pieMenuPrintsTheRightClickedReport()
+{
+    QFETCH(int, item);
+    RecordingOpener opener;
+    open(withAttendees({"1", "2", "3"}));
+    clickRow(rowOfId(3), Qt::RightButton);
+    // Another report is shown when the item is chosen.
+    editor()->actionGoto(rowOfId(1), -1);
+    settle();
+    QCOMPARE(editorId(), 1);
+
+    const QString chosen = env->file(QString("gedruckt%1.pdf").arg(item));
+    if (item == KQREntryListWidget::ItemPdf)
+        prompter->answerText(chosen);
+    list()->pieMenu()->item(item)->click();
+    // The printer path hands a private PDF to the viewer; the PDF path opens the chosen file.
+    QTRY_COMPARE(opener.opened.size(), 1);
+    const QString pdf = opener.opened.first().toLocalFile();
+    if (item == KQREntryListWidget::ItemPdf) {
+        QCOMPARE(pdf, chosen);
+        QCOMPARE(prompter->count(Prompter::SaveFile), 1);
+        QVERIFY2(prompter->log().first().text.endsWith("Neubau - Bericht 3 (Entwurf).pdf"),
+                 qPrintable(prompter->log().first().text));
+    } else {
+        QVERIFY2(prompter->log().isEmpty(), qPrintable(prompter->dump()));
+    }
+    const QStringList pages = PdfTools::pdfTexts(pdf);
+    QCOMPARE(pages.size(), 1);
+    const QRegularExpressionMatch number = QRegularExpression("Nr\\.:\\s*(\\d+)").match(pages.first());
+    QVERIFY2(number.hasMatch(), qPrintable(pages.first()));
+    QCOMPARE(number.captured(1), QString("3"));
+    QCOMPARE(editorId(), 1);
 }
 
 void TestListCalWindow::refusedEditsKeepTheReport()
