@@ -100,10 +100,13 @@ int KQRImageManagerWidget::importFiles(const QStringList &paths)
     QStringList skipped;
     int added = 0;
     for (int i = 0; i < paths.size(); ++i) {
-        // A cancel stops before the next file; what is stored stays.
+        // A cancel stops before the next file; what is stored stays. The shown dialog
+        // handles clicks made during the last file in setValue, so look again after it.
         if (progress.wasCanceled())
             break;
         progress.setValue(i);
+        if (progress.wasCanceled())
+            break;
         const QString &path = paths[i];
         const QFileInfo info(path);
         Prepared prepared;

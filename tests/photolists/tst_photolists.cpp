@@ -14,11 +14,13 @@
 #include <QMimeData>
 #include <QPixmap>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSettings>
 #include <QSpinBox>
 #include <QSqlRecord>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -44,6 +46,8 @@ private slots:
     void importAppendsInOrder();
     void folderListsPictureFilesByCode();
     void importUsesStoredPhotoSize();
+    void importCancelKeepsStoredFiles_data();
+    void importCancelKeepsStoredFiles();
     void removalRenumbersAndCountsReferences();
     void removalCurrentRow();
     void refusedRemovalChangesNothing();
@@ -293,6 +297,75 @@ void TestPhotoLists::importUsesStoredPhotoSize()
                                   "photo_image_id FROM entry_photo WHERE caption = 'w.png')"))
                  .toString(),
              QStringLiteral("1200x800"));
+}
+
+void TestPhotoLists::importCancelKeepsStoredFiles_data()
+{
+    QTest::addColumn<bool>("dialogShown");
+    QTest::addColumn<QStringList>("kept");
+    // Cancelled while the second file is worked on: that file is finished and kept.
+    QTest::newRow("during a file") << false << QStringList{"1|k0.png", "2|k1.png"};
+    // A click made during a file reaches the shown dialog only as it moves on to the next
+    // file; no further file may be started then.
+    QTest::newRow("between files") << true << QStringList{"1|k0.png"};
+}
+
+void TestPhotoLists::importCancelKeepsStoredFiles()
+{
+    QFETCH(bool, dialogShown);
+    QFETCH(QStringList, kept);
+    KQRImageManagerWidget *w = bound(4, 1);
+    QStringList files;
+    // Large enough that each file's work runs the event loop.
+    for (int i = 0; i < 4; ++i)
+        files << writePicture(QStringLiteral("k%1.png").arg(i),
+                              ImageFixture::encoded(ImageFixture::marked(2000 + i, 1500), "PNG"));
+    const int picturesBefore = value(QStringLiteral("SELECT count(*) FROM image")).toInt();
+
+    int maximum = -1;
+    bool visible = false;
+    QList<int> counted;
+    QTimer driver;
+    driver.setInterval(0);
+    connect(&driver, &QTimer::timeout, w, [&] {
+        auto *progress = w->findChild<QProgressDialog *>();
+        if (!progress || progress->wasCanceled())
+            return;
+        if (counted.isEmpty()) {
+            maximum = progress->maximum();
+            // Shown as after half a second, or kept hidden so that only the file work runs events.
+            if (dialogShown)
+                QMetaObject::invokeMethod(progress, "forceShow");
+            else
+                progress->setMinimumDuration(60000);
+        }
+        if (counted.isEmpty() || counted.last() != progress->value())
+            counted << progress->value();
+        if (progress->value() == 1) {
+            visible = progress->isVisible();
+            progress->cancel();
+        }
+    });
+    driver.start();
+    QCOMPARE(w->importFiles(files), kept.size());
+    driver.stop();
+
+    QCOMPARE(maximum, 4);
+    QCOMPARE(counted, QList<int>({0, 1}));
+    QCOMPARE(visible, dialogShown);
+    QCOMPARE(rows(QStringLiteral("SELECT pos, caption FROM entry_photo WHERE entry_id = 1 AND type = 4 "
+                                 "ORDER BY pos")),
+             kept);
+    // Nothing half-stored: one picture per kept row, every row with its picture.
+    QCOMPARE(value(QStringLiteral("SELECT count(*) FROM image")).toInt(), picturesBefore + kept.size());
+    QCOMPARE(value(QStringLiteral("SELECT count(*) FROM entry_photo p LEFT JOIN image i ON i.id = "
+                                  "p.photo_image_id WHERE p.type = 4 AND i.id IS NULL"))
+                 .toInt(),
+             0);
+    QCOMPARE(w->photoModel()->rowCount(), kept.size());
+    QCOMPARE(w->table()->currentIndex().row(), 0);
+    QVERIFY(prompter->log().isEmpty());
+    QVERIFY(doc_modified);
 }
 
 void TestPhotoLists::removalRenumbersAndCountsReferences()

@@ -1,0 +1,132 @@
+#include "../images/reportfixture.h"
+#include "app/kqrmainwindow.h"
+#include "document/kqrdocument.h"
+#include "document/kqrsqltablemodel.h"
+#include "modaldriver.h"
+#include "photos/kqrimagemanagerwidget.h"
+#include "platform/scriptedprompter.h"
+#include "testenv.h"
+
+#include <QPixmap>
+#include <QPushButton>
+#include <QSet>
+#include <QSettings>
+#include <QtTest>
+
+// The main window's photo windows on a saved document opened again.
+class TestPhotoWindows : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { env.reset(new TestEnv); }
+    void init()
+    {
+        QSettings().clear();
+        doc_modified = false;
+    }
+    void cleanup() { doc_modified = false; }
+
+    void photoButtonsShowTheCurrentReportsPhotos();
+
+private:
+    QScopedPointer<TestEnv> env;
+};
+
+namespace
+{
+int currentReportId(KQRMainWindow &w)
+{
+    return w.getDocument()
+        ->modelEntryAll()
+        ->data(w.getCurrentWidgetEntryRow(), QStringLiteral("id"), Qt::EditRole)
+        .toInt();
+}
+
+// What the photo window of the kind shows when its button is pressed, resized before it closes.
+struct Shown {
+    QString title;
+    int reportId = 0;
+    QStringList captions;
+};
+Shown pressPhotoButton(KQRMainWindow &w, int kind, const QSize &resizeTo)
+{
+    Shown shown;
+    onModalDialog<KQRImageManagerWidget>(&w, [&shown, resizeTo](KQRImageManagerWidget *window) {
+        shown.title = window->windowTitle();
+        shown.reportId = window->reportId();
+        for (int row = 0; row < window->photoModel()->rowCount(); ++row)
+            shown.captions
+                << window->photoModel()->data(row, QStringLiteral("caption"), Qt::EditRole).toString();
+        window->resize(resizeTo);
+        window->reject();
+    });
+    auto *button = w.ui.widgetEntry->findChild<QPushButton *>(QStringLiteral("pushButtonPhotos%1").arg(kind));
+    if (button && button->isEnabled())
+        button->click();
+    return shown;
+}
+} // namespace
+
+void TestPhotoWindows::photoButtonsShowTheCurrentReportsPhotos()
+{
+    ScriptedPrompter prompter;
+    const QString path = env->file(QStringLiteral("Fotos.wl2"));
+    KQRMainWindow w;
+    {
+        // Two reports with photos, saved, then opened as a user opens a file.
+        QImage gray(40, 30, QImage::Format_RGB32);
+        gray.fill(Qt::gray);
+        for (int id = 1; id <= 3; ++id)
+            QCOMPARE(w.getDocument()->createImage(QPixmap::fromImage(gray)), id);
+        // Unlocked: a locked report's photo buttons are disabled.
+        QVERIFY(ReportFixture::build(*w.getDocument(), {QStringLiteral("UPDATE entry SET locked = 0")}));
+        prompter.answerText(path);
+        QCOMPARE(w.saveDocument(true, true), 0);
+        doc_modified = false;
+        w.ui.actionFileNew->trigger();
+    }
+    prompter.clear();
+    QCOMPARE(w.openDocument(path, false, false), 0);
+    QVERIFY2(prompter.log().isEmpty(), qPrintable(prompter.dump()));
+    QVERIFY(!doc_modified);
+
+    // Moving between the reports: the photo windows follow the current report.
+    w.ui.actionEntryGotoFirst->trigger();
+    const int first = currentReportId(w);
+    QCOMPARE(w.photoWindowEntryId(2), first);
+    w.ui.actionEntryGotoNext->trigger();
+    QCOMPARE(w.photoWindowEntryId(2), currentReportId(w));
+    QCOMPARE(QSet<int>({first, currentReportId(w)}), QSet<int>({1, 2}));
+    const auto gotoReport = [&w, first](int id) {
+        (id == first ? w.ui.actionEntryGotoFirst : w.ui.actionEntryGotoLast)->trigger();
+    };
+
+    gotoReport(1);
+    const Shown deficiencies = pressPhotoButton(w, 2, QSize(700, 520));
+    QCOMPARE(deficiencies.title, QStringLiteral("Bilder Mängel"));
+    QCOMPARE(deficiencies.reportId, 1);
+    QCOMPARE(deficiencies.captions, QStringList({QStringLiteral("a.jpg"), QStringLiteral("b.jpg")}));
+
+    gotoReport(2);
+    QCOMPARE(w.photoWindowEntryId(2), 2);
+    const Shown progress = pressPhotoButton(w, 1, QSize(650, 540));
+    QCOMPARE(progress.title, QStringLiteral("Bilder Leistungsstand"));
+    QCOMPARE(progress.reportId, 2);
+    QCOMPARE(progress.captions, QStringList({QStringLiteral("c.jpg")}));
+    gotoReport(1);
+    QCOMPARE(w.photoWindowEntryId(1), 1);
+
+    // Looking without changing leaves nothing to save: a new document asks no question.
+    QVERIFY(!doc_modified);
+    prompter.clear();
+    w.ui.actionFileNew->trigger();
+    QVERIFY2(prompter.log().isEmpty(), qPrintable(prompter.dump()));
+
+    // Each kind's window size is kept under its own key and given to the next window.
+    QVERIFY(QSettings().contains(KQRImageManagerWidget::GeometryKey + QStringLiteral("2")));
+    QCOMPARE(KQRImageManagerWidget(2).size(), QSize(700, 520));
+    QCOMPARE(KQRImageManagerWidget(1).size(), QSize(650, 540));
+}
+
+QTEST_MAIN(TestPhotoWindows)
+#include "tst_photowindows.moc"
