@@ -221,11 +221,16 @@ private slots:
         QCOMPARE(QFile(home).size(), qint64(6));
 
         // A path the user chose in a dialog of this task may be written.
-        prompter->answerText(home);
         const QByteArray chosen =
             "var p = gui.api.getSaveFileName2('', '/tmp');"
             "var result = String(io.api.openFileStream(p, io.flags.WriteOnly) !== null);";
+        prompter->clear();
+        prompter->answerText(home);
         QCOMPARE(runWithIo(chosen), QString("true"));
+        // The dialog started in the folder the script named.
+        QCOMPARE(prompter->log().size(), 1);
+        QCOMPARE(prompter->log().first().kind, Prompter::SaveFile);
+        QCOMPARE(prompter->log().first().text, QString("/tmp"));
     }
 
     void guiButtonsAndShellExec()
