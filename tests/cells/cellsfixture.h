@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../document/documentfixture.h"
+#include "attacheddocument.h"
 #include "document/documenthost.h"
 #include "document/kqrdocument.h"
 #include "document/kqrsqltablemodel.h"
@@ -68,29 +69,16 @@ public:
 };
 
 // One fresh document per test on a working copy of the fixture.
-class Document
+class Document : public AttachedDocument
 {
 public:
     explicit Document(const TestEnv &env)
     {
         static int count = 0;
         const QString path = env.file(QStringLiteral("cells%1.wl2.workingcopy").arg(++count));
-        if (!build(path))
-            return;
-        doc = std::make_unique<KQRDocument>();
-        if (!doc->attachConnection(path))
-            doc.reset();
+        if (build(path))
+            attach(path);
     }
-    ~Document()
-    {
-        if (doc)
-            doc->detachConnection();
-    }
-    KQRDocument *operator->() const { return doc.get(); }
-    KQRDocument *get() const { return doc.get(); }
-
-private:
-    std::unique_ptr<KQRDocument> doc;
 };
 
 inline QVariant raw(const QString &sql)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../app/modaldriver.h"
+#include "attacheddocument.h"
 #include "document/documenthost.h"
 #include "document/kqrdocument.h"
 #include "document/kqrsqltablemodel.h"
@@ -67,7 +68,7 @@ inline Fill numbered(const QStringList &numbers, const QStringList &locked = {},
     };
 }
 
-class Document
+class Document : public AttachedDocument
 {
 public:
     Document(const TestEnv &env, const Fill &fill)
@@ -78,22 +79,9 @@ public:
             ReportFixture f(db);
             return fill(f, db) && syncIdGenerator(db);
         });
-        if (!built)
-            return;
-        doc = std::make_unique<KQRDocument>();
-        if (!doc->attachConnection(path))
-            doc.reset();
+        if (built)
+            attach(path);
     }
-    ~Document()
-    {
-        if (doc)
-            doc->detachConnection();
-    }
-    KQRDocument *operator->() const { return doc.get(); }
-    KQRDocument *get() const { return doc.get(); }
-
-private:
-    std::unique_ptr<KQRDocument> doc;
 };
 
 inline QVariant raw(const QString &sql)
