@@ -54,11 +54,7 @@ class TestListCal : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        env = std::make_unique<TestEnv>();
-        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    }
+    void initTestCase() { env = germanEnvironment(); }
     void init() { doc_modified = false; }
     void listShowsReportsHighestFirst();
     void clickAndArrowsShowTheReport();

@@ -13,6 +13,7 @@
 #include "schemadocumentfixture.h"
 #include "testenv.h"
 
+#include <QLocale>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -83,6 +84,13 @@ public:
             attach(path);
     }
 };
+
+// Once per test program: a private environment, German dates and numbers.
+inline std::unique_ptr<TestEnv> germanEnvironment()
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    return std::make_unique<TestEnv>();
+}
 
 inline QVariant raw(const QString &sql)
 {

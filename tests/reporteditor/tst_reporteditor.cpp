@@ -21,11 +21,7 @@ class TestReportEditor : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        env = std::make_unique<TestEnv>();
-        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    }
+    void initTestCase() { env = germanEnvironment(); }
     void init() { doc_modified = false; }
 
     void formObjectsHaveTheirClasses_data();
