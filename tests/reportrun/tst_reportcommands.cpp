@@ -279,9 +279,9 @@ void TestReportCommands::severalReportsPrintedAndCancelled()
         d->accept();
     });
     w.ui.actionFilePrintEntries->trigger();
-    QTest::qWait(250);
+    // The viewer is started by a timer after the run; a busy machine may take its time.
+    QTRY_COMPARE_WITH_TIMEOUT(opener.opened.size(), 1, 10000);
     QVERIFY2(prompter.log().isEmpty(), qPrintable(prompter.dump()));
-    QCOMPARE(opener.opened.size(), 1);
     const QString printed = opener.opened.first().toLocalFile();
     QVERIFY(QFileInfo(printed).fileName().startsWith("Werkolog-"));
     QCOMPARE(PdfTools::pdfPages(printed), 2);

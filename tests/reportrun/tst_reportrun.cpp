@@ -72,8 +72,7 @@ void TestReportRun::printerOutputGoesThroughAPrivatePdf()
         CWkPrintoutReport report(nullptr, {id});
         QVERIFY(report.print(CWkPrintout::OutputPrinter, QString(), true));
         QVERIFY(opener.opened.isEmpty() || opener.opened.size() == run); // not before the timer
-        settle();
-        QCOMPARE(opener.opened.size(), run + 1);
+        QTRY_COMPARE_WITH_TIMEOUT(opener.opened.size(), run + 1, 10000);
         opened << opener.opened.last().toLocalFile();
     }
     QVERIFY2(m_prompter->log().isEmpty(), qPrintable(m_prompter->dump())); // no dialog at all
