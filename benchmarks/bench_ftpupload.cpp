@@ -127,8 +127,9 @@ bool uploadOnce(KQRDocument &doc, QList<int> reports, SuccessCloser &closer, Run
 // The floor: curl sends the same files to the same names over one connection.
 bool curlOnce(int port, const QString &local, const QStringList &files, double &ms)
 {
-    QStringList args{QStringLiteral("--silent"), QStringLiteral("--show-error"), QStringLiteral("--ftp-create-dirs"),
-                     QStringLiteral("--user"), User + QLatin1Char(':') + Password};
+    QStringList args{QStringLiteral("--silent"), QStringLiteral("--show-error"),
+                     QStringLiteral("--ftp-create-dirs"), QStringLiteral("--user"),
+                     User + QLatin1Char(':') + Password};
     for (const QString &f : files)
         args << QStringLiteral("-T") << local + QLatin1Char('/') + f
              << QStringLiteral("ftp://127.0.0.1:%1/%2").arg(port).arg(f);
@@ -174,7 +175,8 @@ QList<int> buildDocument(KQRDocument &doc, const TestEnv &env, int count)
             const int image = doc.createImage(jpg);
             if (image <= 0)
                 return {};
-            (doc.*appends[i])(entry, QDate(2014, 3, 4).addDays(r), QStringLiteral("Foto %1").arg(n + 1), image);
+            (doc.*appends[i])(entry, QDate(2014, 3, 4).addDays(r), QStringLiteral("Foto %1").arg(n + 1),
+                              image);
         }
         for (auto model : models)
             if (!(doc.*model)(entry)->submitAll())
@@ -269,9 +271,9 @@ int main(int argc, char **argv)
             std::sort(v.begin(), v.end());
             return v.at(v.size() / 2);
         };
-        std::printf("%7d %6d %9.1f | %-26s %-26s %-26s | %.2f\n", photos, int(files.size()), bytes / 1048576.0,
-                    qPrintable(spread(total, 0)), qPrintable(spread(transfer, 0)), qPrintable(spread(floor, 0)),
-                    median(transfer) / median(floor));
+        std::printf("%7d %6d %9.1f | %-26s %-26s %-26s | %.2f\n", photos, int(files.size()),
+                    bytes / 1048576.0, qPrintable(spread(total, 0)), qPrintable(spread(transfer, 0)),
+                    qPrintable(spread(floor, 0)), median(transfer) / median(floor));
     }
     std::printf("peak memory of this process %.1f MiB\n", peakKiB() / 1024.0);
     doc.closeDocument();

@@ -17,7 +17,6 @@ const QString KQRFotoConfigDialog::ImageSizeSettingsKey = QStringLiteral("foto/i
 const QString KQRFotoConfigDialog::PicturePath = QStringLiteral(":/KQRMainWindow/Resources/splash.jpg");
 const QString KQRFotoConfigDialog::Suffix = QStringLiteral(" Pixel");
 
-
 namespace
 {
 struct Buttons {

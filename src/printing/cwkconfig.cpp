@@ -22,6 +22,9 @@ const QString CWkConfig::PrintDefaultHeaderFont = QStringLiteral("Arial, 10,-1,5
 const QString CWkConfig::PrintDefaultTitleFont = QStringLiteral("Arial,17,-1,5,75,0,0,0,0,0");
 const QString CWkConfig::SketchWidthSettingsKey = QStringLiteral("sketch/width");
 const QString CWkConfig::SketchHeightSettingsKey = QStringLiteral("sketch/height");
+const QString CWkConfig::PrintDefaultContentsFont = QStringLiteral("Arial,9,-1,5,50,0,0,0,0,0");
+const QString CWkConfig::PrintDefaultFooterFont = QStringLiteral("Arial, 7,-1,5,50,0,0,0,0,0");
+const QString CWkConfig::PrintDefaultCopyrightFont = QStringLiteral("Arial, 5,-1,5,50,0,0,0,0,0");
 
 QSize CWkConfig::sketchSize()
 {
@@ -30,10 +33,6 @@ QSize CWkConfig::sketchSize()
     const int h = settings.value(SketchHeightSettingsKey, DefaultSketchHeight).toInt();
     return QSize(qBound(MinSketchSize, w, MaxSketchSize), qBound(MinSketchSize, h, MaxSketchSize));
 }
-
-const QString CWkConfig::PrintDefaultContentsFont = QStringLiteral("Arial,9,-1,5,50,0,0,0,0,0");
-const QString CWkConfig::PrintDefaultFooterFont = QStringLiteral("Arial, 7,-1,5,50,0,0,0,0,0");
-const QString CWkConfig::PrintDefaultCopyrightFont = QStringLiteral("Arial, 5,-1,5,50,0,0,0,0,0");
 
 namespace
 {

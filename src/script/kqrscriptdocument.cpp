@@ -101,9 +101,9 @@ bool KQRScriptSqlTableModel::revertAll()
 void KQRScriptDocument::setupScriptEngine(KQRDocument *document, QScriptEngine *engine)
 {
     print::scriptenv::installObjectView(engine);
-    engine->globalObject().setProperty(
-        "document", print::scriptenv::scriptObject(engine, new KQRScriptDocument(document),
-                                                   QScriptEngine::ScriptOwnership));
+    engine->globalObject().setProperty("document",
+                                       print::scriptenv::scriptObject(engine, new KQRScriptDocument(document),
+                                                                      QScriptEngine::ScriptOwnership));
 }
 
 QObject *KQRScriptDocument::wrap(KQRSqlTableModel *model)

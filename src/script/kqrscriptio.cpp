@@ -2,9 +2,9 @@
 
 #include "platform/kqrfiledialoghelper.h"
 #include "platform/opener.h"
-#include "printlib/scriptenv/scriptenv.h"
 #include "platform/prompter.h"
 #include "platform/tempfolder.h"
+#include "printlib/scriptenv/scriptenv.h"
 #include "script/scriptsfolder.h"
 
 #include <QDir>

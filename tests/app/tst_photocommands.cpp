@@ -138,24 +138,23 @@ void TestPhotoCommands::sketchButtonsReachTheSketchEditor()
 
 void TestPhotoCommands::imagesExport_data()
 {
-    QTest::addColumn<QString>("reports"); // the selector's report button
+    QTest::addColumn<QString>("reports");   // the selector's report button
     QTest::addColumn<QStringList>("kinds"); // category boxes left ticked
     QTest::addColumn<QStringList>("files");
     QTest::addColumn<QString>("closing");
     const QStringList all{"cbxPerformanceLevel", "cbxDeficiencies", "cbxObstructions",
                           "cbxConstructionMeasures", "cbxConstructionMaterial"};
-    QTest::newRow("all reports")
-        << "rbAllEntries" << all
-        << QStringList{"Rohbau_Bericht_1_Leistungsstand_0001.png", "Rohbau_Bericht_1_Mängel_0002.png",
-                       "Rohbau_Bericht_2_Behinderungen_0003.png"}
-        << "3 Bilder wurden exportiert.";
+    QTest::newRow("all reports") << "rbAllEntries" << all
+                                 << QStringList{"Rohbau_Bericht_1_Leistungsstand_0001.png",
+                                                "Rohbau_Bericht_1_Mängel_0002.png",
+                                                "Rohbau_Bericht_2_Behinderungen_0003.png"}
+                                 << "3 Bilder wurden exportiert.";
     // The shown report (2) is the one the window reports as current.
     QTest::newRow("current report") << "rbActualEntry" << all
                                     << QStringList{"Rohbau_Bericht_2_Behinderungen_0003.png"}
                                     << "1 Bilder wurden exportiert.";
-    QTest::newRow("no photos of the chosen kind")
-        << "rbAllEntries" << QStringList{"cbxConstructionMaterial"} << QStringList{}
-        << "Die Auswahl enthielt keine Bilder.";
+    QTest::newRow("no photos of the chosen kind") << "rbAllEntries" << QStringList{"cbxConstructionMaterial"}
+                                                  << QStringList{} << "Die Auswahl enthielt keine Bilder.";
 }
 
 void TestPhotoCommands::imagesExport()
@@ -182,7 +181,7 @@ void TestPhotoCommands::imagesExport()
         for (QCheckBox *box : dialog->findChildren<QCheckBox *>())
             box->setChecked(kinds.contains(box->objectName()));
         dialog->findChild<QPushButton *>("pbOk")->click(); // the folder is asked for at OK
-        if (dialog->isVisible()) // a refused OK would leave the test waiting
+        if (dialog->isVisible())                           // a refused OK would leave the test waiting
             dialog->reject();
     });
     prompter->answerText(folder);

@@ -231,8 +231,10 @@ private slots:
         QTest::newRow("listing refused")
             << "ftp://127.0.0.1"
             << "blind"
-            << "geheim" << QStringList{"connectStarted", "connectFinished:0", "loginStarted", "loginFinished:0",
-                                       "listStarted",    "error",             "listFinished:1", "done:1"}
+            << "geheim" << QStringList{"connectStarted", "connectFinished:0",
+                                       "loginStarted",   "loginFinished:0",
+                                       "listStarted",    "error",
+                                       "listFinished:1", "done:1"}
             << "Zugriff auf die Dateiliste des Servers:\n ftp://127.0.0.1\nfehlgeschlagen.\nFTP-Fehler:\n";
     }
     void failingRuns()

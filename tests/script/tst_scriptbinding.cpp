@@ -48,12 +48,15 @@ private slots:
     void objectsShowOnlyTheirOwnMethods()
     {
         Run run;
-        QCOMPARE(run.eval("var hidden = ['objectName', 'objectNameChanged', 'destroyed', 'deleteLater'];"
-            "function inherited(o) { return hidden.filter(function (n) { return o[n] !== undefined; }).join('+'); }"
-                          "var m = print.manager; var p = m.createPage('p'); var o = m.createOutputPage('p');"
-                          "[inherited(m), inherited(p), inherited(o), typeof m.createPage, typeof p.createLine,"
-                          " typeof p.setResetPageNumber, typeof o.createText, typeof o.setResetPageNumber].join('|')"),
-                 QString("|||function|function|undefined|function|function"));
+        QCOMPARE(
+            run.eval(
+                "var hidden = ['objectName', 'objectNameChanged', 'destroyed', 'deleteLater'];"
+                "function inherited(o) { return hidden.filter(function (n) { return o[n] !== undefined; "
+                "}).join('+'); }"
+                "var m = print.manager; var p = m.createPage('p'); var o = m.createOutputPage('p');"
+                "[inherited(m), inherited(p), inherited(o), typeof m.createPage, typeof p.createLine,"
+                " typeof p.setResetPageNumber, typeof o.createText, typeof o.setResetPageNumber].join('|')"),
+            QString("|||function|function|undefined|function|function"));
     }
 
     void arraysBecomePositionsScalesAndColours()

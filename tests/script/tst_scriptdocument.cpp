@@ -43,11 +43,14 @@ private slots:
     // The document and the models it hands out show their own methods and nothing of QObject.
     void objectsShowOnlyTheirOwnMethods()
     {
-        QCOMPARE(eval("var hidden = ['objectName', 'objectNameChanged', 'destroyed', 'deleteLater'];"
-            "function inherited(o) { return hidden.filter(function (n) { return o[n] !== undefined; }).join('+'); }"
-                      "var m = document.modelEntryAll();"
-                      "[inherited(document), inherited(m), typeof document.modelKqr, typeof m.rowCount].join('|')"),
-                 QString("||function|function"));
+        QCOMPARE(
+            eval(
+                "var hidden = ['objectName', 'objectNameChanged', 'destroyed', 'deleteLater'];"
+                "function inherited(o) { return hidden.filter(function (n) { return o[n] !== undefined; "
+                "}).join('+'); }"
+                "var m = document.modelEntryAll();"
+                "[inherited(document), inherited(m), typeof document.modelKqr, typeof m.rowCount].join('|')"),
+            QString("||function|function"));
     }
 
     void datesAreIsoTextsAndRoundTrip()

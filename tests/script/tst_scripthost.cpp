@@ -177,13 +177,15 @@ private slots:
     void objectsShowOnlyTheirOwnMethods()
     {
         const QString file = TempFolder::createDir("io") + "/s.txt";
-        const QByteArray code = QString("var hidden = ['objectName', 'objectNameChanged', 'destroyed', 'deleteLater'];"
-            "function inherited(o) { return hidden.filter(function (n) { return o[n] !== undefined; }).join('+'); }"
-                                        "var s = io.api.openFileStream('%1', io.flags.WriteOnly);"
-                                        "var result = [inherited(io.api), inherited(gui.api), inherited(s),"
-                                        " typeof s.write, typeof gui.api.shellExec].join('|');")
-                                    .arg(file)
-                                    .toUtf8();
+        const QByteArray code =
+            QString("var hidden = ['objectName', 'objectNameChanged', 'destroyed', 'deleteLater'];"
+                    "function inherited(o) { return hidden.filter(function (n) { return o[n] !== undefined; "
+                    "}).join('+'); }"
+                    "var s = io.api.openFileStream('%1', io.flags.WriteOnly);"
+                    "var result = [inherited(io.api), inherited(gui.api), inherited(s),"
+                    " typeof s.write, typeof gui.api.shellExec].join('|');")
+                .arg(file)
+                .toUtf8();
         QCOMPARE(runWithIo(code), QString("|||function|function"));
     }
 

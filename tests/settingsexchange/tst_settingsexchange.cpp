@@ -289,8 +289,8 @@ void tst_SettingsExchange::damagedFiles_data()
            "$KQR$CompleterTextsEnd\n$KQR$UserTexts\nprintTexts_42/../x\n1\nvalues\n0\n$KQR$UserTextsEnd\n"
            "$KQR$SketchSize\n700\n650\n"
         << load << true << "unbekannter Datentyp im Abschnitt Completertexte (Zeile 19)." << 700 << 300;
-    QTest::newRow("sketch size beyond its range")
-        << "$KQR$SketchSize\n0\n99999999999\n" << load << true << "" << 100 << 1000;
+    QTest::newRow("sketch size beyond its range") << "$KQR$SketchSize\n0\n99999999999\n"
+                                                  << load << true << "" << 100 << 1000;
     QTest::newRow("carriage returns") << "$KQR$SketchSize\r\n900\r\n650\r\n$KQR$ImageSize\r\n1234\r\n"
                                       << load << true << "" << 900 << 1234;
     QTest::newRow("empty file") << "" << restore << false << "Die Datei ist keine Einstellungsdatei." << 800

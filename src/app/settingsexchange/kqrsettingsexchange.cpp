@@ -3,11 +3,11 @@
 #include "app/lists/cwkmangellistedialog.h"
 
 #include "document/completerstore.h"
-#include "printing/cwkconfig.h"
 #include "document/images/kqrimagecodec.h"
 #include "document/kqrcompanyformat.h"
 #include "document/lifecycle/backuprotation.h"
 #include "document/maintenance/kqrfilesizecheck.h"
+#include "printing/cwkconfig.h"
 
 #include <QRegularExpression>
 #include <QSettings>
@@ -87,8 +87,8 @@ const QList<KQRSettingsExchange::FixedSection> &KQRSettingsExchange::leadingSect
         {&TOK_SketchSize,
          {{CWkConfig::SketchWidthSettingsKey, K::Int, CWkConfig::DefaultSketchWidth, CWkConfig::MinSketchSize,
            CWkConfig::MaxSketchSize},
-          {CWkConfig::SketchHeightSettingsKey, K::Int, CWkConfig::DefaultSketchHeight, CWkConfig::MinSketchSize,
-           CWkConfig::MaxSketchSize}},
+          {CWkConfig::SketchHeightSettingsKey, K::Int, CWkConfig::DefaultSketchHeight,
+           CWkConfig::MinSketchSize, CWkConfig::MaxSketchSize}},
          false},
         {&TOK_TipSetting,
          {{QStringLiteral("tips/showTipsOnStart"), K::Bool, false},

@@ -196,7 +196,8 @@ ScriptPageOutput::ScriptPageOutput(output::PageOutput &page, QObject *parent) : 
 }
 
 void ScriptPageOutput::createText(const QVariantList &pos, const QString &font, const QString &color,
-                                  uint align, uint valign, const QString &content, bool useVars, bool singleLine)
+                                  uint align, uint valign, const QString &content, bool useVars,
+                                  bool singleLine)
 {
     ScriptPage::createText(pos, font, color, align, valign, content, useVars, singleLine);
 }
@@ -213,7 +214,8 @@ void ScriptPageOutput::createText(const QVariantList &pos, const QString &font, 
     ScriptPage::createText(pos, font, color, align, valign, content);
 }
 
-void ScriptPageOutput::createLine(const QVariantList &pos, const QString &color, const QVariantList &thickness)
+void ScriptPageOutput::createLine(const QVariantList &pos, const QString &color,
+                                  const QVariantList &thickness)
 {
     ScriptPage::createLine(pos, color, thickness);
 }

@@ -77,22 +77,28 @@ private:
     std::vector<output::flow::FlowTableItem *> orphans_;
 };
 
+// A page's methods, declared by the page and again by the page output: a script sees only a
+// class's own methods.
+#define PRINT_SCRIPT_PAGE_METHODS                                                                            \
+    Q_INVOKABLE void createText(const QVariantList &pos, const QString &font, const QString &color,          \
+                                uint align, uint valign, const QString &content, bool useVars,               \
+                                bool singleLine);                                                            \
+    Q_INVOKABLE void createText(const QVariantList &pos, const QString &font, const QString &color,          \
+                                uint align, uint valign, const QString &content, bool useVars);              \
+    Q_INVOKABLE void createText(const QVariantList &pos, const QString &font, const QString &color,          \
+                                uint align, uint valign, const QString &content);                            \
+    Q_INVOKABLE void createLine(const QVariantList &pos, const QString &color,                               \
+                                const QVariantList &thickness);                                              \
+    Q_INVOKABLE void createFileImage(const QVariantList &pos, const QString &path, uint align, uint valign,  \
+                                     uint fitting, const QVariantList &width, const QVariantList &height);
+
 class ScriptPage : public QObject, protected QScriptable
 {
     Q_OBJECT
 public:
     ScriptPage(elements::Page &page, QObject *parent);
 
-    Q_INVOKABLE void createText(const QVariantList &pos, const QString &font, const QString &color,
-                                uint align, uint valign, const QString &content, bool useVars,
-                                bool singleLine);
-    Q_INVOKABLE void createText(const QVariantList &pos, const QString &font, const QString &color,
-                                uint align, uint valign, const QString &content, bool useVars);
-    Q_INVOKABLE void createText(const QVariantList &pos, const QString &font, const QString &color,
-                                uint align, uint valign, const QString &content);
-    Q_INVOKABLE void createLine(const QVariantList &pos, const QString &color, const QVariantList &thickness);
-    Q_INVOKABLE void createFileImage(const QVariantList &pos, const QString &path, uint align, uint valign,
-                                     uint fitting, const QVariantList &width, const QVariantList &height);
+    PRINT_SCRIPT_PAGE_METHODS
 
 protected:
     elements::Page &page_;
@@ -103,19 +109,10 @@ class ScriptPageOutput : public ScriptPage
     Q_OBJECT
 public:
     ScriptPageOutput(output::PageOutput &page, QObject *parent);
-    // A script sees only this class's own methods, so the page's are named here again.
-    Q_INVOKABLE void createText(const QVariantList &pos, const QString &font, const QString &color,
-                                uint align, uint valign, const QString &content, bool useVars,
-                                bool singleLine);
-    Q_INVOKABLE void createText(const QVariantList &pos, const QString &font, const QString &color,
-                                uint align, uint valign, const QString &content, bool useVars);
-    Q_INVOKABLE void createText(const QVariantList &pos, const QString &font, const QString &color,
-                                uint align, uint valign, const QString &content);
-    Q_INVOKABLE void createLine(const QVariantList &pos, const QString &color, const QVariantList &thickness);
-    Q_INVOKABLE void createFileImage(const QVariantList &pos, const QString &path, uint align, uint valign,
-                                     uint fitting, const QVariantList &width, const QVariantList &height);
+    PRINT_SCRIPT_PAGE_METHODS
     Q_INVOKABLE void setResetPageNumber(bool r);
 };
+#undef PRINT_SCRIPT_PAGE_METHODS
 
 class ScriptLayout : public QObject, protected QScriptable
 {
