@@ -5,6 +5,7 @@
 // "transfer" is the dialog's FTP part alone (connect to the end report), "total" adds the
 // layout script that writes pages, pictures and thumbnails.
 // Usage: bench_ftpupload [runs]   (default 5; needs python3-pyftpdlib and curl)
+#include "../tests/common/ftpserverfixture.h"
 #include "../tests/common/reportfixture.h"
 #include "../tests/common/testenv.h"
 #include "benchcommon.h"
@@ -201,21 +202,16 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("WERKOLOG_SCRIPTS_DIR"))
         qputenv("WERKOLOG_SCRIPTS_DIR", QByteArrayLiteral(WERKOLOG_BUILD_SCRIPTS_DIR));
 
-    const QString serverRoot = env.file(QStringLiteral("server"));
-    const QString sent = env.file(QStringLiteral("sent"));
-    QDir().mkpath(serverRoot);
-    QProcess server;
-    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    server.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral(WERKOLOG_SOURCE_DIR "/tests/common/ftpserver.py"), serverRoot});
-    int port = 0;
-    if (server.waitForStarted(10000) && server.waitForReadyRead(15000))
-        port = server.readLine().trimmed().toInt();
-    if (port <= 0) {
+    if (qEnvironmentVariableIsEmpty("WERKOLOG_SOURCE_DIR"))
+        qputenv("WERKOLOG_SOURCE_DIR", QByteArrayLiteral(WERKOLOG_SOURCE_DIR));
+    FtpServerFixture server;
+    if (!server.isRunning()) {
         std::fprintf(stderr, "the local FTP server did not start (package python3-pyftpdlib)\n");
         return 1;
     }
-    qputenv("WERKOLOG_ENDPOINT_FTP_PORT", QByteArray::number(port));
+    const QString serverRoot = server.root();
+    const int port = server.port();
+    const QString sent = env.file(QStringLiteral("sent"));
 
     ScriptedPrompter prompter;
     RecordingOpener opener;
@@ -277,7 +273,5 @@ int main(int argc, char **argv)
     }
     std::printf("peak memory of this process %.1f MiB\n", peakKiB() / 1024.0);
     doc.closeDocument();
-    server.kill();
-    server.waitForFinished(5000);
     return 0;
 }
