@@ -94,8 +94,11 @@ int documentSave(const QString &document)
     // A working copy left by the previous kill is taken up (the question's default).
     ScriptedPrompter prompter;
     KQRDocument doc;
-    if (doc.openDocument(document) != 0)
+    if (const int refused = doc.openDocument(document); refused != 0) {
+        // The parent shows stderr when no "opened" line comes.
+        std::fprintf(stderr, "open returned %d; messages: %s\n", refused, qPrintable(prompter.dump()));
         return 2;
+    }
     bool opened = false;
     for (;;) {
         KQRSqlTableModel *meta = doc.modelMeta();

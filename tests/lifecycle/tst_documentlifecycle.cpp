@@ -179,6 +179,8 @@ private slots:
     void plantedCodeNeverRuns_data();
     void plantedCodeNeverRuns();
     void lockHolderIsNamed();
+    void emptyLockFileOfAKilledStart_data();
+    void emptyLockFileOfAKilledStart();
     void lockInReadOnlyFolderNamesTheFolder();
     void leftoversOfKilledRunsAreRemoved();
     void workingCopyTakesTheDocumentsModeAndNamesFit();
@@ -1157,6 +1159,42 @@ void TestDocumentLifecycle::lockHolderIsNamed()
     m_prompter->answer(QMessageBox::Yes);
     QCOMPARE(doc.openDocument(path), 0);
     QVERIFY(hashOf(lockFile) != lockBefore);
+    QVERIFY(WorkingCopyLock::isHeld(path + ".workingcopy"));
+    QVERIFY(doc.closeDocument());
+    QVERIFY(!QFile::exists(lockFile));
+}
+
+// A start killed right after making the lock file leaves it empty; nobody holds it, so the
+// next open takes it. One a running program holds (its native lock) is never taken.
+void TestDocumentLifecycle::emptyLockFileOfAKilledStart_data()
+{
+    QTest::addColumn<bool>("held");
+    QTest::newRow("left by a killed start") << false;
+    QTest::newRow("held by a running program") << true;
+}
+
+void TestDocumentLifecycle::emptyLockFileOfAKilledStart()
+{
+    QFETCH(bool, held);
+    const QString path = newDocument("Leer.wl2");
+    const QString lockFile = WorkingCopyLock::lockFilePath(path + ".workingcopy");
+    QFile f(lockFile);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    if (held)
+        QCOMPARE(::flock(f.handle(), LOCK_EX | LOCK_NB), 0);
+
+    KQRDocument doc;
+    if (held) {
+        QCOMPARE(doc.openDocument(path), 2);
+        QCOMPARE(m_prompter->count(Prompter::Critical), 1);
+        QVERIFY(QFile::exists(lockFile));
+        QCOMPARE(QFileInfo(lockFile).size(), qint64(0));
+        return;
+    }
+    f.close();
+    QCOMPARE(doc.openDocument(path), 0);
+    QVERIFY2(m_prompter->log().isEmpty(), qPrintable(m_prompter->dump()));
+    QVERIFY(QFileInfo(lockFile).size() > 0);
     QVERIFY(WorkingCopyLock::isHeld(path + ".workingcopy"));
     QVERIFY(doc.closeDocument());
     QVERIFY(!QFile::exists(lockFile));

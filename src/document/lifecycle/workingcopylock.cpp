@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSysInfo>
+#include <QThread>
 
 #include <cerrno>
 #include <csignal>
@@ -51,7 +52,17 @@ WorkingCopyLock::State WorkingCopyLock::lock(const QString &workingCopyPath)
     m_holder = Holder();
     m_error.clear();
     auto lock = makeLock(workingCopyPath);
-    if (lock->tryLock(0)) {
+    bool locked = lock->tryLock(0);
+    if (!locked && lock->error() == QLockFile::LockFailedError &&
+        !lock->getLockInfo(nullptr, nullptr, nullptr)) {
+        // A start killed between making the lock file and writing its owner into it leaves
+        // a file that never turns stale. A live program fills it at once and holds its
+        // native lock, which removeStaleLockFile respects.
+        QThread::msleep(100);
+        locked =
+            !lock->getLockInfo(nullptr, nullptr, nullptr) && lock->removeStaleLockFile() && lock->tryLock(0);
+    }
+    if (locked) {
         m_path = workingCopyPath;
         m_lock = std::move(lock);
         return Acquired;
