@@ -177,10 +177,20 @@ void TestPicker::cancelKeepsTheCell()
 
 void TestPicker::choosingMarksModified()
 {
-    auto combo = picker(K::COMPANY_PICKER);
-    connect(combo.get(), QOverload<int>::of(&QComboBox::activated), combo.get(),
-            &CWkCompanyComboBox::slot_selectedCompanyChanged);
-    emit combo->activated(2);
+    // The cell's own picker, as the view creates it: a choice made with the keyboard goes
+    // through the connection the delegate makes.
+    KQRSqlTableModel *dfcy = (*doc)->modelEntryDfcy(1);
+    KQRTableView view;
+    view.setModel(dfcy);
+    auto *cells = qobject_cast<KQRItemDelegate *>(view.itemDelegate());
+    const QModelIndex index = dfcy->index(dfcy->rowById(5), dfcy->fieldIndex(QStringLiteral("company_id")));
+    std::unique_ptr<QWidget> editor(cells->createEditor(view.viewport(), QStyleOptionViewItem(), index));
+    auto *combo = qobject_cast<CWkCompanyComboBox *>(editor.get());
+    QVERIFY(combo);
+    combo->setCurrentIndex(1);
+    QVERIFY(!doc_modified);
+    QTest::keyClick(combo, Qt::Key_Down);
+    QCOMPARE(combo->currentIndex(), 2);
     QVERIFY(doc_modified);
 }
 
