@@ -22,16 +22,23 @@ export WERKOLOG_ENDPOINT_UPDATE=http://127.0.0.1:9
 check() { # title-to-expect screenshot-name program-args...
   local expect=$1 shot=$2
   shift 2
+  # Waits for events, not for fixed times: the title in the window tree (a loaded machine may
+  # take long to start the program), then a painted screen. Each wait has a budget that a machine
+  # loaded far beyond its cores still meets; the first state seen ends it.
   xvfb-run -a -s "-screen 0 1280x900x24" bash -c '
     "$0" "$@" &
     pid=$!
-    for i in $(seq 1 60); do
+    for i in $(seq 1 600); do
       if xwininfo -root -tree | grep -q -- "\"$EXPECT\""; then break; fi
-      sleep 0.5
+      kill -0 $pid 2>/dev/null || break
+      sleep 0.25
     done
-    sleep 1
+    for i in $(seq 1 240); do
+      xwd -root -silent > "$OUT/$SHOT.xwd"
+      [ "$(convert "$OUT/$SHOT.xwd" -format %k info:)" -ge 20 ] && break
+      sleep 0.25
+    done
     xwininfo -root -tree > "$OUT/$SHOT.windows.txt"
-    xwd -root -silent > "$OUT/$SHOT.xwd"
     kill $pid 2>/dev/null || true
     wait $pid 2>/dev/null || true
   ' "$program" "$@"

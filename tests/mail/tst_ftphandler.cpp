@@ -99,7 +99,7 @@ private slots:
     {
         m_env = std::make_unique<TestEnv>();
         m_server = std::make_unique<FtpServerFixture>();
-        QVERIFY2(m_server->isRunning(), "pyftpdlib did not start (package python3-pyftpdlib)");
+        QVERIFY2(m_server->isRunning(), qPrintable(m_server->failure()));
     }
     void cleanupTestCase() { m_server.reset(); }
     void init()

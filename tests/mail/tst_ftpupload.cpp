@@ -98,7 +98,7 @@ private slots:
     {
         setUp();
         server = std::make_unique<FtpServerFixture>();
-        QVERIFY2(server->isRunning(), "pyftpdlib did not start (package python3-pyftpdlib)");
+        QVERIFY2(server->isRunning(), qPrintable(server->failure()));
     }
     void cleanupTestCase() { server.reset(); }
     void init()

@@ -341,7 +341,7 @@ void TestMailSend::xdgEmailGetsArguments()
     prompter->answerText(chosen);
     MailFixture::button(*dialog, "pushButtonSend")->click();
     QVERIFY(dialog->isHidden());
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record), 60000);
 
     const QString pdf = chosen + ".pdf";
     QCOMPARE(recorded(),

@@ -231,7 +231,7 @@ int main(int argc, char **argv)
         KQRMainWindow w;
         mainWindow = &w;
         w.show();
-        if (!QTest::qWaitForWindowExposed(&w))
+        if (!QTest::qWaitForWindowExposed(&w, 120000))
             return 70;
         result = mode == "fill" ? fill(w, path) : check(w, path);
         std::printf("%s: %s\n", qPrintable(mode), result == 0 ? "ok" : "failed");

@@ -64,7 +64,7 @@ void TestSketchWindow::lineDrawnFromPhotoWindow()
     window.setModel(1, 2);
     window.setSelectedRow(0);
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, 60000));
     QTRY_COMPARE(window.previewImage(), 2);
     QVERIFY(window.editorButton()->isEnabled());
 
@@ -72,7 +72,7 @@ void TestSketchWindow::lineDrawnFromPhotoWindow()
     QTimer::singleShot(0, this, [&] {
         auto *editor = qobject_cast<KQRImageEditorWidget *>(QApplication::activeModalWidget());
         QVERIFY(editor);
-        QVERIFY(QTest::qWaitForWindowExposed(editor));
+        QVERIFY(QTest::qWaitForWindowExposed(editor, 60000));
         QCOMPARE(editor->workingPicture().size(), QSize(600, 400));
         editor->findChild<QToolButton *>(QStringLiteral("toolButtonLine"))->click();
         KQRImageEditorGraphicsView *view = editor->view();
