@@ -63,7 +63,7 @@ void KQRTimePickerWidget::setButtonStyleSheet(QPushButton *button)
     button->setFlat(true);
     button->setCheckable(true);
     button->setAutoExclusive(true);
-    button->setStyleSheet(QStringLiteral(":checked { background-color: blue; \tcolor: white;}; "));
+    button->setStyleSheet(QStringLiteral(":checked { background-color: blue; color: white; }"));
 }
 
 void KQRTimePickerWidget::uncheckHourButtons()
