@@ -6,6 +6,7 @@ set -euo pipefail
 program=$1
 sample=$2
 out=$3
+with_xvfb=$4
 mkdir -p "$out"
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
@@ -25,7 +26,7 @@ check() { # title-to-expect screenshot-name program-args...
   # Waits for events, not for fixed times: the title in the window tree (a loaded machine may
   # take long to start the program), then a painted screen. Each wait has a budget that a machine
   # loaded far beyond its cores still meets; the first state seen ends it.
-  xvfb-run -a -s "-screen 0 1280x900x24" bash -c '
+  "$with_xvfb" bash -c '
     "$0" "$@" &
     pid=$!
     for i in $(seq 1 600); do
