@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+// Diaries as a site manager leaves them after years of work, for benchmarks and for tests
+// that need many reports: German texts of about eighty words in every long report field,
+// about thirty section rows per report spread over the sections, two company lists and,
+// when asked, photos. The same shape and seed always give the same file, byte for byte in
+// its rows, so hits and figures can be compared between runs and between programs.
+namespace RealisticDiary
+{
+
+struct Shape {
+    int reports = 1000;
+    // One photo (a small stored JPEG with its thumbnail) for every this many reports; 0: none.
+    int reportsPerPhoto = 0;
+    // Every report keeps a free deficiency text, as files of older versions do; the open
+    // converts them into deficiency rows.
+    bool textsToConvert = false;
+    quint32 seed = 1;
+};
+
+// Builds the diary into a new file at path with the program's schema, all rows in one
+// transaction. False (reason in *error) when the file exists or a statement failed.
+bool build(const QString &path, const Shape &shape, QString *error = nullptr);
+
+// The diary of this shape, built once and kept in the cache folder (WERKOLOG_DIARY_CACHE,
+// else the build folder's "diaries"). Never open the cached file itself: copy it first.
+// Empty (reason in *error) when it could not be built.
+QString cached(const Shape &shape, QString *error = nullptr);
+
+// Copies the cached diary to target (replacing it); false when that failed.
+bool copy(const Shape &shape, const QString &target, QString *error = nullptr);
+
+// Report ids run from 1 to shape.reports in date order; the numbers are four digits wide
+// (five from 10,000 reports) and the last report is a draft.
+QString numberOf(const Shape &shape, int reportId);
+
+} // namespace RealisticDiary
