@@ -8,6 +8,8 @@
 
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTimer>
 #include <QtTest>
 
@@ -25,6 +27,8 @@ private slots:
     void suppression();
     void checkBoxSettings();
     void updateOpensTheUpdatePage();
+    void endlessReply_data();
+    void endlessReply();
 
 private:
     // Runs one check; returns the update text when the dialog came up (then closed with
@@ -220,6 +224,88 @@ void TestUpdate::updateOpensTheUpdatePage()
     // Plain http only reaches a server on this machine.
     qputenv("WERKOLOG_ENDPOINT_UPDATE", "http://updates.example.com");
     QCOMPARE(KQRUpdateDialog::serverUrl(), QString("https://updates.example.com"));
+}
+
+namespace
+{
+// Answers every request with a body that does not end: the head, then filler as fast as
+// the client takes it, up to a hard bound, until the client hangs up.
+class EndlessServer : public QObject
+{
+public:
+    QByteArray head;
+    qint64 written = 0;
+    bool clientClosed = false;
+    static constexpr qint64 bound = 512 * 1024 * 1024;
+
+    EndlessServer()
+    {
+        server.listen(QHostAddress::LocalHost);
+        connect(&server, &QTcpServer::newConnection, this, [this] {
+            QTcpSocket *s = server.nextPendingConnection();
+            connect(s, &QTcpSocket::disconnected, this, [this] { clientClosed = true; });
+            connect(s, &QTcpSocket::readyRead, this, [this, s] {
+                s->readAll();
+                if (written > 0)
+                    return;
+                s->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\n" + head);
+                feed(s);
+            });
+            connect(s, &QTcpSocket::bytesWritten, this, [this, s](qint64 n) {
+                written += n;
+                feed(s);
+            });
+        });
+    }
+    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort()); }
+
+private:
+    void feed(QTcpSocket *s)
+    {
+        static const QByteArray filler(64 * 1024, 'x');
+        if (s->state() == QAbstractSocket::ConnectedState && written < bound && s->bytesToWrite() < 1 << 20)
+            s->write(filler);
+    }
+    QTcpServer server;
+};
+} // namespace
+
+// A reply without end is read up to what a version list can be, then dropped; a version
+// line within that is still taken.
+void TestUpdate::endlessReply_data()
+{
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<QString>("dialogText");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("version first") << QByteArray("Werkolog Linux: Linux 2016-05-10\n")
+                                   << "Werkolog Linux\nInstalliert: 2016-01-02\nVerfügbar: 2016-05-10"
+                                   << QString();
+    QTest::newRow("filler only") << QByteArray() << QString()
+                                 << "Es wurde kein Versionseintrag für Linux gefunden.";
+}
+
+void TestUpdate::endlessReply()
+{
+    QFETCH(QByteArray, head);
+    QFETCH(QString, dialogText);
+    QFETCH(QString, message);
+    for (const bool silent : {false, true}) {
+        EndlessServer endless;
+        endless.head = head;
+        qputenv("WERKOLOG_ENDPOINT_UPDATE", endless.base().toUtf8());
+        ScriptedPrompter prompter;
+        const QString shown = check(silent);
+        QCOMPARE(shown, dialogText);
+        QTRY_VERIFY_WITH_TIMEOUT(endless.clientClosed, 10000);
+        // Socket buffers take some megabytes; reading everything would have reached the bound.
+        QVERIFY2(endless.written < 64 * 1024 * 1024, qPrintable(QString::number(endless.written)));
+        if (silent || message.isNull()) {
+            QVERIFY2(prompter.log().isEmpty(), qPrintable(prompter.dump()));
+        } else {
+            QCOMPARE(prompter.log().size(), 1);
+            QVERIFY2(prompter.log().first().text.contains(message), qPrintable(prompter.dump()));
+        }
+    }
 }
 
 QTEST_MAIN(TestUpdate)

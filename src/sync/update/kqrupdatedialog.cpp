@@ -12,6 +12,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSettings>
+#include <QTimer>
 
 const QString KQRUpdateDialog::showDialogSettingsKey = QStringLiteral("updateCheck/showDialog");
 const QString KQRUpdateDialog::lastCheckedVersionSettingsKey =
@@ -88,12 +89,37 @@ void KQRUpdateDialog::check4NewVersion(bool s)
     silent = s;
     if (!s)
         ui.chbxDoNotShowAgain->setVisible(false);
-    auto *manager = new QNetworkAccessManager(this);
-    connect(manager, &QNetworkAccessManager::finished, this, &KQRUpdateDialog::onNetworkReplyVersionFile);
+    if (!manager) {
+        manager = new QNetworkAccessManager(this);
+        connect(manager, &QNetworkAccessManager::finished, this, &KQRUpdateDialog::onNetworkReplyVersionFile);
+    }
     QNetworkRequest request(QUrl(serverUrl() + QStringLiteral("/versions.txt")));
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setTransferTimeout(30000);
-    manager->get(request);
+    request.setTransferTimeout(maxCheckMilliseconds);
+    QNetworkReply *reply = manager->get(request);
+    // The reply is read as it comes and never kept beyond what a version list can be: a
+    // server that sends without end costs a few kilobytes, not the user's memory.
+    reply->setReadBufferSize(maxVersionFileBytes);
+    reply->setProperty("body", QByteArray());
+    connect(reply, &QNetworkReply::readyRead, this, [reply] { readBounded(reply); });
+    // A trickle never ends the transfer timeout's wait; the whole check has one limit too.
+    QTimer::singleShot(maxCheckMilliseconds, reply, [reply] {
+        if (reply->isRunning())
+            reply->abort();
+    });
+}
+
+void KQRUpdateDialog::readBounded(QNetworkReply *reply)
+{
+    QByteArray body = reply->property("body").toByteArray();
+    body += reply->read(maxVersionFileBytes - body.size());
+    reply->setProperty("body", body);
+    if (body.size() < maxVersionFileBytes || reply->property("tooLong").toBool())
+        return;
+    reply->setProperty("tooLong", true);
+    // Ended from the event loop, not inside its own read; finished follows, and what was
+    // read is the answer.
+    QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
 }
 
 int KQRUpdateDialog::compareVersions(const QString &first, const QString &second)
@@ -140,7 +166,10 @@ void KQRUpdateDialog::handleReply(QNetworkReply *reply)
     };
     const char *const readError = QT_TRANSLATE_NOOP(
         "QDialog", "Fehler beim Lesen der Versionsdatei!\nBitte wenden Sie sich an den Support.");
-    if (reply->error() != QNetworkReply::NoError) {
+    if (reply->isReadable())
+        readBounded(reply);
+    const bool tooLong = reply->property("tooLong").toBool();
+    if (reply->error() != QNetworkReply::NoError && !tooLong) {
         tell(Prompter::Critical,
              QT_TRANSLATE_NOOP("QDialog", "Der Update-Server ist nicht erreichbar.\nBitte beachten "
                                           "Sie, dass für die Prüfung auf Updates eine "
@@ -154,14 +183,13 @@ void KQRUpdateDialog::handleReply(QNetworkReply *reply)
                                "erneut."));
         return;
     }
-    if (!reply->isReadable()) {
-        tell(Prompter::Warning, readError);
-        return;
-    }
     QString version;
     bool first = true;
-    while (reply->bytesAvailable() > 0 || reply->canReadLine()) {
-        const QString line = QString::fromLatin1(reply->readLine(64 * 1024));
+    QByteArray body = reply->property("body").toByteArray();
+    if (tooLong)
+        body.truncate(body.lastIndexOf('\n') + 1); // a line cut at the bound is no line
+    for (const QByteArray &bytes : body.split('\n')) {
+        const QString line = QString::fromLatin1(bytes);
         if (first && line.contains(QLatin1String("xml"))) {
             tell(Prompter::Warning, readError);
             return;

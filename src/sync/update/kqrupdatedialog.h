@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class QNetworkAccessManager;
 class QNetworkReply;
 
 // Asks the maker's server for the newest version and announces a newer one.
@@ -13,6 +14,10 @@ class KQRUpdateDialog : public QDialog
 public:
     static const QString showDialogSettingsKey;         // "updateCheck/showDialog"
     static const QString lastCheckedVersionSettingsKey; // "updateCheck/lastCheckedVersion"
+    // What a version list can be at most; a longer answer is cut there and the reply ended.
+    static constexpr int maxVersionFileBytes = 8 * 1024;
+    // The whole check, however slowly the server answers.
+    static constexpr int maxCheckMilliseconds = 30000;
 
     explicit KQRUpdateDialog(QWidget *parent = nullptr);
 
@@ -42,8 +47,10 @@ public slots:
 
 private:
     void handleReply(QNetworkReply *reply);
+    static void readBounded(QNetworkReply *reply);
     void showUpdate();
 
+    QNetworkAccessManager *manager = nullptr;
     bool silent = false;
     QString available;
 };
