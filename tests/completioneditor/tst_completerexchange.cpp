@@ -30,6 +30,9 @@ private slots:
     void mergeWritesNothingWhenNothingIsNew();
     void damagedFileLeavesSettings();
     void hugeSizeNeitherLoopsNorSwallows();
+    void textInPieces();
+    void oversizedFileRefused();
+    void onlyKnownListsAndKeys();
     void decisionTable_data();
     void decisionTable();
     void failedWriteKeepsModified();
@@ -95,6 +98,12 @@ static void setList(const QString &group, const QStringList &values)
         s.setValue("centry", values.at(i));
     }
     s.endArray();
+}
+
+static void add(Map &map, const Map &more)
+{
+    for (auto it = more.constBegin(); it != more.constEnd(); ++it)
+        map.insert(it.key(), it.value());
 }
 
 static Map fileList(const QString &group, const QStringList &values)
@@ -298,6 +307,10 @@ void tst_CompleterExchange::hugeSizeNeitherLoopsNorSwallows()
     setList("completer_42/Andere/simple", {"z"});
     Map map = fileList("German/A/simple", {"a1", "a2"});
     map.insert("German/A/simple/values/size", "2000000000");
+    map.insert("German/A/tableID", "14");
+    map.insert("German/A/simple/columnID", "3");
+    map.insert("German/B/tableID", "14");
+    map.insert("German/B/simple/columnID", "4");
     const Map b = fileList("German/B/simple", {"b1"});
     for (auto it = b.constBegin(); it != b.constEnd(); ++it)
         map.insert(it.key(), it.value());
@@ -396,6 +409,97 @@ void tst_CompleterExchange::createAndDelete()
     QVERIFY(e.syncCompleterTexts());
     e.dropboxFolder = [] { return QString(); };
     QVERIFY(!e.deleteCompleterXMLFile());
+}
+
+// A value in many pieces (CDATA sections, entities) is read whole; text before a child
+// element belongs to the parent.
+void tst_CompleterExchange::textInPieces()
+{
+    QByteArray xml = "<?xml version=\"1.0\"?><Settings><German><T><simple><values><value_1><centry>";
+    QString expected;
+    for (int i = 0; i < 2000; ++i) {
+        xml += "<![CDATA[a<]]>&amp;b&#228;";
+        expected += "a<&bä";
+    }
+    xml += "</centry></value_1></values>x<regIdx>2</regIdx></simple></T></German></Settings>";
+    QBuffer buffer(&xml);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    Map map;
+    QVERIFY(readXmlFile(buffer, map));
+    QCOMPARE(map.value("German/T/simple/values/1/centry").toString(), expected);
+    QCOMPARE(map.value("German/T/simple").toString(), QStringLiteral("x"));
+    QCOMPARE(map.value("German/T/simple/regIdx").toString(), QStringLiteral("2"));
+    QCOMPARE(map.size(), 3);
+}
+
+// A file beyond any completion list is refused whole with one message; nothing changes.
+void tst_CompleterExchange::oversizedFileRefused()
+{
+    setList("completer_42/Baustoffe/Einheit", {"m"});
+    {
+        QFile f(xmlPath());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("<?xml version=\"1.0\"?><Settings><German><Baustoffe><Einheit><values><value_1><centry>");
+        f.write(QByteArray(int(CompleterExchange::maxFileBytes), 'k'));
+        f.write("</centry></value_1><size>1</size></values></Einheit></Baustoffe></German></Settings>");
+    }
+    ScriptedPrompter prompter;
+    CompleterExchange e = exchange();
+    QVERIFY(!e.importSettingsFromXML(appFolder()));
+    QCOMPARE(prompter.log().size(), 1);
+    QCOMPARE(prompter.count(Prompter::Critical), 1);
+    QVERIFY2(prompter.log().at(0).text.contains("Die Datei ist 8.0 MB groß; Autovervollständigen-Texte "
+                                                "umfassen höchstens 8 MB."),
+             qPrintable(prompter.log().at(0).text));
+    QCOMPARE(storedValues("completer_42/Baustoffe/Einheit"), QStringList({"m"}));
+}
+
+// Lists the program knows (the desktop's, the factory lists, lists of the program's fields)
+// are merged with their known keys; everything else is counted and named once.
+void tst_CompleterExchange::onlyKnownListsAndKeys()
+{
+    setList("completer_42/Eigene/simple", {"d"});
+    Map map = fileList("German/Eigene/simple", {"e"});             // the desktop has it
+    map.insert("German/Eigene/simple/regIdx", "3");                // known key
+    map.insert("German/Eigene/simple/Fremd", "x");                 // unknown key: 1
+    map.insert("German/Eigene/simple/values/9/centry/tief", "x");  // unknown shape: 1
+    add(map, fileList("German/Witterung Wind/simple", {"Orkan"})); // a factory list
+    add(map, fileList("German/Mängel/Beschreibung", {"Riss"}));    // a program field
+    map.insert("German/Mängel/tableID", "3");
+    map.insert("German/Mängel/Beschreibung/columnID", "5");
+    add(map, fileList("German/Mängel/Kopie", {"k"})); // same field again: 2
+    map.insert("German/Mängel/Kopie/columnID", "5");  // 1
+    for (int i = 0; i < 200; ++i)                     // strangers: 200 * 2
+        add(map, fileList(QStringLiteral("German/Fremd %1/simple").arg(i), {"f"}));
+    map.insert("Klingonisch/A/simple/values/size", "0"); // no such language: 1
+    writeFile(map);
+    ScriptedPrompter prompter;
+    CompleterExchange e = exchange();
+    QVERIFY(e.importSettingsFromXML(appFolder()));
+    QCOMPARE(storedValues("completer_42/Eigene/simple"), QStringList({"d", "e"}));
+    QCOMPARE(QSettings().value("completer_42/Eigene/simple/regIdx").toInt(), 3);
+    QCOMPARE(storedValues("completer_42/Witterung Wind/simple"), QStringList({"Orkan"}));
+    QCOMPARE(storedValues("completer_42/Mängel/Beschreibung"), QStringList({"Riss"}));
+    QCOMPARE(QSettings().value("completer_42/Mängel/tableID").toInt(), 3);
+    QSettings s;
+    s.beginGroup("completer_42");
+    QStringList tables = s.childGroups();
+    tables.sort();
+    QCOMPARE(tables, QStringList({"Eigene", "Mängel", "Witterung Wind"}));
+    QCOMPARE(s.childKeys(), QStringList());
+    QVERIFY(!s.contains("Eigene/simple/Fremd"));
+    QVERIFY(!s.contains("Mängel/Kopie/values/size"));
+    QCOMPARE(QSettings().childGroups().filter("Klingon").size(), 0);
+    QCOMPARE(prompter.log().size(), 1);
+    QCOMPARE(prompter.log().at(0).kind, Prompter::Warning);
+    QVERIFY2(prompter.log().at(0).text.contains("enthielt 406 Einträge, die Werkolog nicht kennt"),
+             qPrintable(prompter.log().at(0).text));
+
+    // The next merge of a file of known things says nothing.
+    prompter.clear();
+    writeFile(fileList("German/Eigene/simple", {"f"}));
+    QVERIFY(e.importSettingsFromXML(appFolder()));
+    QVERIFY(prompter.log().isEmpty());
 }
 
 QTEST_MAIN(tst_CompleterExchange)

@@ -1,6 +1,7 @@
 #include "text/exchange/completerexchange.h"
 
 #include "document/completerstore.h"
+#include "document/completiondefaults.h"
 #include "platform/prompter.h"
 
 #include <QCoreApplication>
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -169,26 +171,37 @@ bool writeXmlFile(QIODevice &device, const QSettings::SettingsMap &map)
 bool readXmlFile(QIODevice &device, QSettings::SettingsMap &map)
 {
     importSettingsFromXMLFileErrorString.clear();
+    if (device.size() > CompleterExchange::maxFileBytes) {
+        importSettingsFromXMLFileErrorString =
+            tr("Die Datei ist %1 MB groß; Autovervollständigen-Texte umfassen höchstens %2 MB.")
+                .arg(double(device.size()) / (1024 * 1024), 0, 'f', 1)
+                .arg(CompleterExchange::maxFileBytes / (1024 * 1024));
+        return false;
+    }
     QXmlStreamReader xml(&device);
     QStringList path;
     QString text;
+    // Text may come in many pieces (CDATA sections, entities): they are gathered and the
+    // element's whole text is stored once, when the element ends or a child begins.
+    auto store = [&] {
+        if (!path.isEmpty() && !text.trimmed().isEmpty())
+            map.insert(CompleterExchange::keyFromXml(path), text);
+        text.clear();
+    };
     while (!xml.atEnd() && !xml.hasError()) {
         switch (xml.readNext()) {
         case QXmlStreamReader::StartElement:
-            text.clear();
+            store();
             if (xml.name() != QLatin1String("Settings"))
                 path << xml.name().toString();
             break;
         case QXmlStreamReader::EndElement:
-            text.clear();
+            store();
             if (!path.isEmpty() && xml.name() != QLatin1String("Settings"))
                 path.removeLast();
             break;
         case QXmlStreamReader::Characters:
-            // Text may come in pieces (around entities): the whole text counts.
             text += xml.text();
-            if (!text.trimmed().isEmpty() && !path.isEmpty())
-                map.insert(CompleterExchange::keyFromXml(path), text);
             break;
         default:
             break;
@@ -302,48 +315,142 @@ bool CompleterExchange::importSettingsFromXML(const QString &folder)
     QSettings xml(path, xmlFormat());
     xml.setFallbacksEnabled(false);
     QSettings native;
-    for (const Language &l : Languages) {
-        xml.beginGroup(QLatin1String(l.name));
-        const QStringList keys = xml.allKeys();
-        if (keys.isEmpty()) {
-            xml.endGroup();
-            continue;
-        }
-        native.beginGroup(QStringLiteral("completer_%1").arg(l.number));
-        QStringList lists;
-        for (const QString &key : keys) {
-            const QString list = listGroupOf(key);
-            if (!list.isEmpty()) {
-                if (!lists.contains(list))
-                    lists << list;
-                continue;
-            }
-            const QVariant value = xml.value(key);
-            if (!native.contains(key) || native.value(key).toString() != value.toString())
-                native.setValue(key, value);
-        }
-        // Whole lists, so left-over elements of the file never reach the desktop's entries.
-        for (const QString &list : qAsConst(lists)) {
-            QStringList desktop = readList(native, list);
-            bool added = false;
-            for (const QString &entry : readList(xml, list)) {
-                if (!desktop.contains(entry)) {
-                    desktop << entry;
-                    added = true;
-                }
-            }
-            const QString sizeKey = list + QStringLiteral("/values/size");
-            if (added)
-                writeList(native, list, desktop);
-            else if (xml.value(sizeKey).toString() == QStringLiteral("0") && !native.contains(sizeKey))
-                native.setValue(sizeKey, 0);
-        }
-        native.endGroup();
-        xml.endGroup();
-    }
+    int taken = 0;
+    for (const Language &l : Languages)
+        taken += mergeLanguage(xml, native, l.number, QLatin1String(l.name));
     native.sync();
     saveCompleterSyncModifiedDate(QFileInfo(path).lastModified());
+    const int unknown = xml.allKeys().size() - taken;
+    if (unknown > 0)
+        Prompter::warning(
+            messageParent, tr("Synchronisation der Autovervollständigen-Texte"),
+            tr("Die Austausch-Datei für Autovervollständigen-Texte\n%1\nenthielt %2 Einträge, die Werkolog "
+               "nicht kennt. Sie wurden nicht übernommen.")
+                .arg(QDir::toNativeSeparators(path))
+                .arg(unknown));
     return true;
+}
+
+int CompleterExchange::mergeLanguage(QSettings &xml, QSettings &native, int language, const QString &name)
+{
+    xml.beginGroup(name);
+    const QStringList keys = xml.allKeys();
+    if (keys.isEmpty()) {
+        xml.endGroup();
+        return 0;
+    }
+    // The file's keys by list ("table/field"); a list is taken only when the program knows it.
+    QHash<QString, QStringList> listKeys;
+    QStringList lists; // in the file's order
+    QHash<QString, QString> tableIds;
+    for (const QString &key : keys) {
+        const QStringList parts = key.split(QLatin1Char('/'));
+        if (parts.size() == 2 && parts.at(1) == QLatin1String("tableID")) {
+            tableIds.insert(parts.at(0), xml.value(key).toString());
+        } else if (parts.size() >= 3) {
+            const QString list = parts.at(0) + QLatin1Char('/') + parts.at(1);
+            auto it = listKeys.find(list);
+            if (it == listKeys.end()) {
+                it = listKeys.insert(list, {});
+                lists << list;
+            }
+            it->append(key.mid(list.size() + 1));
+        }
+    }
+
+    const QString group = QStringLiteral("completer_%1").arg(language);
+    native.beginGroup(group);
+    QSet<QString> desktopLists;
+    for (const QString &table : native.childGroups()) {
+        native.beginGroup(table);
+        for (const QString &field : native.childGroups())
+            desktopLists.insert(table + QLatin1Char('/') + field);
+        native.endGroup();
+    }
+    if (language == CompleterStore::interfaceLanguage()) {
+        for (const CompletionDefaults::List &l : CompletionDefaults::factoryLists())
+            desktopLists.insert(l.tableTitle + QLatin1Char('/') +
+                                (l.fieldTitle.isEmpty() ? CompleterStore::SimpleFieldTitle : l.fieldTitle));
+    }
+
+    static const QSet<QString> scalarKeys = {QStringLiteral("enabled"), QStringLiteral("regIdx"),
+                                             QStringLiteral("columnID"), QStringLiteral("updateTime")};
+    QSet<QPair<int, int>> fieldsTaken;
+    QSet<QString> tablesTaken;
+    int taken = 0;
+    for (const QString &list : qAsConst(lists)) {
+        const QString table = list.section(QLatin1Char('/'), 0, 0);
+        // A list of the program's own fields carries its table's number and its column.
+        bool tableOk = false;
+        bool columnOk = false;
+        const int tableId = tableIds.value(table).toInt(&tableOk);
+        const int columnId = xml.value(list + QStringLiteral("/columnID")).toInt(&columnOk);
+        const bool programField = tableOk && columnOk && tableId >= 0 && tableId <= maxTableId &&
+                                  columnId >= 0 && columnId <= maxColumnId &&
+                                  !fieldsTaken.contains({tableId, columnId});
+        if (!desktopLists.contains(list) && !programField)
+            continue;
+        if (tableOk && columnOk)
+            fieldsTaken.insert({tableId, columnId});
+        tablesTaken.insert(table);
+
+        const int size = qMax(0, xml.value(list + QStringLiteral("/values/size")).toInt());
+        bool hasValues = false;
+        for (const QString &rest : listKeys.value(list)) {
+            const QStringList parts = rest.split(QLatin1Char('/'));
+            if (parts.size() == 1 && scalarKeys.contains(rest)) {
+                const QString key = list + QLatin1Char('/') + rest;
+                const QVariant value = xml.value(key);
+                if (!native.contains(key) || native.value(key).toString() != value.toString())
+                    native.setValue(key, value);
+                ++taken;
+            } else if (parts.size() == 2 && rest == QLatin1String("values/size")) {
+                hasValues = true;
+                ++taken;
+            } else if (parts.size() == 3 && parts.at(0) == QLatin1String("values") &&
+                       parts.at(2) == QLatin1String("centry")) {
+                bool isNumber = false;
+                const int element = parts.at(1).toInt(&isNumber);
+                if (!isNumber || element < 1)
+                    continue;
+                hasValues = true;
+                ++taken; // elements beyond the size are left-overs of a longer list, not strangers
+            }
+        }
+        if (hasValues)
+            mergeList(xml, native, list, size);
+    }
+    for (auto it = tableIds.constBegin(); it != tableIds.constEnd(); ++it) {
+        if (!tablesTaken.contains(it.key()))
+            continue;
+        const QString key = it.key() + QStringLiteral("/tableID");
+        if (!native.contains(key) || native.value(key).toString() != it.value())
+            native.setValue(key, it.value());
+        ++taken;
+    }
+    native.endGroup();
+    xml.endGroup();
+    return taken;
+}
+
+// Whole lists, so left-over elements of the file never reach the desktop's entries.
+void CompleterExchange::mergeList(QSettings &xml, QSettings &native, const QString &list, int fileSize)
+{
+    QStringList desktop = readList(native, list);
+    QSet<QString> present(desktop.cbegin(), desktop.cend());
+    bool added = false;
+    for (const QString &entry : readList(xml, list)) {
+        if (!present.contains(entry)) {
+            present.insert(entry);
+            desktop << entry;
+            added = true;
+        }
+    }
+    const QString sizeKey = list + QStringLiteral("/values/size");
+    if (added)
+        writeList(native, list, desktop);
+    else if (fileSize == 0 && xml.contains(sizeKey) && !native.contains(sizeKey))
+        native.setValue(sizeKey, 0);
 }
 
 void CompleterExchange::saveCompleterSyncModifiedDate(const QDateTime &time)

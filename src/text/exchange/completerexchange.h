@@ -22,6 +22,11 @@ public:
     static const QString lastSyncSettingsKey; // "syncCompleter/lastSyncCompleter"
     static const QString appSubfolder;        // "Apps/Quelmar"
     static const QString fileName;            // "Completer.xml"
+    // Far beyond what the completion lists of a diary reach: a larger file is refused whole.
+    static constexpr qint64 maxFileBytes = 8 * 1024 * 1024;
+    // The lists of the program's fields carry a table number and a column within these.
+    static constexpr int maxTableId = 26;
+    static constexpr int maxColumnId = 255;
 
     // The local Dropbox folder; empty when there is none. By default the environment
     // variable WERKOLOG_DROPBOX_DIR, else none.
@@ -49,6 +54,13 @@ public:
     bool deleteCompleterXMLFile();
     bool syncCompleterTexts();
 
+private:
+    // Merges the file's group of one language into the settings; returns the number of the
+    // file's keys it took (or knew as left-overs), so the rest can be counted.
+    int mergeLanguage(QSettings &xml, QSettings &native, int language, const QString &name);
+    static void mergeList(QSettings &xml, QSettings &native, const QString &list, int fileSize);
+
+public:
     // The app folder inside the Dropbox folder when both exist; empty otherwise.
     QString appFolder() const;
     static QString filePath(const QString &folder);
