@@ -1,5 +1,7 @@
 #include "projectdata/companylistcodec.h"
 
+#include <QTextCodec>
+
 namespace CompanyListCodec
 {
 
@@ -125,6 +127,35 @@ QString quoteValue(const QString &value, QChar separator)
     QString quoted = value;
     quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
     return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+QString decodeText(const QByteArray &bytes, bool *ok)
+{
+    *ok = false;
+    if (bytes.contains('\0'))
+        return QString();
+    const bool marked = bytes.startsWith("\xEF\xBB\xBF");
+    const QByteArray data = marked ? bytes.mid(3) : bytes;
+    QTextCodec::ConverterState utf8State(QTextCodec::ConvertInvalidToNull);
+    const QString utf8 =
+        QTextCodec::codecForName("UTF-8")->toUnicode(data.constData(), data.size(), &utf8State);
+    if (utf8State.invalidChars == 0 && utf8State.remainingChars == 0) {
+        *ok = true;
+        return utf8;
+    }
+    if (marked)
+        return QString();
+    // Windows-1252 leaves these five bytes undefined.
+    for (const char c : data) {
+        const uchar b = uchar(c);
+        if (b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D)
+            return QString();
+    }
+    QTextCodec *cp1252 = QTextCodec::codecForName("Windows-1252");
+    if (!cp1252)
+        return QString();
+    *ok = true;
+    return cp1252->toUnicode(data);
 }
 
 bool recordOpen(const QString &record, QChar separator)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QChar>
 #include <QString>
 #include <QStringList>
@@ -47,6 +48,11 @@ bool splitRecord(const QString &record, QChar separator, QStringList *out);
 // A value as written to a file: quoted (inner quotes doubled) when it holds the separator,
 // a quote or a line break, so that reading it back gives the same value.
 QString quoteValue(const QString &value, QChar separator);
+// The text of a list file: UTF-8 when the bytes are valid UTF-8 (a byte order mark is
+// dropped), else Windows-1252 (Latin-1 with the office programs' extra letters). ok is false
+// when the bytes are neither (a mark followed by invalid UTF-8, bytes Windows-1252 does not
+// define, NUL bytes of another encoding): such text would be stored spoiled.
+QString decodeText(const QByteArray &bytes, bool *ok);
 // Whether a record read so far ends inside an open quoted field (it continues on the next line).
 bool recordOpen(const QString &record, QChar separator);
 

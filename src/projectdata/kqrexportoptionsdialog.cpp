@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -19,7 +20,6 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QSettings>
-#include <QTextStream>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -401,9 +401,16 @@ bool KQRExportoptionsDialog::DoImport()
     // Bounded read: a file far beyond what the limits allow is refused before it is held.
     const qint64 limit = qint64(C::MaxRecords + 1) * (C::MaxRecordLength + 2) * 4;
     if (file.open(QIODevice::ReadOnly) && file.size() <= limit) {
-        QTextStream stream(&file);
-        stream.setCodec("UTF-8");
-        const QString text = stream.readAll();
+        bool decoded = false;
+        const QString text = C::decodeText(file.read(limit + 1), &decoded);
+        if (!decoded) {
+            Prompter::information(this, tr("Import"),
+                                  tr("Die Datei %1 ist weder als UTF-8 noch als Windows-1252 (Latin-1) "
+                                     "lesbar.\nEs wurde nichts "
+                                     "importiert.")
+                                      .arg(QDir::toNativeSeparators(path)));
+            return false;
+        }
         done = importText(document, text, mask, separator, chosenFields(), &listNumberError);
     }
     if (listNumberError)

@@ -34,6 +34,8 @@ private slots:
     void listNumberMessageAndRefusedWithoutList();
     void separatorInNameSurvivesFileRoundTrip();
     void pocketPcBytes();
+    void importEncodings_data();
+    void importEncodings();
 
 private:
     QString writeFile(const QString &name, const QByteArray &bytes);
@@ -350,6 +352,53 @@ void TestCompanyListIo::pocketPcBytes()
     prompter->clear();
     QVERIFY(!KQRExportoptionsDialog::ExportCompanyListPocketPc(nullptr, doc.get()));
     QCOMPARE(prompter->count(Prompter::Information), 0);
+}
+
+// UTF-8 (with or without its mark) is read as UTF-8, anything else as Windows-1252; bytes
+// that are neither are refused with a message, and nothing spoiled is stored.
+void TestCompanyListIo::importEncodings_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("stored"); // empty: refused
+    const QString name = QStringLiteral("Jürgen Öztürk & Söhne €");
+    QTest::newRow("UTF-8") << name.toUtf8() + ";Maurer\n" << name;
+    QTest::newRow("UTF-8 with mark") << "\xEF\xBB\xBF" + name.toUtf8() + ";Maurer\r\n" << name;
+    QTest::newRow("Windows-1252") << QByteArray("J\xFCrgen \xD6zt\xFCrk & S\xF6hne \x80;Maurer\n") << name;
+    QTest::newRow("Latin-1 alone") << QByteArray("Stra\xDF"
+                                                 "e;Maurer\n")
+                                   << QStringLiteral("Straße");
+    QTest::newRow("byte Windows-1252 leaves undefined") << QByteArray("J\x81rgen;Maurer\n") << QString();
+    QTest::newRow("mark, then no UTF-8") << QByteArray("\xEF\xBB\xBFJ\xFCrgen;Maurer\n") << QString();
+    const QString utf16 = QStringLiteral("\uFEFFJürgen;Maurer\n");
+    QTest::newRow("UTF-16") << QByteArray(reinterpret_cast<const char *>(utf16.utf16()), utf16.size() * 2)
+                            << QString();
+}
+
+void TestCompanyListIo::importEncodings()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, stored);
+    const int before = DocFixture::value(QStringLiteral("SELECT count(*) FROM company")).toInt();
+    const QString file = writeFile(QStringLiteral("encoded.csv"), bytes);
+    QSettings().setValue(C::SettingsKey, QStringLiteral("2,59,company,type"));
+    KQRExportoptionsDialog dialog(doc.get(), true);
+    prompter->answerText(file);
+    dialog.findChild<QPushButton *>("ok")->click();
+    const int after = DocFixture::value(QStringLiteral("SELECT count(*) FROM company")).toInt();
+    const QString last = prompter->log().last().text;
+    if (stored.isEmpty()) {
+        QCOMPARE(after, before);
+        QVERIFY2(last.contains(QStringLiteral("weder als UTF-8 noch als Windows-1252")), qPrintable(last));
+        QVERIFY(!prompter->hasText(QStringLiteral("Import wurde erfolgreich abgeschlossen!")));
+        QVERIFY(!doc_modified);
+        return;
+    }
+    QCOMPARE(last, QStringLiteral("Import wurde erfolgreich abgeschlossen!"));
+    QCOMPARE(after, before + 1);
+    QCOMPARE(DocFixture::value(QStringLiteral("SELECT company FROM company WHERE type = 'Maurer' "
+                                              "ORDER BY id DESC LIMIT 1"))
+                 .toString(),
+             stored);
 }
 
 QTEST_MAIN(TestCompanyListIo)
