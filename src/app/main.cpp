@@ -9,6 +9,7 @@
 #include "document/kqrcompanyformat.h"
 #include "document/kqrdocument.h"
 #include "photos/editor/editorfonts.h"
+#include "platform/childenvironment.h"
 #include "platform/prompter.h"
 #include "sync/update/kqrupdatedialog.h"
 #include "text/kqrspellchecker.h"
@@ -44,6 +45,8 @@ void installTranslator(KQRApplication &app, QTranslator &translator, const QStri
 
 int main(int argc, char *argv[])
 {
+    // Before anything can start a program: no child inherits the deployment secrets.
+    ChildEnvironment::withholdSecrets();
     KQRApplication app(argc, argv);
     QCoreApplication::addLibraryPath(besideProgram(QStringLiteral("./plugins")));
     QCoreApplication::setOrganizationName(QStringLiteral("Quelmar - Software"));

@@ -1,5 +1,7 @@
 #include "app/restarter.h"
 
+#include "platform/childenvironment.h"
+
 #include <QProcess>
 
 namespace
@@ -9,7 +11,12 @@ class ProcessRestarter : public Restarter
 public:
     bool start(const QString &program, const QStringList &arguments) override
     {
-        return QProcess::startDetached(program, arguments);
+        // The program itself again: it gets back the secrets its children never see.
+        QProcess process;
+        process.setProgram(program);
+        process.setArguments(arguments);
+        process.setProcessEnvironment(ChildEnvironment::restartEnvironment());
+        return process.startDetached();
     }
 };
 Restarter *g_restarter = nullptr;

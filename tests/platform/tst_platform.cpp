@@ -1,3 +1,4 @@
+#include "platform/childenvironment.h"
 #include "platform/clock.h"
 #include "platform/endpoints.h"
 #include "platform/opener.h"
@@ -6,6 +7,8 @@
 #include "testenv.h"
 
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QProcess>
 #include <QtTest>
 
 class TestPlatform : public QObject
@@ -17,6 +20,8 @@ private slots:
     void clockCanBeFixed();
     void openerUsesFileUrls();
     void endpointOverride();
+    void childrenGetNoSecrets();
+    void desktopOpenerGetsNoSecrets();
 };
 
 void TestPlatform::scriptedPrompterAnswersAndLogs()
@@ -39,8 +44,12 @@ void TestPlatform::scriptedPrompterAnswersAndLogs()
 
     // Own button wording: the scripted index, else the default one.
     p.answerChoice(1);
-    QCOMPARE(Prompter::instance()->choose(Prompter::Question, nullptr, "T", "Neu?", "Info", {"Jetzt", "Später"}, 0), 1);
-    QCOMPARE(Prompter::instance()->choose(Prompter::Question, nullptr, "T", "Neu?", "Info", {"Jetzt", "Später"}, 0), 0);
+    QCOMPARE(Prompter::instance()->choose(Prompter::Question, nullptr, "T", "Neu?", "Info",
+                                          {"Jetzt", "Später"}, 0),
+             1);
+    QCOMPARE(Prompter::instance()->choose(Prompter::Question, nullptr, "T", "Neu?", "Info",
+                                          {"Jetzt", "Später"}, 0),
+             0);
     QCOMPARE(p.log().last().buttons, QStringList({"Jetzt", "Später"}));
     QCOMPARE(p.log().last().informativeText, QString("Info"));
     {
@@ -93,6 +102,65 @@ void TestPlatform::endpointOverride()
     qputenv("WERKOLOG_ENDPOINT_UPDATE", "http://127.0.0.1:1/v");
     QCOMPARE(Endpoints::url("update", "http://example.invalid/v"), QString("http://127.0.0.1:1/v"));
     qunsetenv("WERKOLOG_ENDPOINT_UPDATE");
+}
+
+// Children get an environment without the deployment secrets; the program itself keeps
+// them, and so does its own restart.
+void TestPlatform::childrenGetNoSecrets()
+{
+    qputenv("WERKOLOG_CLOUD_KEY", "schluessel-123");
+    qputenv("WERKOLOG_CLOUD_SECRET", "geheimnis-456");
+    ChildEnvironment::withholdSecrets();
+    QCOMPARE(ChildEnvironment::secret("WERKOLOG_CLOUD_KEY"), QByteArray("schluessel-123"));
+    QCOMPARE(ChildEnvironment::secret("WERKOLOG_CLOUD_SECRET"), QByteArray("geheimnis-456"));
+    const QProcessEnvironment restart = ChildEnvironment::restartEnvironment();
+    QCOMPARE(restart.value("WERKOLOG_CLOUD_SECRET"), QString("geheimnis-456"));
+
+    // Started and detached, as the mail program is.
+    TestEnv env;
+    const QString seen = env.file("seen-by-child.txt");
+    QVERIFY(QProcess::startDetached("/bin/sh", {"-c", "env > \"$0.part\" && mv \"$0.part\" \"$0\"", seen}));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(seen), 30000);
+    QFile file(seen);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray childEnv = file.readAll();
+    QVERIFY(childEnv.contains("PATH="));
+    QVERIFY(!childEnv.contains("WERKOLOG_CLOUD"));
+    QVERIFY(!childEnv.contains("schluessel-123"));
+}
+
+// The desktop's opener (xdg-open, and the browser or program it starts) too. Needs a
+// platform that opens documents: the run under a real X server.
+void TestPlatform::desktopOpenerGetsNoSecrets()
+{
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        QSKIP("opening documents needs a desktop platform; see tst_platform_xvfb");
+    qputenv("WERKOLOG_CLOUD_KEY", "schluessel-123");
+    ChildEnvironment::withholdSecrets();
+    TestEnv env;
+    // A stand-in xdg-open first on the PATH writes down the environment it was given.
+    const QString bin = env.file("bin");
+    QVERIFY(QDir().mkpath(bin));
+    const QString seen = env.file("seen-by-xdg-open.txt");
+    {
+        QFile script(bin + "/xdg-open");
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nenv > \"" + QFile::encodeName(seen) + ".part\"\nmv \"" +
+                     QFile::encodeName(seen) + ".part\" \"" + QFile::encodeName(seen) + "\"\n");
+        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+    }
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin) + ":" + path);
+    Opener::setInstance(nullptr);
+    const bool opened = Opener::openLocalFile(env.file("bericht.pdf"));
+    qputenv("PATH", path);
+    QVERIFY(opened);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(seen), 30000);
+    QFile file(seen);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray childEnv = file.readAll();
+    QVERIFY(childEnv.contains("PATH="));
+    QVERIFY(!childEnv.contains("WERKOLOG_CLOUD"));
 }
 
 QTEST_MAIN(TestPlatform)
