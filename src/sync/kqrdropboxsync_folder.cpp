@@ -8,6 +8,7 @@
 #include "sync/syncwaitbox.h"
 
 #include "platform/busycursor.h"
+#include "platform/childenvironment.h"
 #include "platform/endpoints.h"
 #include "platform/kqrfiledialoghelper.h"
 #include "platform/prompter.h"
@@ -32,7 +33,7 @@ constexpr int maxDecoded = 4096;
 // Deployment values: system-wide settings, overridden from the environment.
 QString deploymentValue(const char *settingsKey, const char *envName)
 {
-    const QByteArray env = qgetenv(envName);
+    const QByteArray env = ChildEnvironment::secret(envName);
     if (!env.isEmpty())
         return QString::fromUtf8(env);
     return QSettings(QSettings::SystemScope, QCoreApplication::organizationName(),
@@ -182,9 +183,21 @@ bool KQRDropboxSync::authorizeDropbox(const QDir &exchangeFolder)
     struct Done {
         ~Done() { running = false; }
     } done;
-    QDropbox client(deploymentValue(cloudKeySettingsKey, "WERKOLOG_CLOUD_KEY"),
-                    deploymentValue(cloudSecretSettingsKey, "WERKOLOG_CLOUD_SECRET"), QDropbox::Plaintext,
-                    QDropbox::apiHost(), parentWidget());
+    const QString key = deploymentValue(cloudKeySettingsKey, "WERKOLOG_CLOUD_KEY");
+    const QString secret = deploymentValue(cloudSecretSettingsKey, "WERKOLOG_CLOUD_SECRET");
+    if (key.isEmpty() || secret.isEmpty()) {
+        // Nothing is sent; the folder made or chosen by hand serves just as well.
+        Prompter::critical(
+            parentWidget(), tr("Dropbox Autorisierungsfehler"),
+            tr("Die Dropbox-Autorisierung ist in dieser Installation nicht eingerichtet: Der "
+               "Anwendungsschlüssel und das Anwendungsgeheimnis für Dropbox fehlen.\n\n"
+               "Sie können den Austausch-Ordner\n%1\nselbst in Ihrem Dropbox-Ordner anlegen oder einen "
+               "Dropbox-Ordner wählen, der ihn bereits enthält, und die Synchronisation dann erneut "
+               "einschalten.")
+                .arg(QDir::toNativeSeparators(exchangeFolder.absolutePath())));
+        return false;
+    }
+    QDropbox client(key, secret, QDropbox::Plaintext, QDropbox::apiHost(), parentWidget());
     KQRDropboxAuthorization flow;
     const int result = flow.connectDropbox(&client, QDropbox::Plaintext, parentWidget());
     switch (result) {

@@ -271,10 +271,17 @@ void TestCloud::notConfiguredSendsNothing()
     KQRDropboxSync sync(nullptr);
     QVERIFY(!sync.authorizeDropbox(QDir(env->file("nirgends"))));
     QVERIFY(server->requests.isEmpty());
+    QCOMPARE(prompter.log().size(), 1);
     QCOMPARE(prompter.log().last().title, QString("Dropbox Autorisierungsfehler"));
-    QVERIFY2(prompter.log().last().text.endsWith(
-                 "Fehler: 13 - The application key and secret are not configured."),
-             qPrintable(prompter.dump()));
+    // In the interface's language, with the way that works without the key: the folder by hand.
+    const QString text = prompter.log().last().text;
+    QVERIFY2(text.startsWith("Die Dropbox-Autorisierung ist in dieser Installation nicht eingerichtet"),
+             qPrintable(text));
+    QVERIFY2(text.contains("\n" + QDir::toNativeSeparators(env->file("nirgends")) +
+                           "\nselbst in Ihrem "
+                           "Dropbox-Ordner anlegen"),
+             qPrintable(text));
+    QVERIFY(!text.contains("not configured"));
 }
 
 void TestCloud::pollFindsTheFolderOnTheThirdTry()
