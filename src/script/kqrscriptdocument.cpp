@@ -72,7 +72,33 @@ bool KQRScriptSqlTableModel::setData(int row, const QString &column, const QVari
     const int col = model->fieldIndex(column);
     if (row < 0 || col < 0 || row >= model->rowCount())
         return false;
+    if (!fitsColumn(value, model->columnType(col)))
+        return false; // never stored as an empty value in its place
     return model->setData(model->index(row, col), value, Qt::EditRole);
+}
+
+bool KQRScriptSqlTableModel::fitsColumn(const QVariant &value, QVariant::Type type)
+{
+    if (value.userType() != QMetaType::QString)
+        return true;
+    const QString text = value.toString().trimmed();
+    if (text.isEmpty())
+        return true;
+    switch (type) {
+    case QVariant::Int:
+    case QVariant::UInt:
+    case QVariant::LongLong:
+    case QVariant::ULongLong:
+    case QVariant::Double:
+    case QVariant::Date:
+    case QVariant::Time:
+    case QVariant::DateTime: {
+        QVariant v(text);
+        return v.convert(int(type)) && !v.isNull();
+    }
+    default:
+        return true;
+    }
 }
 
 QScriptValue KQRScriptSqlTableModel::dataById(int id, const QString &column)
@@ -108,7 +134,31 @@ void KQRScriptDocument::setupScriptEngine(KQRDocument *document, QScriptEngine *
 
 QObject *KQRScriptDocument::wrap(KQRSqlTableModel *model)
 {
-    return model ? new KQRScriptSqlTableModel(model, this) : nullptr;
+    if (!model)
+        return nullptr;
+    touchedModels.insert(model, model);
+    return new KQRScriptSqlTableModel(model, this);
+}
+
+KQRScriptDocument::~KQRScriptDocument()
+{
+    if (openTransactions == 0 || !doc)
+        return;
+    while (openTransactions > 0) {
+        --openTransactions;
+        doc->rollbackTransaction();
+    }
+    reloadTouchedModels();
+}
+
+void KQRScriptDocument::reloadTouchedModels()
+{
+    for (const QPointer<KQRSqlTableModel> &model : qAsConst(touchedModels)) {
+        if (!model)
+            continue;
+        model->revertAll();
+        model->select();
+    }
 }
 
 QObject *KQRScriptDocument::modelMeta()
@@ -263,11 +313,29 @@ int KQRScriptDocument::checkPhotoAlbumEntryId(int id)
 }
 void KQRScriptDocument::beginTransaction()
 {
-    doc->beginTransaction();
+    if (doc->beginTransaction())
+        ++openTransactions;
+    else
+        doc->rollbackTransaction(); // the level counted by the document closes at once
 }
-void KQRScriptDocument::endTransaction()
+bool KQRScriptDocument::endTransaction()
 {
-    doc->endTransaction();
+    if (openTransactions == 0)
+        return false;
+    --openTransactions;
+    const bool ok = doc->endTransaction();
+    if (!ok && openTransactions == 0)
+        reloadTouchedModels();
+    return ok;
+}
+void KQRScriptDocument::rollbackTransaction()
+{
+    if (openTransactions == 0)
+        return;
+    --openTransactions;
+    doc->rollbackTransaction();
+    if (openTransactions == 0)
+        reloadTouchedModels();
 }
 
 QString KQRScriptDocument::getTranslation(int which)

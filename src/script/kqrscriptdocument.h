@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QScriptValue>
 #include <QScriptable>
 #include <QVariant>
@@ -16,6 +18,9 @@ public:
     KQRScriptSqlTableModel(KQRSqlTableModel *model, QObject *parent) : QObject(parent), model(model) {}
     // How a stored value reaches scripts.
     static QScriptValue toScript(QScriptEngine *engine, const QVariant &value);
+    // Whether a text from a script reads as a value of the column's type: a number that does
+    // not fit, or a date like 9999-99-99, is refused instead of stored as empty.
+    static bool fitsColumn(const QVariant &value, QVariant::Type type);
 
     Q_INVOKABLE int rowCount();
     Q_INVOKABLE int rowById(int id);
@@ -36,6 +41,8 @@ class KQRScriptDocument : public QObject, protected QScriptable
     Q_OBJECT
 public:
     explicit KQRScriptDocument(KQRDocument *document) : doc(document) {}
+    // A run that ends (or fails) with transactions it began still open rolls them back.
+    ~KQRScriptDocument() override;
     static void setupScriptEngine(KQRDocument *document, QScriptEngine *engine);
 
     Q_INVOKABLE QObject *modelMeta();
@@ -91,12 +98,19 @@ public:
     Q_INVOKABLE int checkPhotoAlbumEntryId(int id);
     // Also remembered as the album's first page: upload layouts write it last.
     Q_INVOKABLE QString getFreeTempFile(const QString &suffix);
+    // Transactions of the script: nested, each begin closed by an end (commit) or a rollback;
+    // an end or rollback without a begin of this script does nothing.
     Q_INVOKABLE void beginTransaction();
-    Q_INVOKABLE void endTransaction();
+    Q_INVOKABLE bool endTransaction();
+    Q_INVOKABLE void rollbackTransaction();
     Q_INVOKABLE QString getTranslation(int which);
     Q_INVOKABLE QString number2Locale(double value);
 
 private:
     QObject *wrap(KQRSqlTableModel *model);
+    // After a rollback the models the script used show the stored rows again.
+    void reloadTouchedModels();
     KQRDocument *doc;
+    int openTransactions = 0;
+    QHash<KQRSqlTableModel *, QPointer<KQRSqlTableModel>> touchedModels;
 };

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QLocale>
 #include <QScriptEngine>
+#include <QSqlQuery>
 
 // The document as scripts see it, and the report exchange scripts over it.
 class TestScriptDocument : public QObject, ScriptTestBase
@@ -15,6 +16,12 @@ class TestScriptDocument : public QObject, ScriptTestBase
     Q_OBJECT
 
     QScriptEngine engine;
+
+    static QVariant sqlValue(const QString &sql)
+    {
+        QSqlQuery q(*KQRDocument::database());
+        return q.exec(sql) && q.next() ? q.value(0) : QVariant();
+    }
 
     QString eval(const QString &code)
     {
@@ -197,6 +204,127 @@ private slots:
         const QStringList original = dump(1);
         QVERIFY(original.size() > 15);
         QCOMPARE(dump(copy), original);
+    }
+
+    // A run that fails after it began a transaction leaves none open: what it began is rolled
+    // back, the models show the stored rows again, and the next transaction and save work.
+    void failingRunRollsBackWhatItBegan()
+    {
+        KQRSqlTableModel *concerns = doc->modelEntryConcern(1);
+        const int before = concerns->rowCount();
+        {
+            QScriptEngine run;
+            KQRScriptDocument::setupScriptEngine(doc.get(), &run);
+            run.evaluate("document.beginTransaction(); var m = document.modelEntryConcern(1);"
+                         "var r = document.appendEntryConcern(1); m.setData(r, 'description', 'halb');"
+                         "m.submitAll(); document.beginTransaction(); null.boom();");
+            QVERIFY(run.hasUncaughtException());
+        }
+        QCOMPARE(concerns->rowCount(), before);
+        QCOMPARE(sqlValue("SELECT count(*) FROM entry_concern WHERE description = 'halb'").toInt(), 0);
+        QVERIFY(doc->beginTransaction());
+        QVERIFY(doc->endTransaction());
+        QCOMPARE(doc->saveDocument(doc->getFilepath()), 0);
+        // An end or rollback the script did not begin touches nothing of its caller's.
+        QVERIFY(doc->beginTransaction());
+        QCOMPARE(eval("document.endTransaction() + ' ' + (document.rollbackTransaction(), 'ok')"),
+                 QString("false ok"));
+        QVERIFY(doc->endTransaction());
+    }
+
+    // Values that do not fit their column are refused, never stored empty in their place.
+    void valuesMustFitTheirColumn_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("date") << "date"
+                              << "2014-03-04" << true;
+        QTest::newRow("impossible date") << "date"
+                                         << "9999-99-99" << false;
+        QTest::newRow("date text") << "date"
+                                   << "gestern" << false;
+        QTest::newRow("empty date") << "date"
+                                    << "" << true;
+        QTest::newRow("count") << "company_id"
+                               << "12" << true;
+        QTest::newRow("26 digits") << "company_id"
+                                   << "12345678901234567890123456" << false;
+        QTest::newRow("text") << "description"
+                              << "12345678901234567890123456" << true;
+    }
+    void valuesMustFitTheirColumn()
+    {
+        QFETCH(QString, column);
+        QFETCH(QString, value);
+        QFETCH(bool, taken);
+        QCOMPARE(
+            eval(QString("var m = document.modelEntryDelay(1); m.setData(0, '%1', '%2')").arg(column, value)),
+            taken ? QString("true") : QString("false"));
+        doc->modelEntryDelay(1)->revertAll();
+    }
+
+    // An exchange file with hostile record names and bad values: the import keeps what is
+    // sound, names every refusal, and leaves no transaction open.
+    void hostileExchangeFile()
+    {
+        useShippedScripts();
+        const QString file = env->file("feindlich.wlb");
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("WERKOLOG-BERICHT 1\n@entry\ninspection_date=2014-03-04\nprogress=gut\n"
+                    "hasOwnProperty=1\n__proto__=x\n"
+                    "@constructor 1\ndescription=a\n@__proto__ 2\ndescription=b\n@hasOwnProperty 3\n"
+                    "@entry_delay 4\ndescription=Verzug\ndate=9999-99-99\nhasOwnProperty=1\n"
+                    "@entry_workforce 5\ncomment=Team\nperson_count=12345678901234567890123456\n"
+                    "@entry_time_recording 6\nworkforce_id=__proto__\nhours=2\n"
+                    "@entry_time_recording 7\nworkforce_id=5\nhours=3\n@end\n");
+        }
+        QSqlQuery q(*KQRDocument::database());
+        QVERIFY(q.exec("SELECT max(id) FROM entry") && q.next());
+        const int last = q.value(0).toInt();
+        prompter->answerText(file);
+        KQRScriptEnv host;
+        QSignalSpy spy(&host, &KQRScriptEnv::scriptErrorOccured);
+        QVERIFY(host.processImportExport(1, KQRScriptEnv::IMPORT_ENTRIES, doc.get(), -1));
+        QVERIFY2(spy.isEmpty(), spy.isEmpty() ? "" : qPrintable(spy.first().at(2).toString()));
+
+        const int copy = sqlValue("SELECT max(id) FROM entry").toInt();
+        QCOMPARE(copy, last + 1);
+        QCOMPARE(sqlValue(QString("SELECT progress FROM entry WHERE id = %1").arg(copy)).toString(),
+                 QString("gut"));
+        KQRSqlTableModel *delays = doc->modelEntryDelay(copy);
+        QCOMPARE(delays->rowCount(), 1);
+        QCOMPARE(delays->data(0, "description", Qt::EditRole).toString(), QString("Verzug"));
+        QVERIFY(!delays->data(0, "date", Qt::EditRole).toDate().isValid());
+        QCOMPARE(
+            sqlValue(QString("SELECT comment FROM entry_workforce WHERE entry_id = %1").arg(copy)).toString(),
+            QString("Team"));
+        QCOMPARE(sqlValue(QString("SELECT count(*) || ':' || sum(hours) FROM entry_time_recording "
+                                  "WHERE entry_id = %1")
+                              .arg(copy))
+                     .toString(),
+                 QString("1:3.0"));
+
+        QStringList warnings;
+        for (const auto &e : prompter->log())
+            if (e.kind == Prompter::Warning)
+                warnings << e.text;
+        QCOMPARE(warnings.size(), 1);
+        const QString text = warnings.first();
+        for (const char *refusal :
+             {"entry_delay: date = \u201e9999-99-99\u201c ist kein g\u00fcltiger Wert",
+              "entry_workforce: person_count = \u201e12345678901234567890123456\u201c ist kein g\u00fcltiger "
+              "Wert",
+              "entry_time_recording: ohne ihre Zeile der Baustellenbesetzung",
+              "unbekannter Abschnitt \u201econstructor\u201c", "unbekannter Abschnitt \u201e__proto__\u201c",
+              "unbekannter Abschnitt \u201ehasOwnProperty\u201c"})
+            QVERIFY2(text.contains(QString::fromUtf8(refusal)), qPrintable(text));
+
+        QVERIFY(doc->beginTransaction());
+        QVERIFY(doc->endTransaction());
+        QCOMPARE(doc->saveDocument(doc->getFilepath()), 0);
     }
 
     void localAlbumPagesStayPrivateAndTheFirstOpens()

@@ -1,5 +1,24 @@
 // Reads an exchange file the user chooses into a new report.
+//
+// The file comes from outside: names from it are only ever keys of the maps below, stored
+// with a prefix, so "constructor", "__proto__" or "hasOwnProperty" are plain unknown names and
+// never reach an object's own machinery. Every value is checked against its column, and
+// whatever is refused is named at the end. A row section the database refuses undoes the
+// whole import.
 (function() {
+    function Names() {
+        this.keys = {};
+    }
+    Names.prototype.has = function(name) {
+        return Object.prototype.hasOwnProperty.call(this.keys, "k" + name);
+    };
+    Names.prototype.get = function(name) {
+        return this.has(name) ? this.keys["k" + name] : undefined;
+    };
+    Names.prototype.set = function(name, value) {
+        this.keys["k" + name] = value;
+    };
+
     var path = gui.api.getOpenFileName(EXCHANGE_FILTER);
     if (path === "")
         return;
@@ -16,12 +35,12 @@
             if (line === "@end")
                 break;
             var head = line.substring(1).split(" ");
-            current = {name: head[0], oldId: head.length > 1 ? Number(head[1]) : 0, values: {}};
+            current = {name: head[0], oldId: head.length > 1 ? head[1] : "", values: new Names()};
             records.push(current);
         } else if (current !== null) {
             var eq = line.indexOf("=");
             if (eq > 0)
-                current.values[line.substring(0, eq)] = exchangeUnescape(line.substring(eq + 1));
+                current.values.set(line.substring(0, eq), exchangeUnescape(line.substring(eq + 1)));
         }
     }
     if (records.length === 0 || records[0].name !== "entry") {
@@ -29,56 +48,110 @@
         return;
     }
 
+    var refused = [];
+    function refuseValue(record, field, value) {
+        var shown = String(value);
+        if (shown.length > 40)
+            shown = shown.substring(0, 40) + "\u2026";
+        refused.push(tr("%1: %2 = \u201e%3\u201c ist kein g\u00fcltiger Wert")
+                         .replace("%1", record).replace("%2", field).replace("%3", shown));
+    }
+    // Sets the record's known fields; a value that does not fit its column is named, not stored.
+    function setFields(model, row, record, fields, values) {
+        for (var f = 0; f < fields.length; ++f) {
+            var name = fields[f];
+            if (!values.has(name))
+                continue;
+            if (!model.setData(row, name, values.get(name)))
+                refuseValue(record, name, values.get(name));
+        }
+    }
+    function fail(what) {
+        document.rollbackTransaction();
+        gui.api.critical(tr("Import"),
+                         tr("Der Bericht konnte nicht importiert werden: Die Datenbank hat die Zeilen von %1 nicht angenommen.\nEs wurde nichts ge\u00e4ndert.")
+                             .replace("%1", what),
+                         gui.flags.Ok);
+    }
+
     document.beginTransaction();
     var all = document.modelEntryAll();
     var row = document.appendEntry();
     if (row < 0) {
-        document.endTransaction();
+        fail("entry");
         return;
     }
     var id = all.data(row, "id");
-    for (var k in records[0].values) {
-        if (ENTRY_FIELDS.indexOf(k) >= 0)
-            all.setData(row, k, records[0].values[k]);
+    setFields(all, row, "entry", ENTRY_FIELDS, records[0].values);
+    if (!all.submitAll()) {
+        fail("entry");
+        return;
     }
-    all.submitAll();
 
-    var byName = {};
+    var byName = new Names();
     for (var s = 0; s < SECTIONS.length; ++s)
-        byName[SECTIONS[s].name] = SECTIONS[s];
-    var workforce = {};
+        byName.set(SECTIONS[s].name, SECTIONS[s]);
+    var workforce = new Names();
     var touched = [];
+    var unknown = new Names();
+    var unknownNames = [];
     for (var i = 1; i < records.length; ++i) {
         var rec = records[i];
-        var sec = byName[rec.name];
-        if (sec === undefined)
+        var sec = byName.get(rec.name);
+        if (sec === undefined) {
+            if (!unknown.has(rec.name)) {
+                unknown.set(rec.name, true);
+                unknownNames.push(rec.name);
+            }
             continue;
+        }
         var model = document["modelEntry" + sec.fn](id);
         var r;
         if (sec.name === "entry_time_recording") {
-            var wf = workforce[rec.values["workforce_id"]];
-            if (wf === undefined)
+            var wf = workforce.get(rec.values.get("workforce_id"));
+            if (wf === undefined) {
+                refused.push(tr("%1: ohne ihre Zeile der Baustellenbesetzung").replace("%1", rec.name));
                 continue;
+            }
             r = document.appendEntryTimeRecording(id, wf);
         } else {
             r = document["appendEntry" + sec.fn](id);
         }
-        if (r < 0)
-            continue;
-        for (var f = 0; f < sec.fields.length; ++f) {
-            var name = sec.fields[f];
-            if (rec.values.hasOwnProperty(name))
-                model.setData(r, name, rec.values[name]);
+        if (r < 0) {
+            fail(rec.name);
+            return;
         }
+        setFields(model, r, rec.name, sec.fields, rec.values);
         if (sec.name === "entry_workforce") {
-            workforce[rec.oldId] = model.data(r, "id");
             // Time records need the workforce row in the database first.
-            model.submitAll();
+            if (!model.submitAll()) {
+                fail(rec.name);
+                return;
+            }
+            workforce.set(rec.oldId, model.data(r, "id"));
         }
-        if (touched.indexOf(sec.fn) < 0)
-            touched.push(sec.fn);
+        if (touched.indexOf(sec) < 0)
+            touched.push(sec);
     }
-    for (var t = 0; t < touched.length; ++t)
-        document["modelEntry" + touched[t]](id).submitAll();
-    document.endTransaction();
+    for (var t = 0; t < touched.length; ++t) {
+        if (!document["modelEntry" + touched[t].fn](id).submitAll()) {
+            fail(touched[t].name);
+            return;
+        }
+    }
+    if (!document.endTransaction()) {
+        gui.api.critical(tr("Import"), tr("Der Bericht konnte nicht gespeichert werden.\nEs wurde nichts ge\u00e4ndert."),
+                         gui.flags.Ok);
+        return;
+    }
+    for (var u = 0; u < unknownNames.length; ++u)
+        refused.push(tr("unbekannter Abschnitt \u201e%1\u201c").replace("%1", unknownNames[u]));
+    if (refused.length > 0) {
+        var shown = refused.slice(0, 20);
+        if (refused.length > 20)
+            shown.push(tr("und %1 weitere").replace("%1", refused.length - 20));
+        gui.api.warning(tr("Import"),
+                        tr("Der Bericht wurde importiert. Nicht \u00fcbernommen wurde:\n") + shown.join("\n"),
+                        gui.flags.Ok);
+    }
 })();
