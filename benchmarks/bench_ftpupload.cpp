@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QPushButton>
+#include <QSettings>
 #include <QSqlQuery>
 #include <QTimer>
 
@@ -209,6 +210,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the local FTP server did not start (package python3-pyftpdlib)\n");
         return 1;
     }
+    // The local server has no TLS, and neither has curl's run below: the user allowed it.
+    QSettings().setValue(KQRFtpHandler::plainHostsSettingsKey(), QStringList{QStringLiteral("127.0.0.1")});
     const QString serverRoot = server.root();
     const int port = server.port();
     const QString sent = env.file(QStringLiteral("sent"));

@@ -1,10 +1,14 @@
 #include "mail/ftp/kqrftphandler.h"
 
 #include "ftpserverfixture.h"
+#include "platform/scriptedprompter.h"
 #include "testenv.h"
 
 #include <QEventLoop>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
@@ -68,6 +72,91 @@ public:
     qint64 lastTotal = -1;
 };
 
+// testftpserver.py: a server for one client at a time that can do what pyftpdlib does not
+// (TLS data connections curl takes, endless listings) and notes every command it receives.
+// Points the FTP client at itself while it lives.
+class ScriptedFtpServer
+{
+public:
+    explicit ScriptedFtpServer(const QString &mode)
+    {
+        QStringList args{QString::fromLocal8Bit(qgetenv("WERKOLOG_SOURCE_DIR")) +
+                             "/tests/mail/testftpserver.py",
+                         mode, m_root.path()};
+        if (mode == "tls") {
+            // A certificate for 127.0.0.1, made for this run and trusted by the client alone.
+            const QString key = m_root.filePath("../" + QFileInfo(m_root.path()).fileName() + ".key");
+            m_cert = key + ".crt";
+            QProcess openssl;
+            openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
+                                      "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout",
+                                      key, "-out", m_cert});
+            if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0)
+                return;
+            args << m_cert << key;
+            m_key = key;
+        }
+        m_process.start("/usr/bin/python3", args);
+        if (m_process.waitForStarted(10000) && m_process.waitForReadyRead(15000))
+            m_port = m_process.readLine().trimmed().toInt();
+        m_oldPort = qgetenv("WERKOLOG_ENDPOINT_FTP_PORT");
+        qputenv("WERKOLOG_ENDPOINT_FTP_PORT", QByteArray::number(m_port));
+        if (!m_cert.isEmpty())
+            qputenv("WERKOLOG_ENDPOINT_FTP_CA_FILE", QFile::encodeName(m_cert));
+    }
+    ~ScriptedFtpServer()
+    {
+        qputenv("WERKOLOG_ENDPOINT_FTP_PORT", m_oldPort);
+        qunsetenv("WERKOLOG_ENDPOINT_FTP_CA_FILE");
+        m_process.kill();
+        m_process.waitForFinished(5000);
+        if (!m_key.isEmpty())
+            QFile::remove(m_key);
+        if (!m_cert.isEmpty())
+            QFile::remove(m_cert);
+    }
+    bool isRunning() const { return m_port > 0; }
+    QString path(const QString &name) const { return m_root.filePath(name); }
+    // The commands received so far, "PASS" without its argument.
+    QStringList commands()
+    {
+        m_log += QString::fromUtf8(m_process.readAllStandardError());
+        QStringList result;
+        for (const QString &line : m_log.split('\n'))
+            if (line.startsWith("got: "))
+                result << line.mid(5);
+        return result;
+    }
+    bool received(const QString &verb)
+    {
+        return !commands().filter(QRegularExpression("^" + verb + "\\b")).isEmpty();
+    }
+
+private:
+    QTemporaryDir m_root;
+    QProcess m_process;
+    QString m_cert, m_key, m_log;
+    QByteArray m_oldPort;
+    int m_port = 0;
+};
+
+// The process's resident memory now and at its peak since the last resetPeak, in KiB.
+qint64 memoryKiB(const char *field)
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+bool resetPeak()
+{
+    QFile clear("/proc/self/clear_refs");
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
 QByteArray binaryContent(int size)
 {
     QByteArray data(size, '\0');
@@ -107,6 +196,8 @@ private slots:
         QDir(m_server->root()).removeRecursively();
         QDir().mkpath(m_server->root());
         m_local = std::make_unique<QTemporaryDir>();
+        // The local pyftpdlib server has no TLS: the user allowed it to go without.
+        QSettings().setValue(KQRFtpHandler::plainHostsSettingsKey(), QStringList{"127.0.0.1"});
     }
 
     void listLines_data()
@@ -412,6 +503,140 @@ private slots:
         QCOMPARE(runs, 2);
         QCOMPARE(r.lastList.size(), 1);
         QVERIFY(r.lastList.first().isDir);
+    }
+
+    // Without any consent a run is encrypted throughout: control and data over TLS.
+    void encryptedRun()
+    {
+        QSettings().remove(KQRFtpHandler::plainHostsSettingsKey());
+        ScriptedFtpServer server("tls");
+        QVERIFY(server.isRunning());
+        const QString file = m_local->filePath("bild.jpg");
+        const QByteArray content = binaryContent(300 * 1024);
+        QVERIFY(writeFile(file, content));
+        writeFile(server.path("alt.html"), "alt");
+        ScriptedPrompter prompter;
+        KQRFtpHandler h;
+        Recorder r(&h);
+        h.serverUrl = "ftp://127.0.0.1";
+        h.userId = "werk";
+        h.password = "geheim";
+        h.ftpFileExists("alt.html", true);
+        QVERIFY(h.ftpUploadFile(file, "bild.jpg"));
+        QVERIFY(r.waitDone());
+        QVERIFY2(r.errors.isEmpty(), qPrintable(r.errors.join('\n')));
+        QCOMPARE(r.events.last(), QString("done:0"));
+        QCOMPARE(r.lastList.size(), 1);
+        QCOMPARE(readFile(server.path("bild.jpg")), content);
+        QVERIFY(h.wasEncrypted());
+        QVERIFY(prompter.log().isEmpty());
+        const QStringList commands = server.commands();
+        QVERIFY2(commands.indexOf(QRegularExpression("^AUTH .*")) < commands.indexOf("PASS") &&
+                     commands.contains("PROT P"),
+                 qPrintable(commands.join(' ')));
+    }
+
+    // A server that refuses TLS gets no password unless the user says so, for this run or for
+    // good; the question names the server and the risk.
+    void plainTextOnlyWithConsent_data()
+    {
+        QTest::addColumn<int>("answer"); // 0 this time, 1 always for this server, 2 cancel
+        QTest::newRow("cancel") << 2;
+        QTest::newRow("this time") << 0;
+        QTest::newRow("always") << 1;
+    }
+    void plainTextOnlyWithConsent()
+    {
+        QFETCH(int, answer);
+        QSettings().remove(KQRFtpHandler::plainHostsSettingsKey());
+        ScriptedFtpServer server("plain");
+        QVERIFY(server.isRunning());
+        const QString file = m_local->filePath("b.jpg");
+        QVERIFY(writeFile(file, "bild"));
+        ScriptedPrompter prompter;
+        prompter.answerChoice(answer);
+        auto run = [&](Recorder &r, KQRFtpHandler &h) {
+            h.serverUrl = "ftp://127.0.0.1";
+            h.userId = "werk";
+            h.password = "geheim";
+            h.ftpConnect();
+            h.ftpUploadFile(file, "b.jpg");
+            return r.waitDone();
+        };
+        KQRFtpHandler h;
+        Recorder r(&h);
+        QVERIFY(run(r, h));
+        QCOMPARE(prompter.count(Prompter::Warning), 1);
+        const auto &question = prompter.log().first();
+        QCOMPARE(question.title, QString("Unverschlüsselte Verbindung"));
+        QVERIFY2(
+            question.text.contains("Der FTP-Server 127.0.0.1 bietet keine verschlüsselte Verbindung an."),
+            qPrintable(question.text));
+        QVERIFY(question.informativeText.contains("Passwort und alle Dateien unverschlüsselt übertragen"));
+        QCOMPARE(question.buttons,
+                 (QStringList{"Unverschlüsselt hochladen", "Für diesen Server immer erlauben", "Abbrechen"}));
+        QCOMPARE(r.doneCount, 1);
+        if (answer == 2) {
+            QVERIFY2(!server.received("USER") && !server.received("PASS"),
+                     qPrintable(server.commands().join(' ')));
+            QCOMPARE(r.events, (QStringList{"connectStarted", "error", "connectFinished:1", "done:1"}));
+            QVERIFY2(r.errors.first().contains("ohne Ihre Zustimmung wird das Passwort nicht unverschlüsselt "
+                                               "gesendet"),
+                     qPrintable(r.errors.first()));
+            QVERIFY(!QFile::exists(server.path("b.jpg")));
+            return;
+        }
+        QVERIFY2(r.errors.isEmpty(), qPrintable(r.errors.join('\n')));
+        QCOMPARE(r.events.first(), QString("connectStarted"));
+        QCOMPARE(r.events.count("connectStarted"), 1);
+        QCOMPARE(r.events.last(), QString("done:0"));
+        QCOMPARE(readFile(server.path("b.jpg")), QByteArray("bild"));
+        QVERIFY(!h.wasEncrypted());
+        QCOMPARE(KQRFtpHandler::plainTextAllowed("127.0.0.1"), answer == 1);
+
+        // The next run asks again unless the answer was kept for this server.
+        prompter.clear();
+        prompter.answerChoice(2);
+        KQRFtpHandler again;
+        Recorder r2(&again);
+        QVERIFY(run(r2, again));
+        QCOMPARE(prompter.count(Prompter::Warning), answer == 1 ? 0 : 1);
+        QCOMPARE(r2.events.last(), answer == 1 ? QString("done:0") : QString("done:1"));
+    }
+
+    // A listing without end, or one endless line, ends the run with one message; the process
+    // keeps only what a folder's listing can be.
+    void hostileListings_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("endless listing") << "endless";
+        QTest::newRow("endless line") << "longline";
+    }
+    void hostileListings()
+    {
+        QFETCH(QString, mode);
+        ScriptedFtpServer server(mode);
+        QVERIFY(server.isRunning());
+        KQRFtpHandler h;
+        Recorder r(&h);
+        h.serverUrl = "ftp://127.0.0.1";
+        h.userId = "werk";
+        h.password = "geheim";
+        const qint64 before = memoryKiB("VmRSS:");
+        const bool peakReset = resetPeak();
+        h.ftpFileExists("x", true);
+        QVERIFY(r.waitDone(120000));
+        QCOMPARE(r.doneCount, 1);
+        QCOMPARE(r.errors.size(), 1);
+        QVERIFY2(
+            r.errors.first().startsWith("Zugriff auf die Dateiliste des Servers:") &&
+                r.errors.first().contains("Die Dateiliste des Servers ist länger, als ein Ordner sein kann"),
+            qPrintable(r.errors.first()));
+        QCOMPARE(r.events.mid(r.events.size() - 3), (QStringList{"error", "listFinished:1", "done:1"}));
+        QVERIFY(r.lastList.isEmpty());
+        QVERIFY(!h.isConnected());
+        const qint64 grown = (peakReset ? memoryKiB("VmHWM:") : memoryKiB("VmRSS:")) - before;
+        QVERIFY2(grown < 64 * 1024, qPrintable(QString("grew by %1 KiB").arg(grown)));
     }
 
 private:

@@ -1,10 +1,12 @@
 #include "mail/ftp/kqrftphandler.h"
 
 #include "platform/endpoints.h"
+#include "platform/prompter.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QSettings>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QUrl>
@@ -14,6 +16,7 @@
 #define CURL_DISABLE_DEPRECATION
 #include <curl/curl.h>
 
+#include <cstring>
 #include <mutex>
 
 Q_LOGGING_CATEGORY(lcFtp, "werkolog.ftp", QtWarningMsg)
@@ -25,6 +28,12 @@ namespace
 constexpr long connectTimeoutSeconds = 30;
 constexpr long responseTimeoutSeconds = 60;
 constexpr long stallSeconds = 60;
+// A listing is never kept beyond what an album folder's can be: a server that lists without
+// end, or sends one endless line, ends the run instead of the program.
+constexpr int maxListLineBytes = 8 * 1024;
+constexpr int maxListLines = 100000;
+constexpr qint64 maxListBytes = 16 * 1024 * 1024;
+constexpr long maxListSeconds = 300;
 
 void initCurlOnce()
 {
@@ -52,7 +61,12 @@ struct KQRFtpHandler::Transfer {
     CURL *easy = nullptr;
     curl_slist *quote = nullptr;
     QFile *file = nullptr;
-    QByteArray listing;
+    QByteArray listLine; // the line being received
+    QList<KQRFtpEntry> entries;
+    int listLines = 0;
+    qint64 listBytes = 0;
+    bool newConnection = false; // the transfer opened a control connection of its own
+    bool tlsAccepted = false;   // and the server took AUTH on it
     char errorBuffer[CURL_ERROR_SIZE] = {};
     bool greetingSeen = false;
     bool greeted = false;
@@ -82,17 +96,48 @@ struct KQRFtpHandler::Transfer {
     static int onDebug(CURL *, curl_infotype type, char *data, size_t size, void *userp)
     {
         auto *t = static_cast<Transfer *>(userp);
-        if (type == CURLINFO_HEADER_IN && !t->greetingSeen && size > 0) {
+        if (type != CURLINFO_HEADER_IN || size == 0)
+            return 0;
+        if (!t->greetingSeen) {
             t->greetingSeen = true;
             t->greeted = data[0] == '2';
         }
+        // Only a new connection greets with 220; 234 answers AUTH alone.
+        if (size >= 3 && std::memcmp(data, "220", 3) == 0)
+            t->newConnection = true;
+        else if (size >= 3 && std::memcmp(data, "234", 3) == 0)
+            t->tlsAccepted = true;
         return 0;
+    }
+    bool addListLine()
+    {
+        KQRFtpEntry entry;
+        if (KQRFtpEntry::parseListLine(QString::fromUtf8(listLine), &entry))
+            entries.append(entry);
+        listLine.clear();
+        return ++listLines <= maxListLines;
     }
     static size_t onListData(char *data, size_t size, size_t count, void *userp)
     {
         auto *t = static_cast<Transfer *>(userp);
-        t->listing.append(data, int(size * count));
-        return size * count;
+        const size_t n = size * count;
+        t->listBytes += qint64(n);
+        bool tooLong = t->listBytes > maxListBytes;
+        for (size_t i = 0; i < n && !tooLong; ++i) {
+            if (data[i] == '\n')
+                tooLong = !t->addListLine();
+            else if (t->listLine.size() < maxListLineBytes)
+                t->listLine.append(data[i]);
+            else
+                tooLong = true;
+        }
+        if (!tooLong)
+            return n;
+        t->localError = KQRFtpHandler::tr("Die Dateiliste des Servers ist länger, als ein Ordner sein kann "
+                                          "(höchstens %1 Einträge, %2 MB).")
+                            .arg(maxListLines)
+                            .arg(maxListBytes / (1024 * 1024));
+        return 0; // curl ends the transfer
     }
     static size_t onRead(char *buffer, size_t size, size_t count, void *userp)
     {
@@ -145,6 +190,8 @@ void KQRFtpHandler::ftpConnect()
         curl_multi_setopt(multi, CURLMOPT_TIMERDATA, this);
         m_multi = multi;
         m_cwd.clear();
+        m_encrypted = true;
+        m_plainAllowed = plainTextAllowed(QUrl(serverUrl).host());
         m_loginDone = false;
         m_loginFailed = false;
         m_lastFailed = false;
@@ -361,8 +408,9 @@ void KQRFtpHandler::startCommand(const Command &cmd)
     ++m_emitting;
     switch (cmd.type) {
     case Cmd::Connect:
-        qCDebug(lcFtp) << "start connect" << cmd.id << m_host << port();
-        emit ftpConnectStarted(cmd.id);
+        qCDebug(lcFtp) << "start connect" << cmd.id << m_host << port() << cmd.arg;
+        if (cmd.arg.isEmpty()) // not again for the try without encryption
+            emit ftpConnectStarted(cmd.id);
         break;
     case Cmd::Login:
         qCDebug(lcFtp) << "start login" << cmd.id << userId;
@@ -438,7 +486,11 @@ void KQRFtpHandler::startCommand(const Command &cmd)
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "ftp");
     curl_easy_setopt(easy, CURLOPT_USERNAME, userId.toUtf8().constData());
     curl_easy_setopt(easy, CURLOPT_PASSWORD, password.toUtf8().constData());
-    curl_easy_setopt(easy, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
+    // Encrypted or not at all, unless the user allowed this server to go without.
+    curl_easy_setopt(easy, CURLOPT_USE_SSL, long(m_plainAllowed ? CURLUSESSL_TRY : CURLUSESSL_ALL));
+    const QByteArray caFile = QFile::encodeName(Endpoints::url(QStringLiteral("ftp_ca_file"), QString()));
+    if (!caFile.isEmpty())
+        curl_easy_setopt(easy, CURLOPT_CAINFO, caFile.constData());
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, connectTimeoutSeconds);
     curl_easy_setopt(easy, CURLOPT_SERVER_RESPONSE_TIMEOUT, responseTimeoutSeconds);
@@ -466,6 +518,7 @@ void KQRFtpHandler::startCommand(const Command &cmd)
     case Cmd::List:
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::onListData);
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, t);
+        curl_easy_setopt(easy, CURLOPT_TIMEOUT, maxListSeconds);
         break;
     case Cmd::Put:
         curl_easy_setopt(easy, CURLOPT_UPLOAD, 1L);
@@ -486,7 +539,12 @@ void KQRFtpHandler::finishCommand()
     std::unique_ptr<Transfer> t = std::move(m_current);
     const Command cmd = t->cmd;
     const bool failed = t->result != CURLE_OK;
-    const QString clientError = failed ? t->errorText() : QString();
+    const QString clientError = !failed ? QString()
+                                : t->result == CURLE_USE_SSL_FAILED
+                                    ? tr("Der Server bietet keine verschlüsselte Verbindung an; ohne Ihre "
+                                         "Zustimmung wird das Passwort "
+                                         "nicht unverschlüsselt gesendet.")
+                                    : t->errorText();
     QStringList listedPath;
     if (t->easy) {
         curl_multi_remove_handle(static_cast<CURLM *>(m_multi), t->easy);
@@ -508,8 +566,29 @@ void KQRFtpHandler::finishCommand()
         }
     }
 
+    if (t->newConnection && !t->tlsAccepted && !failed)
+        m_encrypted = false; // a new connection went without TLS (only ever with consent)
+
+    const bool tlsRefused = cmd.type == Cmd::Connect && t->result == CURLE_USE_SSL_FAILED;
+    if (tlsRefused && !m_plainAllowed) {
+        const quint64 generation = m_generation;
+        ++m_emitting; // the question runs events: nothing may move on meanwhile
+        const bool allowed = askPlainConsent();
+        --m_emitting;
+        if (generation != m_generation)
+            return; // disconnected while the question was open
+        if (allowed) {
+            m_plainAllowed = true;
+            Command again = cmd;
+            again.arg = QStringLiteral("plain");
+            m_queue.prepend(again);
+            schedulePump();
+            return;
+        }
+    }
+
     // The connect transfer logs in as well: a refused login is the login command's failure.
-    const bool connectFailed = cmd.type == Cmd::Connect && failed && !t->greeted;
+    const bool connectFailed = cmd.type == Cmd::Connect && failed && (!t->greeted || tlsRefused);
     m_lastFailed = cmd.type == Cmd::Connect ? connectFailed : failed;
     if (m_lastFailed)
         m_queue.clear(); // commands queued from the reports below still run
@@ -547,11 +626,9 @@ void KQRFtpHandler::finishCommand()
             emit ftpListFinished(true, dirList);
             ftpDisconnect();
         } else {
-            for (const QByteArray &line : t->listing.split('\n')) {
-                KQRFtpEntry entry;
-                if (KQRFtpEntry::parseListLine(QString::fromUtf8(line), &entry))
-                    dirList.append(entry);
-            }
+            if (!t->listLine.isEmpty())
+                t->addListLine(); // a last line without its line break
+            dirList.append(t->entries);
             emit ftpListFinished(false, dirList);
         }
         break;
@@ -584,6 +661,37 @@ void KQRFtpHandler::finishCommand()
     }
     --m_emitting;
     schedulePump();
+}
+
+QString KQRFtpHandler::plainHostsSettingsKey()
+{
+    return QStringLiteral("PhotoAlbumUploadDialog/UnencryptedHosts");
+}
+
+bool KQRFtpHandler::plainTextAllowed(const QString &host)
+{
+    return !host.isEmpty() &&
+           QSettings().value(plainHostsSettingsKey()).toStringList().contains(host, Qt::CaseInsensitive);
+}
+
+bool KQRFtpHandler::askPlainConsent()
+{
+    const QString host = QUrl(serverUrl).host();
+    const int answer = Prompter::instance()->choose(
+        Prompter::Warning, qobject_cast<QWidget *>(parent()), tr("Unverschlüsselte Verbindung"),
+        tr("Der FTP-Server %1 bietet keine verschlüsselte Verbindung an.").arg(host),
+        tr("Wenn Sie fortfahren, werden Ihr Passwort und alle Dateien unverschlüsselt übertragen: Wer die "
+           "Verbindung mitlesen kann (im selben Netz, beim Anbieter oder unterwegs), kann Ihr Passwort lesen "
+           "und damit Ihre Seiten auf dem Server ändern.\n\nTrotzdem unverschlüsselt hochladen?"),
+        {tr("Unverschlüsselt hochladen"), tr("Für diesen Server immer erlauben"), tr("Abbrechen")}, 2);
+    if (answer == 1 && !host.isEmpty()) {
+        QSettings settings;
+        QStringList hosts = settings.value(plainHostsSettingsKey()).toStringList();
+        if (!hosts.contains(host, Qt::CaseInsensitive))
+            hosts << host;
+        settings.setValue(plainHostsSettingsKey(), hosts);
+    }
+    return answer == 0 || answer == 1;
 }
 
 void KQRFtpHandler::closeConnection()

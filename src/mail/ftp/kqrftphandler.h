@@ -30,7 +30,8 @@ class QTimer;
 //   with exactly one ftpDone, always from the event loop. A call that needs a
 //   connection while none exists reports ftpError and ends in one ftpDone(true).
 // - The control connection (port 21, or the endpoint "ftp_port") lives as long
-//   as the run; explicit TLS is used when the server offers it.
+//   as the run; explicit TLS is required. A server without it gets the password only after
+//   the user's consent (asked through the prompter, remembered per server on request).
 class KQRFtpHandler : public QObject
 {
     Q_OBJECT
@@ -57,6 +58,12 @@ public:
     QString currentRemotePath() const { return m_cwd.join(QLatin1Char('/')); }
     // The port a run connects to: 21 unless the endpoint "ftp_port" says otherwise.
     static int port();
+    // Whether everything of the last run went encrypted (TLS). A server without TLS is used
+    // only after the user allowed it (asked once per run, or remembered for the server).
+    bool wasEncrypted() const { return m_encrypted; }
+    // Servers the user allowed to go without encryption, by host name.
+    static QString plainHostsSettingsKey(); // "PhotoAlbumUploadDialog/UnencryptedHosts"
+    static bool plainTextAllowed(const QString &host);
 
 signals:
     void ftpConnectStarted(int id);
@@ -98,6 +105,7 @@ private:
     void schedulePendingDone(const QString &message);
     QByteArray baseUrl() const;
     QByteArray folderUrl(const QStringList &segments) const;
+    bool askPlainConsent();
 
     static int socketCallback(void *easy, int fd, int what, void *userp, void *socketp);
     static int timerCallback(void *multi, long timeoutMs, void *userp);
@@ -111,6 +119,8 @@ private:
     QString changeDirPath;
     QString makeDirPath;
     int m_nextId = 0;
+    bool m_encrypted = true;
+    bool m_plainAllowed = false;
     bool m_loginDone = false; // the connect transfer already logged in
     bool m_loginFailed = false;
     QString m_loginError;
