@@ -46,7 +46,10 @@ KQRPhotoAlbumUploadDialog::KQRPhotoAlbumUploadDialog(QWidget *parent, KQRDocumen
     init();
 }
 
-KQRPhotoAlbumUploadDialog::~KQRPhotoAlbumUploadDialog() = default;
+KQRPhotoAlbumUploadDialog::~KQRPhotoAlbumUploadDialog()
+{
+    removeAlbumPages();
+}
 
 QString KQRPhotoAlbumUploadDialog::layoutScript(int index)
 {
@@ -308,7 +311,15 @@ void KQRPhotoAlbumUploadDialog::upload_clicked()
         unreadable =
             scriptEnv.processPhotoAlbum4Upload(currentDocument, layoutInfo.fileName(), layoutInfo.path());
     }
+    removeAlbumPages(); // an earlier run's, should any be left
+    const QString firstPage = currentDocument->getPhotoAlbumPageFile();
+    if (!firstPage.isEmpty()) {
+        albumPages << firstPage;
+        for (int i = 1; i < currentDocument->getPhotoAlbumPageCnt(); ++i)
+            albumPages << furtherPageFile(firstPage, i);
+    }
     auto fail = [this](const QString &message) {
+        removeAlbumPages();
         Prompter::critical(this, tr("Fehler"), message);
         form.upload_->setEnabled(true);
         stopUpload(true);

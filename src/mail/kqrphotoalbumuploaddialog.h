@@ -92,6 +92,8 @@ private:
     void queuePageSequence(bool connectFirst);
     // Drops the connection without its end report (the dialog is going away).
     void abandonTransfer();
+    // Removes the pages the layout script wrote for this run.
+    void removeAlbumPages();
 
     // Public for the FTP transfer and tests, which read the state of a run.
 public:
@@ -112,6 +114,7 @@ public:
     QString layoutFile;
     QString localFile;
     QString documentTempDir;
+    QStringList albumPages; // the pages written for the running upload
     QString imagesFolder;
     qint64 totalBytes = 0;
     qint64 finishedBytes = 0;

@@ -10,7 +10,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-KQRPhotoAlbumUploadSuccessDialog::KQRPhotoAlbumUploadSuccessDialog(QWidget *parent, const QString &url)
+KQRPhotoAlbumUploadSuccessDialog::KQRPhotoAlbumUploadSuccessDialog(QWidget *parent, const QString &url,
+                                                                   bool encrypted)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("KQRPhotoAlbumUploadSuccessDialog"));
@@ -23,6 +24,13 @@ KQRPhotoAlbumUploadSuccessDialog::KQRPhotoAlbumUploadSuccessDialog(QWidget *pare
                    this);
     text->setWordWrap(true);
     column->addWidget(text);
+    labelEncryption = new QLabel(encrypted ? tr("Die Übertragung war verschlüsselt (TLS).")
+                                           : tr("Die Übertragung war unverschlüsselt: Passwort und Dateien "
+                                                "wurden lesbar gesendet."),
+                                 this);
+    labelEncryption->setObjectName(QStringLiteral("labelEncryption"));
+    labelEncryption->setWordWrap(true);
+    column->addWidget(labelEncryption);
 
     auto *urlRow = new QHBoxLayout;
     urlRow->setContentsMargins(4, 10, 4, 10);
@@ -55,6 +63,11 @@ KQRPhotoAlbumUploadSuccessDialog::KQRPhotoAlbumUploadSuccessDialog(QWidget *pare
     connect(startBrowser_, &QPushButton::clicked, this,
             &KQRPhotoAlbumUploadSuccessDialog::startBrowser_clicked);
     connect(closeDialog_, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+QString KQRPhotoAlbumUploadSuccessDialog::encryptionText() const
+{
+    return labelEncryption->text();
 }
 
 void KQRPhotoAlbumUploadSuccessDialog::startBrowser_clicked()

@@ -7,6 +7,7 @@
 #include "mail/kqrphotoalbumuploadsuccessdialog.h"
 #include "platform/prompter.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 void KQRPhotoAlbumUploadDialog::setUpFtpHandler()
@@ -281,9 +282,13 @@ void KQRPhotoAlbumUploadDialog::slot_ftpProgress(qint64 done, qint64 total)
 
 void KQRPhotoAlbumUploadDialog::slot_ftpDone(bool failed)
 {
+    removeAlbumPages();
     if (!failed && !uploadCancelled) {
-        setProgressText(tr("Hochladen beendet."));
-        KQRPhotoAlbumUploadSuccessDialog success(this, albumAddress(host, targetDir, albumFileName));
+        const bool encrypted = ftpHandler->wasEncrypted();
+        setProgressText(encrypted ? tr("Hochladen beendet (verschlüsselt).")
+                                  : tr("Hochladen beendet (unverschlüsselt)."));
+        KQRPhotoAlbumUploadSuccessDialog success(this, albumAddress(host, targetDir, albumFileName),
+                                                 encrypted);
         success.exec();
         accept();
         return;
@@ -330,8 +335,18 @@ void KQRPhotoAlbumUploadDialog::reject()
     QDialog::reject();
 }
 
+void KQRPhotoAlbumUploadDialog::removeAlbumPages()
+{
+    // Written into the private temporary folder for this run only; the pictures are the
+    // document's own temporary copies and stay with it.
+    for (const QString &page : qAsConst(albumPages))
+        QFile::remove(page);
+    albumPages.clear();
+}
+
 void KQRPhotoAlbumUploadDialog::abandonTransfer()
 {
+    removeAlbumPages();
     if (!ftpHandler)
         return;
     ftpHandler->disconnect(this);

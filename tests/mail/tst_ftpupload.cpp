@@ -13,6 +13,7 @@
 #include <QDirIterator>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTcpServer>
 #include <QTimer>
 
 namespace
@@ -40,6 +41,7 @@ class TestFtpUpload : public QObject, AlbumFixture
     std::unique_ptr<KQRPhotoAlbumMemoryStore> keyring;
     std::unique_ptr<RecordingOpener> opener;
     QStringList shownAddresses;
+    QStringList shownEncryption;
     int successDialogs = 0;
     bool startBrowser = true;
 
@@ -54,6 +56,7 @@ class TestFtpUpload : public QObject, AlbumFixture
                     continue;
                 ++successDialogs;
                 shownAddresses << s->urlEdit()->text();
+                shownEncryption << s->encryptionText();
                 if (!editedAddress.isEmpty())
                     s->urlEdit()->setText(editedAddress);
                 (startBrowser ? s->startBrowserButton() : s->closeButton())->click();
@@ -105,11 +108,14 @@ private slots:
     {
         openAlbumDocument();
         QSettings().clear();
+        // The local server has no TLS: the user allowed it to go without.
+        QSettings().setValue(KQRFtpHandler::plainHostsSettingsKey(), QStringList{"127.0.0.1"});
         keyring = std::make_unique<KQRPhotoAlbumMemoryStore>();
         opener = std::make_unique<RecordingOpener>();
         QDir(server->root()).removeRecursively();
         QDir().mkpath(server->root());
         shownAddresses.clear();
+        shownEncryption.clear();
         successDialogs = 0;
         startBrowser = true;
     }
@@ -153,7 +159,11 @@ private slots:
         QCOMPARE(shownAddresses, QStringList{address});
         QCOMPARE(opener->opened, QList<QUrl>{QUrl(address)});
         QCOMPARE(d->result(), int(QDialog::Accepted));
-        QCOMPARE(d->form.lblProgressBar_->text(), QString("Hochladen beendet."));
+        // The end report says how it went: here without encryption, as the user allowed.
+        QCOMPARE(d->form.lblProgressBar_->text(), QString("Hochladen beendet (unverschlüsselt)."));
+        QCOMPARE(shownEncryption,
+                 QStringList{"Die Übertragung war unverschlüsselt: Passwort und Dateien wurden "
+                             "lesbar gesendet."});
         QCOMPARE(d->form.progressBar_->value(), 100);
 
         const QStringList onServer = tree(server->root());
@@ -306,6 +316,49 @@ private slots:
         QCOMPARE(successDialogs, 1);
         QVERIFY(opener->opened.isEmpty()); // "Beenden" in the success dialog opens nothing
         QVERIFY(QFile::exists(server->path("fotos.html")));
+    }
+
+    // The pages written for a run leave the private temporary folder however the run ends.
+    void pagesRemovedWhateverTheEnd_data()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::newRow("failed login") << "login";
+        QTest::newRow("refused connection") << "refused";
+        QTest::newRow("consent refused") << "consent";
+        QTest::newRow("success") << "success";
+    }
+    void pagesRemovedWhateverTheEnd()
+    {
+        QFETCH(QString, end);
+        addPhotos(3);
+        auto d = uploadDialog("fotos.html", 1); // three pages
+        QByteArray port = qgetenv("WERKOLOG_ENDPOINT_FTP_PORT");
+        if (end == "login")
+            d->form.password_->setText("falsch");
+        if (end == "consent") {
+            QSettings().remove(KQRFtpHandler::plainHostsSettingsKey());
+            prompter->answerChoice(2);
+        }
+        if (end == "refused") {
+            QTcpServer probe; // a port nobody listens on any more
+            QVERIFY(probe.listen(QHostAddress::LocalHost));
+            qputenv("WERKOLOG_ENDPOINT_FTP_PORT", QByteArray::number(probe.serverPort()));
+        }
+        if (end == "success")
+            answerSuccessDialog();
+        QStringList pages;
+        connect(d->ftpHandler, &KQRFtpHandler::ftpConnectStarted, this, [&] {
+            pages = d->albumPages;
+            for (const QString &page : qAsConst(pages))
+                QVERIFY(QFile::exists(page));
+        });
+        const bool ended = runUpload(*d);
+        qputenv("WERKOLOG_ENDPOINT_FTP_PORT", port);
+        QVERIFY(ended);
+        QCOMPARE(pages.size(), 3);
+        for (const QString &page : qAsConst(pages))
+            QVERIFY2(!QFile::exists(page), qPrintable(page));
+        QCOMPARE(successDialogs, end == "success" ? 1 : 0);
     }
 
     // "Beenden": idle it closes at once; during a run it asks, and Yes ends the run quietly.
