@@ -104,6 +104,21 @@ void TestPlatform::endpointOverride()
     qunsetenv("WERKOLOG_ENDPOINT_UPDATE");
 }
 
+namespace
+{
+// Shell words that write the environment to the file named by $0, whole or not at all.
+const char *const writeEnvironment = "env > \"$0.part\" && mv \"$0.part\" \"$0\"";
+
+// The environment a child wrote to seen; empty when none came within the budget.
+QByteArray environmentSeen(const QString &seen)
+{
+    if (!QTest::qWaitFor([&] { return QFileInfo::exists(seen); }, 30000))
+        return QByteArray();
+    QFile file(seen);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+} // namespace
+
 // Children get an environment without the deployment secrets; the program itself keeps
 // them, and so does its own restart.
 void TestPlatform::childrenGetNoSecrets()
@@ -119,11 +134,8 @@ void TestPlatform::childrenGetNoSecrets()
     // Started and detached, as the mail program is.
     TestEnv env;
     const QString seen = env.file("seen-by-child.txt");
-    QVERIFY(QProcess::startDetached("/bin/sh", {"-c", "env > \"$0.part\" && mv \"$0.part\" \"$0\"", seen}));
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(seen), 30000);
-    QFile file(seen);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QByteArray childEnv = file.readAll();
+    QVERIFY(QProcess::startDetached("/bin/sh", {"-c", writeEnvironment, seen}));
+    const QByteArray childEnv = environmentSeen(seen);
     QVERIFY(childEnv.contains("PATH="));
     QVERIFY(!childEnv.contains("WERKOLOG_CLOUD"));
     QVERIFY(!childEnv.contains("schluessel-123"));
@@ -145,8 +157,8 @@ void TestPlatform::desktopOpenerGetsNoSecrets()
     {
         QFile script(bin + "/xdg-open");
         QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\nenv > \"" + QFile::encodeName(seen) + ".part\"\nmv \"" +
-                     QFile::encodeName(seen) + ".part\" \"" + QFile::encodeName(seen) + "\"\n");
+        script.write(QByteArray("#!/bin/sh\nexec /bin/sh -c '") + writeEnvironment + "' \"" +
+                     QFile::encodeName(seen) + "\"\n");
         script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
     }
     const QByteArray path = qgetenv("PATH");
@@ -155,10 +167,7 @@ void TestPlatform::desktopOpenerGetsNoSecrets()
     const bool opened = Opener::openLocalFile(env.file("bericht.pdf"));
     qputenv("PATH", path);
     QVERIFY(opened);
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(seen), 30000);
-    QFile file(seen);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QByteArray childEnv = file.readAll();
+    const QByteArray childEnv = environmentSeen(seen);
     QVERIFY(childEnv.contains("PATH="));
     QVERIFY(!childEnv.contains("WERKOLOG_CLOUD"));
 }
