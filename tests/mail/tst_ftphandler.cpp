@@ -4,6 +4,7 @@
 #include "platform/scriptedprompter.h"
 #include "testenv.h"
 
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
@@ -91,13 +92,19 @@ public:
             openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
                                       "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout",
                                       key, "-out", m_cert});
-            if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0)
+            if (!openssl.waitForFinished(120000) || openssl.exitCode() != 0)
                 return;
             args << m_cert << key;
             m_key = key;
         }
         m_process.start("/usr/bin/python3", args);
-        if (m_process.waitForStarted(10000) && m_process.waitForReadyRead(15000))
+        // A loaded machine may take long to start Python: the port line or the end, first.
+        const QDeadlineTimer deadline(120000);
+        if (m_process.waitForStarted(int(deadline.remainingTime())))
+            while (!m_process.canReadLine() && m_process.state() == QProcess::Running &&
+                   !deadline.hasExpired())
+                m_process.waitForReadyRead(int(qMin<qint64>(deadline.remainingTime(), 1000)));
+        if (m_process.canReadLine())
             m_port = m_process.readLine().trimmed().toInt();
         m_oldPort = qgetenv("WERKOLOG_ENDPOINT_FTP_PORT");
         qputenv("WERKOLOG_ENDPOINT_FTP_PORT", QByteArray::number(m_port));
