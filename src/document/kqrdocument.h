@@ -3,11 +3,11 @@
 #include "document/lifecycle/workingcopylock.h"
 
 #include <QByteArray>
-#include <QSize>
 #include <QDate>
 #include <QHash>
 #include <QMap>
 #include <QObject>
+#include <QSize>
 #include <QSqlDatabase>
 #include <QSqlRecord>
 #include <QString>
@@ -342,15 +342,25 @@ public:
     int createImage(const QPixmap &pixmap);
     // A picture file decoded, turned upright, fitted into limit and encoded with its
     // thumbnail, ready to store. Touches no database, so it may run off the GUI thread.
+    // A refusal names the file as shownName (default: the path); unreadable tells a file that
+    // is no readable picture from a picture that would cost too much to read.
     struct PreparedImage {
         QByteArray image;
         QSize imageSize;
         QByteArray thumbnail;
         QSize thumbnailSize;
     };
-    static bool prepareImage(const QString &path, int limit, PreparedImage *out, QString *refusal = nullptr);
-    // Stores a prepared picture; its id, or -1.
-    int insertPreparedImage(const PreparedImage &prepared);
+    static bool prepareImage(const QString &path, int limit, PreparedImage *out, QString *refusal = nullptr,
+                             const QString &shownName = QString(), bool *unreadable = nullptr);
+    // Stores a prepared picture; its id, or -1 with the database's reason in error.
+    int insertPreparedImage(const PreparedImage &prepared, QString *error = nullptr);
+    // Why bytes could not be stored, for the user: the system's reason when the working copy's
+    // folder cannot take that many bytes now (a full disk), else databaseError.
+    QString storageFailure(qint64 bytes, const QString &databaseError) const;
+    // Deletes the pictures that no table refers to (leftovers of an interrupted import or of
+    // older versions); every column named "…image_id" of every table counts as a reference.
+    // The number deleted, or -1 when the references could not be read (nothing deleted).
+    int dropUnreferencedImages();
     // 0 when the update ran (also for an id without a row), -1 otherwise.
     int exchangeImage(int id, const QPixmap &pixmap, bool scale);
     bool deleteImage(int id);

@@ -447,6 +447,8 @@ int KQRDocument::openDocument(const QString &path)
         cursor.set();
     }
 
+    // Pictures whose rows an interrupted import never wrote: nothing can show them.
+    dropUnreferencedImages();
     createModels();
     state_valid = true;
     state_new = false;

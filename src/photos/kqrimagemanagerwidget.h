@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/kqrdocument.h"
+#include "photos/picturefiles.h"
 
 #include <QDialog>
 #include <QList>
@@ -46,10 +47,22 @@ public:
     QList<int> selectedRows() const;
 
     // The work behind the buttons, without their file choosers and questions.
-    // Adds the files as photos; the number of rows added.
+    // Adds the files as photos; the number of rows added. One warning names what was left
+    // out and why.
     int importFiles(const QStringList &paths);
-    // The picture files of a folder, by character code.
-    static QStringList folderPictures(const QString &folder);
+    int importFolder(const QString &folder);
+    int importPictures(const QList<PictureFile> &files, const QStringList &otherFiles);
+    // The picture files of a folder, by character code, and the other files in it.
+    static PictureFiles::Listing folderPictures(const QString &folder);
+    // What an import left out, by reason; the text of its warning (empty: nothing).
+    struct ImportReport {
+        QStringList unreadable; // names of files that are no readable pictures
+        QStringList refused;    // the reasons, each naming its file, for pictures too costly to read
+        QStringList notStored;  // names of pictures the document could not take
+        QString storeFailure;   // why, in the system's words where it has them
+        QStringList otherFiles; // names of a folder's files that are no pictures
+        QString text() const;
+    };
     // Removes the rows in one transaction; false (nothing changed) when it was refused.
     bool removeRows(const QList<int> &rows);
     bool rotatePreview(int degrees);
@@ -117,6 +130,8 @@ private:
     void storeGeometry();
     void exportSinglePhoto(int row);
     void exportPhotos(const QList<int> &rows);
+    bool storePhoto(const KQRDocument::PreparedImage &image, const QDate &date, const QString &title,
+                    QString *failure);
     QList<int> &columnList() { return m_kind == 2 ? columnWidthsDfcy : columnWidths; }
     QList<int> &rowList() { return m_kind == 2 ? rowHeightsDfcy : rowHeights; }
 

@@ -1,165 +1,23 @@
-// Adding, removing and turning photos, and the table sizes.
+// Removing and turning photos, and the table sizes.
 #include "document/documenthost.h"
-#include "document/images/kqrimagecodec.h"
-#include "document/images/kqrimageexif.h"
 #include "document/kqrdocument.h"
 #include "document/kqrsqltablemodel.h"
 #include "editor/tableview/kqrtableview.h"
 #include "photos/editor/kqrimageeditorwidget.h"
 #include "photos/kqrimagemanagerwidget.h"
 #include "platform/busycursor.h"
-#include "platform/kqrfiledialoghelper.h"
 #include "platform/prompter.h"
 
-#include <QDir>
-#include <QEventLoop>
-#include <QFileInfo>
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QHeaderView>
 #include <QLabel>
-#include <QProgressDialog>
 #include <QScrollBar>
 #include <QSet>
 #include <QSettings>
-#include <QThread>
 #include <QTransform>
 
 #include <algorithm>
-
-namespace
-{
-// What the worker makes of one file.
-struct Prepared {
-    bool ok = false;
-    KQRDocument::PreparedImage image;
-    QDate date;
-};
-
-// Decoding, turning, scaling and encoding run off the GUI thread; the event loop keeps the
-// window and the progress dialog alive meanwhile.
-Prepared prepareOffThread(const QString &path, int limit)
-{
-    Prepared result;
-    QThread *thread = QThread::create([&result, path, limit] {
-        result.ok = KQRDocument::prepareImage(path, limit, &result.image);
-        if (result.ok)
-            result.date = KQRImageExif::dateTimeOriginal(path).date();
-    });
-    QEventLoop loop;
-    QObject::connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
-    thread->start();
-    if (!thread->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    thread->wait();
-    delete thread;
-    return result;
-}
-
-int appendPhoto(KQRDocument *doc, int kind, int entryId, const QDate &date, const QString &title, int imageId)
-{
-    switch (kind) {
-    case 1:
-        return doc->appendEntryPhoto1(entryId, date, title, imageId);
-    case 2:
-        return doc->appendEntryPhoto2(entryId, date, title, imageId);
-    case 3:
-        return doc->appendEntryPhoto3(entryId, date, title, imageId);
-    case 4:
-        return doc->appendEntryPhoto4(entryId, date, title, imageId);
-    case 5:
-        return doc->appendEntryPhoto5(entryId, date, title, imageId);
-    default:
-        return -1;
-    }
-}
-} // namespace
-
-QStringList KQRImageManagerWidget::folderPictures(const QString &folder)
-{
-    const QStringList patterns{QStringLiteral("*.tiff"), QStringLiteral("*.tif"),  QStringLiteral("*.gif"),
-                               QStringLiteral("*.bmp"),  QStringLiteral("*.jpeg"), QStringLiteral("*.jpg"),
-                               QStringLiteral("*.png")};
-    // Files only: a folder named like a picture is no photo. Ordered by character code.
-    QStringList names = QDir(folder).entryList(patterns, QDir::Files | QDir::Readable, QDir::NoSort);
-    std::sort(names.begin(), names.end());
-    QStringList paths;
-    for (const QString &name : names)
-        paths << QDir(folder).filePath(name);
-    return paths;
-}
-
-int KQRImageManagerWidget::importFiles(const QStringList &paths)
-{
-    if (!document || !m_photoModel || m_reportId <= 0)
-        return 0;
-    const int limit = KQRImageCodec::imageSizeLimit();
-    QProgressDialog progress(tr("Bilder werden hinzugefügt ..."), tr("Abbrechen"), 0, paths.size(), this);
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(500);
-    QStringList skipped;
-    int added = 0;
-    for (int i = 0; i < paths.size(); ++i) {
-        // A cancel stops before the next file; what is stored stays. The shown dialog
-        // handles clicks made during the last file in setValue, so look again after it.
-        if (progress.wasCanceled())
-            break;
-        progress.setValue(i);
-        if (progress.wasCanceled())
-            break;
-        const QString &path = paths[i];
-        const QFileInfo info(path);
-        Prepared prepared;
-        if (info.isFile())
-            prepared = prepareOffThread(path, limit);
-        const int imageId = prepared.ok ? document->insertPreparedImage(prepared.image) : -1;
-        if (imageId < 0) {
-            skipped << info.fileName();
-            continue;
-        }
-        const QDate date = prepared.date.isValid() ? prepared.date : info.lastModified().date();
-        if (appendPhoto(document, m_kind, m_reportId, date, info.fileName(), imageId) < 0 ||
-            !m_photoModel->submitAll()) {
-            m_photoModel->revertAll();
-            document->deleteImage(imageId);
-            skipped << info.fileName();
-            continue;
-        }
-        ++added;
-        doc_modified = true;
-    }
-    progress.setValue(paths.size());
-
-    m_photoModel->fetch_all();
-    const int count = m_photoModel->rowCount();
-    clearGraphicsScene();
-    lastImageId = 0;
-    if (added > 0)
-        tableViewImages->set_current_row(count - added);
-    if (!skipped.isEmpty())
-        Prompter::warning(this, tr("Bilder hinzufügen"),
-                          tr("Diese Dateien sind keine lesbaren Bilder und wurden nicht hinzugefügt:\n%1")
-                              .arg(skipped.join(QLatin1Char('\n'))));
-    return added;
-}
-
-void KQRImageManagerWidget::on_toolButtonAddImages_clicked()
-{
-    const QStringList files = KQRFileDialogHelper::getOpenFileNames(
-        this, tr("Fotos auswählen"), QString(), tr("Fotos (*.png *.jpg  *.jpeg *.bmp *.gif *.tif *.tiff)"),
-        nullptr, {}, KQRFileDialogHelper::FD_IMAGE_ADD);
-    importFiles(files);
-}
-
-void KQRImageManagerWidget::on_toolButtonAddFolder_clicked()
-{
-    const QString folder = KQRFileDialogHelper::getExistingDirectory(
-        this, tr("Fotos-Ordner wählen"), QString(), QFileDialog::ShowDirsOnly,
-        KQRFileDialogHelper::FD_IMAGE_ADD_DIRECTORY);
-    if (folder.isEmpty())
-        return;
-    importFiles(folderPictures(folder));
-}
 
 QList<int> KQRImageManagerWidget::selectedRows() const
 {

@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QColor>
+#include <QColorSpace>
 #include <QFile>
 #include <QImage>
 #include <QImageWriter>
@@ -229,6 +230,74 @@ inline QByteArray tinyGif()
     return QByteArray("GIF89a\x01\x00\x01\x00\x80\x00\x00\xFF\xFF\xFF\x00\x00\x00"
                       ",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;",
                       35);
+}
+
+// A picture of four patches, one colour per quarter: top left, top right, bottom left, bottom right.
+inline QImage quarters(const QSize &size, const QList<QColor> &colours)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    const int w = size.width(), h = size.height();
+    const QRect rects[] = {QRect(0, 0, w / 2, h / 2), QRect(w / 2, 0, w - w / 2, h / 2),
+                           QRect(0, h / 2, w / 2, h - h / 2), QRect(w / 2, h / 2, w - w / 2, h - h / 2)};
+    for (int i = 0; i < 4; ++i) {
+        const QColor c = colours.value(i);
+        for (int y = rects[i].top(); y <= rects[i].bottom(); ++y)
+            for (int x = rects[i].left(); x <= rects[i].right(); ++x)
+                image.setPixelColor(x, y, c);
+    }
+    return image;
+}
+
+// The colour of each quarter of a picture, read at the quarters' centres.
+inline QList<QColor> quarterColours(const QImage &image)
+{
+    const int w = image.width(), h = image.height();
+    return {image.pixelColor(w / 4, h / 4), image.pixelColor(3 * w / 4, h / 4),
+            image.pixelColor(w / 4, 3 * h / 4), image.pixelColor(3 * w / 4, 3 * h / 4)};
+}
+
+// The pixels as a camera holding the picture in that orientation stores them: shown turned by
+// the Exif orientation 1-8, they give the picture back. Written out pixel by pixel from the
+// orientations' definitions, independent of the program's own turning.
+inline QImage storedAs(const QImage &shown, int orientation)
+{
+    const int w = shown.width(), h = shown.height();
+    const bool swapped = orientation >= 5;
+    QImage raw(swapped ? h : w, swapped ? w : h, shown.format());
+    raw.setColorSpace(shown.colorSpace());
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            QPoint at;
+            switch (orientation) {
+            case 2:
+                at = {w - 1 - x, y};
+                break;
+            case 3:
+                at = {w - 1 - x, h - 1 - y};
+                break;
+            case 4:
+                at = {x, h - 1 - y};
+                break;
+            case 5:
+                at = {y, x};
+                break;
+            case 6:
+                at = {y, w - 1 - x};
+                break;
+            case 7:
+                at = {h - 1 - y, w - 1 - x};
+                break;
+            case 8:
+                at = {h - 1 - y, x};
+                break;
+            default:
+                at = {x, y};
+                break;
+            }
+            raw.setPixel(at, shown.pixel(x, y));
+        }
+    }
+    return raw;
 }
 
 } // namespace ImageFixture

@@ -177,7 +177,9 @@ void TestCompaction::cleanupMarker_data()
     QTest::addColumn<QString>("marker");
     QTest::addColumn<QList<int>>("images");
     QTest::addColumn<bool>("sqlWarning");
-    QTest::newRow("done before") << "done" << QList<int>{1, 2, 3, 4, 5} << false;
+    // The open already dropped the pictures nothing refers to; the marker only spares the
+    // compaction its own pass.
+    QTest::newRow("done before") << "done" << QList<int>{1, 2, 3} << false;
     QTest::newRow("other value") << "later" << QList<int>{1, 2, 3} << true;
 }
 

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QHeaderView>
+#include <QImageWriter>
 #include <QLabel>
 #include <QMimeData>
 #include <QPixmap>
@@ -21,9 +22,12 @@
 #include <QSpinBox>
 #include <QSqlRecord>
 #include <QTimer>
+#include <QToolButton>
 #include <QtTest>
 
+#include <fcntl.h>
 #include <memory>
+#include <unistd.h>
 
 using DocFixture::rows;
 using DocFixture::value;
@@ -46,6 +50,8 @@ private slots:
     void importAppendsInOrder();
     void folderListsPictureFilesByCode();
     void importUsesStoredPhotoSize();
+    void picturesAsTaken_data();
+    void picturesAsTaken();
     void importCancelKeepsStoredFiles_data();
     void importCancelKeepsStoredFiles();
     void removalRenumbersAndCountsReferences();
@@ -281,9 +287,11 @@ void TestPhotoLists::folderListsPictureFilesByCode()
     for (const char *name : {"b.jpg", "A.JPG", "c.PNG", "notes.txt"})
         QVERIFY(ImageFixture::writeFile(dir.filePath(QLatin1String(name)), png));
     QStringList names;
-    for (const QString &path : KQRImageManagerWidget::folderPictures(dir.path()))
-        names << QFileInfo(path).fileName();
+    const PictureFiles::Listing listing = KQRImageManagerWidget::folderPictures(dir.path());
+    for (const PictureFile &file : listing.pictures)
+        names << QFileInfo(file.path).fileName();
     QCOMPARE(names, QStringList({QStringLiteral("A.JPG"), QStringLiteral("b.jpg"), QStringLiteral("c.PNG")}));
+    QCOMPARE(listing.others, QStringList{QStringLiteral("notes.txt")});
 }
 
 void TestPhotoLists::importUsesStoredPhotoSize()
@@ -297,6 +305,162 @@ void TestPhotoLists::importUsesStoredPhotoSize()
                                   "photo_image_id FROM entry_photo WHERE caption = 'w.png')"))
                  .toString(),
              QStringLiteral("1200x800"));
+}
+
+namespace
+{
+const QSize Shown(400, 300);
+
+QList<QColor> inSRgb(const QList<QColor> &adobe)
+{
+    const QColorTransform toSRgb =
+        QColorSpace(QColorSpace::AdobeRgb).transformationToColorSpace(QColorSpace(QColorSpace::SRgb));
+    QList<QColor> out;
+    for (const QColor &c : adobe)
+        out << toSRgb.map(c);
+    return out;
+}
+
+QByteArray adobeRgbCameraJpeg(const QList<QColor> &colours, int orientation)
+{
+    QImage shown = ImageFixture::quarters(Shown, colours);
+    shown.setColorSpace(QColorSpace(QColorSpace::AdobeRgb));
+    // The writer embeds the profile; the Exif block goes in front of it, as cameras write it.
+    return ImageFixture::cameraJpeg(ImageFixture::storedAs(shown, orientation), orientation);
+}
+
+QByteArray tiffTurned(const QList<QColor> &colours)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "TIFF");
+    // Orientation 6 in the TIFF's own tag; the pixels lie as the camera held it.
+    writer.setTransformation(QImageIOHandler::TransformationRotate90);
+    writer.write(ImageFixture::storedAs(ImageFixture::quarters(Shown, colours), 6));
+    return bytes;
+}
+
+bool writeRawName(const QString &folder, const QByteArray &name, const QByteArray &bytes)
+{
+    const QByteArray path = QFile::encodeName(folder) + '/' + name;
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0)
+        return false;
+    const bool ok = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    return ::close(fd) == 0 && ok;
+}
+
+bool near(const QColor &a, const QColor &b, int tolerance)
+{
+    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance &&
+           qAbs(a.blue() - b.blue()) <= tolerance;
+}
+} // namespace
+
+void TestPhotoLists::picturesAsTaken_data()
+{
+    QTest::addColumn<QByteArray>("name"); // the file name's bytes
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("folder");           // through "Ordner hinzufügen", beside a text file
+    QTest::addColumn<QString>("title");         // of the stored row; empty: nothing stored
+    QTest::addColumn<QList<QColor>>("colours"); // the quarters as stored, in sRGB
+    QTest::addColumn<QString>("message");       // in the one warning; empty: no warning
+
+    const QList<QColor> adobe{QColor(200, 60, 60), QColor(60, 160, 80), QColor(70, 90, 190),
+                              QColor(230, 210, 90)};
+    // Each orientation of a wide-gamut camera photo: upright, in the same colours.
+    for (int orientation = 1; orientation <= 8; ++orientation)
+        QTest::addRow("Adobe RGB, orientation %d", orientation)
+            << QByteArray("adobe.jpg") << adobeRgbCameraJpeg(adobe, orientation) << false << "adobe.jpg"
+            << inSRgb(adobe) << QString();
+    // Black lines on transparent paper, and a half-transparent patch.
+    const QList<QColor> drawing{QColor(0, 0, 0, 0), QColor(0, 0, 0), QColor(255, 0, 0, 0),
+                                QColor(0, 0, 255, 128)};
+    QTest::newRow("transparent PNG") << QByteArray("plan.png")
+                                     << ImageFixture::encoded(ImageFixture::quarters(Shown, drawing), "PNG")
+                                     << false << "plan.png"
+                                     << QList<QColor>{Qt::white, Qt::black, Qt::white, QColor(127, 127, 255)}
+                                     << QString();
+    const QList<QColor> plain{QColor(220, 40, 40), QColor(40, 200, 60), QColor(40, 60, 210),
+                              QColor(240, 220, 60)};
+    QTest::newRow("TIFF, orientation 6")
+        << QByteArray("hoch.tif") << tiffTurned(plain) << false << "hoch.tif" << plain << QString();
+    QTest::newRow("progressive JPEG above the budget")
+        << QByteArray("riesig.jpg") << ImageFixture::jpegDeclaring(QSize(12000, 9000), true) << false
+        << QString() << QList<QColor>{}
+        << "Diese Bilder wurden nicht hinzugefügt:\nDas Bild riesig.jpg ist mit 12000 × 9000 Pixeln zu groß; "
+           "es darf höchstens 64 Millionen Pixel haben.";
+    const QString others =
+        QStringLiteral("Diese Dateien im Ordner sind keine Bilder in einem der Formate JPEG, "
+                       "PNG, BMP, GIF, TIFF oder WebP und wurden übergangen:\nnotizen.txt");
+    QTest::newRow("WebP in a folder")
+        << QByteArray("foto.webp") << ImageFixture::encoded(ImageFixture::quarters(Shown, plain), "WEBP")
+        << true << "foto.webp" << plain << others;
+    // A name written by an old Windows program: its bytes are no UTF-8.
+    QTest::newRow("name in Latin-1 in a folder")
+        << QByteArray("Fassade_S\xfc"
+                      "d.jpg")
+        << ImageFixture::encoded(ImageFixture::quarters(Shown, plain), "JPEG") << true
+        << QStringLiteral("Fassade_Süd.jpg") << plain << others;
+}
+
+void TestPhotoLists::picturesAsTaken()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, folder);
+    QFETCH(QString, title);
+    QFETCH(QList<QColor>, colours);
+    QFETCH(QString, message);
+    KQRImageManagerWidget *w = bound(1, 1);
+    w->show();
+    const int before = value(QStringLiteral("SELECT coalesce(max(id), 0) FROM entry_photo")).toInt();
+    const QString dir = env->file(QStringLiteral("import-%1").arg(QTest::currentDataTag()));
+    QVERIFY(QDir().mkpath(dir));
+    QVERIFY(writeRawName(dir, name, bytes));
+    // A name Qt cannot spell is removed by its bytes, or the test's folder would stay.
+    const QByteArray rawPath = QFile::encodeName(dir) + '/' + name;
+    const auto removeRaw = qScopeGuard([rawPath] { ::unlink(rawPath.constData()); });
+    if (folder) {
+        QVERIFY(writeRawName(dir, "notizen.txt", "Baustelle"));
+        prompter->answerText(dir);
+        QTest::mouseClick(w->findChild<QToolButton *>(QStringLiteral("toolButtonAddFolder")), Qt::LeftButton);
+    } else {
+        prompter->answerText(dir + QLatin1Char('/') + QFile::decodeName(name));
+        QTest::mouseClick(w->findChild<QToolButton *>(QStringLiteral("toolButtonAddImages")), Qt::LeftButton);
+    }
+
+    QList<ScriptedPrompter::Entry> warnings;
+    for (const ScriptedPrompter::Entry &entry : prompter->log())
+        if (entry.kind == Prompter::Warning)
+            warnings << entry;
+    QCOMPARE(warnings.size(), message.isEmpty() ? 0 : 1);
+    if (!message.isEmpty()) {
+        QVERIFY2(warnings.first().text.contains(message), qPrintable(warnings.first().text));
+        QVERIFY(!warnings.first().text.contains(QStringLiteral("keine lesbaren Bilder")));
+    }
+    const QStringList stored =
+        rows(QStringLiteral("SELECT caption, photo_image_id FROM entry_photo WHERE id > %1").arg(before));
+    if (title.isEmpty()) {
+        QVERIFY2(stored.isEmpty(), qPrintable(stored.join(QLatin1Char(','))));
+        return;
+    }
+    QCOMPARE(stored.size(), 1);
+    QCOMPARE(stored.first().section(QLatin1Char('|'), 0, 0), title);
+    const int id = stored.first().section(QLatin1Char('|'), 1).toInt();
+    const QImage picture = QImage::fromData(doc->getImageData(id));
+    const QImage thumbnail = QImage::fromData(doc->getImageThumbnailData(id));
+    // Upright: as wide as the picture was shown.
+    QCOMPARE(picture.size(), QSize(1000, 750));
+    QCOMPARE(thumbnail.size(), QSize(240, 180));
+    for (const QImage &image : {picture, thumbnail}) {
+        const QList<QColor> got = ImageFixture::quarterColours(image);
+        for (int i = 0; i < 4; ++i)
+            QVERIFY2(near(got[i], colours[i], 8), qPrintable(QStringLiteral("quarter %1: %2 instead of %3")
+                                                                 .arg(i)
+                                                                 .arg(got[i].name(), colours[i].name())));
+    }
 }
 
 void TestPhotoLists::importCancelKeepsStoredFiles_data()

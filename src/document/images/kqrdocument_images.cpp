@@ -10,7 +10,15 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPixmap>
+#include <QSaveFile>
+#include <QSet>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 
 namespace
 {
@@ -27,8 +35,10 @@ QByteArray selectBytes(const QString &sql, int id)
 
 using EncodedImage = KQRDocument::PreparedImage;
 
-bool encode(const QImage &image, EncodedImage *out)
+bool encode(const QImage &picture, EncodedImage *out)
 {
+    // JPEG has no transparency: laid on white as on paper, not on black.
+    const QImage image = KQRImageCodec::flattened(picture);
     const QImage thumbnail = KQRImageCodec::thumbnail(image);
     if (thumbnail.isNull())
         return false;
@@ -60,7 +70,7 @@ int KQRDocument::insertImage(const QImage &image)
     return insertPreparedImage(encoded);
 }
 
-int KQRDocument::insertPreparedImage(const PreparedImage &encoded)
+int KQRDocument::insertPreparedImage(const PreparedImage &encoded, QString *error)
 {
     if (encoded.image.isEmpty() || encoded.thumbnail.isEmpty())
         return -1;
@@ -68,24 +78,105 @@ int KQRDocument::insertPreparedImage(const PreparedImage &encoded)
     if (!query.prepare(QStringLiteral(
             "INSERT INTO image (image, image_ct, image_width, image_height, thumbnail, thumbnail_ct, "
             "thumbnail_width, thumbnail_height) VALUES (:image, :image_ct, :image_width, :image_height, "
-            ":thumbnail, :thumbnail_ct, :thumbnail_width, :thumbnail_height)")))
+            ":thumbnail, :thumbnail_ct, :thumbnail_width, :thumbnail_height)"))) {
+        if (error)
+            *error = query.lastError().text();
         return -1;
+    }
     bindEncoded(query, encoded);
-    if (!query.exec())
+    if (!query.exec()) {
+        if (error)
+            *error = query.lastError().text();
         return -1;
+    }
     return query.lastInsertId().toInt();
 }
 
-bool KQRDocument::prepareImage(const QString &path, int limit, PreparedImage *out, QString *refusal)
+bool KQRDocument::prepareImage(const QString &path, int limit, PreparedImage *out, QString *refusal,
+                               const QString &shownName, bool *unreadable)
 {
     // The orientation is applied once, here, not by the reader.
-    const QImage loaded = KQRImageLoader::load(path, limit, refusal, true);
+    KQRImageLoader::Refusal kind = KQRImageLoader::Refusal::None;
+    const QImage loaded = KQRImageLoader::load(path, limit, refusal, true, shownName, &kind);
+    if (unreadable)
+        *unreadable = kind == KQRImageLoader::Refusal::Unreadable;
     if (loaded.isNull())
         return false;
     // Fitted before it is turned, so only one full-size copy is ever held; the box is square.
-    const QImage fitted = KQRImageCodec::fitted(loaded, limit);
-    const QImage upright = KQRImageCodec::upright(fitted, KQRImageExif::orientationText(path));
+    // Converted on the fitted picture, which is small, and before the turn, so every
+    // orientation comes out alike.
+    const QImage fitted = KQRImageCodec::inSRgb(KQRImageCodec::fitted(loaded, limit));
+    const QImage upright = KQRImageCodec::upright(fitted, KQRImageExif::orientation(path));
     return !upright.isNull() && encode(upright, out);
+}
+
+QString KQRDocument::storageFailure(qint64 bytes, const QString &databaseError) const
+{
+    // The database only says "disk is full" or "I/O error"; writing as many bytes beside the
+    // working copy finds the system's own reason.
+    const QString folder = QFileInfo(filepath_working_copy).absolutePath();
+    if (filepath_working_copy.isEmpty() || !QFileInfo(folder).isDir())
+        return databaseError;
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".werkolog-space-XXXXXX")));
+    if (!probe.open())
+        return probe.errorString();
+    const QByteArray chunk(1 << 16, '\0');
+    for (qint64 written = 0; written < bytes; written += chunk.size()) {
+        if (probe.write(chunk) != chunk.size())
+            return probe.errorString();
+    }
+    if (!probe.flush())
+        return probe.errorString();
+    if (::fsync(probe.handle()) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    return databaseError;
+}
+
+int KQRDocument::dropUnreferencedImages()
+{
+    QSqlQuery tables(db);
+    if (!tables.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name <> 'image' "
+                                    "AND name NOT LIKE 'sqlite_%'")))
+        return -1;
+    QStringList names;
+    while (tables.next())
+        names << tables.value(0).toString();
+    tables.finish();
+    // Every column that names a picture, in whichever table: photos and deficiency photos,
+    // the project's logos, and what newer versions may add.
+    QStringList references;
+    for (const QString &table : names) {
+        QSqlQuery columns(db);
+        const QString quotedTable =
+            QLatin1Char('"') + QString(table).replace(QLatin1Char('"'), "\"\"") + QLatin1Char('"');
+        if (!columns.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quotedTable)))
+            return -1;
+        while (columns.next()) {
+            const QString column = columns.value(1).toString();
+            if (!column.endsWith(QLatin1String("image_id"), Qt::CaseInsensitive))
+                continue;
+            const QString quotedColumn =
+                QLatin1Char('"') + QString(column).replace(QLatin1Char('"'), "\"\"") + QLatin1Char('"');
+            references << QStringLiteral("SELECT CAST(%1 AS INTEGER) FROM %2 WHERE %1 IS NOT NULL")
+                              .arg(quotedColumn, quotedTable);
+        }
+    }
+    QSqlQuery unused(db);
+    const QString select = references.isEmpty() ? QStringLiteral("SELECT id FROM image")
+                                                : QStringLiteral("SELECT id FROM image WHERE id NOT IN (%1)")
+                                                      .arg(references.join(QStringLiteral(" UNION ")));
+    if (!unused.exec(select))
+        return -1;
+    QList<int> ids;
+    while (unused.next())
+        ids << unused.value(0).toInt();
+    unused.finish();
+    int dropped = 0;
+    for (int id : qAsConst(ids)) {
+        if (deleteImage(id))
+            ++dropped;
+    }
+    return dropped;
 }
 
 int KQRDocument::createImage(const QString &path, QString *refusal)
@@ -200,8 +291,23 @@ QPixmap KQRDocument::getImageThumbnailPixmap(int id)
 
 int KQRDocument::exportImage(int id, const QString &path)
 {
-    const QPixmap pixmap = getImagePixmap(id);
-    if (pixmap.isNull())
+    const QByteArray bytes = getImageData(id);
+    if (bytes.isEmpty())
+        return 1;
+    // A JPEG asked for as JPEG is written as stored: no second generation of loss, and a
+    // fraction of the work of decoding and encoding it again.
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if ((suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg")) &&
+        bytes.startsWith("\xFF\xD8\xFF")) {
+        QSaveFile file(path);
+        // Where only the file itself may be written, as a plain save would.
+        file.setDirectWriteFallback(true);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            return 2;
+        return file.commit() ? 0 : 2;
+    }
+    QPixmap pixmap;
+    if (!pixmap.loadFromData(bytes))
         return 1;
     return pixmap.save(path) ? 0 : 2;
 }

@@ -1,6 +1,10 @@
 #include "document/images/kqrimageexif.h"
 
+#include "document/images/kqrimagecodec.h"
 #include "photos/exif/kqrexif.h"
+
+#include <QImageIOHandler>
+#include <QImageReader>
 
 #include <memory>
 
@@ -29,6 +33,30 @@ QString entryText(const QString &path, int ifd, int tag)
 QString KQRImageExif::orientationText(const QString &path)
 {
     return entryText(path, IFD_0, EXIF_TAG_ORIENTATION);
+}
+
+int KQRImageExif::orientation(const QString &path)
+{
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    if (reader.format() != "tiff")
+        return KQRImageCodec::orientationNumber(orientationText(path));
+    // The reader's transformation for each orientation, in the order of the orientation values.
+    static const QImageIOHandler::Transformations transformations[] = {
+        QImageIOHandler::TransformationNone,
+        QImageIOHandler::TransformationMirror,
+        QImageIOHandler::TransformationRotate180,
+        QImageIOHandler::TransformationFlip,
+        QImageIOHandler::TransformationFlipAndRotate90,
+        QImageIOHandler::TransformationRotate90,
+        QImageIOHandler::TransformationMirrorAndRotate90,
+        QImageIOHandler::TransformationRotate270};
+    const QImageIOHandler::Transformations found = reader.transformation();
+    for (int i = 0; i < 8; ++i) {
+        if (transformations[i] == found)
+            return i + 1;
+    }
+    return 1;
 }
 
 QDateTime KQRImageExif::dateTimeOriginal(const QString &path)
