@@ -4,6 +4,7 @@
 // Usage: bench_images [runs]   (default 5)
 #include "../tests/common/testenv.h"
 #include "../tests/images/imagefixture.h"
+#include "../tests/images/progressivejpeg.h"
 #include "document/images/kqrimagecodec.h"
 #include "document/kqrdocument.h"
 #include "platform/scriptedprompter.h"
@@ -49,6 +50,32 @@ const QList<Case> &cases()
          }},
         {"zero bytes", [] { return QByteArray(); }},
         {"TIFF 300 pages 640x480", [] { return multiPageTiff(300, QSize(640, 480)); }},
+        // Within the pixel budget, yet costly to decode.
+        {"progressive JPEG 8000x6000",
+         [] {
+             QImage image(8000, 6000, QImage::Format_RGB32);
+             for (int y = 0; y < image.height(); ++y) {
+                 QRgb *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+                 for (int x = 0; x < image.width(); ++x)
+                     line[x] = qRgb(x & 255, y & 255, (x ^ y) & 255);
+             }
+             QByteArray bytes;
+             QBuffer buffer(&bytes);
+             buffer.open(QIODevice::WriteOnly);
+             QImageWriter writer(&buffer, "JPEG");
+             writer.setProgressiveScanWrite(true);
+             writer.write(image);
+             return bytes;
+         }},
+#ifdef WERKOLOG_HAVE_LIBJPEG
+        {"progressive 1000x800 569 scans", [] { return ProgressiveJpeg::manyScans(QSize(1000, 800), 2); }},
+        {"progressive 2000x1500 1325 scans", [] { return ProgressiveJpeg::manyScans(QSize(2000, 1500), 6); }},
+        {"progressive 3000x2000 1325 scans", [] { return ProgressiveJpeg::manyScans(QSize(3000, 2000), 6); }},
+#endif
+        {"16-bit PNG 5000x5000", [] { return png(5000, 5000, 16, 6); }},
+        {"16-bit PNG 7000x7000", [] { return png(7000, 7000, 16, 6); }},
+        {"1-bit PNG 8000x8000", [] { return monoPng(8000, 8000); }},
+        {"1-bit TIFF 8000x8000", [] { return monoTiff(8000, 8000); }},
     };
     return list;
 }
@@ -75,7 +102,10 @@ int runChild(const QString &path)
     QString refusal;
     const int id = doc.createImage(path, &refusal);
     const double ms = timer.nsecsElapsed() / 1e6;
-    std::printf("%.1f %ld %ld %s\n", ms, peakKiB(), baseline, id > 0 ? "stored" : "refused");
+    // The reason without the file's name.
+    const QString reason = refusal.section(path, 1).trimmed();
+    std::printf("%.1f %ld %ld %s\n", ms, peakKiB(), baseline,
+                id > 0 ? "stored" : qPrintable(QStringLiteral("refused: ") + reason));
     doc.closeDocument();
     return 0;
 }
@@ -93,7 +123,7 @@ int main(int argc, char **argv)
     const int runs = args.size() > 1 ? qMax(1, args.at(1).toInt()) : 5;
     QTemporaryDir pictures;
 
-    std::printf("%-28s %8s %8s %8s %11s %11s  %s\n", "picture", "min ms", "med ms", "max ms", "peak MiB",
+    std::printf("%-34s %8s %8s %8s %11s %11s  %s\n", "picture", "min ms", "med ms", "max ms", "peak MiB",
                 "above MiB", "result");
     for (int i = 0; i < cases().size(); ++i) {
         QList<double> times;
@@ -106,22 +136,22 @@ int main(int argc, char **argv)
             QProcess child;
             child.start(app.applicationFilePath(), {QStringLiteral("child"), path});
             if (!child.waitForFinished(600000) || child.exitCode() != 0) {
-                std::printf("%-28s failed: %s\n", cases().at(i).name,
+                std::printf("%-34s failed: %s\n", cases().at(i).name,
                             child.readAllStandardError().constData());
                 break;
             }
-            const QStringList f = QString::fromLatin1(child.readAllStandardOutput()).split(QLatin1Char(' '));
+            const QStringList f = QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char(' '));
             if (f.size() < 4)
                 break;
             times << f.at(0).toDouble();
             peak = qMax(peak, f.at(1).toLong());
             above = qMax(above, f.at(1).toLong() - f.at(2).toLong());
-            result = f.at(3).trimmed();
+            result = QStringList(f.mid(3)).join(QLatin1Char(' ')).trimmed();
         }
         if (times.isEmpty())
             continue;
         std::sort(times.begin(), times.end());
-        std::printf("%-28s %8.1f %8.1f %8.1f %11.1f %11.1f  %s\n", cases().at(i).name, times.first(),
+        std::printf("%-34s %8.1f %8.1f %8.1f %11.1f %11.1f  %s\n", cases().at(i).name, times.first(),
                     times.at(times.size() / 2), times.last(), peak / 1024.0, above / 1024.0,
                     qPrintable(result));
     }

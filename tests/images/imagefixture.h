@@ -133,7 +133,8 @@ inline QString markCorner(const QImage &image)
 
 // A small JPEG whose frame header claims another size: a picture bomb of a few hundred bytes.
 // Progressive, the decoder keeps coefficients for the whole declared size.
-inline QByteArray jpegDeclaring(const QSize &size, bool progressive = false)
+// With fullColour every component is sampled at full resolution (4:4:4).
+inline QByteArray jpegDeclaring(const QSize &size, bool progressive = false, bool fullColour = false)
 {
     QByteArray jpeg;
     QBuffer buffer(&jpeg);
@@ -146,6 +147,8 @@ inline QByteArray jpegDeclaring(const QSize &size, bool progressive = false)
         return QByteArray();
     qToBigEndian(quint16(size.height()), jpeg.data() + sof + 5);
     qToBigEndian(quint16(size.width()), jpeg.data() + sof + 7);
+    for (int c = 0; fullColour && c < quint8(jpeg.at(sof + 9)); ++c)
+        jpeg[sof + 11 + 3 * c] = char(0x11);
     return jpeg;
 }
 
@@ -160,8 +163,9 @@ inline quint32 crc32(const QByteArray &bytes)
     return ~crc;
 }
 
-// A valid 1-bit greyscale PNG of that size, all black: it compresses to about a thousandth.
-inline QByteArray monoPng(int width, int height)
+// A PNG of that size, bit depth and colour type (0 grey, 6 RGBA), all zero. Without rows the
+// picture data is missing: a header that only a reader which decodes finds out about.
+inline QByteArray png(int width, int height, int depth, int colourType, bool withRows = true)
 {
     auto chunk = [](const char *type, const QByteArray &data) {
         char len[4];
@@ -174,11 +178,36 @@ inline QByteArray monoPng(int width, int height)
     QByteArray header(13, '\0');
     qToBigEndian(quint32(width), header.data());
     qToBigEndian(quint32(height), header.data() + 4);
-    header[8] = 1; // bit depth; colour type 0, no interlace
-    const QByteArray rows(qint64(height) * (1 + (width + 7) / 8), '\0');
+    header[8] = char(depth);
+    header[9] = char(colourType); // no interlace
+    const int channels = colourType == 6 ? 4 : 1;
+    const QByteArray rows(withRows ? qint64(height) * (1 + (qint64(width) * channels * depth + 7) / 8) : 0,
+                          '\0');
     const QByteArray zlib = qCompress(rows, 9).mid(4); // without Qt's length prefix
     return QByteArray("\x89PNG\r\n\x1A\n", 8) + chunk("IHDR", header) + chunk("IDAT", zlib) +
            chunk("IEND", QByteArray());
+}
+
+// A valid 1-bit greyscale PNG of that size, all black: it compresses to about a thousandth.
+inline QByteArray monoPng(int width, int height)
+{
+    return png(width, height, 1, 0);
+}
+
+// A 1-bit TIFF of that size, white with a black line every 50 rows, compressed.
+inline QByteArray monoTiff(int width, int height)
+{
+    QImage image(width, height, QImage::Format_Mono);
+    image.fill(1);
+    for (int y = 0; y < height; y += 50)
+        std::fill_n(image.scanLine(y), image.bytesPerLine(), uchar(0));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "TIFF");
+    writer.setCompression(1);
+    writer.write(image);
+    return bytes;
 }
 
 // An uncompressed 8-bit greyscale TIFF with that many pages of one size.

@@ -3,6 +3,7 @@
 #include "document/images/kqrimageexif.h"
 #include "imagefixture.h"
 #include "platform/scriptedprompter.h"
+#include "progressivejpeg.h"
 #include "testenv.h"
 
 #include <QDir>
@@ -356,6 +357,35 @@ void TestImageStore::picturesFromOutside_data()
         << "pages.tif" << multiPageTiff(300, QSize(64, 48)) << QSize(1000, 750) << QString();
     QTest::newRow("GIF") << "pixel.gif" << tinyGif() << QSize(1000, 1000) << QString();
     QTest::newRow("icon format") << "icon.jpg" << encoded(marked(32, 32), "ICO") << QSize() << notRaster;
+
+    // Within the pixel budget, yet costly to decode: the memory in the decoder's own format
+    // and the work over all scans are bounded too.
+    QImage deep(3000, 2000, QImage::Format_RGBA64);
+    deep.fill(QColor(10, 200, 30));
+    QTest::newRow("16-bit PNG of 3000 x 2000")
+        << "deep.png" << encoded(deep, "PNG") << QSize(1000, 666) << QString();
+    QTest::newRow("16-bit PNG header of 7000 x 7000")
+        << "deep7000.png" << png(7000, 7000, 16, 6, false) << QSize()
+        << " (PNG mit 16 Bit je Farbkanal, 7000 × 7000 Pixel) bräuchte zum Lesen 374 MB Speicher; höchstens "
+           "256 MB sind vorgesehen.";
+    QTest::newRow("1-bit PNG of 8000 x 8000")
+        << "mono8000.png" << monoPng(8000, 8000) << QSize(1000, 1000) << QString();
+    QTest::newRow("1-bit TIFF of 8000 x 8000")
+        << "mono8000.tif" << monoTiff(8000, 8000) << QSize(1000, 1000) << QString();
+    QTest::newRow("progressive JPEG header of 8000 x 6000, full colour")
+        << "wide-gamut.jpg" << jpegDeclaring(QSize(8000, 6000), true, true) << QSize()
+        << " (progressives JPEG, 8000 × 6000 Pixel) bräuchte zum Lesen 278 MB Speicher; höchstens 256 MB "
+           "sind "
+           "vorgesehen.";
+#ifdef WERKOLOG_HAVE_LIBJPEG
+    QTest::newRow("progressive JPEG of 3000 x 2000 in 1325 scans")
+        << "scans.jpg" << ProgressiveJpeg::manyScans(QSize(3000, 2000), 6) << QSize()
+        << " (progressives JPEG, 3000 × 2000 Pixel in 1325 Durchgängen) wäre zu aufwendig zu lesen. "
+           "Speichern "
+           "Sie es als gewöhnliches JPEG.";
+    QTest::newRow("progressive JPEG of 1000 x 800 in 569 scans")
+        << "fewscans.jpg" << ProgressiveJpeg::manyScans(QSize(1000, 800), 2) << QSize(1000, 800) << QString();
+#endif
 }
 
 void TestImageStore::picturesFromOutside()

@@ -14,9 +14,9 @@
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTemporaryFile>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 
@@ -117,19 +117,24 @@ QString KQRDocument::storageFailure(qint64 bytes, const QString &databaseError) 
     const QString folder = QFileInfo(filepath_working_copy).absolutePath();
     if (filepath_working_copy.isEmpty() || !QFileInfo(folder).isDir())
         return databaseError;
-    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".werkolog-space-XXXXXX")));
-    if (!probe.open())
-        return probe.errorString();
-    const QByteArray chunk(1 << 16, '\0');
-    for (qint64 written = 0; written < bytes; written += chunk.size()) {
-        if (probe.write(chunk) != chunk.size())
-            return probe.errorString();
-    }
-    if (!probe.flush())
-        return probe.errorString();
-    if (::fsync(probe.handle()) != 0)
+    QByteArray name = QFile::encodeName(QDir(folder).filePath(QStringLiteral(".werkolog-space-XXXXXX")));
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0)
         return QString::fromLocal8Bit(std::strerror(errno));
-    return databaseError;
+    int error = 0;
+    const QByteArray chunk(1 << 16, '\0');
+    for (qint64 written = 0; written < bytes && error == 0;) {
+        const ssize_t n = ::write(fd, chunk.constData(), size_t(qMin<qint64>(chunk.size(), bytes - written)));
+        if (n < 0 && errno != EINTR)
+            error = errno;
+        else if (n > 0)
+            written += n;
+    }
+    if (error == 0 && ::fsync(fd) != 0)
+        error = errno;
+    ::close(fd);
+    ::unlink(name.constData());
+    return error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : databaseError;
 }
 
 int KQRDocument::dropUnreferencedImages()

@@ -165,9 +165,6 @@ KQRImageLoader::JpegLayout KQRImageLoader::jpegLayout(const QString &path)
                 return layout;
             }
             layout.stripwise = false;
-            // Beyond any bound already: the rest changes no decision.
-            if (layout.scanBlocks > MaxScanBlocks)
-                break;
             inScanData = true;
             continue;
         }
