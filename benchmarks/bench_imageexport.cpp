@@ -1,6 +1,7 @@
 // Exports the stored photos of a document as PNG and as JPEG through the export loop and prints
-// milliseconds per photo and peak memory, each against the fair floor of the same work: reading
-// the same stored bytes, decoding and encoding them with Qt alone and writing the files. Every
+// milliseconds per photo and peak memory, each against the fair floor of the same work: for PNG
+// reading the same stored bytes, decoding and encoding them with Qt alone and writing the files;
+// for JPEG, which is written as stored, reading the stored bytes and writing them. Every
 // measurement runs in a child process of its own, so its peak is its own; figures are
 // min / median / max over the runs, for 50, 100 and 200 photos.
 // Usage: bench_imageexport [runs]   (default 3)
@@ -16,6 +17,7 @@
 #include <QBitArray>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QImageWriter>
 #include <QProcess>
@@ -95,8 +97,23 @@ int runChild(const QString &mode, int format, int count, const QString &document
     if (mode == QLatin1String("export")) {
         ImageExportRun run(&doc, nullptr);
         run.run(items, folder, format);
+    } else if (format == 2 && mode == QLatin1String("floor")) {
+        // The floor of a JPEG export: the stored bytes read and written as they are.
+        QSqlQuery query(*KQRDocument::database());
+        query.prepare(QStringLiteral("SELECT image FROM image WHERE id = :id"));
+        int n = 0;
+        for (const QString &id : imageIds) {
+            query.bindValue(QStringLiteral(":id"), id.toInt());
+            if (!query.exec() || !query.next())
+                return 1;
+            const QByteArray bytes = query.value(0).toByteArray();
+            QFile file(folder + QStringLiteral("/%1.jpg").arg(++n));
+            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+                return 1;
+        }
     } else {
-        // The floor: the same stored bytes read, decoded, encoded and written, one by one.
+        // The floor of a PNG export: the same stored bytes read, decoded, encoded and written;
+        // for JPEG ("reencode") what the export did before it wrote the stored bytes.
         const QByteArray codec = format == 2 ? "jpg" : "png";
         QSqlQuery query(*KQRDocument::database());
         query.prepare(QStringLiteral("SELECT image FROM image WHERE id = :id"));
@@ -171,7 +188,7 @@ int main(int argc, char **argv)
     const QString self = app.applicationFilePath();
     for (const int format : {1, 2}) {
         for (const int count : {50, 100, Photos}) {
-            Figures ours, floor;
+            Figures ours, floor, reencoded;
             for (int r = 0; r < runs; ++r) {
                 // Paired: the export and its floor one after the other, under the same load.
                 const QStringList common{QString::number(format), QString::number(count), documentPath};
@@ -179,6 +196,10 @@ int main(int argc, char **argv)
                              count, ours) ||
                     !measure(self, QStringList{QStringLiteral("child"), QStringLiteral("floor")} + common,
                              count, floor))
+                    return 1;
+                if (format == 2 &&
+                    !measure(self, QStringList{QStringLiteral("child"), QStringLiteral("reencode")} + common,
+                             count, reencoded))
                     return 1;
             }
             const char *name = format == 1 ? "PNG" : "JPEG";
@@ -188,9 +209,21 @@ int main(int argc, char **argv)
             std::printf("%-6s %6d  %-8s %-24s %-24s %-24s\n", "", count, "Qt alone",
                         qPrintable(spread(floor.msPerPhoto, 2)), qPrintable(spread(floor.peakMiB, 1)),
                         qPrintable(spread(floor.aboveMiB, 1)));
+            if (!reencoded.msPerPhoto.isEmpty())
+                std::printf("%-6s %6d  %-8s %-24s %-24s %-24s\n", "", count, "re-encode",
+                            qPrintable(spread(reencoded.msPerPhoto, 2)),
+                            qPrintable(spread(reencoded.peakMiB, 1)),
+                            qPrintable(spread(reencoded.aboveMiB, 1)));
+            QList<double> ratios;
+            for (int r = 0; r < ours.msPerPhoto.size() && r < floor.msPerPhoto.size(); ++r)
+                ratios << ours.msPerPhoto[r] / floor.msPerPhoto[r];
+            std::printf("%-6s %6d  %-8s %-24s\n", "", count, "ratio", qPrintable(spread(ratios, 2)));
         }
     }
-    std::printf("\nQt alone: the same stored bytes read, decoded with QImage and written with QImageWriter.\n"
+    std::printf("\nQt alone: for PNG the same stored bytes read, decoded with QImage and written with "
+                "QImageWriter;\nfor JPEG the stored bytes read and written to files as they are; re-encode: "
+                "decoded and\n"
+                "encoded again as the export did before. Ratio: export / Qt alone, per paired run.\n"
                 "Above start: what the export added to the child's peak after the document was open.\n");
     return 0;
 }

@@ -486,6 +486,16 @@ void TestImageStore::exportImage()
     QCOMPARE(QImage(png).size(), QSize(400, 300));
     QCOMPARE(markCorner(QImage(png)), QStringLiteral("TL"));
 
+    // A JPEG asked for as JPEG is the stored picture, byte for byte: no second generation of loss.
+    for (const char *name : {"export.jpg", "export.JPEG"}) {
+        const QString jpeg = env->file(QLatin1String(name));
+        QCOMPARE(doc->exportImage(id, jpeg), 0);
+        QFile written(jpeg);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), doc->getImageData(id));
+    }
+    QCOMPARE(doc->exportImage(id, env->file("no-such-folder/export.jpg")), 2);
+
     const QString missing = env->file("missing.png");
     QCOMPARE(doc->exportImage(id + 1, missing), 1);
     QVERIFY(!QFile::exists(missing));

@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPixmap>
-#include <QSaveFile>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -304,12 +303,15 @@ int KQRDocument::exportImage(int id, const QString &path)
     const QString suffix = QFileInfo(path).suffix().toLower();
     if ((suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg")) &&
         bytes.startsWith("\xFF\xD8\xFF")) {
-        QSaveFile file(path);
-        // Where only the file itself may be written, as a plain save would.
-        file.setDirectWriteFallback(true);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return 2;
-        return file.commit() ? 0 : 2;
+        if (file.write(bytes) != bytes.size() || !file.flush()) {
+            // No half picture under the name.
+            file.remove();
+            return 2;
+        }
+        return 0;
     }
     QPixmap pixmap;
     if (!pixmap.loadFromData(bytes))
