@@ -192,6 +192,11 @@ void KQRImageManagerWidget::setModel(int kind, int reportId)
 {
     if (!document)
         return;
+    // The report editor announces its row anew, also while the window is open: bound to the
+    // same photos already, the window keeps what it shows and what the user selected.
+    if (proxyModel && m_photoModel && reportId == m_reportId && kind >= 1 && kind <= 5 &&
+        document->modelEntryPhoto(reportId, kind) == m_photoModel)
+        return;
     hintLabel->hide();
     clearGraphicsScene();
     if (reportId <= 0 || kind < 1 || kind > 5) {
@@ -442,6 +447,13 @@ void KQRImageManagerWidget::showEvent(QShowEvent *event)
     sizes_from_settings();
     clearGraphicsScene();
     if (selectedRow == -1) {
+        // No photo is selected, whatever the table followed while the window was hidden (the
+        // report list's row changes reach every table); the focus the dialog then gives the
+        // table makes no row current either.
+        if (QItemSelectionModel *selection = tableViewImages->selectionModel()) {
+            selection->clear();
+            tableViewImages->setCurrentIndex(QModelIndex());
+        }
         showHint();
         lastImageId = 0;
     } else {

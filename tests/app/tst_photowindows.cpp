@@ -2,15 +2,18 @@
 #include "app/kqrmainwindow.h"
 #include "document/kqrdocument.h"
 #include "document/kqrsqltablemodel.h"
+#include "editor/tableview/kqrtableview.h"
 #include "modaldriver.h"
 #include "photos/kqrimagemanagerwidget.h"
 #include "platform/scriptedprompter.h"
 #include "testenv.h"
 
+#include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
 #include <QSet>
 #include <QSettings>
+#include <QToolButton>
 #include <QtTest>
 
 // The main window's photo windows on a saved document opened again.
@@ -27,8 +30,10 @@ private slots:
     void cleanup() { doc_modified = false; }
 
     void photoButtonsShowTheCurrentReportsPhotos();
+    void openedWithoutRowSelectsNoPhoto();
 
 private:
+    void openPhotoDocument(KQRMainWindow &w, ScriptedPrompter &prompter, const QString &name);
     QScopedPointer<TestEnv> env;
 };
 
@@ -67,28 +72,33 @@ Shown pressPhotoButton(KQRMainWindow &w, int kind, const QSize &resizeTo)
 }
 } // namespace
 
-void TestPhotoWindows::photoButtonsShowTheCurrentReportsPhotos()
+// Two reports with photos, saved, then opened as a user opens a file.
+void TestPhotoWindows::openPhotoDocument(KQRMainWindow &w, ScriptedPrompter &prompter, const QString &name)
 {
-    ScriptedPrompter prompter;
-    const QString path = env->file(QStringLiteral("Fotos.wl2"));
-    KQRMainWindow w;
-    {
-        // Two reports with photos, saved, then opened as a user opens a file.
-        QImage gray(40, 30, QImage::Format_RGB32);
-        gray.fill(Qt::gray);
-        for (int id = 1; id <= 3; ++id)
-            QCOMPARE(w.getDocument()->createImage(QPixmap::fromImage(gray)), id);
-        // Unlocked: a locked report's photo buttons are disabled.
-        QVERIFY(ReportFixture::build(*w.getDocument(), {QStringLiteral("UPDATE entry SET locked = 0")}));
-        prompter.answerText(path);
-        QCOMPARE(w.saveDocument(true, true), 0);
-        doc_modified = false;
-        w.ui.actionFileNew->trigger();
-    }
+    const QString path = env->file(name);
+    QImage gray(40, 30, QImage::Format_RGB32);
+    gray.fill(Qt::gray);
+    for (int id = 1; id <= 3; ++id)
+        QCOMPARE(w.getDocument()->createImage(QPixmap::fromImage(gray)), id);
+    // Unlocked: a locked report's photo buttons are disabled.
+    QVERIFY(ReportFixture::build(*w.getDocument(), {QStringLiteral("UPDATE entry SET locked = 0")}));
+    prompter.answerText(path);
+    QCOMPARE(w.saveDocument(true, true), 0);
+    doc_modified = false;
+    w.ui.actionFileNew->trigger();
     prompter.clear();
     QCOMPARE(w.openDocument(path, false, false), 0);
     QVERIFY2(prompter.log().isEmpty(), qPrintable(prompter.dump()));
     QVERIFY(!doc_modified);
+}
+
+void TestPhotoWindows::photoButtonsShowTheCurrentReportsPhotos()
+{
+    ScriptedPrompter prompter;
+    KQRMainWindow w;
+    openPhotoDocument(w, prompter, QStringLiteral("Fotos.wl2"));
+    if (QTest::currentTestFailed())
+        return;
 
     // Moving between the reports: the photo windows follow the current report.
     w.ui.actionEntryGotoFirst->trigger();
@@ -126,6 +136,58 @@ void TestPhotoWindows::photoButtonsShowTheCurrentReportsPhotos()
     QVERIFY(QSettings().contains(KQRImageManagerWidget::GeometryKey + QStringLiteral("2")));
     QCOMPARE(KQRImageManagerWidget(2).size(), QSize(700, 520));
     QCOMPARE(KQRImageManagerWidget(1).size(), QSize(650, 540));
+}
+
+void TestPhotoWindows::openedWithoutRowSelectsNoPhoto()
+{
+    ScriptedPrompter prompter;
+    KQRMainWindow w;
+    w.show();
+    openPhotoDocument(w, prompter, QStringLiteral("Auswahl.wl2"));
+    if (QTest::currentTestFailed())
+        return;
+    // The report list moves to report 1, as a user's click does; its row change reaches every
+    // table, the hidden photo windows' too.
+    w.ui.actionEntryGotoFirst->trigger();
+    if (currentReportId(w) != 1)
+        w.ui.actionEntryGotoLast->trigger();
+    QCOMPARE(currentReportId(w), 1);
+    // The user's next click comes after the row change has gone round.
+    QCoreApplication::sendPostedEvents();
+
+    bool handled = false;
+    onModalDialog<KQRImageManagerWidget>(&w, [&](KQRImageManagerWidget *window) {
+        handled = true;
+        const auto close = qScopeGuard([window] { window->reject(); });
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        KQRTableView *table = window->table();
+        QTRY_VERIFY(table->hasFocus());
+        QCOMPARE(window->photoModel()->rowCount(), 2);
+        // The hint shows and no photo is selected or current.
+        QVERIFY(window->hint()->isVisible());
+        QVERIFY(!table->currentIndex().isValid());
+        QCOMPARE(window->selectedRows(), QList<int>());
+        QCOMPARE(window->previewImage(), -1);
+        prompter.clear();
+        QTest::mouseClick(window->findChild<QToolButton *>(QStringLiteral("toolButtonExportImages")),
+                          Qt::LeftButton);
+        QCOMPARE(prompter.log().size(), 1);
+        QCOMPARE(prompter.log().first().kind, Prompter::Warning);
+        QCOMPARE(prompter.log().first().title, QStringLiteral("Bilder Export"));
+        QCOMPARE(prompter.log().first().text, QStringLiteral("Sie haben kein Bild ausgewählt!"));
+
+        // A click on a photo selects it and shows its picture.
+        const int caption = window->photoModel()->fieldIndex(QStringLiteral("caption"));
+        const QRect cell = table->visualRect(table->model()->index(1, caption));
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+        QCOMPARE(window->selectedRows(), QList<int>({1}));
+        QVERIFY(!window->hint()->isVisible());
+        QVERIFY(window->previewImage() > 0);
+    });
+    auto *button = w.ui.widgetEntry->findChild<QPushButton *>(QStringLiteral("pushButtonPhotos2"));
+    QVERIFY(button && button->isEnabled());
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(handled);
 }
 
 QTEST_MAIN(TestPhotoWindows)
