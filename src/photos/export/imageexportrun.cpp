@@ -6,6 +6,7 @@
 #include "platform/prompter.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProgressDialog>
 
@@ -50,6 +51,8 @@ int ImageExportRun::run(const QList<ImageExportItem> &items, const QString &fold
     bool replaceAll = false;
     bool keepAll = false;
     int step = 0;
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
     for (const ImageExportItem &item : items) {
         const QString name = ImageExportNames::createFilename4ImageExport(documentPath, item.reportNumber,
                                                                           item.photoId, item.kind);
@@ -70,9 +73,16 @@ int ImageExportRun::run(const QList<ImageExportItem> &items, const QString &fold
         } else {
             ++m_exported;
         }
-        m_progress->setValue(++step);
+        ++step;
         emit stepped(step);
-        QCoreApplication::processEvents();
+        // A photo written as stored takes a millisecond or two: the progress and the pending
+        // events (a cancel among them) are looked at after the first photo and then a few
+        // dozen times a second, not after each one.
+        if (step == 1 || sinceEvents.elapsed() >= 30) {
+            m_progress->setValue(step);
+            QCoreApplication::processEvents();
+            sinceEvents.restart();
+        }
         if (m_progress->wasCanceled()) {
             m_cancelled = true;
             break;
