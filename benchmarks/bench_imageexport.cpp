@@ -97,33 +97,28 @@ int runChild(const QString &mode, int format, int count, const QString &document
     if (mode == QLatin1String("export")) {
         ImageExportRun run(&doc, nullptr);
         run.run(items, folder, format);
-    } else if (format == 2 && mode == QLatin1String("floor")) {
-        // The floor of a JPEG export: the stored bytes read and written as they are.
-        QSqlQuery query(*KQRDocument::database());
-        query.prepare(QStringLiteral("SELECT image FROM image WHERE id = :id"));
-        int n = 0;
-        for (const QString &id : imageIds) {
-            query.bindValue(QStringLiteral(":id"), id.toInt());
-            if (!query.exec() || !query.next())
-                return 1;
-            const QByteArray bytes = query.value(0).toByteArray();
-            QFile file(folder + QStringLiteral("/%1.jpg").arg(++n));
-            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-                return 1;
-        }
     } else {
-        // The floor of a PNG export: the same stored bytes read, decoded, encoded and written;
-        // for JPEG ("reencode") what the export did before it wrote the stored bytes.
-        const QByteArray codec = format == 2 ? "jpg" : "png";
         QSqlQuery query(*KQRDocument::database());
         query.prepare(QStringLiteral("SELECT image FROM image WHERE id = :id"));
+        const QByteArray codec = format == 2 ? "jpg" : "png";
+        // The floor of a JPEG export writes the stored bytes as they are; that of a PNG export
+        // (and "reencode", what the JPEG export did before) decodes, encodes and writes them.
+        const bool asStored = format == 2 && mode == QLatin1String("floor");
         int n = 0;
         for (const QString &id : imageIds) {
             query.bindValue(QStringLiteral(":id"), id.toInt());
             if (!query.exec() || !query.next())
                 return 1;
-            const QImage image = QImage::fromData(query.value(0).toByteArray());
-            QImageWriter writer(folder + QStringLiteral("/%1.").arg(++n) + QString::fromLatin1(codec), codec);
+            const QString path = folder + QStringLiteral("/%1.").arg(++n) + QString::fromLatin1(codec);
+            const QByteArray bytes = query.value(0).toByteArray();
+            if (asStored) {
+                QFile file(path);
+                if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+                    return 1;
+                continue;
+            }
+            const QImage image = QImage::fromData(bytes);
+            QImageWriter writer(path, codec);
             if (!writer.write(image))
                 return 1;
         }

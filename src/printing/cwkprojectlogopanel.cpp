@@ -216,15 +216,7 @@ void CWkProjectLogoPanel::delete_clicked()
 
 QImage CWkProjectLogoPanel::flattenedOnWhite(const QImage &picture)
 {
-    if (!picture.hasAlphaChannel())
-        return picture;
-    QImage flat(picture.size(), QImage::Format_RGB32);
-    flat.setDevicePixelRatio(picture.devicePixelRatio());
-    flat.fill(Qt::white);
-    QPainter painter(&flat);
-    painter.drawImage(0, 0, picture);
-    painter.end();
-    return flat;
+    return KQRImageCodec::flattened(picture);
 }
 
 QByteArray CWkProjectLogoPanel::jpegBytes(const QImage &picture)
