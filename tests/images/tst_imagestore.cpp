@@ -44,6 +44,7 @@ private slots:
 
     void pixmapsAndExchange();
     void countAndMetadata();
+    void unreferencedPicturesDropped();
     void exportImage();
     void tempFiles();
     void uploadList();
@@ -476,6 +477,29 @@ void TestImageStore::countAndMetadata()
     const QMap<QString, QVariant> kept = meta;
     QVERIFY(!doc->getImageMetadata(999, meta));
     QCOMPARE(meta, kept);
+}
+
+void TestImageStore::unreferencedPicturesDropped()
+{
+    QList<int> ids;
+    for (int i = 0; i < 6; ++i)
+        ids << doc->createImage(QPixmap::fromImage(marked(40, 30)));
+    // A photo, a deficiency photo, the two logos and a table of a newer version refer to the
+    // first five; the sixth is what a killed import left.
+    QVERIFY(DocFixture::exec(
+        QStringLiteral("INSERT INTO entry_photo (id, entry_id, pos, type, photo_image_id, caption, comment, "
+                       "date) VALUES (1, 1, 1, 1, %1, 'a', '', '2015-03-02'), (2, 1, 1, 2, '%2', 'b', '', "
+                       "'2015-03-02'), (3, 1, 2, 1, NULL, 'c', '', '2015-03-02')")
+            .arg(ids[0])
+            .arg(ids[1])));
+    QVERIFY(DocFixture::exec(
+        QStringLiteral("UPDATE kqr SET logo_image_id = %1, logo2_image_id = %2").arg(ids[2]).arg(ids[3])));
+    QVERIFY(DocFixture::exec(
+        QStringLiteral("CREATE TABLE \"entry sketch\" (id INTEGER, Sketch_Image_ID INTEGER)")));
+    QVERIFY(DocFixture::exec(QStringLiteral("INSERT INTO \"entry sketch\" VALUES (1, %1)").arg(ids[4])));
+    QCOMPARE(doc->dropUnreferencedImages(), 1);
+    QCOMPARE(doc->getImageIds(), ids.mid(0, 5));
+    QCOMPARE(doc->dropUnreferencedImages(), 0);
 }
 
 void TestImageStore::exportImage()

@@ -148,19 +148,20 @@ int KQRDocument::dropUnreferencedImages()
     tables.finish();
     // Every column that names a picture, in whichever table: photos and deficiency photos,
     // the project's logos, and what newer versions may add.
+    const auto quoted = [](QString name) {
+        return QLatin1Char('"') + name.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+    };
     QStringList references;
     for (const QString &table : names) {
         QSqlQuery columns(db);
-        const QString quotedTable =
-            QLatin1Char('"') + QString(table).replace(QLatin1Char('"'), "\"\"") + QLatin1Char('"');
+        const QString quotedTable = quoted(table);
         if (!columns.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quotedTable)))
             return -1;
         while (columns.next()) {
             const QString column = columns.value(1).toString();
             if (!column.endsWith(QLatin1String("image_id"), Qt::CaseInsensitive))
                 continue;
-            const QString quotedColumn =
-                QLatin1Char('"') + QString(column).replace(QLatin1Char('"'), "\"\"") + QLatin1Char('"');
+            const QString quotedColumn = quoted(column);
             references << QStringLiteral("SELECT CAST(%1 AS INTEGER) FROM %2 WHERE %1 IS NOT NULL")
                               .arg(quotedColumn, quotedTable);
         }
