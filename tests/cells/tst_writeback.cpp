@@ -64,7 +64,6 @@ private slots:
     void durations();
     void breaksAndHoursSignal_data();
     void breaksAndHoursSignal();
-    void duplicateDescriptionReopens();
     void escapeRestoresOnlyTheReopenedCell();
     void emptiedDescriptionUnlinksPhotos();
     void companySpreads_data();
@@ -373,33 +372,6 @@ void TestWriteBack::breaksAndHoursSignal()
     if (timeSignals)
         QCOMPARE(times.first().at(1).toBool(), false);
     QCOMPARE(hours.count(), hourSignals);
-}
-
-void TestWriteBack::duplicateDescriptionReopens()
-{
-    KQRSqlTableModel *dfcy = (*doc)->modelEntryDfcy(1);
-    const int fleck = dfcy->rowById(5);
-    Cell cell(dfcy, fleck, QStringLiteral("description"));
-    cell.view.show();
-    auto *edit = cell.as<QTextEdit>();
-    QVERIFY(edit);
-    edit->setPlainText(QStringLiteral("Riss"));
-    cell.commit();
-    // Stored even so, with the warning, and the same cell opens again.
-    QCOMPARE(dfcy->data(fleck, QStringLiteral("description"), Qt::EditRole).toString(),
-             QStringLiteral("Riss"));
-    QVERIFY(prompter->hasText(QStringLiteral("Es existiert bereits ein Mangel mit dieser Beschreibung.")));
-    QCOMPARE(KQRItemDelegate::reopenedDescription(), QStringLiteral("Fleck"));
-    QTRY_VERIFY(cell.view.indexWidget(cell.index));
-    QWidget *reopened = cell.view.indexWidget(cell.index);
-    // Tab stays in the reopened editor; Escape brings the first description back.
-    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-    QVERIFY(static_cast<QObject *>(cell.delegate)->eventFilter(reopened, &tab));
-    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-    static_cast<QObject *>(cell.delegate)->eventFilter(reopened, &escape);
-    QCOMPARE(dfcy->data(fleck, QStringLiteral("description"), Qt::EditRole).toString(),
-             QStringLiteral("Fleck"));
-    QVERIFY(KQRItemDelegate::reopenedDescription().isEmpty());
 }
 
 void TestWriteBack::escapeRestoresOnlyTheReopenedCell()

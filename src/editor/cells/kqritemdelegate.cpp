@@ -426,6 +426,36 @@ void KQRItemDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionVi
     editor->setGeometry(cell.x(), y, width, height);
 }
 
+void KQRItemDelegate::reopenWhenClosed(QWidget *editor, const QModelIndex &index) const
+{
+    QAbstractItemView *v = view;
+    if (!v || reopenAfterClose == editor)
+        return;
+    // Not on a timer: the warning runs its own event loop while this editor is still open, and
+    // the key that ended the edit may still open the next cell. The editor goes only after the
+    // view has done all that; the view as context drops the call if it goes first.
+    reopenAfterClose = editor;
+    const QPersistentModelIndex cell(index);
+    connect(
+        editor, &QObject::destroyed, v, [v, cell] { reopen(v, cell); }, Qt::QueuedConnection);
+}
+
+void KQRItemDelegate::reopen(QAbstractItemView *view, const QPersistentModelIndex &cell)
+{
+    // Only while the duplicate is still pending on this cell.
+    if (!view || !cell.isValid() || origDescription.isEmpty() || cell != reopenedCell)
+        return;
+    // An editor the closing click opened elsewhere gives way without writing anything.
+    const QModelIndex current = view->currentIndex();
+    if (QWidget *other = current.isValid() && current != cell ? view->indexWidget(current) : nullptr) {
+        if (other->property(CellProperty).isValid())
+            emit view->itemDelegate(current)->closeEditor(other, NoHint);
+    }
+    view->setCurrentIndex(cell);
+    view->scrollTo(cell);
+    view->edit(cell);
+}
+
 bool KQRItemDelegate::eventFilter(QObject *object, QEvent *event)
 {
     if (auto *file = qobject_cast<KQRFileLineEdit *>(object))
@@ -452,11 +482,19 @@ bool KQRItemDelegate::eventFilter(QObject *object, QEvent *event)
             }
         }
         // Qt 5 leaves Tab to a text edit, which would type it; here it moves on to the next cell.
-        if (auto *widget = qobject_cast<QWidget *>(object);
-            widget && object->inherits("QTextEdit") &&
-            (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)) {
+        // The keypad's Enter ends the edit without typing a line break first.
+        auto *widget = qobject_cast<QWidget *>(object);
+        const int k = key->key();
+        if (widget && object->inherits("QTextEdit") &&
+            (k == Qt::Key_Tab || k == Qt::Key_Backtab || k == Qt::Key_Enter)) {
             emit commitData(widget);
-            emit closeEditor(widget, key->key() == Qt::Key_Tab ? EditNextItem : EditPreviousItem);
+            EndEditHint hint = k == Qt::Key_Tab       ? EditNextItem
+                               : k == Qt::Key_Backtab ? EditPreviousItem
+                                                      : SubmitModelCache;
+            // A duplicate description opens again where it is, not in the next cell.
+            if (reopenAfterClose == widget)
+                hint = NoHint;
+            emit closeEditor(widget, hint);
             return true;
         }
     }

@@ -116,6 +116,10 @@ private:
                           KQRSqlTableModel *table) const;
     void writeEquipmentTime(const QTime &time, QAbstractItemModel *model, const QModelIndex &index,
                             KQRSqlTableModel *table, int kind) const;
+    // Opens the deficiency description of the cell again once its editor has gone, whatever
+    // ended the edit.
+    void reopenWhenClosed(QWidget *editor, const QModelIndex &index) const;
+    static void reopen(QAbstractItemView *view, const QPersistentModelIndex &cell);
     // The completer of a completing editor learns the written text.
     void learnText(QWidget *editor, const QString &text) const;
     void writeDuration(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index,
@@ -135,6 +139,9 @@ private:
     KQREditorKinds::Map kinds;
     int register_index = 0;
     QPointer<QAbstractItemView> view;
+    // The editor whose duplicate description is to be reopened after it closes; its Tab then
+    // moves nowhere.
+    mutable QPointer<QWidget> reopenAfterClose;
 
     // Shared by every delegate: one reopened description at a time, tied to its own cell so
     // Escape elsewhere never writes into another deficiency.

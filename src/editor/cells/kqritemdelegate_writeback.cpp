@@ -16,7 +16,6 @@
 #include <QSpinBox>
 #include <QTextEdit>
 #include <QTime>
-#include <QTimer>
 
 namespace
 {
@@ -277,14 +276,7 @@ void KQRItemDelegate::writeDescription(QWidget *editor, QAbstractItemModel *mode
                 reopenedCell = QPersistentModelIndex(index);
                 reopenedModel = model;
             }
-            // Opens the same cell again once this editor has closed.
-            if (QAbstractItemView *v = view) {
-                const QPersistentModelIndex cell(index);
-                QTimer::singleShot(0, v, [v, cell] {
-                    if (cell.isValid())
-                        v->edit(cell);
-                });
-            }
+            reopenWhenClosed(editor, index);
         } else {
             clearReopenedDescription();
         }
