@@ -3,8 +3,10 @@
 
 #include "editor/timerecording/kqrtimerecordingwidget.h"
 
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QToolButton>
 
 using namespace EditorFixture;
@@ -45,6 +47,8 @@ private slots:
 
     void hours_data();
     void hours();
+    void typedBreaks_data();
+    void typedBreaks();
     void typedHoursClearTimes();
     void clearingATime();
     void totalsAndPersonTypes();
@@ -110,6 +114,75 @@ void TestTimeRecording::hours()
     if (!hours.isNull())
         QCOMPARE(result.toDouble(), hours.toDouble());
     QCOMPARE(prompter.count(Prompter::Warning), warned ? 1 : 0);
+}
+
+void TestTimeRecording::typedBreaks_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QVariant>("breaks"); // stored afterwards; null: empty
+    QTest::addColumn<double>("manHours");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("minutes") << "45" << QVariant(45) << 8.75 << false;
+    QTest::newRow("hours and minutes") << "1:00" << QVariant(60) << 8.5 << false;
+    QTest::newRow("hours and minutes, long") << "1:15" << QVariant(75) << 8.25 << false;
+    QTest::newRow("minutes with the unit") << "45 min" << QVariant(45) << 8.75 << false;
+    QTest::newRow("emptied") << "" << QVariant() << 9.5 << false;
+    QTest::newRow("unfinished") << "1:" << QVariant(30) << 9.0 << true;
+    QTest::newRow("minute past 59") << "1:75" << QVariant(30) << 9.0 << true;
+    QTest::newRow("letters") << "1h30" << QVariant(30) << 9.0 << true;
+}
+
+void TestTimeRecording::typedBreaks()
+{
+    QFETCH(QString, typed);
+    QFETCH(QVariant, breaks);
+    QFETCH(double, manHours);
+    QFETCH(bool, refused);
+    // One person from 07:00 to 16:30 with 30 minutes of breaks.
+    Document doc(*env, workforceWith({{{"person_count", 1},
+                                       {"person_type", "Maurer"},
+                                       {"time_from", "07:00:00"},
+                                       {"time_to", "16:30:00"},
+                                       {"breaks", 30},
+                                       {"hours", 9.0}}}));
+    QVERIFY(doc.get());
+    ScriptedPrompter prompter;
+    KQREntryWidget editor;
+    editor.slotDocumentOpened(doc.get());
+    QString header;
+    bool headerFits = false;
+    onModalDialog<KQRTimeRecordingWidget>(&editor, [&](KQRTimeRecordingWidget *d) {
+        KQRTableView *view = d->form.tableViewTimeRecording;
+        const QModelIndex cell =
+            view->model()->index(0, doc->modelEntryTimeRecording(1)->fieldIndex("breaks"));
+        header = view->model()->headerData(cell.column(), Qt::Horizontal).toString();
+        // The header shows its whole text.
+        QHeaderView *top = view->horizontalHeader();
+        headerFits = top->fontMetrics().horizontalAdvance(header) +
+                         2 * top->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, top) <=
+                     top->sectionSize(cell.column());
+        // As a user types: the cell, F2, everything selected and typed over, Tab.
+        view->setCurrentIndex(cell);
+        QTest::keyClick(view, Qt::Key_F2);
+        auto *spin = qobject_cast<QSpinBox *>(view->indexWidget(cell));
+        QVERIFY(spin);
+        spin->selectAll();
+        QTest::keyClick(spin, Qt::Key_Delete);
+        QTest::keyClicks(spin, typed);
+        QTest::keyClick(spin, Qt::Key_Tab);
+        d->form.pushButtonOk->click();
+    });
+    emit editor.form.entrydataWorkforce->mouseClick4TimeRecording(0, 1, 1);
+
+    const QVariant stored = raw("SELECT breaks FROM entry_time_recording WHERE id = 1");
+    QCOMPARE(stored.isNull(), breaks.isNull());
+    if (!breaks.isNull())
+        QCOMPARE(stored.toInt(), breaks.toInt());
+    QCOMPARE(doc->modelEntryWorkforce(1)->dataById(1, "man_hours", Qt::EditRole).toDouble(), manHours);
+    QCOMPARE(prompter.hasText("Sie haben eine ungültigen Wert eingegeben."), refused);
+    // The column names its unit in full.
+    QCOMPARE(header, QString("Pausen (min)"));
+    QVERIFY(headerFits);
 }
 
 void TestTimeRecording::typedHoursClearTimes()

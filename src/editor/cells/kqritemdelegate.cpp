@@ -6,6 +6,7 @@
 #include "editor/cells/cwkcompanycombobox.h"
 #include "editor/cells/kqrfilelineedit.h"
 #include "editor/cells/kqrtexteditcombobox.h"
+#include "editor/inputs/kqrminutesspinbox.h"
 #include "printing/cwkshared.h"
 
 #include <QAbstractItemView>
@@ -155,7 +156,8 @@ QWidget *KQRItemDelegate::createEditor(QWidget *parent, const QStyleOptionViewIt
         switch (kind) {
         case K::PERSON_COUNT:
         case K::BREAKS_MINUTES: {
-            auto *spin = new QSpinBox(parent);
+            // Breaks are also typed as "1:00", which a plain spin box would read as 100.
+            QSpinBox *spin = kind == K::BREAKS_MINUTES ? new KQRMinutesSpinBox(parent) : new QSpinBox(parent);
             spin->setFrame(false);
             spin->setFocusPolicy(Qt::StrongFocus);
             spin->setRange(0, std::numeric_limits<int>::max());

@@ -116,7 +116,13 @@ void KQRItemDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, c
     switch (kind) {
     case K::BREAKS_MINUTES:
         if (auto *spin = qobject_cast<QSpinBox *>(editor)) {
-            const int minutes = spin->value();
+            // An emptied field clears the breaks; what cannot be read keeps the old value.
+            const bool cleared = spin->cleanText().isEmpty();
+            if (!cleared && !spin->hasAcceptableInput()) {
+                warnInvalidValue();
+                return;
+            }
+            const int minutes = cleared ? 0 : spin->value();
             model->setData(index, minutes == 0 ? QVariant() : QVariant(minutes), Qt::EditRole);
             emit const_cast<KQRItemDelegate *>(this)->timeRecordingTimeChangedByUser(index, false);
         }

@@ -134,13 +134,19 @@ int KQRTimeRecordingWidget::exec()
     for (const char *field : {"person_count", "person_type", "time_from", "time_to", "breaks", "hours"})
         view->setColumnHidden(QString::fromLatin1(field), false);
 
+    // Breaks are counted in minutes, also when typed as hours and minutes.
+    model->setHeaderData(QStringLiteral("breaks"), Qt::Horizontal, tr("Pausen (min)"));
+
     m_columnWidths.clear();
     m_rowHeights.clear();
     if (!sizes_from_settings()) {
         view->setColumnWidth(QStringLiteral("person_count"), KQRTableView::COLUMNWIDTH_PIXEL, 50);
         view->setColumnWidth(QStringLiteral("person_type"), KQRTableView::COLUMNWIDTH_PERCENT, 100);
-        for (const char *field : {"time_from", "time_to", "breaks", "hours"})
-            view->setColumnWidth(QString::fromLatin1(field), KQRTableView::COLUMNWIDTH_PIXEL, 70);
+        for (const char *field : {"time_from", "time_to", "breaks", "hours"}) {
+            const QString name = QString::fromLatin1(field);
+            const int header = view->horizontalHeader()->sectionSizeHint(model->fieldIndex(name));
+            view->setColumnWidth(name, KQRTableView::COLUMNWIDTH_PIXEL, qMax(70, header));
+        }
         m_defaultWidths = true;
     }
     view->setSortingEnabled(false);
