@@ -325,6 +325,8 @@ QWidget *KQRItemDelegate::createChooser(QWidget *parent, KQRSqlTableModel *table
     chooser->setFocusPolicy(Qt::StrongFocus);
     chooser->setDocument(table->getDocument());
     addDeficiencies(deficiencyModel(table->getDocument(), table, source.row()), chooser);
+    // The report's deficiencies are offered as soon as the cell is edited.
+    chooser->setListOnOpen(true);
     return chooser;
 }
 

@@ -10,6 +10,9 @@
 #include <QScrollBar>
 #include <QStringListModel>
 #include <QStyle>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
 
@@ -159,7 +162,8 @@ void KQRTextEditComboBoxTextEdit::hideEvent(QHideEvent *e)
 
 void KQRTextEditComboBoxTextEdit::keyPressEvent(QKeyEvent *e)
 {
-    if (m_completer && m_completer->popup()->isVisible()) {
+    const bool popupShown = m_completer && m_completer->popup()->isVisible();
+    if (popupShown) {
         switch (e->key()) {
         case Qt::Key_Tab:
         case Qt::Key_Backtab:
@@ -170,7 +174,21 @@ void KQRTextEditComboBoxTextEdit::keyPressEvent(QKeyEvent *e)
         default:
             break;
         }
+    } else {
+        // Tab ends the edit like in every other cell: the key goes on to the chooser, where the
+        // cell editor's owner takes it. A description holds no tab character.
+        if (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) {
+            e->ignore();
+            return;
+        }
+        // Alt+Down opens the list as in a combo box; so does Down on the last line.
+        if (e->key() == Qt::Key_Down && (e->modifiers() == Qt::AltModifier || onLastLine())) {
+            chooser->slot_tbOpenBoxClicked();
+            return;
+        }
     }
+    if (!e->text().isEmpty())
+        chooser->cancelListOnOpen();
     const bool shortcut = (e->modifiers() & Qt::ControlModifier) && e->key() == Qt::Key_E;
     if (!m_completer || !shortcut)
         KQRSpellCheckerTextEdit::keyPressEvent(e);
@@ -206,6 +224,17 @@ void KQRTextEditComboBoxTextEdit::keyPressEvent(QKeyEvent *e)
     rect.setWidth(m_completer->popup()->sizeHintForColumn(0) +
                   m_completer->popup()->verticalScrollBar()->sizeHint().width());
     m_completer->complete(rect);
+}
+
+bool KQRTextEditComboBoxTextEdit::onLastLine() const
+{
+    const QTextCursor cursor = textCursor();
+    if (cursor.block() != document()->lastBlock())
+        return false;
+    const QTextLayout *layout = cursor.block().layout();
+    if (!layout || layout->lineCount() == 0)
+        return true;
+    return layout->lineForTextPosition(cursor.positionInBlock()).lineNumber() == layout->lineCount() - 1;
 }
 
 void KQRTextEditComboBoxTextEdit::slot_insertCompletion(const QString &text)
@@ -380,11 +409,15 @@ void KQRTextEditComboBox::resetWidgetMovedByEditor()
 
 void KQRTextEditComboBox::slot_tbOpenBoxClicked()
 {
-    if (model->rowCount() == 0)
+    listOnOpen = false;
+    if (model->rowCount() == 0 || list->isVisible())
         return;
     list->show();
     setGeometry(QRect(pos(), size()));
     list->setGeometry(0, 0, width(), height());
+    // Return takes an entry at once; without a link that is the first one.
+    if (!list->currentIndex().isValid())
+        list->setCurrentIndex(model->index(0, 0));
     list->setFocus();
 }
 
@@ -413,6 +446,23 @@ void KQRTextEditComboBox::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
     positionInParentWidget();
+    // After the view has handed over a typed first character, if any.
+    if (listOnOpen)
+        QTimer::singleShot(0, this, [this] {
+            if (listOnOpen)
+                slot_tbOpenBoxClicked();
+        });
+}
+
+void KQRTextEditComboBox::keyPressEvent(QKeyEvent *e)
+{
+    // The character that started the edit in the view arrives here; it belongs to the text.
+    if (!e->text().isEmpty() && e->key() != Qt::Key_Tab && e->key() != Qt::Key_Backtab &&
+        e->key() != Qt::Key_Escape) {
+        QCoreApplication::sendEvent(edit, e);
+        return;
+    }
+    QWidget::keyPressEvent(e);
 }
 
 bool KQRTextEditComboBox::eventFilter(QObject *object, QEvent *event)
@@ -427,11 +477,18 @@ bool KQRTextEditComboBox::eventFilter(QObject *object, QEvent *event)
         if (object == this)
             return true;
     }
-    if (object == list && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
-        edit->setFocus();
-        list->hide();
-        return true;
+    if (object == list && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Escape) {
+            edit->setFocus();
+            list->hide();
+            return true;
+        }
+        // Return takes the entry under the cursor, as a click does.
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && list->currentIndex().isValid()) {
+            slot_itemClicked(list->currentIndex());
+            return true;
+        }
     }
     return QWidget::eventFilter(object, event);
 }

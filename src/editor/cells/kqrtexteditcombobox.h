@@ -63,6 +63,7 @@ protected:
 
 private:
     void placeButton(int scrollBarExtra);
+    bool onLastLine() const;
     KQRTextEditComboBox *chooser;
     QString text_at_focus_in;
     QPointer<QCompleter> m_completer;
@@ -121,6 +122,11 @@ public:
     // The screen a chooser keeps inside; the screen of its anchor.
     QRect screenRect() const;
 
+    // A cell editor opens with the list shown, unless the edit began with a typed character.
+    void setListOnOpen(bool on) { listOnOpen = on; }
+    // A typed character goes to the description, so the list stays closed.
+    void cancelListOnOpen() { listOnOpen = false; }
+
 public slots:
     void slot_tbOpenBoxClicked();
     void slot_itemClicked(const QModelIndex &index);
@@ -129,6 +135,7 @@ public slots:
 protected:
     bool eventFilter(QObject *object, QEvent *event) override;
     void focusInEvent(QFocusEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
     void showEvent(QShowEvent *e) override;
 
 private:
@@ -141,4 +148,5 @@ private:
     int current_id = -1;
     bool moved = false;
     QPoint remembered;
+    bool listOnOpen = false;
 };
