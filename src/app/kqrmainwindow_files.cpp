@@ -11,7 +11,13 @@
 namespace
 {
 const char *const openIcon = ":/KQRMainWindow/Resources/icon-datei-oeffnen.png";
+
+// A file name as a menu entry: "&" in it is shown, not taken as a shortcut marker.
+QString menuText(const QString &path)
+{
+    return QFileInfo(path).fileName().replace(QLatin1Char('&'), QLatin1String("&&"));
 }
+} // namespace
 
 void KQRMainWindow::addRecentFile(const QString &path)
 {
@@ -26,8 +32,7 @@ void KQRMainWindow::updateGuiRecentFileList()
 {
     ui.menuFileRecent->clear();
     for (const QString &path : qAsConst(recentFileList)) {
-        QAction *a =
-            ui.menuFileRecent->addAction(QIcon(QString::fromLatin1(openIcon)), QFileInfo(path).fileName());
+        QAction *a = ui.menuFileRecent->addAction(QIcon(QString::fromLatin1(openIcon)), menuText(path));
         a->setData(path);
         connect(a, &QAction::triggered, this, &KQRMainWindow::slot_actionRecentFile_triggered);
     }
@@ -39,8 +44,7 @@ void KQRMainWindow::updateGuiSyncFileList()
     const QList<QString> paths = m_dropboxSync->list().getSyncFilePathList();
     ui.menuSyncFiles->menuAction()->setVisible(!paths.isEmpty());
     for (const QString &path : paths) {
-        QAction *a =
-            ui.menuSyncFiles->addAction(QIcon(QString::fromLatin1(openIcon)), QFileInfo(path).fileName());
+        QAction *a = ui.menuSyncFiles->addAction(QIcon(QString::fromLatin1(openIcon)), menuText(path));
         a->setData(path);
         connect(a, SIGNAL(triggered(bool)), this, SLOT(slot_actionSyncFile_triggered()));
     }

@@ -1,4 +1,5 @@
 #include "cellsfixture.h"
+#include "drawntext.h"
 #include "editor/cells/cwkcompanycombobox.h"
 #include "editor/cells/kqritemdelegate.h"
 #include "editor/tableview/kqrtableview.h"
@@ -25,6 +26,7 @@ private slots:
     void cancelKeepsTheCell();
     void choosingMarksModified();
     void opensWhenShown();
+    void namesShownAsTheyAre();
 
 private:
     std::unique_ptr<CWkCompanyComboBox> picker(int kind);
@@ -201,7 +203,7 @@ void TestPicker::opensWhenShown()
     combo->show();
     QTRY_VERIFY(combo->view()->isVisible());
     // As wide as the widest entry, however narrow the cell.
-    QCOMPARE(combo->view()->minimumWidth(), combo->view()->sizeHintForColumn(0));
+    QVERIFY(combo->view()->minimumWidth() >= combo->view()->sizeHintForColumn(0));
     combo->hidePopup();
 
     CWkCompanyComboBox4ProjectData quiet;
@@ -210,6 +212,32 @@ void TestPicker::opensWhenShown()
     QVERIFY(QTest::qWaitForWindowExposed(&quiet));
     QCoreApplication::processEvents();
     QVERIFY(!quiet.view()->isVisible());
+}
+
+void TestPicker::namesShownAsTheyAre()
+{
+    // Enough companies for a scroll bar in the list, one with "&" in its name.
+    KQRSqlTableModel *companies = (*doc)->modelCompany2();
+    for (int i = 0; i < 12; ++i) {
+        const int row = (*doc)->appendCompany2();
+        companies->setData(row, "company",
+                           i == 5 ? QString("Schmid Holzbau GmbH & Co. KG") : QString("Firma %1").arg(i));
+    }
+    QVERIFY(companies->submitAll());
+    auto combo = picker(K::COMPANY_PICKER_FORMAT2);
+    const int amp = combo->findText("&", Qt::MatchContains);
+    QVERIFY(amp > 0);
+    const QString name = combo->itemText(amp);
+    QVERIFY(name.contains("Schmid Holzbau GmbH & Co. KG"));
+
+    combo->resize(40, 20); // a narrow cell
+    combo->show();
+    QTRY_VERIFY(combo->view()->isVisible());
+    combo->view()->scrollTo(combo->model()->index(amp, 0));
+    // The list draws the name whole and with its "&".
+    QVERIFY2(DrawnText::of(combo->view()->viewport()).contains(name),
+             qPrintable(DrawnText::of(combo->view()->viewport()).join(" | ")));
+    combo->hidePopup();
 }
 
 QTEST_MAIN(TestPicker)

@@ -8,11 +8,16 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QMouseEvent>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
 
 std::function<CWkQuickCompany(QWidget *, int)> CWkCompanyComboBox::companyDialog;
 
 CWkCompanyComboBox::CWkCompanyComboBox(QWidget *parent) : QComboBox(parent)
 {
+    // The style's menu-like list reads "&" as a shortcut marker once it has to shorten an
+    // entry ("GmbH & Co. KG" lost its "&"); names are shown as they are.
+    setItemDelegate(new QStyledItemDelegate(this));
 }
 
 void CWkCompanyComboBox::showEvent(QShowEvent *event)
@@ -25,8 +30,11 @@ void CWkCompanyComboBox::showEvent(QShowEvent *event)
 
 void CWkCompanyComboBox::showPopup()
 {
-    // As wide as the widest entry, however narrow the column.
-    view()->setMinimumWidth(view()->sizeHintForColumn(0));
+    // As wide as the widest entry, however narrow the column, beside the scroll bar if any.
+    int width = view()->sizeHintForColumn(0) + 2 * view()->frameWidth();
+    if (count() > maxVisibleItems())
+        width += view()->verticalScrollBar()->sizeHint().width();
+    view()->setMinimumWidth(width);
     QComboBox::showPopup();
 }
 
