@@ -199,16 +199,8 @@ QWidget *KQRProjectDataWidget::createProjectTab()
     }
     peopleGrid->setColumnStretch(1, 1);
 
-    // A partner is editable exactly while its box is ticked; its content is kept either way.
-    const QList<QPair<QCheckBox *, QWidget *>> partners = {{showBoxes.at(8), te_projectaddress},
-                                                           {showBoxes.at(9), te_projectdescription},
-                                                           {showBoxes.at(10), combo_address1},
-                                                           {showBoxes.at(11), combo_address2},
-                                                           {showBoxes.at(12), combo_address3}};
-    for (const auto &p : partners) {
-        p.second->setEnabled(false);
-        connect(p.first, &QCheckBox::toggled, p.second, &QWidget::setEnabled);
-    }
+    // The address, description and pickers can be filled whether they print or not; the
+    // boxes beside them only decide what the project data sheet shows.
 
     auto *layout = new QVBoxLayout(tab);
     layout->addWidget(data);
@@ -220,6 +212,18 @@ QWidget *KQRProjectDataWidget::createProjectTab()
 QList<CWkCompanyComboBox4ProjectData *> KQRProjectDataWidget::pickers() const
 {
     return {combo_address1, combo_address2, combo_address3};
+}
+
+void KQRProjectDataWidget::refreshPickers()
+{
+    if (!allCompanyModel)
+        return;
+    QList<int> ids;
+    for (auto *combo : pickers())
+        ids << allCompanyModel->getIdForIndex(combo->currentIndex());
+    allCompanyModel->select();
+    for (int i = 0; i < 3; ++i)
+        pickers().at(i)->setCurrentIndex(ids.at(i) ? allCompanyModel->getIndexForId(ids.at(i)) : -1);
 }
 
 void KQRProjectDataWidget::activateTab(SettingsType type)
@@ -238,15 +242,7 @@ void KQRProjectDataWidget::setFilters(bool narrow)
 int KQRProjectDataWidget::exec()
 {
     setFilters(true);
-    // The pickers offer the rows as they are now, keeping each picker's choice.
-    if (allCompanyModel) {
-        QList<int> ids;
-        for (auto *combo : pickers())
-            ids << allCompanyModel->getIdForIndex(combo->currentIndex());
-        allCompanyModel->select();
-        for (int i = 0; i < 3; ++i)
-            pickers().at(i)->setCurrentIndex(ids.at(i) ? allCompanyModel->getIndexForId(ids.at(i)) : -1);
-    }
+    refreshPickers();
     savedDocModified = doc_modified;
     slot_tabChanged(tabWidget->currentIndex());
     return QDialog::exec();
@@ -263,6 +259,7 @@ void KQRProjectDataWidget::slotDocumentOpened(KQRDocument *opened)
     delete allCompanyModel;
     allCompanyModel = new AllCompanyModel(this, *KQRDocument::database());
     allCompanyModel->setObjectName(QStringLiteral("allCompanyModel"));
+    allCompanyModel->setLists({modelCompany1, modelCompany2});
     for (auto *combo : pickers()) {
         combo->setModel(allCompanyModel);
         combo->setModelColumn(1);
@@ -412,6 +409,9 @@ void KQRProjectDataWidget::actionRevert()
         te_projectdescription->setPlainText(value("projectdescription").toString());
         for (int i = 0; i < showBoxes.size(); ++i)
             showBoxes.at(i)->setChecked(value(showColumns[i]).toBool());
+        // The lists' edits were just dropped; the pickers offer what is stored.
+        if (allCompanyModel)
+            allCompanyModel->select();
         const QList<CWkCompanyComboBox4ProjectData *> combos = pickers();
         for (int i = 0; i < 3; ++i) {
             const int id = value(QStringLiteral("address%1").arg(i + 1).toLatin1().constData()).toInt();
@@ -439,6 +439,9 @@ void KQRProjectDataWidget::sl_printProjectData()
 
 void KQRProjectDataWidget::slot_tabChanged(int index)
 {
+    // Persons and companies entered on the list tab are offered at once.
+    if (index == PROJECTDATA)
+        refreshPickers();
     // A request that nobody receives would print nothing: the button is offered only where
     // its printout exists.
     bool enabled = false;

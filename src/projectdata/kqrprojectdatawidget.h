@@ -114,6 +114,8 @@ private:
     // The kqr values as the widgets would store them, in submit order.
     QList<QPair<QString, QVariant>> projectValues() const;
     QList<CWkCompanyComboBox4ProjectData *> pickers() const;
+    // The pickers offer the company lists as they are now, each keeping its choice.
+    void refreshPickers();
 
     KQRDocument *document = nullptr;
     AllCompanyModel *allCompanyModel = nullptr;

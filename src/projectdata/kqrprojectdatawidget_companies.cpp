@@ -122,7 +122,9 @@ void KQRProjectDataWidget::on_tableViewCompanies1_signalButtonAddClicked()
 {
     if (!document)
         return;
-    document->appendCompany1(QString());
+    // An empty type, not none: the column takes no NULL, and a person left without a type
+    // would otherwise not be stored.
+    document->appendCompany1(QStringLiteral(""));
     doc_modified = true;
 }
 

@@ -34,6 +34,9 @@ private slots:
     void snapshotRowsOnlyWhileClosed_data();
     void snapshotRowsOnlyWhileClosed();
     void addedRowsAndCancel();
+    void pickersFollowTheLists_data();
+    void pickersFollowTheLists();
+    void fieldsFilledWithoutPrinting();
     void fixedPersonsTypeLocked_data();
     void fixedPersonsTypeLocked();
     void deleteRules_data();
@@ -277,6 +280,87 @@ void TestProjectData::addedRowsAndCancel()
     QCOMPARE(doc->modelCompany1()->rowCount(), 4);
     QCOMPARE(ProjectDataFixture::companies(QStringLiteral("category = 1")).size(), 4);
     QVERIFY(!doc_modified);
+}
+
+void TestProjectData::pickersFollowTheLists_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("OK") << "ok";
+    QTest::newRow("Cancel") << "cancel";
+}
+
+void TestProjectData::pickersFollowTheLists()
+{
+    QFETCH(QString, how);
+    auto *tabs = widget->findChild<QTabWidget *>("tabWidget");
+    auto *persons = widget->findChild<KQRCompanyTableView *>("tableViewCompanies1");
+    auto *picker = widget->findChild<CWkCompanyComboBox4ProjectData *>("combo_address1");
+    const QVariant before = DocFixture::value(QStringLiteral("SELECT address1 FROM kqr WHERE id = 1"));
+    QStringList offered;
+    int added = 0;
+    run(
+        [&] {
+            // On the list tab: a new person, a renamed company, a person removed.
+            tabs->setCurrentIndex(1);
+            persons->buttonAdd()->click();
+            KQRSqlTableModel *m = doc->modelCompany1();
+            m->setData(m->rowCount() - 1, QStringLiteral("lastname"), QStringLiteral("Neumann"));
+            added = m->data(m->rowCount() - 1, QStringLiteral("id"), Qt::EditRole).toInt();
+            doc->modelCompany2()->setDataById(5, QStringLiteral("company"), QStringLiteral("Stein & Söhne"));
+            persons->selectRow(m->rowById(4));
+            prompter->answer(QMessageBox::Yes);
+            persons->buttonDelete()->click();
+            // Back on the project tab the pickers offer the lists as they are now.
+            tabs->setCurrentIndex(0);
+            for (int i = 0; i < picker->count(); ++i)
+                offered << picker->itemText(i);
+            picker->setCurrentIndex(picker->findText(QStringLiteral("Neumann"), Qt::MatchStartsWith));
+        },
+        how);
+    QCOMPARE(offered.filter(QStringLiteral("Neumann")).size(), 1);
+    QVERIFY2(offered.contains(QStringLiteral("Stein & Söhne (Maurer)")), qPrintable(offered.join(" | ")));
+    QVERIFY2(offered.filter(QStringLiteral("Kraft")).isEmpty(), qPrintable(offered.join(" | ")));
+    const QVariant stored = DocFixture::value(QStringLiteral("SELECT address1 FROM kqr WHERE id = 1"));
+    if (how == QLatin1String("ok")) {
+        // The new person is stored with the address that names it, without any message.
+        QVERIFY2(prompter->log().size() == 1, qPrintable(prompter->dump())); // the removal's question
+        QCOMPARE(stored.toInt(), added);
+        QCOMPARE(DocFixture::value(QStringLiteral("SELECT lastname FROM company WHERE id = %1").arg(added))
+                     .toString(),
+                 QStringLiteral("Neumann"));
+    } else {
+        QCOMPARE(stored, before);
+        // What was dropped is offered no more; the removed person is back.
+        QVERIFY(picker->findText(QStringLiteral("Neumann"), Qt::MatchStartsWith) < 0);
+        QVERIFY(picker->findText(QStringLiteral("Kraft"), Qt::MatchContains) >= 0);
+    }
+}
+
+void TestProjectData::fieldsFilledWithoutPrinting()
+{
+    auto *address = widget->findChild<QTextEdit *>("te_projectaddress");
+    auto *description = widget->findChild<QTextEdit *>("te_projectdescription");
+    bool editable = false;
+    run(
+        [&] {
+            for (const char *name : {"cb_projectaddress", "cb_projectdescription", "cb_address1"})
+                box(name)->setChecked(false);
+            editable = address->isEnabled() && description->isEnabled() &&
+                       widget->findChild<QComboBox *>("combo_address1")->isEnabled();
+            QTest::keyClicks(address, QStringLiteral("Hauptstraße 1"));
+            QTest::keyClicks(description, QStringLiteral("Neubau Kita"));
+        },
+        "ok");
+    QVERIFY(editable);
+    QCOMPARE(DocFixture::value(QStringLiteral("SELECT projectaddress FROM kqr WHERE id = 1")).toString(),
+             QStringLiteral("Hauptstraße 1"));
+    QCOMPARE(DocFixture::value(QStringLiteral("SELECT projectdescription FROM kqr WHERE id = 1")).toString(),
+             QStringLiteral("Neubau Kita"));
+    // What prints still follows the boxes.
+    QCOMPARE(DocFixture::value(QStringLiteral("SELECT show_projectaddress FROM kqr WHERE id = 1")).toInt(),
+             0);
+    QCOMPARE(
+        DocFixture::value(QStringLiteral("SELECT show_projectdescription FROM kqr WHERE id = 1")).toInt(), 0);
 }
 
 void TestProjectData::fixedPersonsTypeLocked_data()
