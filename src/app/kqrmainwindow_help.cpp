@@ -55,8 +55,15 @@ QString KQRMainWindow::helpPage(int number)
 
 void KQRMainWindow::DisplayHelp(const QString &page)
 {
-    // Through the opener: a URL handed to the desktop, never a command line.
-    Opener::open(QUrl(helpAddress(QLocale(), page), QUrl::TolerantMode));
+    // Through the opener: a URL handed to the desktop, never a command line. A desktop without
+    // a browser is said so, with the address to open elsewhere.
+    const QUrl url(helpAddress(QLocale(), page), QUrl::TolerantMode);
+    Opener::open(url, this, [this, url] {
+        Prompter::warning(this, tr("Hilfe"),
+                          tr("Es konnte kein Browser gestartet werden, um die Hilfe anzuzeigen.\n"
+                             "Bitte öffnen Sie die Seite %1 in einem Browser.")
+                              .arg(url.toString()));
+    });
 }
 
 void KQRMainWindow::on_actionHelpShowHelp_triggered()
