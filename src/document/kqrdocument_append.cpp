@@ -285,7 +285,8 @@ namespace
 {
 Values companyValues(int category, const QString &type, int pos)
 {
-    Values values{{"category", category}, {"type", type}, {"pos", pos}};
+    // The column is NOT NULL: a person without a type has an empty one.
+    Values values{{"category", category}, {"type", type.isNull() ? Empty : type}, {"pos", pos}};
     for (const char *field : {"firstname", "lastname", "company", "street", "plz", "city", "telephone",
                               "telefax", "mobile", "email"})
         values.insert(QString::fromLatin1(field), Empty);

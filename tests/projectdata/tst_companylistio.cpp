@@ -235,6 +235,12 @@ void TestCompanyListIo::importRows()
                                                QLatin1Char(';'), {0, 3}));
     QCOMPARE(ProjectDataFixture::companies(QStringLiteral("company = 'Neu'")),
              QStringList{"10|1|Architekt|||Neu||6"});
+
+    // A persons list without a type column: the persons get an empty type.
+    QVERIFY(KQRExportoptionsDialog::importText(doc.get(), QStringLiteral("Ohne Typ;Maier"), 1,
+                                               QLatin1Char(';'), {3, 2}));
+    QCOMPARE(ProjectDataFixture::companies(QStringLiteral("company = 'Ohne Typ'")),
+             QStringList{"11|1|||Maier|Ohne Typ||7"});
 }
 
 void TestCompanyListIo::importLimits_data()
