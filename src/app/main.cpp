@@ -66,6 +66,7 @@ int main(int argc, char *argv[])
 
     auto settings = std::make_unique<QSettings>();
     const int language = Startup::languageValue(*settings);
+    Startup::moveMisfiledLanguageGroups(*settings);
     const LanguageSetup setup = Startup::languageSetup(language);
     QLocale::setDefault(setup.locale);
 

@@ -1,6 +1,8 @@
 #include "app/startup.h"
 
 #include "document/completerstore.h"
+#include "printing/kqrprinttextmodel.h"
+#include "text/kqrcompleter.h"
 #include "text/kqrspellchecker.h"
 
 #include <QCoreApplication>
@@ -8,10 +10,14 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QLibraryInfo>
+#include <QRegularExpression>
+#include <QSet>
 #include <QSettings>
 #include <QTimer>
 #include <QTranslator>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace
 {
@@ -41,8 +47,7 @@ private:
     bool done = false;
 };
 
-// The program's own language codes; 51..55 also are QLocale::Language values of other
-// languages, so they are never taken from the system.
+// The program's own language codes.
 const int AmericanEnglish = 51;
 const int UserUsa = 52;
 const int GermanUser = 53;
@@ -50,39 +55,9 @@ const int SpanishUser = 54;
 const int EnglishUser = 55;
 } // namespace
 
-QList<int> Startup::offeredLanguages()
-{
-    return {QLocale::German,   GermanUser,       QLocale::English, EnglishUser,
-            AmericanEnglish,   QLocale::Spanish, SpanishUser,      QLocale::Greek,
-            QLocale::Romanian, QLocale::Russian, QLocale::Finnish};
-}
-
-int Startup::languageForSystem(const QLocale &system)
-{
-    switch (system.language()) {
-    case QLocale::English:
-        return system.country() == QLocale::UnitedStates ? AmericanEnglish : int(QLocale::English);
-    case QLocale::Spanish:
-        return QLocale::Spanish;
-    case QLocale::Greek:
-        return QLocale::Greek;
-    case QLocale::Romanian:
-    case QLocale::Romansh:
-        return QLocale::Romanian;
-    case QLocale::Russian:
-        return QLocale::Russian;
-    case QLocale::Finnish:
-        return QLocale::Finnish;
-    default:
-        return QLocale::German;
-    }
-}
-
 int Startup::languageValue(const QSettings &settings, const QLocale &system)
 {
-    if (settings.contains(CompleterStore::LanguageSettingsKey))
-        return settings.value(CompleterStore::LanguageSettingsKey).toInt();
-    return languageForSystem(system);
+    return CompleterStore::interfaceLanguage(settings, system);
 }
 
 LanguageSetup Startup::languageSetup(int v)
@@ -307,4 +282,151 @@ bool Startup::loadQtCatalogue(QTranslator &translator, const QLocale &locale, co
         }
     }
     return false;
+}
+
+namespace
+{
+const QString ValuesKey = QStringLiteral("values");
+const QString EntryKey = QStringLiteral("centry");
+
+QStringList readList(QSettings &settings, const QString &list)
+{
+    settings.beginGroup(list);
+    const int size = KQRCompleter::storedArraySize(settings);
+    QStringList values;
+    settings.beginReadArray(ValuesKey);
+    for (int i = 0; i < size; ++i) {
+        settings.setArrayIndex(i);
+        const QString text = settings.value(EntryKey).toString();
+        if (!text.simplified().isEmpty())
+            values << text;
+    }
+    settings.endArray();
+    settings.endGroup();
+    return values;
+}
+
+void writeList(QSettings &settings, const QString &list, const QStringList &values)
+{
+    settings.beginGroup(list);
+    settings.remove(ValuesKey);
+    settings.beginWriteArray(ValuesKey, values.size());
+    for (int i = 0; i < values.size(); ++i) {
+        settings.setArrayIndex(i);
+        settings.setValue(EntryKey, values.at(i));
+    }
+    settings.endArray();
+    settings.endGroup();
+}
+
+// Every list of from joins the list of the same table and field in to: the entries to has
+// first, then those only from had. Keys to lacks (enabled, register, ids) come over.
+void mergeCompleterGroup(QSettings &settings, const QString &from, const QString &to)
+{
+    static const QRegularExpression arrayKey(QStringLiteral("^(.*)/values/(size|\\d+/centry)$"));
+    settings.beginGroup(from);
+    const QStringList keys = settings.allKeys();
+    settings.endGroup();
+    QSet<QString> lists;
+    for (const QString &key : keys) {
+        const QRegularExpressionMatch m = arrayKey.match(key);
+        if (m.hasMatch()) {
+            lists.insert(m.captured(1));
+            continue;
+        }
+        const QString target = to + QLatin1Char('/') + key;
+        if (!settings.contains(target))
+            settings.setValue(target, settings.value(from + QLatin1Char('/') + key));
+    }
+    for (const QString &list : qAsConst(lists)) {
+        QStringList merged = readList(settings, to + QLatin1Char('/') + list);
+        for (const QString &entry : readList(settings, from + QLatin1Char('/') + list))
+            if (!merged.contains(entry))
+                merged << entry;
+        writeList(settings, to + QLatin1Char('/') + list, merged);
+    }
+    settings.remove(from);
+}
+
+using PrintTexts = QVector<QPair<QString, QString>>;
+
+PrintTexts readPrintTexts(QSettings &settings, const QString &group)
+{
+    PrintTexts rows;
+    settings.beginGroup(group);
+    if (settings.value(KQRPrintTextModel::VersionKey, -1).toInt() >= KQRPrintTextModel::StoredVersion) {
+        const int size = settings.beginReadArray(KQRPrintTextModel::ValuesKey);
+        for (int i = 0; i < size; ++i) {
+            settings.setArrayIndex(i);
+            rows.append({settings.value(KQRPrintTextModel::TemplateKey).toString(),
+                         settings.value(KQRPrintTextModel::UserTextKey).toString()});
+        }
+        settings.endArray();
+    }
+    settings.endGroup();
+    return rows;
+}
+
+// The user's wordings of from join those of to; where both changed a text, to's wording stays.
+void mergePrintTexts(QSettings &settings, const QString &from, const QString &to)
+{
+    const PrintTexts source = readPrintTexts(settings, from);
+    PrintTexts merged = readPrintTexts(settings, to);
+    for (const auto &row : source) {
+        auto same = std::find_if(merged.begin(), merged.end(),
+                                 [&row](const QPair<QString, QString> &r) { return r.first == row.first; });
+        if (same == merged.end())
+            merged.append(row);
+        else if (same->second == same->first)
+            same->second = row.second;
+    }
+    if (!source.isEmpty()) {
+        settings.beginGroup(to);
+        settings.setValue(KQRPrintTextModel::VersionKey, KQRPrintTextModel::StoredVersion);
+        settings.remove(KQRPrintTextModel::ValuesKey);
+        settings.beginWriteArray(KQRPrintTextModel::ValuesKey, merged.size());
+        for (int i = 0; i < merged.size(); ++i) {
+            settings.setArrayIndex(i);
+            settings.setValue(KQRPrintTextModel::TemplateKey, merged.at(i).first);
+            settings.setValue(KQRPrintTextModel::UserTextKey, merged.at(i).second);
+        }
+        settings.endArray();
+        settings.endGroup();
+    }
+    settings.remove(from);
+}
+} // namespace
+
+void Startup::moveMisfiledLanguageGroups(QSettings &settings, const QLocale &system)
+{
+    static const QRegularExpression languageGroup(QStringLiteral("^(completer|printTexts)_(\\d+)$"));
+    const bool chosen = settings.contains(CompleterStore::LanguageSettingsKey);
+    const int running = CompleterStore::interfaceLanguage(settings, system);
+    const QList<int> offered = CompleterStore::offeredLanguages();
+    for (const QString &group : settings.childGroups()) {
+        const QRegularExpressionMatch m = languageGroup.match(group);
+        if (!m.hasMatch())
+            continue;
+        const int number = m.captured(2).toInt();
+        if (number == running)
+            continue;
+        // A number no choice gives came from the system; the program then ran in what that
+        // system language maps to. An offered number is only known to be misfiled while no
+        // choice was made and the system's own number differs from the running one (American
+        // English lists under British English's 31).
+        int target = -1;
+        if (!offered.contains(number))
+            target = CompleterStore::languageForSystem(QLocale(QLocale::Language(number)));
+        else if (!chosen && number == int(system.language()))
+            target = running;
+        if (target < 0)
+            continue;
+        const QString to = (m.captured(1) == QLatin1String("completer") ? QStringLiteral("completer_%1")
+                                                                        : KQRPrintTextModel::GroupPattern)
+                               .arg(target);
+        if (m.captured(1) == QLatin1String("completer"))
+            mergeCompleterGroup(settings, group, to);
+        else
+            mergePrintTexts(settings, group, to);
+    }
 }

@@ -27,12 +27,14 @@ public:
     // The keys read here are defined once where they are written: "language" in
     // CompleterStore, "file/reopenFilename" in KQRLanguageWidget.
 
-    // The language values the language dialog offers.
-    static QList<int> offeredLanguages();
     // The stored "language", or for a first start the system language mapped onto an
     // offered value (German when none fits).
     static int languageValue(const QSettings &settings, const QLocale &system = QLocale::system());
-    static int languageForSystem(const QLocale &system);
+    // Earlier versions filed the completion lists and print texts of a first start under the
+    // system's own language number while the program ran in another (with the system language
+    // C, French or American English, for instance). Merges such groups into the group of the
+    // language the program ran in, keeping every entry, and removes them.
+    static void moveMisfiledLanguageGroups(QSettings &settings, const QLocale &system = QLocale::system());
     static LanguageSetup languageSetup(int language);
 
     // Loads Qt's own catalogue of the language (standard buttons and dialogs), from the

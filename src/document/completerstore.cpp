@@ -8,9 +8,53 @@ bool completer_modified = false;
 const QString CompleterStore::LanguageSettingsKey = QStringLiteral("language");
 const QString CompleterStore::SimpleFieldTitle = QStringLiteral("simple");
 
+namespace
+{
+// The program's own language codes.
+const int AmericanEnglish = 51;
+const int GermanUser = 53;
+const int SpanishUser = 54;
+const int EnglishUser = 55;
+} // namespace
+
 int CompleterStore::interfaceLanguage()
 {
-    return QSettings().value(LanguageSettingsKey, int(QLocale::system().language())).toInt();
+    return interfaceLanguage(QSettings());
+}
+
+int CompleterStore::interfaceLanguage(const QSettings &settings, const QLocale &system)
+{
+    if (settings.contains(LanguageSettingsKey))
+        return settings.value(LanguageSettingsKey).toInt();
+    return languageForSystem(system);
+}
+
+QList<int> CompleterStore::offeredLanguages()
+{
+    return {QLocale::German,   GermanUser,       QLocale::English, EnglishUser,
+            AmericanEnglish,   QLocale::Spanish, SpanishUser,      QLocale::Greek,
+            QLocale::Romanian, QLocale::Russian, QLocale::Finnish};
+}
+
+int CompleterStore::languageForSystem(const QLocale &system)
+{
+    switch (system.language()) {
+    case QLocale::English:
+        return system.country() == QLocale::UnitedStates ? AmericanEnglish : int(QLocale::English);
+    case QLocale::Spanish:
+        return QLocale::Spanish;
+    case QLocale::Greek:
+        return QLocale::Greek;
+    case QLocale::Romanian:
+    case QLocale::Romansh:
+        return QLocale::Romanian;
+    case QLocale::Russian:
+        return QLocale::Russian;
+    case QLocale::Finnish:
+        return QLocale::Finnish;
+    default:
+        return QLocale::German;
+    }
 }
 
 QString CompleterStore::languageGroup()

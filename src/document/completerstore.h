@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -14,8 +16,17 @@ public:
     static const QString LanguageSettingsKey; // "language"
     static const QString SimpleFieldTitle;    // "simple"
 
-    // The interface language number: the setting "language", by default the system locale's.
+    // The interface language number: the setting "language"; without it the system language
+    // mapped onto an offered language. Start-up, completion lists, print texts and the language
+    // dialog all use this one number, so nothing is filed under a language the program never
+    // runs in.
     static int interfaceLanguage();
+    static int interfaceLanguage(const QSettings &settings, const QLocale &system = QLocale::system());
+    // The language values the language dialog offers.
+    static QList<int> offeredLanguages();
+    // The offered language a system language runs in: German when none fits. The program's own
+    // numbers 51 to 55 are other languages' numbers in QLocale, so the system never gives them.
+    static int languageForSystem(const QLocale &system);
     // "completer_<number>" for the current interface language.
     static QString languageGroup();
 

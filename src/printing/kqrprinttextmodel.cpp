@@ -6,7 +6,6 @@
 #include "printing/cwktexts.h"
 
 #include <QBrush>
-#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -27,10 +26,7 @@ KQRPrintTextModel::KQRPrintTextModel(const QStringList &defaults, QObject *paren
 
 QString KQRPrintTextModel::settingsGroup()
 {
-    QSettings settings;
-    const int language = settings.contains(CompleterStore::LanguageSettingsKey) ? settings.value(CompleterStore::LanguageSettingsKey).toInt()
-                                                        : int(QLocale::system().language());
-    return GroupPattern.arg(language);
+    return GroupPattern.arg(CompleterStore::interfaceLanguage());
 }
 
 QString KQRPrintTextModel::text(int i) const

@@ -3,6 +3,7 @@
 #include "app/restarter.h"
 #include "app/singleinstance.h"
 #include "app/startup.h"
+#include "document/completerstore.h"
 #include "document/documenthost.h"
 #include "testenv.h"
 
@@ -43,6 +44,8 @@ private slots:
     void languageTable();
     void firstStartMapsTheSystemLanguage_data();
     void firstStartMapsTheSystemLanguage();
+    void misfiledLanguageGroupsMove_data();
+    void misfiledLanguageGroupsMove();
     void dictionaryProblems();
     void qtCatalogueSpeaksTheInterfaceLanguage();
     void startDocuments_data();
@@ -152,9 +155,59 @@ void TestStartup::firstStartMapsTheSystemLanguage()
     QFETCH(int, expected);
     QSettings settings;
     QCOMPARE(Startup::languageValue(settings, system), expected);
-    QVERIFY(Startup::offeredLanguages().contains(expected));
+    QVERIFY(CompleterStore::offeredLanguages().contains(expected));
     settings.setValue("language", 53); // a stored choice wins
     QCOMPARE(Startup::languageValue(settings, system), 53);
+}
+
+void TestStartup::misfiledLanguageGroupsMove_data()
+{
+    QTest::addColumn<QLocale>("system");
+    QTest::addColumn<QVariant>("chosen");
+    QTest::addColumn<QList<int>>("before");
+    QTest::addColumn<QList<int>>("after");
+    const QLocale c(QLocale::C);
+    const QLocale french(QLocale::French, QLocale::France);
+    const QLocale american(QLocale::English, QLocale::UnitedStates);
+    QTest::newRow("C, German lists under C's number")
+        << c << QVariant() << QList<int>{1, 111} << QList<int>{42, 111};
+    QTest::newRow("American, lists under British English")
+        << american << QVariant() << QList<int>{31} << QList<int>{51};
+    QTest::newRow("American who chose British English")
+        << american << QVariant(31) << QList<int>{31} << QList<int>{31};
+    // The first days ran in German; a later choice leaves them there, not lost in 37.
+    QTest::newRow("French who chose English later")
+        << french << QVariant(31) << QList<int>{37, 31} << QList<int>{31, 42};
+    QTest::newRow("a stored system number is the running one")
+        << french << QVariant(37) << QList<int>{37} << QList<int>{37};
+}
+
+void TestStartup::misfiledLanguageGroupsMove()
+{
+    QFETCH(QLocale, system);
+    QFETCH(QVariant, chosen);
+    QFETCH(QList<int>, before);
+    QFETCH(QList<int>, after);
+    QSettings settings;
+    if (chosen.isValid())
+        settings.setValue(CompleterStore::LanguageSettingsKey, chosen);
+    for (int language : before)
+        CompleterStore::writeEntry(settings, QStringLiteral("completer_%1").arg(language), 0, "Notizen",
+                                   QString(), {QStringLiteral("aus %1").arg(language)});
+    Startup::moveMisfiledLanguageGroups(settings, system);
+
+    QStringList expected;
+    for (int language : after)
+        expected << QStringLiteral("completer_%1").arg(language);
+    QStringList groups = settings.childGroups().filter("completer_");
+    groups.sort();
+    expected.sort();
+    QCOMPARE(groups, expected);
+    // Whatever moved kept its entry.
+    int entries = 0;
+    for (const QString &group : groups)
+        entries += settings.value(group + "/Notizen/simple/values/size").toInt();
+    QCOMPARE(entries, before.size());
 }
 
 void TestStartup::dictionaryProblems()

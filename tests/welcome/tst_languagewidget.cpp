@@ -88,7 +88,8 @@ void tst_LanguageWidget::loadChecksTheStoredLanguage_data()
 {
     QTest::addColumn<QVariant>("stored");
     QTest::addColumn<QString>("button");
-    QTest::newRow("no setting") << QVariant() << QString();
+    // CTest runs this on a French system: the program runs in German, and the dialog says so.
+    QTest::newRow("no setting") << QVariant() << "radioButtonLangGerman";
     QTest::newRow("German") << QVariant(42) << "radioButtonLangGerman";
     QTest::newRow("German user") << QVariant(53) << "radioButtonLangGerman_2";
     QTest::newRow("Spanish") << QVariant(111) << "radioButtonLangSpanish";
@@ -134,8 +135,11 @@ void tst_LanguageWidget::okAndCancelWithoutRestart_data()
     QTest::addColumn<QVariant>("expectedStored");
     QTest::addColumn<QString>("expectedChecked");
 
-    QTest::newRow("no setting, OK without choice stores nothing")
-        << QVariant() << QString() << true << true << QVariant() << QString();
+    QTest::newRow("no setting, OK on the running language stores nothing")
+        << QVariant() << QString() << true << true << QVariant() << "radioButtonLangGerman";
+    QTest::newRow("no setting, another choice is stored")
+        << QVariant() << "radioButtonLangFinnish" << true << false << QVariant(36)
+        << "radioButtonLangFinnish";
     QTest::newRow("OK with the stored language stores it again")
         << QVariant(42) << QString() << true << true << QVariant(42) << "radioButtonLangGerman";
     QTest::newRow("new choice then Cancel stores nothing")

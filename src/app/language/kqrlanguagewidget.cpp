@@ -36,8 +36,9 @@ QList<KQRLanguageWidget::Choice> KQRLanguageWidget::choices() const
 
 void KQRLanguageWidget::actionLoad()
 {
-    // A missing key reads as 0, which no button carries.
-    m_loadedLanguage = QSettings().value(CompleterStore::LanguageSettingsKey).toInt();
+    // Without a stored choice the program runs in the system's language mapped onto an offered
+    // one; the dialog shows that one, not an empty choice.
+    m_loadedLanguage = CompleterStore::interfaceLanguage();
     const QList<Choice> all = choices();
     // Exclusive buttons cannot all be unchecked; a stored number without a button needs that.
     for (const Choice &c : all)
@@ -53,7 +54,11 @@ void KQRLanguageWidget::actionSave()
     for (const Choice &c : choices()) {
         if (!c.button->isChecked())
             continue;
-        QSettings().setValue(CompleterStore::LanguageSettingsKey, c.language);
+        QSettings settings;
+        // Confirming the language the program runs in without a choice stores nothing, so it
+        // keeps following the system.
+        if (settings.contains(CompleterStore::LanguageSettingsKey) || c.language != m_loadedLanguage)
+            settings.setValue(CompleterStore::LanguageSettingsKey, c.language);
         m_savedLanguage = c.language;
         return;
     }
@@ -61,10 +66,11 @@ void KQRLanguageWidget::actionSave()
 
 bool KQRLanguageWidget::askRestart() const
 {
-    const int chosen = Prompter::instance()->choose(
-        Prompter::Question, nullptr, tr("Sprache wurde geändert"), tr("Soll das Programm jetzt neu gestartet werden?"),
-        tr("(Die neue Spracheinstellung erfordert einen Programm-Neustart)"),
-        {tr("Jetzt neu starten"), tr("Später neu starten")}, 0);
+    const int chosen =
+        Prompter::instance()->choose(Prompter::Question, nullptr, tr("Sprache wurde geändert"),
+                                     tr("Soll das Programm jetzt neu gestartet werden?"),
+                                     tr("(Die neue Spracheinstellung erfordert einen Programm-Neustart)"),
+                                     {tr("Jetzt neu starten"), tr("Später neu starten")}, 0);
     return chosen == 0;
 }
 

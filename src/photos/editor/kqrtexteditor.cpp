@@ -1,5 +1,6 @@
 #include "kqrtexteditor.h"
 
+#include "document/completerstore.h"
 #include "platform/prompter.h"
 
 #include <QApplication>
@@ -12,7 +13,6 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSettings>
 #include <QSpacerItem>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -135,8 +135,7 @@ KQRTextEditor::KQRTextEditor(QColor colourArg, int modeArg, QWidget *parent)
     else if (editorMode == EnterText)
         setWindowTitle(QStringLiteral("Text eingeben"));
 
-    const int language =
-        QSettings().value(QStringLiteral("language"), int(QLocale::system().language())).toInt();
+    const int language = CompleterStore::interfaceLanguage();
     const QString suffix =
         (language == 54 || language == 111) ? QStringLiteral(".spanisch.png") : QStringLiteral(".png");
     form.pushButtonTextBold->setIcon(QPixmap(resource(QStringLiteral("icon-texteditor-fett") + suffix)));
