@@ -54,19 +54,9 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("Werkolog"));
     installEditorFontSubstitutions();
 
-    // A document named at start while the program already runs goes to that copy.
     const QStringList arguments = QCoreApplication::arguments().mid(1);
-    const QString named = Startup::commandLineDocument(arguments);
-    if (!named.isEmpty() && SingleInstance::forward(named))
-        return 0;
-    // Listen at once, so a copy started during a long start-up finds this one; what it
-    // sends is handled once the event loop runs.
-    SingleInstance instance;
-    instance.listen();
-
     auto settings = std::make_unique<QSettings>();
     const int language = Startup::languageValue(*settings);
-    Startup::moveMisfiledLanguageGroups(*settings);
     const LanguageSetup setup = Startup::languageSetup(language);
     QLocale::setDefault(setup.locale);
 
@@ -77,6 +67,23 @@ int main(int argc, char *argv[])
     installTranslator(app, kqrTranslator,
                       QStringLiteral("kqr_") + setup.translationCode + setup.catalogueSuffix,
                       {besideProgram(QStringLiteral("../Translations"))});
+
+    // One program per profile: a later start hands its document (or the wish to see the
+    // window) to the running one, waiting while that one is busy. The profile is taken at
+    // once, so a copy started during a long start-up finds this one; what it sends is handled
+    // once the event loop runs.
+    SingleInstance instance;
+    if (!instance.acquire()) {
+        switch (instance.handOver(Startup::commandLineDocument(arguments))) {
+        case SingleInstance::Delivered:
+            return 0;
+        case SingleInstance::GaveUp:
+            return 1;
+        case SingleInstance::Acquired:
+            break; // the running program ended meanwhile: this one takes over
+        }
+    }
+    Startup::moveMisfiledLanguageGroups(*settings);
 
     const QPixmap splashPicture(QStringLiteral(":/KQRMainWindow/Resources/splash.jpg"));
     auto splash = std::make_unique<QSplashScreen>(splashPicture, Qt::WindowStaysOnTopHint);
@@ -140,11 +147,17 @@ int main(int argc, char *argv[])
         window->createDocument();
 
     // Later copies hand their documents to this one.
-    QObject::connect(&instance, &SingleInstance::fileReceived, window.get(), [&window](const QString &path) {
+    auto bringToFront = [&window] {
+        window->showNormal();
         window->raise();
         window->activateWindow();
-        window->openDocument(path, false, false);
-    });
+    };
+    QObject::connect(&instance, &SingleInstance::activationRequested, window.get(), bringToFront);
+    QObject::connect(&instance, &SingleInstance::fileReceived, window.get(),
+                     [&window, bringToFront](const QString &path) {
+                         bringToFront();
+                         window->openDocument(path, false, false);
+                     });
 
     QObject::connect(&app, &QGuiApplication::lastWindowClosed, &app, &QCoreApplication::quit);
 
@@ -165,6 +178,7 @@ int main(int argc, char *argv[])
     Startup::migrateCompleterList(*settings, language);
 
     const int result = app.exec();
+    instance.stopListening();
 
     updateDialog.reset();
     Restarter::finish(result, QCoreApplication::arguments(), QCoreApplication::applicationFilePath());

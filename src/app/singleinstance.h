@@ -3,10 +3,15 @@
 #include <QObject>
 #include <QString>
 
-class QLocalServer;
+#include <memory>
 
-// Hands a document named at start to an already running copy of the program for the
-// same user, through a local socket with a per-user name.
+class QLocalServer;
+class QLockFile;
+
+// One program per user profile. The first start takes the profile (a lock file beside the
+// socket, held for the whole run) and listens on a per-user local socket; a later start hands
+// its document, or only the wish to see the window, to that program and ends. A busy program
+// (a long print or save) is waited for with a dialog, never replaced by a second one.
 class SingleInstance : public QObject
 {
     Q_OBJECT
@@ -16,17 +21,33 @@ public:
 
     // The socket: per user and per home folder, in the user's private runtime folder.
     static QString serverName();
+    static QString lockFileName();
 
-    // Sends the path to a running copy; true when it took it.
-    static bool forward(const QString &path, int timeoutMs = 2000);
-    // Starts listening for paths from later copies; false when another copy listens.
-    bool listen();
+    // Takes the profile and listens for later starts; false when a live program holds it.
+    bool acquire();
     bool isListening() const;
+    // Stops answering later starts while the profile stays taken: a program shutting down
+    // (or restarting itself) takes no more documents; the next start waits for the profile.
+    void stopListening();
+
+    enum HandOver {
+        Delivered, // the running program took the request
+        Acquired,  // the running program ended meanwhile: this process holds the profile now
+        GaveUp     // the user stopped waiting for a program that does not answer
+    };
+    // Sends path (empty: only show the window) to the program holding the profile and waits
+    // for its answer. After showDialogAfterMs without one a dialog says that the program is
+    // busy and offers to stop waiting. Runs its own event loop.
+    HandOver handOver(const QString &path, int showDialogAfterMs = 1000);
 
 signals:
     void fileReceived(const QString &path);
+    // A later start without a document: the user wants to see the running program.
+    void activationRequested();
 
 private:
+    bool listen();
     void readClient();
+    std::unique_ptr<QLockFile> profileLock;
     QLocalServer *server = nullptr;
 };

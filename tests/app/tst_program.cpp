@@ -1,12 +1,20 @@
 #include "app/kqrmainwindow.h"
 #include "app/singleinstance.h"
+#include "platform/scriptedprompter.h"
 #include "testenv.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLocalSocket>
+#include <QLockFile>
 #include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QSettings>
 #include <QtTest>
+
+#include <csignal>
+#include <sys/types.h>
 
 // The real program, started as a process of its own.
 namespace
@@ -20,6 +28,26 @@ void privateRuntimeFolder(const QString &root)
     QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
 }
+
+// Stops a program for the length of a test, as a long print or save would hold it, and lets it
+// go on at the end whatever the test's outcome.
+class Stopped
+{
+public:
+    explicit Stopped(qint64 pid) : m_pid(pid) { ::kill(pid_t(pid), SIGSTOP); }
+    ~Stopped() { resume(); }
+    void resume()
+    {
+        if (m_pid > 0)
+            ::kill(pid_t(m_pid), SIGCONT);
+        m_pid = 0;
+    }
+    // The program was killed: nothing to let go on.
+    void forget() { m_pid = 0; }
+
+private:
+    qint64 m_pid;
+};
 } // namespace
 
 class TestProgram : public QObject
@@ -27,13 +55,22 @@ class TestProgram : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
+    void init();
     void runningCopyTakesTheSecondCopysDocument();
+    void secondStartWaitsForABusyProgram_data();
+    void secondStartWaitsForABusyProgram();
+    void waitingCanBeGivenUp();
+    void programThatEndsMeanwhileIsTakenOver();
 
 private:
     QString program() const
     {
         return QString::fromLocal8Bit(qgetenv("WERKOLOG_BINARY_DIR")) + "/src/app/werkolog";
     }
+    QString copyOfSample(const QString &name) const;
+    // Starts the program without a document and waits until it answers on its socket.
+    bool startFirst(QProcess &first);
+    static QStringList recentFiles();
     QScopedPointer<TestEnv> env;
 };
 
@@ -44,46 +81,175 @@ void TestProgram::initTestCase()
     QVERIFY2(QFileInfo::exists(program()), qPrintable(program()));
 }
 
-void TestProgram::runningCopyTakesTheSecondCopysDocument()
+void TestProgram::init()
 {
-    const QString document = env->file("Baustelle Nord.wl2");
+    QSettings().clear();
+}
+
+QString TestProgram::copyOfSample(const QString &name) const
+{
+    const QString document = env->file(name);
+    QFile::remove(document);
     const QString sample =
         QString::fromLocal8Bit(qgetenv("WERKOLOG_BINARY_DIR")) + "/src/Projects/Musterprojekt.wl2";
-    QVERIFY(QFile::copy(sample, document));
+    return QFile::copy(sample, document) ? document : QString();
+}
 
-    QProcess first;
+bool TestProgram::startFirst(QProcess &first)
+{
     first.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
     first.setWorkingDirectory(env->path());
     first.start(program(), {});
-    QVERIFY(first.waitForStarted());
-    // Running once it answers on its socket.
-    bool listening = false;
-    for (int i = 0; i < 100 && !listening; ++i) {
+    if (!first.waitForStarted())
+        return false;
+    // Running once it answers on its socket; a loaded machine may take long to get there.
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 120000 && first.state() == QProcess::Running) {
         QLocalSocket probe;
         probe.connectToServer(SingleInstance::serverName());
-        listening = probe.waitForConnected(100);
-        if (!listening)
-            QTest::qWait(100);
+        if (probe.waitForConnected(100))
+            return true;
+        QTest::qWait(100);
     }
-    QVERIFY2(listening, first.readAllStandardError().constData());
+    return false;
+}
+
+QStringList TestProgram::recentFiles()
+{
+    QSettings settings;
+    settings.sync();
+    return settings.value("recentFileList").toStringList();
+}
+
+void TestProgram::runningCopyTakesTheSecondCopysDocument()
+{
+    const QString document = copyOfSample("Baustelle Nord.wl2");
+    QVERIFY(!document.isEmpty());
+
+    QProcess first;
+    QVERIFY2(startFirst(first), first.readAllStandardError().constData());
 
     QProcess second;
     second.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
     second.setWorkingDirectory(env->path());
     second.start(program(), {QFileInfo(document).fileName()}); // relative to its folder
-    QVERIFY(second.state() == QProcess::NotRunning || second.waitForFinished(10000));
+    QVERIFY(second.state() == QProcess::NotRunning || second.waitForFinished(60000));
     QCOMPARE(second.exitCode(), 0);
     QCOMPARE(first.state(), QProcess::Running);
 
     // The running copy opened it: the file heads its recent files, and it runs on.
-    QSettings settings;
-    QTRY_VERIFY_WITH_TIMEOUT(
-        (settings.sync(), settings.value("recentFileList").toStringList() == QStringList({document})), 10000);
-    QTest::qWait(300);
+    QTRY_VERIFY_WITH_TIMEOUT(recentFiles() == QStringList({document}), 60000);
     QVERIFY2(first.state() == QProcess::Running, first.readAllStandardError().constData());
 
     first.terminate();
-    QVERIFY(first.waitForFinished(10000));
+    QVERIFY(first.waitForFinished(60000));
+}
+
+void TestProgram::secondStartWaitsForABusyProgram_data()
+{
+    QTest::addColumn<bool>("withDocument");
+    QTest::newRow("with a document") << true;
+    QTest::newRow("without a document") << false;
+}
+
+void TestProgram::secondStartWaitsForABusyProgram()
+{
+    QFETCH(bool, withDocument);
+    const QString document = copyOfSample(QStringLiteral("Halle Süd %1.wl2").arg(QTest::currentDataTag()));
+    QVERIFY(!document.isEmpty());
+    const QString workingCopyLock = document + ".workingcopy.lock";
+
+    QProcess first;
+    QVERIFY2(startFirst(first), first.readAllStandardError().constData());
+    Stopped busy(first.processId());
+
+    QProcess second;
+    second.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+    second.setWorkingDirectory(env->path());
+    second.start(program(), withDocument ? QStringList{document} : QStringList{});
+    QVERIFY(second.waitForStarted());
+    QByteArray said;
+    QTRY_VERIFY_WITH_TIMEOUT((said += second.readAllStandardError()).contains("does not answer yet"), 60000);
+
+    // It goes on waiting well past the moment earlier versions gave up, and meanwhile never
+    // becomes a program of its own: it does not touch the document.
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 3000) {
+        QVERIFY2(second.state() == QProcess::Running, said.constData());
+        QVERIFY(!QFileInfo::exists(workingCopyLock));
+        QTest::qWait(100);
+    }
+
+    busy.resume();
+    QVERIFY(second.waitForFinished(120000));
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 0);
+    if (withDocument) {
+        QTRY_VERIFY_WITH_TIMEOUT(recentFiles() == QStringList({document}), 60000);
+        // The first program holds the document.
+        QLockFile lock(workingCopyLock);
+        qint64 holder = 0;
+        QString host, application;
+        QVERIFY(lock.getLockInfo(&holder, &host, &application));
+        QCOMPARE(holder, first.processId());
+    }
+    QCOMPARE(first.state(), QProcess::Running);
+    first.terminate();
+    QVERIFY(first.waitForFinished(60000));
+}
+
+void TestProgram::waitingCanBeGivenUp()
+{
+    // This test process is the later start; the real program is the busy one.
+    QProcess first;
+    QVERIFY2(startFirst(first), first.readAllStandardError().constData());
+    Stopped busy(first.processId());
+
+    ScriptedPrompter prompter;
+    SingleInstance later;
+    QVERIFY(!later.acquire());
+    // The wait dialog comes at once here; the user stops waiting.
+    QTimer cancel;
+    connect(&cancel, &QTimer::timeout, this, [&cancel] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *dialog = qobject_cast<QProgressDialog *>(w);
+            if (dialog && dialog->objectName() == "handOverDialog" && dialog->isVisible()) {
+                cancel.stop();
+                QTest::mouseClick(dialog->findChild<QPushButton *>(), Qt::LeftButton);
+            }
+        }
+    });
+    cancel.start(50);
+    QCOMPARE(later.handOver(env->file("Halle Süd.wl2"), 0), SingleInstance::GaveUp);
+    QCOMPARE(prompter.count(Prompter::Warning), 1);
+    QVERIFY2(prompter.hasText("antwortet aber nicht"), qPrintable(prompter.dump()));
+    QVERIFY2(prompter.hasText("Halle Süd.wl2"), qPrintable(prompter.dump()));
+    QVERIFY(!later.isListening());
+
+    busy.resume();
+    QCOMPARE(first.state(), QProcess::Running);
+    first.terminate();
+    QVERIFY(first.waitForFinished(60000));
+}
+
+void TestProgram::programThatEndsMeanwhileIsTakenOver()
+{
+    QProcess first;
+    QVERIFY2(startFirst(first), first.readAllStandardError().constData());
+    Stopped busy(first.processId());
+
+    SingleInstance later;
+    QVERIFY(!later.acquire());
+    // The busy program dies while the later start waits for it.
+    QTimer::singleShot(500, &first, [&first, &busy] {
+        busy.forget();
+        first.kill();
+    });
+    QCOMPARE(later.handOver(QString(), 60000), SingleInstance::Acquired);
+    QVERIFY(later.isListening());
+    QVERIFY(first.state() == QProcess::NotRunning || first.waitForFinished(60000));
 }
 
 QTEST_MAIN(TestProgram)

@@ -389,7 +389,7 @@ void TestStartup::secondProcessForwardsItsFile()
     // The socket lies in the private runtime folder, not in the shared temp folder.
     QVERIFY(SingleInstance::serverName().startsWith(env->path() + "/runtime/werkolog-"));
     SingleInstance running;
-    QVERIFY(running.listen());
+    QVERIFY(running.acquire());
     QSignalSpy received(&running, &SingleInstance::fileReceived);
 
     const QString program = QString::fromLocal8Bit(qgetenv("WERKOLOG_BINARY_DIR")) + "/src/app/werkolog";
@@ -405,9 +405,9 @@ void TestStartup::secondProcessForwardsItsFile()
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.exitCode(), 0);
 
-    // A second listener is refused while the first one runs.
+    // The profile is refused to a second taker while the first one runs.
     SingleInstance another;
-    QVERIFY(!another.listen());
+    QVERIFY(!another.acquire());
 }
 
 // The application object is the program's own, so file-open requests reach its handler.
