@@ -249,6 +249,12 @@ private slots:
     void on_actionFormatCompany_triggered();
     void on_actionEntryImportTextCompany_triggered();
     void on_actionEntryExportTextCompany_triggered();
+    // Report templates: the project data sheet and the user's own templates.
+    void sl_ProjectdataPreview();
+    void on_actionProjektdatenblatt_triggered();
+    void on_actionProjektdatenblatt2PDF_triggered();
+    void on_actionEigene_Berichte_triggered();
+    void on_actionReport2PDF_triggered();
 
 private slots:
     // The printouts of the print menu beyond the daily report.
@@ -278,6 +284,10 @@ private:
 
     // The list commands: the list dialog of the type for the current report.
     void runListCommand(int listType, bool pdf);
+    // Report templates (kqrmainwindow_projectdata.cpp).
+    void printProjectDataSheet(int output);
+    void printOwnReport(int output);
+    void printReportTemplate(const QString &path, int output, const QString &pdfName);
     // A document is open and the report editor stored its pending edits.
     bool reportCommandReady();
     // The project name that proposed PDF file names start with.
