@@ -10,11 +10,13 @@
 #include "document/kqrdocument.h"
 #include "photos/editor/editorfonts.h"
 #include "platform/childenvironment.h"
+#include "platform/programfolders.h"
 #include "platform/prompter.h"
 #include "sync/update/kqrupdatedialog.h"
 #include "text/kqrspellchecker.h"
 
 #include <QDir>
+#include <QIcon>
 #include <QPixmap>
 #include <QSettings>
 #include <QSplashScreen>
@@ -52,6 +54,9 @@ int main(int argc, char *argv[])
     QCoreApplication::setOrganizationName(QStringLiteral("Quelmar - Software"));
     QCoreApplication::setOrganizationDomain(QStringLiteral("quelmar.de"));
     QCoreApplication::setApplicationName(QStringLiteral("Werkolog"));
+    // The desktop matches the windows to the installed entry and shows the program's icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("de.quelmar.Werkolog"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/KQRMainWindow/Resources/werkolog.png")));
     installEditorFontSubstitutions();
 
     const QStringList arguments = QCoreApplication::arguments().mid(1);
@@ -62,11 +67,11 @@ int main(int argc, char *argv[])
 
     QTranslator qtTranslator, kqrTranslator;
     if (Startup::loadQtCatalogue(qtTranslator, setup.locale,
-                                 {besideProgram(QStringLiteral("../Translations"))}))
+                                 {ProgramFolders::folder(QStringLiteral("Translations"))}))
         app.installTranslator(&qtTranslator);
     installTranslator(app, kqrTranslator,
                       QStringLiteral("kqr_") + setup.translationCode + setup.catalogueSuffix,
-                      {besideProgram(QStringLiteral("../Translations"))});
+                      {ProgramFolders::folder(QStringLiteral("Translations"))});
 
     // One program per profile: a later start hands its document (or the wish to see the
     // window) to the running one, waiting while that one is busy. The profile is taken at
@@ -128,7 +133,7 @@ int main(int argc, char *argv[])
     window->show();
     Startup::afterFirstPaint(window.get(), [&checker, &setup, spellCheckingActive, &window]() {
         QString problem;
-        checker = Startup::createSpellChecker(setup, besideProgram(QStringLiteral("../Dictionaries")),
+        checker = Startup::createSpellChecker(setup, ProgramFolders::folder(QStringLiteral("Dictionaries")),
                                               spellCheckingActive, &problem);
         spellChecker = checker.get();
         window->spellCheckerChanged();

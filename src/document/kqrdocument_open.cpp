@@ -10,6 +10,7 @@
 #include "document/migrations/kqrdocumentmigrations.h"
 #include "document/upgrade/schemaupgrade.h"
 #include "platform/busycursor.h"
+#include "platform/programfolders.h"
 #include "platform/prompter.h"
 
 #include <QCoreApplication>
@@ -136,8 +137,7 @@ QString KQRDocument::sampleProjectPath()
 {
     if (!sampleProjectOverride().isEmpty())
         return sampleProjectOverride();
-    return QDir::cleanPath(QDir(QCoreApplication::applicationDirPath())
-                               .absoluteFilePath(QStringLiteral("../Projects/Musterprojekt.wl2")));
+    return ProgramFolders::folder(QStringLiteral("Projects")) + QStringLiteral("/Musterprojekt.wl2");
 }
 
 void KQRDocument::setSampleProjectPath(const QString &path)

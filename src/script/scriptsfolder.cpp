@@ -1,6 +1,7 @@
 #include "script/scriptsfolder.h"
 
-#include <QCoreApplication>
+#include "platform/programfolders.h"
+
 #include <QDir>
 
 QString scriptsFolder()
@@ -8,5 +9,5 @@ QString scriptsFolder()
     const QString over = qEnvironmentVariable("WERKOLOG_SCRIPTS_DIR");
     if (!over.isEmpty())
         return QDir::cleanPath(over);
-    return QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../Scripts");
+    return ProgramFolders::folder(QStringLiteral("Scripts"));
 }

@@ -1,5 +1,7 @@
 #include "app/reports/kqrreporttemplate.h"
 
+#include "platform/programfolders.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSqlRecord>
@@ -16,7 +18,7 @@ const QString KQRReportTemplate::UserReportDirKey = QStringLiteral("userReportDi
 
 QString KQRReportTemplate::defaultFolder()
 {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/reports");
+    return ProgramFolders::folder(QStringLiteral("reports"));
 }
 
 bool KQRReportTemplate::load(const QString &path)

@@ -811,6 +811,36 @@ void writePng(const QString &path, const Draw &draw, int size = S)
     img.save(path, "PNG");
 }
 
+// The program's icon for the desktop: a site diary with a crane over it, on a blue tile.
+void programIcon(QPainter &p)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(Blue);
+    p.drawRoundedRect(QRectF(1, 1, 30, 30), 6, 6);
+    p.setPen(QPen(Ink, 1));
+    p.setBrush(Paper);
+    p.drawRect(QRectF(8, 9, 17, 19));
+    p.setPen(QPen(Grey, 1));
+    for (int y = 14; y <= 25; y += 3)
+        p.drawLine(QPointF(11, y), QPointF(22, y));
+    p.setPen(QPen(Yellow, 2));
+    p.drawLine(QPointF(6, 28), QPointF(6, 4));
+    p.drawLine(QPointF(3, 5), QPointF(27, 5));
+    p.setPen(QPen(Ink, 1));
+    p.drawLine(QPointF(22, 5), QPointF(22, 9));
+}
+
+// The icon of a diary file in the file manager: a page with the program's crane.
+void documentIcon(QPainter &p)
+{
+    page(p, QRectF(6, 2, 20, 28));
+    p.setPen(QPen(Yellow.darker(110), 2));
+    p.drawLine(QPointF(11, 27), QPointF(11, 8));
+    p.drawLine(QPointF(8, 9), QPointF(23, 9));
+    p.setPen(QPen(Blue, 1.5));
+    p.drawLine(QPointF(19, 9), QPointF(19, 14));
+}
+
 void writeSplash(const QString &path)
 {
     QImage img(520, 300, QImage::Format_RGB32);
@@ -880,7 +910,19 @@ int main(int argc, char **argv)
             qs << "  <file>" << it.key() << "</file>\n";
     }
     writeSplash(out.filePath(QStringLiteral("splash.jpg")));
-    qs << "  <file>splash.jpg</file>\n</qresource>\n";
+    qs << "  <file>splash.jpg</file>\n";
+    // The desktop's icons: the program's also as its window icon; both installed into the
+    // icon theme at the sizes desktops ask for.
+    writePng(out.filePath(QStringLiteral("werkolog.png")), programIcon, 256);
+    qs << "  <file>werkolog.png</file>\n</qresource>\n";
+    for (const int size : {48, 256}) {
+        QDir().mkpath(out.filePath(QStringLiteral("hicolor/%1x%1/apps").arg(size)));
+        QDir().mkpath(out.filePath(QStringLiteral("hicolor/%1x%1/mimetypes").arg(size)));
+        writePng(out.filePath(QStringLiteral("hicolor/%1x%1/apps/de.quelmar.Werkolog.png").arg(size)),
+                 programIcon, size);
+        writePng(out.filePath(QStringLiteral("hicolor/%1x%1/mimetypes/application-x-werkolog.png").arg(size)),
+                 documentIcon, size);
+    }
     writePng(out.filePath(QStringLiteral("icon-uninstall.png")), [](QPainter &p) {
         folder(p);
         crossBadge(p);
