@@ -1,5 +1,7 @@
 #include "app/kqrmainwindow.h"
 
+#include "app/startup.h"
+
 #include "sync/kqrdropboxsync.h"
 #include "sync/update/kqrupdatedialog.h"
 
@@ -34,7 +36,8 @@ static void initResources()
     Q_INIT_RESOURCE(werkolog_icons);
 }
 
-KQRMainWindow::KQRMainWindow(QWidget *parent, Qt::WindowFlags flags) : QMainWindow(parent, flags)
+KQRMainWindow::KQRMainWindow(QWidget *parent, Qt::WindowFlags flags, bool untitledDocument)
+    : QMainWindow(parent, flags)
 {
     initResources();
     QSettings settings;
@@ -66,8 +69,11 @@ KQRMainWindow::KQRMainWindow(QWidget *parent, Qt::WindowFlags flags) : QMainWind
     connect(document, &KQRDocument::documentOpened, ui.widgetEntry, &KQREntryWidget::slotDocumentOpened);
     connect(document, &KQRDocument::documentClosed, ui.widgetEntry, &KQREntryWidget::slotDocumentClosed);
     createMailDialog();
-    createDocument();
-    initCompleters4Sync();
+    if (untitledDocument)
+        createDocument();
+    // Stamping the completion lists' ids builds a completer per list: done once the window is
+    // on the screen, or earlier when an exchange needs them.
+    Startup::afterFirstPaint(this, [this] { ensureCompleterIds(); });
 
     statusTimer = new QTimer(this);
     statusTimer->setObjectName(QStringLiteral("statusTimer"));

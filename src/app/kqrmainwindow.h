@@ -48,7 +48,10 @@ public:
     // Width of the report list and calendar docks on a start without a stored layout.
     static constexpr int defaultDockWidth = 280;
 
-    explicit KQRMainWindow(QWidget *parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
+    // untitledDocument false: the window starts without a document, for a start that opens one
+    // at once (a new document would only be closed again).
+    explicit KQRMainWindow(QWidget *parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags(),
+                           bool untitledDocument = true);
     ~KQRMainWindow() override;
 
     void updateGui();
@@ -119,9 +122,13 @@ public:
     void initCompleter4Sync(int registerIndex, KQRSqlTableModel *model, const QString &field,
                             bool rewriteRegisterIndex);
     bool syncCompleterTexts();
+    // The ids once per run, before the first exchange or list editor needs them; not at
+    // construction, where they would delay the window.
+    void ensureCompleterIds();
     bool createCompleterXMLFile();
     bool deleteCompleterXMLFile();
     CompleterExchange completerExchange;
+    bool m_completerIdsDone = false;
     // Live completers read their lists again (after the list editor or an import).
     void refreshCompleters();
 

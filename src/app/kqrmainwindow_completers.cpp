@@ -48,6 +48,7 @@ const QHash<int, SyncFields> &syncFieldTable()
 
 void KQRMainWindow::on_actionVorschlagtexte_triggered()
 {
+    ensureCompleterIds();
     CompleterEditor dialog(this);
     dialog.setObjectName(QStringLiteral("completerEditor"));
     for (KQRCompleter *c : findChildren<KQRCompleter *>())
@@ -89,23 +90,37 @@ void KQRMainWindow::initCompleters4Sync()
             c->writeSettings(false);
     }
     const auto &table = syncFieldTable();
+    bool models = false;
     for (KQRSqlTableModel *model : findChildren<KQRSqlTableModel *>()) {
         const auto it = table.constFind(int(model->getTableType()));
         if (it == table.constEnd())
             continue;
+        models = true;
         for (const QString &field : it->fields)
             initCompleter4Sync(it->registerIndex, model, field, it->rewrite);
     }
+    // Without a document there are no report tables yet; their lists follow with the first one.
+    m_completerIdsDone = models;
+}
+
+void KQRMainWindow::ensureCompleterIds()
+{
+    if (!m_completerIdsDone)
+        initCompleters4Sync();
 }
 
 bool KQRMainWindow::syncCompleterTexts()
 {
+    // Only an exchange that runs needs the ids (it runs while documents are synchronised).
+    if (!completerExchange.hasSyncedDocuments || completerExchange.hasSyncedDocuments())
+        ensureCompleterIds();
     completerExchange.messageParent = this;
     return completerExchange.syncCompleterTexts();
 }
 
 bool KQRMainWindow::createCompleterXMLFile()
 {
+    ensureCompleterIds();
     return completerExchange.createCompleterXMLFile();
 }
 

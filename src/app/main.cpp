@@ -106,14 +106,10 @@ int main(int argc, char *argv[])
             settings->setValue(position.first, position.second);
     }
 
-    // Reading the dictionary takes long and the first sight of the window does not need it: it
-    // is read right after the first paint. Until then nothing is spell-checked.
     std::unique_ptr<KQRSpellChecker> checker;
     const bool spellCheckingActive = settings->value(KQRSpellChecker::ActiveSettingsKey, true).toBool();
 
-    // Silent: only a newer version is reported, once events run.
-    auto updateDialog = std::make_unique<KQRUpdateDialog>();
-    updateDialog->check4NewVersion(true);
+    std::unique_ptr<KQRUpdateDialog> updateDialog;
 
     if (!QSqlDatabase::drivers().contains(QStringLiteral("QSQLITE"))) {
         Prompter::critical(nullptr, QCoreApplication::translate("Main", "Fehler"),
@@ -126,12 +122,28 @@ int main(int argc, char *argv[])
     // Every company text built from here on uses the user's formats.
     KQRCompanyFormat::readSettings();
 
-    auto window = std::make_unique<KQRMainWindow>();
+    const bool haveReopen = settings->contains(KQRLanguageWidget::reopenFilenameKey);
+    const QString reopen = settings->value(KQRLanguageWidget::reopenFilenameKey).toString();
+    settings->remove(KQRLanguageWidget::reopenFilenameKey);
+    const QStringList startDocuments = Startup::startDocuments(app.fileToOpen, haveReopen, reopen, arguments);
+
+    // The window comes up without a document; the untitled one, or the documents named at start,
+    // follow once it is on the screen. A start with a document builds no untitled one to close.
+    auto window = std::make_unique<KQRMainWindow>(nullptr, Qt::WindowFlags(), false);
     mainWindow = window.get();
     window->restoreGeometry(settings->value(KQRMainWindow::geometrySettingsKey).toByteArray());
     window->restoreState(settings->value(KQRMainWindow::windowStateSettingsKey).toByteArray(), 0);
-    window->show();
-    Startup::afterFirstPaint(window.get(), [&checker, &setup, spellCheckingActive, &window]() {
+    // What the first sight of the window does not need follows once it is on the screen: the
+    // document (a start document's questions come over the window), the dictionary, which takes
+    // long to read (until then nothing is spell-checked), and the silent update check.
+    Startup::afterFirstPaint(window.get(), [&] {
+        for (const QString &path : startDocuments)
+            window->openDocument(path, false, true);
+        // Without a start document, or when it could not be opened, the window gets a new one.
+        if (!window->getDocument()->isStateValid())
+            window->createDocument();
+        Startup::migrateCompleterList(*settings, language);
+
         QString problem;
         checker = Startup::createSpellChecker(setup, ProgramFolders::folder(QStringLiteral("Dictionaries")),
                                               spellCheckingActive, &problem);
@@ -139,17 +151,11 @@ int main(int argc, char *argv[])
         window->spellCheckerChanged();
         if (!problem.isEmpty())
             Prompter::warning(nullptr, QCoreApplication::translate("Main", "Fehler"), problem);
-    });
 
-    const bool haveReopen = settings->contains(KQRLanguageWidget::reopenFilenameKey);
-    const QString reopen = settings->value(KQRLanguageWidget::reopenFilenameKey).toString();
-    settings->remove(KQRLanguageWidget::reopenFilenameKey);
-    const QStringList startDocuments = Startup::startDocuments(app.fileToOpen, haveReopen, reopen, arguments);
-    for (const QString &path : startDocuments)
-        window->openDocument(path, false, true);
-    // A start document that could not be opened leaves none; the window always has one.
-    if (!window->getDocument()->isStateValid())
-        window->createDocument();
+        // Silent: only a newer version is reported.
+        updateDialog = std::make_unique<KQRUpdateDialog>();
+        updateDialog->check4NewVersion(true);
+    });
 
     // Later copies hand their documents to this one.
     auto bringToFront = [&window] {
@@ -180,8 +186,8 @@ int main(int argc, char *argv[])
     auto *eater = new KeyPressEater;
     app.installEventFilter(eater);
 
-    Startup::migrateCompleterList(*settings, language);
-
+    // Shown last: the window reaches the screen as the event loop starts.
+    window->show();
     const int result = app.exec();
     instance.stopListening();
 

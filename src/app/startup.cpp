@@ -21,28 +21,36 @@
 
 namespace
 {
-// Watches a widget for its first paint, then hands the work to the next event loop turn.
+// Watches a widget for its first paint, then hands the work to the next event loop turn. A
+// window that is not painted (started minimised) gets the work after a second all the same.
 class FirstPaintWatcher : public QObject
 {
 public:
     FirstPaintWatcher(QWidget *widget, std::function<void()> work) : QObject(widget), work(std::move(work))
     {
         widget->installEventFilter(this);
+        QTimer::singleShot(FallbackMs, this, [this, widget] { run(widget); });
     }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint && !done) {
-            done = true;
-            watched->removeEventFilter(this);
-            QTimer::singleShot(0, watched, std::move(work));
-            deleteLater();
-        }
+        if (event->type() == QEvent::Paint)
+            run(watched);
         return false;
     }
 
 private:
+    static constexpr int FallbackMs = 1000;
+    void run(QObject *watched)
+    {
+        if (done)
+            return;
+        done = true;
+        watched->removeEventFilter(this);
+        QTimer::singleShot(0, watched, std::move(work));
+        deleteLater();
+    }
     std::function<void()> work;
     bool done = false;
 };

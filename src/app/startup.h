@@ -61,8 +61,9 @@ public:
                                                                const QString &dictionaryFolder, bool active,
                                                                QString *problem);
 
-    // Runs work once, in the event loop turn after widget's first paint: for start-up work the
-    // first sight of the window does not need.
+    // Runs work once, in the event loop turn after widget's first paint (or a second after it
+    // was asked, when no paint comes): for start-up work the first sight of the window does not
+    // need.
     static void afterFirstPaint(QWidget *widget, std::function<void()> work);
 
     // One-time move of the old persons list of the completion lists; see the source.
