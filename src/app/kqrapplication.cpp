@@ -1,9 +1,11 @@
 #include "app/kqrapplication.h"
+#include "app/accessiblecombobox.h"
 
 #include <QFileOpenEvent>
 
 KQRApplication::KQRApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
+    AccessibleComboBox::install();
 }
 
 bool KQRApplication::event(QEvent *e)

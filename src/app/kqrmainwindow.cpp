@@ -123,6 +123,12 @@ void KQRMainWindow::updateGui()
     ui.projectdataName->setText(text("name"));
     ui.projectdataBuldingOwner->setText(text("headline_center"));
     ui.projectdataConstructionManagement->setText(text("headline_right"));
+    // Each label gets room by the length of its text alone (their size hints are ignored): all
+    // three stay on one line while they fit, and wrap alike when they do not.
+    for (QLabel *label :
+         {ui.projectdataName, ui.projectdataBuldingOwner, ui.projectdataConstructionManagement})
+        ui.hboxLayout1->setStretchFactor(label,
+                                         qMax(1, label->fontMetrics().horizontalAdvance(label->text())));
 }
 
 void KQRMainWindow::slotDocumentOpened(KQRDocument *)

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
+
 class KQRDocument;
 
 // The editable model of one document table. Only KQRDocument creates these; everybody else
@@ -72,6 +74,11 @@ public:
     static bool isRowDropTable(const QString &table);
     KQRDocument *getDocument() const { return document; }
     TABLE_NAMES getTableType() const { return tableType; }
+
+    // What a view shows in a cell, for screen readers (Qt::AccessibleTextRole): the cells are
+    // formatted where they are drawn, in the editor library, which sets this. Unset, or for a
+    // cell it returns a null string for, the role has no value.
+    static std::function<QString(const KQRSqlTableModel *model, const QModelIndex &index)> shownText;
 
     // Set by the document on report sub-table models; read by editors and drops.
     int subTableKind = 0;

@@ -15,6 +15,8 @@ bool isDragDropTable(const QString &table)
 }
 } // namespace
 
+std::function<QString(const KQRSqlTableModel *, const QModelIndex &)> KQRSqlTableModel::shownText;
+
 QVariant KQRSqlTableModel::convertForColumn(const QVariant &value, QVariant::Type type)
 {
     if (type == QVariant::Invalid)
@@ -88,6 +90,13 @@ QVariant KQRSqlTableModel::data(const QModelIndex &index, int role) const
             return QColor(255, 120, 120, 255);
         break;
     }
+    case Qt::AccessibleTextRole:
+        if (shownText) {
+            const QString shown = shownText(this, index);
+            if (!shown.isNull())
+                return shown;
+        }
+        break;
     case Qt::CheckStateRole:
         if (columnType(column) == QVariant::Bool)
             return KQRDocumentSchema::readFlag(QSqlTableModel::data(index, Qt::EditRole))

@@ -64,6 +64,8 @@ KQRImageManagerWidget::KQRImageManagerWidget(int kind, QWidget *parent)
                    graphicsViewImage);
     hintLabel->setAlignment(Qt::AlignCenter);
     hintLabel->resize(graphicsViewImage->size());
+    // One sentence for a screen reader, whatever the line breaks on screen.
+    hintLabel->setAccessibleName(hintLabel->text().simplified());
 
     const QByteArray geometry = QSettings().value(GeometryKey + QString::number(m_kind)).toByteArray();
     if (!geometry.isEmpty())

@@ -5,6 +5,7 @@ CWkTextDemo::CWkTextDemo(const QString &text, QWidget *parent) : QLineEdit(text,
     setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     setReadOnly(true);
     setFocusPolicy(Qt::NoFocus);
+    setAccessibleName(text);
     connect(this, &QLineEdit::selectionChanged, this, &CWkTextDemo::clear_selection);
 }
 

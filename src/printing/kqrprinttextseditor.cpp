@@ -25,6 +25,7 @@ KQRPrintTextsEditor::KQRPrintTextsEditor(QWidget *parent)
     settings.beginGroup(GeometryGroup);
     restoreGeometry(settings.value(GeometryKey).toByteArray());
     ui->tableView->setModel(m_model);
+    ui->tableView->setAccessibleName(windowTitle());
     ui->tableView->horizontalHeader()->restoreState(settings.value(HeaderHKey).toByteArray());
     ui->tableView->verticalHeader()->restoreState(settings.value(HeaderVKey).toByteArray());
     ui->tableView->resizeColumnsToContents();

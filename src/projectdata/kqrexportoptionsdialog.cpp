@@ -73,6 +73,9 @@ KQRExportoptionsDialog::KQRExportoptionsDialog(KQRDocument *document, bool impor
     availLabel->setBuddy(listWidgetAvail);
     auto *selectedLabel = new QLabel(tr("Ausgewählte Felder"), this);
     selectedLabel->setBuddy(listWidgetSelected);
+    // Lists are read by their accessible name alone, not by their buddy label.
+    listWidgetAvail->setAccessibleName(availLabel->text());
+    listWidgetSelected->setAccessibleName(selectedLabel->text());
     add = named(new QPushButton(tr("->"), this), "add");
     add->setAccessibleName(tr("Feld auswählen"));
     substract = named(new QPushButton(tr("<-"), this), "substract");

@@ -6,6 +6,7 @@
 #include "editor/cells/cwkcompanycombobox.h"
 #include "editor/tableview/kqrtableview.h"
 #include "platform/prompter.h"
+#include "platform/scrollingtabs.h"
 #include "projectdata/allcompanymodel.h"
 #include "projectdata/kqrcompanytableview.h"
 #include "text/kqrspellcheckertextedit.h"
@@ -88,6 +89,10 @@ KQRProjectDataWidget::KQRProjectDataWidget(QWidget *parent)
     layout->addWidget(tabWidget);
     layout->addLayout(buttons);
 
+    // A page that needs more room than the dialog has scrolls; by default the dialog has room
+    // for the largest page.
+    makeTabPagesScroll(tabWidget);
+    resize(size().expandedTo(sizeHint()));
     tabWidget->setCurrentIndex(COMPANYFORMAT);
     setEnabled(false);
 
@@ -128,10 +133,12 @@ QWidget *KQRProjectDataWidget::createProjectTab()
     lineEditFooterLeft->setAccessibleName(tr("Fußzeile links"));
     lineEditFooterCenter->setAccessibleName(tr("Fußzeile mitte"));
     lineEditFooterRight->setAccessibleName(tr("Fußzeile rechts"));
-    checkBoxEmptyCategories = named(
-        new QCheckBox(tr("Leere Kategorien (Anwesende Personen, Tagesdaten, etc...) im Ausdruck und in der "
-                         "PDF-Ausgabe anzeigen.")),
-        "checkBoxEmptyCategories");
+    // Too long for one line of the dialog: shown on two, read as one.
+    const QString emptyCategories =
+        tr("Leere Kategorien (Anwesende Personen, Tagesdaten, etc...) im Ausdruck und in "
+           "der PDF-Ausgabe anzeigen.");
+    checkBoxEmptyCategories = named(new QCheckBox(inTwoLines(emptyCategories)), "checkBoxEmptyCategories");
+    checkBoxEmptyCategories->setAccessibleName(emptyCategories);
 
     auto *data = named(new QGroupBox(tr("Projektdaten")), "groupBoxProjectdata");
     auto *dataGrid = new QGridLayout(data);
@@ -207,6 +214,21 @@ QWidget *KQRProjectDataWidget::createProjectTab()
     layout->addWidget(sheet);
     layout->addWidget(people);
     return tab;
+}
+
+QString KQRProjectDataWidget::inTwoLines(const QString &text)
+{
+    // At the blank nearest the middle; a text without one stays as it is.
+    const int middle = text.size() / 2;
+    int best = -1;
+    for (int i = 0; i < text.size(); ++i)
+        if (text.at(i) == QLatin1Char(' ') && (best < 0 || qAbs(i - middle) < qAbs(best - middle)))
+            best = i;
+    if (best < 0)
+        return text;
+    QString out = text;
+    out[best] = QLatin1Char('\n');
+    return out;
 }
 
 QList<CWkCompanyComboBox4ProjectData *> KQRProjectDataWidget::pickers() const

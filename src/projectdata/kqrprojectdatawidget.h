@@ -88,6 +88,8 @@ private slots:
     void updateFormat2Example();
 
 private:
+    // A long text broken once, at the blank nearest its middle.
+    static QString inTwoLines(const QString &text);
     // Construction of the three tabs (one file each).
     QWidget *createProjectTab();
     QWidget *createCompanyTab();

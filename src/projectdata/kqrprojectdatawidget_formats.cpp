@@ -98,10 +98,10 @@ QWidget *KQRProjectDataWidget::createFormatTab()
         auto *grid = new QGridLayout(group);
         int row = 0;
         if (format == 2) {
-            auto *label =
-                new QLabel(tr("Das personenbezogene Format findet Verwendung in allen Tabellen, in denen "
-                              "ein Vorgang direkt einer Person") +
-                           QLatin1Char('\n') + tr("und nicht nur einer Firma zugeordnet wird."));
+            // The long first sentence on two lines, so the dialog need not be as wide as it.
+            auto *label = new QLabel(inTwoLines(tr("Das personenbezogene Format findet Verwendung in allen "
+                                                   "Tabellen, in denen ein Vorgang direkt einer Person")) +
+                                     QLatin1Char('\n') + tr("und nicht nur einer Firma zugeordnet wird."));
             label->setObjectName(QStringLiteral("label_8"));
             grid->addWidget(label, row++, 0, 1, 3);
         }
@@ -129,7 +129,8 @@ QWidget *KQRProjectDataWidget::createFormatTab()
             if (i >= count - 1) {
                 auto *check = new QCheckBox(inBrackets);
                 check->setObjectName(QStringLiteral("chbxFormat%1Field%2InBrackets").arg(format).arg(i));
-                check->setAccessibleName(tr("Text %1 in Klammern setzen").arg(i));
+                // Named as shown, with the field it belongs to.
+                check->setAccessibleName(tr("Text %1: %2").arg(i).arg(inBrackets));
                 grid->addWidget(check, row, 2);
                 if (format == 1)
                     (i == 2 ? chbxFormat1Field2InBrackets : chbxFormat1Field3InBrackets) = check;

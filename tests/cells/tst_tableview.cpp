@@ -83,7 +83,8 @@ void TestTableView::widthArithmetic_data()
     QTest::addColumn<int>("percent"); // rule on column 4
     QTest::addColumn<int>("remaining");
     QTest::addColumn<int>("expected"); // width of column 4
-    // Column 2 has no rule and takes the minimum section size.
+    // Column 2 has no rule and takes the minimum section size; no column is narrower than its
+    // title.
     QTest::newRow("half of what is left") << 100 << 50 << 600 << 300;
     QTest::newRow("truncated") << 0 << 9 << 745 << 67;
     QTest::newRow("fixed wider than the view") << 2000 << 50 << 300 << 0;
@@ -103,15 +104,16 @@ void TestTableView::widthArithmetic()
     view.setColumnWidth(3, KQRTableView::COLUMNWIDTH_PIXEL, pixel);
     view.setColumnWidth(4, KQRTableView::COLUMNWIDTH_PERCENT, percent);
     view.setColumnWidth(5, KQRTableView::COLUMNWIDTH_PIXEL, 0);
-    const int minimum = view.horizontalHeader()->minimumSectionSize();
+    const int minimum = qMax(view.horizontalHeader()->minimumSectionSize(), view.titleWidth(2));
     const int fixed = view.verticalScrollBar()->width() + view.verticalHeader()->sizeHint().width() + 5;
+    const int third = qMax(pixel, view.titleWidth(3));
     // The view's width leaves exactly `remaining` for the percent column before the rules.
-    view.resize(remaining + fixed + minimum + (pixel > 1000 ? 0 : pixel), 300);
+    view.resize(remaining + fixed + minimum + (pixel > 1000 ? 0 : third) + view.titleWidth(5), 300);
     view.resizeColumns();
     QCOMPARE(view.columnWidth(2), minimum);
-    if (pixel > 0)
-        QCOMPARE(view.columnWidth(3), pixel);
-    QCOMPARE(view.columnWidth(4), qMax(expected, 0));
+    QCOMPARE(view.columnWidth(3), third);
+    QCOMPARE(view.columnWidth(5), view.titleWidth(5));
+    QCOMPARE(view.columnWidth(4), qMax(expected, view.titleWidth(4)));
     // A second model drops the rules.
     view.setModel((*doc)->modelEntryEquipment(1));
     QVERIFY(view.columnWidthRules().isEmpty());

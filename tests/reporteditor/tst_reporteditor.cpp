@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTabWidget>
 
@@ -115,7 +116,10 @@ void TestReportEditor::formStartsOnFirstTab()
     KQREntryWidget editor;
     QCOMPARE(editor.form.tabWidget->currentIndex(), 0);
     QCOMPARE(editor.minimumSize(), QSize(850, 430));
-    QCOMPARE(editor.form.tabWidget->widget(3)->objectName(), QString("tabData5"));
+    // Each page scrolls inside its tab where the window is too small for it.
+    auto *page = qobject_cast<QScrollArea *>(editor.form.tabWidget->widget(3));
+    QVERIFY(page);
+    QCOMPARE(page->widget()->objectName(), QString("tabData5"));
     QVERIFY(editor.form.pushButtonSave->isHidden());
     QVERIFY(editor.form.pushButtonRevert->isHidden());
 }
@@ -178,7 +182,8 @@ void TestReportEditor::helpAndPhotoButtons()
     QCOMPARE(help.size(), 2);
     QCOMPARE(help.at(0).at(0).toInt(), 5);
     QCOMPARE(help.at(1).at(0).toInt(), 4);
-    QCOMPARE(editor.form.tabWidget->indexOf(editor.form.pushButton_help5->parentWidget()), 3);
+    QCOMPARE(qobject_cast<QScrollArea *>(editor.form.tabWidget->widget(3))->widget(),
+             editor.form.pushButton_help5->parentWidget());
     editor.form.pushButtonPhotos2->setEnabled(true);
     editor.form.pushButtonPhotos2->click();
     QCOMPARE(photos.size(), 1);

@@ -154,9 +154,12 @@ CWkMangelListeDialog::CWkMangelListeDialog(QWidget *parent, int currentReportId,
     checkBoxUnrelatedImages =
         named(new QCheckBox(tr("Bilder ohne Mangelzuordnung"), this), "checkBoxUnrelatedImages");
 
-    // Exclusive groups decide which buttons belong together, not the common parent.
-    for (QRadioButton *b : {radioButtonAll, radioButtonCurrent, radioButtonSortByDate, radioButtonAscending,
-                            radioButtonDescending, radioButtonSortByCompany})
+    // Exclusive groups decide which buttons belong together, not the common parent: until
+    // the groups exist, the buttons must not switch one another off.
+    const QList<QRadioButton *> radios = {radioButtonAll,        radioButtonCurrent,
+                                          radioButtonSortByDate, radioButtonAscending,
+                                          radioButtonDescending, radioButtonSortByCompany};
+    for (QRadioButton *b : radios)
         b->setAutoExclusive(false);
     setTexts();
     radioButtonCurrent->setChecked(true);
@@ -164,6 +167,10 @@ CWkMangelListeDialog::CWkMangelListeDialog(QWidget *parent, int currentReportId,
     radioButtonAscending->setChecked(true);
     firma_changed(Qt::Unchecked);
     buildLayout();
+    // Grouped, they stay exclusive by their groups; auto-exclusive again, a screen reader reads
+    // them as the radio buttons they are, not as check boxes.
+    for (QRadioButton *b : radios)
+        b->setAutoExclusive(true);
     connectSignals();
 
     // A type whose printout is not part of this build cannot print; nothing pretends to.

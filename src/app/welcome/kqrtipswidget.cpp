@@ -40,6 +40,8 @@ KQRTipsWidget::KQRTipsWidget(QWidget *parent, bool welcomePage)
         if (!ok)
             m_currentIndex = LastShownTipDefault;
     }
+    // The page is read as what the window says it is; its text and links follow.
+    ui->textBrowser->setAccessibleName(windowTitle());
     initTipList();
     showNextTip();
 }

@@ -85,6 +85,12 @@ void KQRItemDelegate::clearReopenedDescription()
 KQRItemDelegate *KQRItemDelegate::createItemDelegate(KQRSqlTableModel *model, QAbstractItemView *view,
                                                      int registerIndex, bool readOnly)
 {
+    // Screen readers read a cell as this library draws it.
+    if (!KQRSqlTableModel::shownText)
+        KQRSqlTableModel::shownText = [](const KQRSqlTableModel *table, const QModelIndex &index) {
+            const auto *cells = table->findChild<KQRItemDelegate *>(QString(), Qt::FindDirectChildrenOnly);
+            return cells ? cells->shownText(index) : QString();
+        };
     auto *delegate = new KQRItemDelegate(registerIndex, model);
     delegate->setView(view);
     connect(delegate, &KQRItemDelegate::hoursChangedByUser, model, &KQRSqlTableModel::slotHoursChangedByUser);

@@ -57,6 +57,9 @@ public:
                const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QString displayText(const QVariant &value, const QLocale &locale) const override;
+    // The text the cell shows, as paint() draws it; a blank for a cell drawn empty, so a
+    // screen reader never falls back to the stored value.
+    QString shownText(const QModelIndex &index) const;
 
     // Runs of blanks become one blank; an empty text becomes one blank.
     static QString check_text(const QString &text);

@@ -61,6 +61,32 @@ QString KQRItemDelegate::displayText(const QVariant &value, const QLocale &local
     return QStyledItemDelegate::displayText(value, locale);
 }
 
+QString KQRItemDelegate::shownText(const QModelIndex &index) const
+{
+    static const QString blank = QStringLiteral(" ");
+    const int kind = editorType(index.column());
+    if (kind == K::TIME_EDITOR) {
+        const QTime time = index.data(Qt::EditRole).toTime();
+        if (!time.isValid() || (time.hour() == 0 && time.minute() == 0))
+            return blank;
+    }
+    if (kind == K::EQUIPMENT_OPERATING_TIME || kind == K::EQUIPMENT_DOWNTIME) {
+        const int minutes = index.data(Qt::EditRole).toInt();
+        return minutes == 0 ? blank : minutesText(minutes);
+    }
+    if (kind == K::IMAGE_COUNT) {
+        KQRSqlTableModel *table = kqrModel(index.model());
+        if (table && table->data(index.row(), QStringLiteral("image_cnt"), Qt::EditRole).toInt() == 0)
+            return blank;
+    }
+    const QVariant value = index.data(Qt::DisplayRole);
+    // A check box says its state itself.
+    if (!value.isValid() || value.isNull() || value.type() == QVariant::Bool)
+        return blank;
+    const QString text = drawsOwnText(kind) ? value.toString() : displayText(value, QLocale());
+    return text.isEmpty() ? blank : text;
+}
+
 void KQRItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                             const QModelIndex &index) const
 {

@@ -8,6 +8,7 @@
 #include <QCalendarWidget>
 #include <QCursor>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QTimer>
 #include <QToolButton>
 
@@ -17,7 +18,7 @@ KQRDateEdit::KQRDateEdit(QWidget *parent) : QLineEdit(parent)
     toolButtonPopup->setObjectName(QStringLiteral("toolButtonPopup"));
     toolButtonPopup->setArrowType(Qt::DownArrow);
     toolButtonPopup->setCursor(Qt::ArrowCursor);
-    toolButtonPopup->setFocusPolicy(Qt::NoFocus);
+    setUpArrowButton(this, toolButtonPopup, tr("Datum auswählen"));
     toolButtonPopup->show();
     connect(toolButtonPopup, &QToolButton::clicked, this, &KQRDateEdit::on_toolButtonPopup_clicked);
 
@@ -28,6 +29,8 @@ KQRDateEdit::KQRDateEdit(QWidget *parent) : QLineEdit(parent)
     calendarPopup->hide();
     connect(calendarPopup, &QCalendarWidget::clicked, this, &KQRDateEdit::on_calendarWidget_clicked);
     connect(calendarPopup, &QCalendarWidget::clicked, calendarPopup, &QCalendarWidget::setSelectedDate);
+    // Return on a day takes it as a click does.
+    connect(calendarPopup, &QCalendarWidget::activated, this, &KQRDateEdit::on_calendarWidget_clicked);
     // However the calendar goes away, it no longer holds the edit open.
     calendarPopup->installEventFilter(this);
 }
@@ -82,7 +85,7 @@ void KQRDateEdit::showFormatWarning()
 
 void KQRDateEdit::on_toolButtonPopup_clicked(bool)
 {
-    calendarPopup->move(QCursor::pos());
+    calendarPopup->move(openingByKey ? mapToGlobal(QPoint(0, height())) : QCursor::pos());
     calendarPopup->resize(calendarPopup->sizeHint());
     calendarPopup->setSelectedDate(date());
     calendarPopup->setSelectionMode(QCalendarWidget::SingleSelection);
@@ -102,7 +105,32 @@ bool KQRDateEdit::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == calendarPopup && event->type() == QEvent::Hide)
         calendarActive = false;
+    // Escape closes the calendar and goes back to the field, nothing chosen.
+    if (watched == calendarPopup && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        calendarPopup->hide();
+        activateWindow();
+        setFocus(Qt::OtherFocusReason);
+        return true;
+    }
     return QLineEdit::eventFilter(watched, event);
+}
+
+QSize KQRDateEdit::minimumSizeHint() const
+{
+    // A date at the end of a year is as wide as any.
+    return fieldSizeFor(
+        this,
+        QDate(2000, 12, 28).toString(tr("dd.MM.yyyy", "Lang-Format zum Generieren eines Datum-Strings")));
+}
+
+void KQRDateEdit::keyPressEvent(QKeyEvent *event)
+{
+    openingByKey = true;
+    const bool opened = arrowKeyOpens(event, toolButtonPopup);
+    openingByKey = false;
+    if (!opened)
+        QLineEdit::keyPressEvent(event);
 }
 
 void KQRDateEdit::resizeEvent(QResizeEvent *event)

@@ -36,13 +36,18 @@ public slots:
     void on_toolButtonPopup_clicked(bool checked = false);
     void on_calendarWidget_clicked(const QDate &date);
 
+    QSize minimumSizeHint() const override;
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     QDate read(bool emptyIsNull);
 
     QToolButton *toolButtonPopup;
+    // Opened by Alt+Down: the pop-up goes below the field, not to the mouse.
+    bool openingByKey = false;
     QCalendarWidget *calendarPopup;
 };

@@ -15,7 +15,7 @@ KQRTimeEdit::KQRTimeEdit(QWidget *parent) : QLineEdit(parent)
     tb_timePicker->setObjectName(QStringLiteral("tb_timePicker"));
     tb_timePicker->setArrowType(Qt::DownArrow);
     tb_timePicker->setCursor(Qt::ArrowCursor);
-    tb_timePicker->setFocusPolicy(Qt::NoFocus);
+    setUpArrowButton(this, tb_timePicker, tr("Uhrzeit auswählen"));
     tb_timePicker->show();
     connect(tb_timePicker, &QToolButton::clicked, this, &KQRTimeEdit::on_tb_timePicker_clicked);
 
@@ -60,7 +60,7 @@ void KQRTimeEdit::setTime(const QTime &t)
 void KQRTimeEdit::on_tb_timePicker_clicked(bool)
 {
     timePickerWidget->setTime(time());
-    timePickerWidget->move(QCursor::pos());
+    timePickerWidget->move(openingByKey ? mapToGlobal(QPoint(0, height())) : QCursor::pos());
     timePickerActive = true;
     timePickerWidget->exec();
     timePickerActive = false;
@@ -71,6 +71,25 @@ void KQRTimeEdit::slot_timePickerWidgetOK(const QTime &t)
     if (t.isValid())
         setTime(t);
     timePickerWidget->hide();
+}
+
+QSize KQRTimeEdit::minimumSizeHint() const
+{
+    return fieldSizeFor(this, QStringLiteral("00:00"));
+}
+
+QSize KQRTimeEdit::sizeHint() const
+{
+    return minimumSizeHint();
+}
+
+void KQRTimeEdit::keyPressEvent(QKeyEvent *event)
+{
+    openingByKey = true;
+    const bool opened = arrowKeyOpens(event, tb_timePicker);
+    openingByKey = false;
+    if (!opened)
+        QLineEdit::keyPressEvent(event);
 }
 
 void KQRTimeEdit::resizeEvent(QResizeEvent *event)

@@ -32,12 +32,18 @@ public slots:
     void on_tb_timePicker_clicked(bool checked = false);
     void slot_timePickerWidgetOK(const QTime &t);
 
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     QTime parse(const QTime &fallback);
 
     QToolButton *tb_timePicker;
+    // Opened by Alt+Down: the pop-up goes below the field, not to the mouse.
+    bool openingByKey = false;
     KQRTimePickerWidget *timePickerWidget;
 };

@@ -6,6 +6,7 @@
 #include "editor/report/kqrdatawidgetmapper.h"
 #include "editor/timerecording/kqrtableviewdialog.h"
 #include "editor/timerecording/kqrtimerecordingwidget.h"
+#include "platform/scrollingtabs.h"
 #include "printing/cwkconfig.h"
 #include "printing/wkevent.h"
 #include "printing/wkeventscontroller.h"
@@ -34,6 +35,8 @@ KQREntryWidget::KQREntryWidget(QWidget *parent) : QWidget(parent)
     // Before the form's views are made, so their enlarge buttons start enabled.
     KQRTableViewDialog::install();
     form.setupUi(this);
+    makeTabPagesScroll(form.tabWidget);
+    nameByLabels();
 
     _registerNames.clear();
     for (int i = 0; i < form.tabWidget->count(); ++i)

@@ -151,6 +151,8 @@ public:
     const QList<Section> &sections() const { return section_list; }
 
 private:
+    // Fields, tables and their buttons named by the labels beside them (kqrentrywidget_names.cpp).
+    void nameByLabels();
     void addRow(int section);
     QList<KQRSqlTableModel *> sectionModels(int entryId);
     void layoutViews();

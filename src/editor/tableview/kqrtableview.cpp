@@ -9,11 +9,13 @@
 #include "printing/wkeventscontroller.h"
 
 #include <QAbstractProxyModel>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QIcon>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -94,6 +96,85 @@ QToolButton *KQRTableView::makeButton(const QString &icon, const QString &fallba
     button->setAccessibleName(tip);
     button->show();
     return button;
+}
+
+void KQRTableView::setTableName(const QString &name)
+{
+    table_name = name;
+    setAccessibleName(name);
+    nameButtons();
+}
+
+QString KQRTableView::tableName() const
+{
+    if (!table_name.isEmpty())
+        return table_name;
+    if (!accessibleName().isEmpty())
+        return accessibleName();
+    for (QWidget *w = parentWidget(); w && !w->isWindow(); w = w->parentWidget())
+        if (auto *box = qobject_cast<QGroupBox *>(w); box && !box->title().isEmpty())
+            return box->title();
+    return window()->windowTitle();
+}
+
+void KQRTableView::nameButtons()
+{
+    const QString name = tableName();
+    const QList<QPair<QToolButton *, QString>> buttons = {{button_add, button_add->toolTip()},
+                                                          {button_delete, button_delete->toolTip()},
+                                                          {button_bigview, button_bigview->toolTip()}};
+    for (const auto &b : buttons)
+        b.first->setAccessibleName(name.isEmpty() ? b.second : b.second + QStringLiteral(": ") + name);
+}
+
+void KQRTableView::showEvent(QShowEvent *event)
+{
+    QTableView::showEvent(event);
+    // A screen reader reads a table by its accessible name alone.
+    if (accessibleName().isEmpty())
+        setAccessibleName(tableName());
+    nameButtons();
+}
+
+bool KQRTableView::tabLeavesTable(bool next)
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return false;
+    const QModelIndex to = moveCursor(next ? MoveNext : MovePrevious, Qt::NoModifier);
+    if (!to.isValid() || to == current)
+        return true;
+    const int from =
+        current.row() * model()->columnCount() + horizontalHeader()->visualIndex(current.column());
+    const int onto = to.row() * model()->columnCount() + horizontalHeader()->visualIndex(to.column());
+    return next ? onto < from : onto > from;
+}
+
+void KQRTableView::leaveTable(bool next)
+{
+    setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    // The widget's own walk along the focus chain, without the view's walk over the cells.
+    QWidget::focusNextPrevChild(next);
+}
+
+bool KQRTableView::focusNextPrevChild(bool next)
+{
+    if (tabKeyNavigation() && model() && tabLeavesTable(next)) {
+        leaveTable(next);
+        return true;
+    }
+    return QTableView::focusNextPrevChild(next);
+}
+
+void KQRTableView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    const bool walk =
+        hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem;
+    const bool next = hint == QAbstractItemDelegate::EditNextItem;
+    const bool leave = walk && model() && tabLeavesTable(next);
+    QTableView::closeEditor(editor, leave ? QAbstractItemDelegate::NoHint : hint);
+    if (leave)
+        leaveTable(next);
 }
 
 void KQRTableView::setButtonAddVisible(bool visible)
@@ -210,6 +291,65 @@ void KQRTableView::disable_editors(bool enabled)
     viewport()->update();
 }
 
+int KQRTableView::titleWidth(int column) const
+{
+    QHeaderView *header = horizontalHeader();
+    if (!model() || header->isHidden())
+        return 0;
+    const QString title = model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    if (title.isEmpty())
+        return 0;
+    const QFontMetrics fm(header->font());
+    int widest = 0;
+    for (const QString &line : title.split(QLatin1Char('\n')))
+        widest = qMax(widest, fm.horizontalAdvance(line));
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    int width = widest + 2 * margin;
+    // The style takes the sort arrow's room from the sorted column's title.
+    if (header->isSortIndicatorShown() && header->sortIndicatorSection() == column)
+        width += header->sizeHint().height() / 2 + 2 * margin;
+    return width;
+}
+
+namespace
+{
+// Shares width out by percent, none below its least width: a column that would get less keeps
+// its least and the others share what remains, until every column fits or none can give.
+QMap<int, int> sharePercent(int share, const QMap<int, int> &percents, const QMap<int, int> &least)
+{
+    QMap<int, int> out;
+    QMap<int, int> open = percents;
+    int left = share;
+    bool moved = true;
+    while (moved && !open.isEmpty()) {
+        moved = false;
+        int total = 0;
+        for (int p : open)
+            total += p;
+        for (auto it = open.begin(); it != open.end();) {
+            const int want = total > 0 ? it.value() * left / total : 0;
+            if (want < least.value(it.key())) {
+                out.insert(it.key(), least.value(it.key()));
+                left -= least.value(it.key());
+                it = open.erase(it);
+                moved = true;
+                break;
+            }
+            ++it;
+        }
+    }
+    // Percent of the whole share, as the rules read, where nothing had to give way.
+    const bool untouched = open.size() == percents.size();
+    int total = 0;
+    for (int p : open)
+        total += p;
+    for (auto it = open.cbegin(); it != open.cend(); ++it)
+        out.insert(it.key(), untouched ? it.value() * share / 100
+                                       : (total > 0 ? it.value() * qMax(0, left) / total : 0));
+    return out;
+}
+} // namespace
+
 void KQRTableView::resizeColumns()
 {
     if (model())
@@ -219,27 +359,29 @@ void KQRTableView::resizeColumns()
     if (count == 0)
         return;
     int remaining = width() - verticalScrollBar()->width() - verticalHeader()->sizeHint().width() - 5;
+    QMap<int, int> percents;
+    QMap<int, int> titles;
     for (int column = 0; column < count; ++column) {
         if (isColumnHidden(column))
             continue;
         const auto rule = width_rules.find(column);
-        if (rule != width_rules.end() && rule->first == COLUMNWIDTH_PERCENT)
+        if (rule != width_rules.end() && rule->first == COLUMNWIDTH_PERCENT) {
+            percents.insert(column, rule->second);
+            titles.insert(column, titleWidth(column));
             continue;
+        }
         const int w = rule != width_rules.end() && rule->first == COLUMNWIDTH_PIXEL
                           ? rule->second
                           : header->minimumSectionSize();
-        header->resizeSection(column, w);
-        remaining -= w;
+        // No column is narrower than its title; a table too narrow for them all scrolls.
+        const int fit = qMax(w, titleWidth(column));
+        header->resizeSection(column, fit);
+        remaining -= fit;
     }
     // Fixed widths wider than the view leave nothing to share out.
-    const int share = qMax(0, remaining);
-    for (int column = 0; column < count; ++column) {
-        if (isColumnHidden(column))
-            continue;
-        const auto rule = width_rules.find(column);
-        if (rule != width_rules.end() && rule->first == COLUMNWIDTH_PERCENT)
-            header->resizeSection(column, rule->second * share / 100);
-    }
+    const QMap<int, int> widths = sharePercent(qMax(0, remaining), percents, titles);
+    for (auto it = widths.cbegin(); it != widths.cend(); ++it)
+        header->resizeSection(it.key(), it.value());
 }
 
 void KQRTableView::paintEvent(QPaintEvent *event)

@@ -57,12 +57,21 @@ public:
     void setSortingEnabled(bool enable);
     void disable_editors(bool enabled);
     void resizeColumns();
+    // Room a column's title needs in the header, with the sort arrow where it shows; no
+    // column is laid out narrower.
+    int titleWidth(int column) const;
     void set_current_row(int row);
 
     void save_metrics(int key);
     void restore_metrics(int key);
     void restore_row_heights(const QHash<int, int> &heights);
     void restore_col_widths(const QHash<int, int> &widths);
+
+    // The table's name for screen readers, read from its label: the view and its buttons
+    // carry it ("Eintrag hinzufügen: Zusatzaufträge"). Unset, the view's accessible name or
+    // the title of the group box around it.
+    void setTableName(const QString &name);
+    QString tableName() const;
 
     QToolButton *buttonAdd() const { return button_add; }
     QToolButton *buttonDelete() const { return button_delete; }
@@ -86,7 +95,14 @@ public slots:
 protected slots:
     virtual void rowCountChanged(int oldCount, int newCount);
 
+protected slots:
+    // Tab past the last cell (Shift+Tab before the first) leaves the table for its buttons and
+    // the next field instead of starting over in the first cell.
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
+
 protected:
+    bool focusNextPrevChild(bool next) override;
+    void showEvent(QShowEvent *event) override;
     void customEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -96,10 +112,15 @@ protected:
 private:
     QToolButton *makeButton(const QString &icon, const QString &fallback, const QString &tip);
     bool isTimeRecording() const;
+    // Whether Tab (or Shift+Tab) from the current cell would start the walk over.
+    bool tabLeavesTable(bool next);
+    void leaveTable(bool next);
+    void nameButtons();
 
     QToolButton *button_add = nullptr;
     QToolButton *button_delete = nullptr;
     QToolButton *button_bigview = nullptr;
+    QString table_name;
     bool auto_delete = true;
     QMap<int, COLUMNWIDTH> width_rules;
     bool setting_row = false;
