@@ -22,7 +22,7 @@ KQRPhotoAlbumUploadSuccessDialog::KQRPhotoAlbumUploadSuccessDialog(QWidget *pare
         new QLabel(tr("Das Hochladen des Fotoalbums wurde erfolgreich beendet.\n\nSie haben jetzt die "
                       "Möglichkeit, den Browser mit der URL des Fotoalbums zu starten.\n"),
                    this);
-    text->setWordWrap(true);
+    // Broken where the text says; the dialog is as wide as its longest line.
     column->addWidget(text);
     labelEncryption = new QLabel(encrypted ? tr("Die Übertragung war verschlüsselt (TLS).")
                                            : tr("Die Übertragung war unverschlüsselt: Passwort und Dateien "
@@ -37,7 +37,7 @@ KQRPhotoAlbumUploadSuccessDialog::KQRPhotoAlbumUploadSuccessDialog(QWidget *pare
     auto *urlLabel = new QLabel(tr("URL:"), this);
     lineEditUrl = new QLineEdit(url, this);
     lineEditUrl->setObjectName(QStringLiteral("lineEditUrl"));
-    lineEditUrl->setMinimumSize(300, 20);
+    lineEditUrl->setMinimumWidth(300);
     lineEditUrl->setInputMethodHints(Qt::ImhUrlCharactersOnly);
     urlLabel->setBuddy(lineEditUrl);
     urlRow->addWidget(urlLabel);

@@ -125,22 +125,27 @@ void KQRImageManagerWidget::buildForm()
     grid->setContentsMargins(11, 11, 11, 11);
     grid->addWidget(tableViewImages, 0, 0);
     grid->addWidget(graphicsViewImage, 0, 1);
-    auto *left = new QHBoxLayout;
+    // Two rows of buttons under both columns: in one row beside each other they would not show
+    // their texts in any usual window width.
+    auto *files = new QHBoxLayout;
     for (QToolButton *b :
          {toolButtonAddImages, toolButtonAddFolder, toolButtonRemoveImages, toolButtonRemoveAll})
-        left->addWidget(b);
-    grid->addLayout(left, 1, 0);
-    auto *right = new QHBoxLayout;
-    right->addWidget(toolButtonExportImages);
-    right->addWidget(pushButtonStartPhotoEditor);
-    right->addStretch();
-    right->addWidget(pushButtonEinstellungen);
-    right->addWidget(pushButtonSketchSize);
-    right->addStretch();
-    right->addWidget(pushButtonOk);
-    grid->addLayout(right, 1, 1);
+        files->addWidget(b);
+    files->addStretch();
+    files->addWidget(toolButtonExportImages);
+    grid->addLayout(files, 1, 0, 1, 2);
+    auto *edit = new QHBoxLayout;
+    edit->addWidget(pushButtonStartPhotoEditor);
+    edit->addStretch();
+    edit->addWidget(pushButtonEinstellungen);
+    edit->addWidget(pushButtonSketchSize);
+    edit->addStretch();
+    edit->addWidget(pushButtonOk);
+    grid->addLayout(edit, 2, 0, 1, 2);
     auto *outer = new QHBoxLayout(this);
     outer->addLayout(grid);
+    // Never smaller than its buttons and lists need.
+    setMinimumSize(minimumSize().expandedTo(outer->minimumSize()));
 
     connect(toolButtonAddImages, &QToolButton::clicked, this,
             &KQRImageManagerWidget::on_toolButtonAddImages_clicked);

@@ -39,7 +39,6 @@ KQRCompanyDialog::KQRCompanyDialog(int kind, QWidget *parent) : QDialog(parent)
     setSizeGripEnabled(true);
 
     gBx_changeType = named(new QGroupBox(tr("Bitte auswählen"), this), "gBx_changeType");
-    gBx_changeType->setMinimumHeight(75);
     rdBt_addPerson =
         named(new QRadioButton(tr("Am Bau beteiligte Person anlegen"), gBx_changeType), "rdBt_addPerson");
     rdBt_addCompany =
@@ -47,12 +46,12 @@ KQRCompanyDialog::KQRCompanyDialog(int kind, QWidget *parent) : QDialog(parent)
     auto *groupLayout = new QVBoxLayout(gBx_changeType);
     groupLayout->addWidget(rdBt_addPerson);
     groupLayout->addWidget(rdBt_addCompany);
+    // At least 75 high, and never lower than its two choices need.
+    gBx_changeType->setMinimumHeight(qMax(75, gBx_changeType->minimumSizeHint().height()));
 
     le_company = named(new QLineEdit(this), "le_company");
     le_name = named(new QLineEdit(this), "le_name");
     le_type = named(new QLineEdit(this), "le_type");
-    for (QLineEdit *edit : {le_company, le_name, le_type})
-        edit->setMaximumHeight(20);
     lbl_type = rightLabel(tr("Gewerk:"), le_type, "lbl_type");
     auto *form = new QFormLayout;
     form->addRow(rightLabel(tr("Firma:"), le_company, "lbl_company"), le_company);
@@ -103,6 +102,10 @@ KQRCompanyDialog::KQRCompanyDialog(int kind, QWidget *parent) : QDialog(parent)
     }
     setWindowTitle(title);
     setToolTip(title);
+    // Never so small that the choices and fields are squeezed.
+    layout->activate();
+    setMinimumSize(minimumSize().expandedTo(layout->totalMinimumSize()));
+    resize(size().expandedTo(minimumSize()));
     le_company->setFocus();
 }
 

@@ -22,6 +22,8 @@ KQRSyncListDialog::KQRSyncListDialog(QWidget *parent)
     list->setObjectName(QStringLiteral("listWidgetSyncFiles"));
     list->setSpacing(0);
     label->setBuddy(list);
+    // A list is read by its accessible name alone, not by its buddy label.
+    list->setAccessibleName(label->text().simplified().remove(QLatin1Char(':')));
     auto *hint = new QLabel(tr("Doppelklick auf einen Dateinamen öffnet die Datei.\n"), this);
     auto *cancel = new QPushButton(tr("Abbrechen"), this);
     cancel->setObjectName(QStringLiteral("pushButtonCancel"));

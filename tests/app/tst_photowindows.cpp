@@ -112,14 +112,14 @@ void TestPhotoWindows::photoButtonsShowTheCurrentReportsPhotos()
     };
 
     gotoReport(1);
-    const Shown deficiencies = pressPhotoButton(w, 2, QSize(700, 520));
+    const Shown deficiencies = pressPhotoButton(w, 2, QSize(1000, 560));
     QCOMPARE(deficiencies.title, QStringLiteral("Bilder Mängel"));
     QCOMPARE(deficiencies.reportId, 1);
     QCOMPARE(deficiencies.captions, QStringList({QStringLiteral("a.jpg"), QStringLiteral("b.jpg")}));
 
     gotoReport(2);
     QCOMPARE(w.photoWindowEntryId(2), 2);
-    const Shown progress = pressPhotoButton(w, 1, QSize(650, 540));
+    const Shown progress = pressPhotoButton(w, 1, QSize(950, 580));
     QCOMPARE(progress.title, QStringLiteral("Bilder Leistungsstand"));
     QCOMPARE(progress.reportId, 2);
     QCOMPARE(progress.captions, QStringList({QStringLiteral("c.jpg")}));
@@ -134,8 +134,8 @@ void TestPhotoWindows::photoButtonsShowTheCurrentReportsPhotos()
 
     // Each kind's window size is kept under its own key and given to the next window.
     QVERIFY(QSettings().contains(KQRImageManagerWidget::GeometryKey + QStringLiteral("2")));
-    QCOMPARE(KQRImageManagerWidget(2).size(), QSize(700, 520));
-    QCOMPARE(KQRImageManagerWidget(1).size(), QSize(650, 540));
+    QCOMPARE(KQRImageManagerWidget(2).size(), QSize(1000, 560));
+    QCOMPARE(KQRImageManagerWidget(1).size(), QSize(950, 580));
 }
 
 void TestPhotoWindows::openedWithoutRowSelectsNoPhoto()

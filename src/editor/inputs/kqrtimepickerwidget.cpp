@@ -3,7 +3,10 @@
 #include "document/documenthost.h"
 #include "ui_kqrtimepickerwidget.h"
 
+#include <QButtonGroup>
 #include <QPushButton>
+
+#include <algorithm>
 
 KQRTimePickerWidget::KQRTimePickerWidget(QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui_KQRTimePickerWidgetClass>())
@@ -23,12 +26,21 @@ KQRTimePickerWidget::KQRTimePickerWidget(QWidget *parent)
         SLOT(slot_time15_clicked()), SLOT(slot_time20_clicked()), SLOT(slot_time25_clicked()),
         SLOT(slot_time30_clicked()), SLOT(slot_time35_clicked()), SLOT(slot_time40_clicked()),
         SLOT(slot_time45_clicked()), SLOT(slot_time50_clicked()), SLOT(slot_time55_clicked())};
+    // A group per row keeps the hours and the minutes apart for Qt's keyboard handling (the
+    // minutes lie in a frame inside the dialog, which Qt would count as one row with the hours);
+    // the clicks keep each row exclusive.
+    auto *hours = new QButtonGroup(this);
+    auto *minutes = new QButtonGroup(this);
+    for (QButtonGroup *row : {hours, minutes})
+        row->setExclusive(false);
     for (int h = 0; h < 24; ++h) {
         setButtonStyleSheet(hourButton(h));
+        hours->addButton(hourButton(h));
         connect(hourButton(h), SIGNAL(clicked()), this, hourSlots[h]);
     }
     for (int m = 0; m < 12; ++m) {
         setButtonStyleSheet(minuteButton(m * 5));
+        minutes->addButton(minuteButton(m * 5));
         connect(minuteButton(m * 5), SIGNAL(clicked()), this, minuteSlots[m]);
     }
 }
@@ -93,16 +105,38 @@ void KQRTimePickerWidget::uncheckButtons()
     uncheckMinuteButtons();
 }
 
+void KQRTimePickerWidget::keepTabStops()
+{
+    // Tab reaches each row at its checked button, the arrow keys the others; unchecking them
+    // one by one above leaves no button of a row in the Tab chain otherwise.
+    QList<QPushButton *> hours, minutes;
+    for (int h = 0; h < 24; ++h)
+        hours << hourButton(h);
+    for (int m = 0; m < 60; m += 5)
+        minutes << minuteButton(m);
+    for (const QList<QPushButton *> &row : {hours, minutes}) {
+        const bool anyChecked =
+            std::any_of(row.begin(), row.end(), [](QPushButton *b) { return b->isChecked(); });
+        for (int i = 0; i < row.size(); ++i) {
+            const bool stop = anyChecked ? row.at(i)->isChecked() : i == 0;
+            const Qt::FocusPolicy policy = row.at(i)->focusPolicy();
+            row.at(i)->setFocusPolicy(stop ? Qt::FocusPolicy(policy | Qt::TabFocus)
+                                           : Qt::FocusPolicy(policy & ~Qt::TabFocus));
+        }
+    }
+}
+
 void KQRTimePickerWidget::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (!m_time.isValid())
-        return;
-    uncheckButtons();
-    hourButton(m_time.hour())->setChecked(true);
-    const int minute = roundedMinute(m_time.minute());
-    minuteButton(minute)->setChecked(true);
-    m_time = QTime(m_time.hour(), minute, 0);
+    if (m_time.isValid()) {
+        uncheckButtons();
+        hourButton(m_time.hour())->setChecked(true);
+        const int minute = roundedMinute(m_time.minute());
+        minuteButton(minute)->setChecked(true);
+        m_time = QTime(m_time.hour(), minute, 0);
+    }
+    keepTabStops();
 }
 
 void KQRTimePickerWidget::hourClicked(int hour)
@@ -110,6 +144,7 @@ void KQRTimePickerWidget::hourClicked(int hour)
     uncheckHourButtons();
     hourButton(hour)->setChecked(true);
     m_time = QTime(hour, m_time.isValid() ? m_time.minute() : 0, 0);
+    keepTabStops();
 }
 
 void KQRTimePickerWidget::minuteClicked(int minute)

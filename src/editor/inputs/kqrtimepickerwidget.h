@@ -27,6 +27,7 @@ public:
     void uncheckHourButtons();
     void uncheckMinuteButtons();
     void uncheckButtons();
+    void keepTabStops();
     static void setButtonStyleSheet(QPushButton *button);
 
 signals:

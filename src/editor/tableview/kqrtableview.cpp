@@ -9,6 +9,7 @@
 #include "printing/wkeventscontroller.h"
 
 #include <QAbstractProxyModel>
+#include <QApplication>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QIcon>
@@ -130,6 +131,12 @@ void KQRTableView::nameButtons()
 void KQRTableView::showEvent(QShowEvent *event)
 {
     QTableView::showEvent(event);
+    // The buttons follow the table in the Tab order, whatever order the form gave its fields.
+    QWidget *before = this;
+    for (QToolButton *button : {button_add, button_delete, button_bigview}) {
+        QWidget::setTabOrder(before, button);
+        before = button;
+    }
     // A screen reader reads a table by its accessible name alone.
     if (accessibleName().isEmpty())
         setAccessibleName(tableName());
@@ -159,6 +166,11 @@ void KQRTableView::leaveTable(bool next)
 
 bool KQRTableView::focusNextPrevChild(bool next)
 {
+    // From the buttons beside the cells Tab goes on along the focus chain; the view's own
+    // handling would walk the cells and keep the focus on the button.
+    QWidget *focused = QApplication::focusWidget();
+    if (focused && focused != this && !viewport()->isAncestorOf(focused))
+        return QWidget::focusNextPrevChild(next);
     if (tabKeyNavigation() && model() && tabLeavesTable(next)) {
         leaveTable(next);
         return true;

@@ -46,6 +46,8 @@ KQRTimeRecordingWidget::KQRTimeRecordingWidget(QWidget *parent)
               Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint)
 {
     form.setupUi(this);
+    // Never narrower than the total and the buttons need to show their texts.
+    setMinimumSize(minimumSize().expandedTo(layout()->minimumSize()));
     KQRTableView *view = form.tableViewTimeRecording;
     view->setButtonBigviewVisible(false);
     view->setButtonAddVisible(true);

@@ -242,7 +242,8 @@ void KQRImageEditorPalette::dressStrip()
         {"toolButtonTextSymbol2", QStringLiteral("!"), "Arial Unicode MS", 22, false, "Symbol einfügen"},
         {"toolButtonTextSymbol3", character(0x2717), "Wingdings", 24, false, "Symbol einfügen"},
         {"toolButtonNumberSymbols", character(0x2460), "Arial", 18, true, "Zahlensymbol einfügen"},
-        {"toolButtonOtherTextSymbols", QStringLiteral("..."), "Apple Symbols", 24, false,
+        // The dots at 24 points are wider than their button.
+        {"toolButtonOtherTextSymbols", QStringLiteral("..."), "Apple Symbols", 22, false,
          "weiteres Symbol einfügen"},
     };
     for (const auto &f : textFaces) {

@@ -35,10 +35,8 @@ KQRImageExportSelectorDialog::KQRImageExportSelectorDialog(QWidget *parent)
     setWindowTitle(tr("Bilder Export"));
     setWindowIcon(QIcon(QStringLiteral(":/KQRMainWindow/Resources/icon-fotos.png")));
     resize(630, 480);
-    setMinimumWidth(630);
 
     auto *groupBoxEntries = named(new QGroupBox(this), "groupBoxEntries");
-    groupBoxEntries->setMinimumSize(300, 160);
     auto *entriesLayout = new QVBoxLayout(groupBoxEntries);
     const std::pair<const char *, QString> entryButtons[] = {
         {"rbAllEntries", tr("Alle Bautagesberichte")},
@@ -71,7 +69,6 @@ KQRImageExportSelectorDialog::KQRImageExportSelectorDialog(QWidget *parent)
     entriesLayout->addLayout(rangeRow);
 
     auto *groupBoxCategories = named(new QGroupBox(this), "groupBoxCategories");
-    groupBoxCategories->setMinimumSize(200, 150);
     auto *categoriesLayout = new QVBoxLayout(groupBoxCategories);
     const std::pair<const char *, QString> categoryBoxes[] = {
         {"cbxPerformanceLevel", tr("Leistungsstand")},
@@ -87,7 +84,6 @@ KQRImageExportSelectorDialog::KQRImageExportSelectorDialog(QWidget *parent)
     }
 
     auto *groupBoxFileFormat = named(new QGroupBox(this), "groupBoxFileFormat");
-    groupBoxFileFormat->setMinimumSize(350, 150);
     auto *formatLayout = new QVBoxLayout(groupBoxFileFormat);
     const std::pair<const char *, QString> formatButtons[] = {
         {"rbFormatPNG", tr("Portable Network Graphics (*.png)")},
@@ -99,8 +95,12 @@ KQRImageExportSelectorDialog::KQRImageExportSelectorDialog(QWidget *parent)
         formatLayout->addWidget(button);
         m_formatButtons << button;
     }
-    m_formatButtons.at(1)->setMinimumWidth(230);
     m_formatButtons.first()->setChecked(true);
+    // At least the sizes they always had, and never less than their contents need.
+    const QList<QPair<QGroupBox *, QSize>> boxes = {
+        {groupBoxEntries, {300, 160}}, {groupBoxCategories, {200, 150}}, {groupBoxFileFormat, {350, 150}}};
+    for (const auto &box : boxes)
+        box.first->setMinimumSize(box.first->minimumSizeHint().expandedTo(box.second));
 
     auto *lblReports =
         named(new QLabel(tr("Bitte wählen Sie hier die Bautagesberichte aus:"), this), "lblReports");
@@ -150,6 +150,9 @@ KQRImageExportSelectorDialog::KQRImageExportSelectorDialog(QWidget *parent)
     buttons->addWidget(pbOk);
     buttons->addWidget(pbCancel);
     grid->addLayout(buttons, 4, 0);
+    // At least as wide as it was always opened, and as its texts need.
+    setMinimumWidth(qMax(630, grid->minimumSize().width()));
+    resize(size().expandedTo(minimumSizeHint()));
 
     connect(m_entryButtons.last(), &QRadioButton::toggled, this,
             &KQRImageExportSelectorDialog::slotEntriesByRangeToggled);
