@@ -37,6 +37,9 @@ CWkPrintPreview::CWkPrintPreview(QWidget *parent, const QStringList &files)
         new QPushButton(QIcon(ResourceDir + QStringLiteral("icon-navigation-zurueck.png")), QString(), this);
     previousButton->setObjectName(QStringLiteral("previousButton"));
     nextButton->setObjectName(QStringLiteral("nextButton"));
+    // Picture-only buttons say what they do.
+    previousButton->setAccessibleName(tr("Vorherige Seite"));
+    nextButton->setAccessibleName(tr("Nächste Seite"));
     previousButton->setFlat(true);
     nextButton->setFlat(true);
     const QSize buttonSize = nextButton->iconSize() + QSize(4, 4);

@@ -2,13 +2,16 @@
 
 #include "../app/modaldriver.h"
 #include "app/kqrmainwindow.h"
+#include "document/dialogs/kqrfilesizedialog.h"
 #include "editor/tableview/kqrtableview.h"
 #include "mail/kqrphotoalbumuploadsuccessdialog.h"
 #include "photos/editor/kqrtexteditor.h"
 #include "photos/export/kqrfileexistsdialog.h"
 #include "photos/export/kqrimagefileformatdialog.h"
+#include "printing/cwkprintpreview.h"
 #include "projectdata/kqrcompanydialog.h"
 #include "sync/kqrsynclistdialog.h"
+#include "sync/update/kqrupdatedialog.h"
 #include "text/kqrspellcheckerdialog.h"
 
 #include <QAction>
@@ -198,6 +201,26 @@ inline QList<View> dialogs()
                 }};
     out << View{"Fotoalbum hochgeladen", [](KQRMainWindow &w) {
                     KQRPhotoAlbumUploadSuccessDialog dialog(&w, QStringLiteral("https://example.org/album/"));
+                    dialog.exec();
+                }};
+    out << View{"Druck-Ansicht", [](KQRMainWindow &w) {
+                    // Two page pictures, which the preview deletes when it closes.
+                    QStringList pages;
+                    for (int page = 1; page <= 2; ++page) {
+                        QImage sheet(595, 842, QImage::Format_RGB32);
+                        sheet.fill(Qt::white);
+                        pages << QDir::temp().filePath(QStringLiteral("a11y-page-%1.png").arg(page));
+                        sheet.save(pages.last());
+                    }
+                    CWkPrintPreview dialog(&w, pages);
+                    dialog.exec();
+                }};
+    out << View{"Dateigröße erreicht", [](KQRMainWindow &w) {
+                    KQRFileSizeDialog dialog(&w, QStringLiteral("Die Datei ist größer als 100 MB."));
+                    dialog.exec();
+                }};
+    out << View{"Aktualisierung", [](KQRMainWindow &w) {
+                    KQRUpdateDialog dialog(&w);
                     dialog.exec();
                 }};
     out << View{

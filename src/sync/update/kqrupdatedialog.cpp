@@ -53,6 +53,8 @@ KQRUpdateDialog::KQRUpdateDialog(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint)
 {
     ui.setupUi(this);
+    // Never narrower than its header and buttons need.
+    setMinimumSize(minimumSize().expandedTo(layout()->minimumSize()));
     connect(ui.chbxDoNotShowAgain, &QCheckBox::stateChanged, this,
             &KQRUpdateDialog::chbxDoNotShowAgainStateChanged);
 }
