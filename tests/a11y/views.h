@@ -200,7 +200,8 @@ inline QList<View> dialogs()
                     dialog.exec();
                 }};
     out << View{"Fotoalbum hochgeladen", [](KQRMainWindow &w) {
-                    KQRPhotoAlbumUploadSuccessDialog dialog(&w, QStringLiteral("https://example.org/album/"));
+                    KQRPhotoAlbumUploadSuccessDialog dialog(&w, QStringLiteral("https://example.org/album/"),
+                                                            true);
                     dialog.exec();
                 }};
     out << View{"Druck-Ansicht", [](KQRMainWindow &w) {

@@ -467,7 +467,9 @@ void KQRTimeRecordingWidget::resizeTable()
     const int target =
         view->width() - view->verticalScrollBar()->width() - view->verticalHeader()->width() - 2;
     const QList<int> widths = m_columnWidths;
+    // Scaled to the view, but no column narrower than its title.
     for (int c = 0; c < n; ++c)
-        view->setColumnWidth(c, int(widths.at(c) * double(target) / sum + 0.5));
+        view->setColumnWidth(c, qMax(int(widths.at(c) * double(target) / sum + 0.5),
+                                     view->isColumnHidden(c) ? 0 : view->titleWidth(c)));
     save_current_sizes();
 }
