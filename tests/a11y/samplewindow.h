@@ -3,7 +3,9 @@
 #include "app/kqrmainwindow.h"
 #include "document/kqrdocument.h"
 #include "document/kqrsqltablemodel.h"
+#include "platform/scriptedprompter.h"
 #include "printing/wkeventscontroller.h"
+#include "testenv.h"
 
 #include <QDir>
 #include <QFile>
@@ -71,4 +73,23 @@ inline void keepPicture(QWidget *w, const QString &name)
     file.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]+")), QStringLiteral("_"));
     w->grab().save(dir + QLatin1Char('/') + file + QStringLiteral(".png"));
 }
+// A test program's one main window: own home and settings, scripted answers, German formats,
+// the sample project on its first draft, shown at the default size.
+struct Sample {
+    QScopedPointer<TestEnv> env;
+    QScopedPointer<ScriptedPrompter> prompter;
+    QScopedPointer<KQRMainWindow> window;
+
+    bool start()
+    {
+        env.reset(new TestEnv);
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        prompter.reset(new ScriptedPrompter);
+        window.reset(new KQRMainWindow);
+        if (!openSample(*window) || !gotoReport(*window, DraftReport))
+            return false;
+        show(window.data(), QSize(1220, 680));
+        return window->size() == QSize(1220, 680);
+    }
+};
 } // namespace SampleWindow

@@ -1,7 +1,5 @@
 #include "app/accessiblecombobox.h"
-#include "platform/scriptedprompter.h"
 #include "samplewindow.h"
-#include "testenv.h"
 #include "views.h"
 #include "widgetaudit.h"
 
@@ -14,7 +12,6 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QRadioButton>
-#include <QSettings>
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QtTest>
@@ -26,11 +23,11 @@ class TestAccessibility : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
-    void cleanupTestCase() { window.reset(); }
+    void cleanupTestCase() { sample.window.reset(); }
 
-    void reportTabs_data();
+    void reportTabs_data() { Views::tabRows(*sample.window); }
     void reportTabs();
-    void dialogs_data();
+    void dialogs_data() { Views::dialogRows(); }
     void dialogs();
     void reportEditorFields_data();
     void reportEditorFields();
@@ -45,78 +42,33 @@ private slots:
     void cellsReadAsShown();
 
 private:
-    void report(const QStringList &found);
-    QTabWidget *editorTabs() const
-    {
-        return window->ui.widgetEntry->findChild<QTabWidget *>(QStringLiteral("tabWidget"));
-    }
+    static QStringList audit(QWidget *w, const QString &) { return WidgetAudit::accessibilityFaults(w); }
     // Shows the report editor's tab holding the widget.
     void showTabOf(QWidget *w);
 
-    QScopedPointer<TestEnv> env;
-    QScopedPointer<ScriptedPrompter> prompter;
-    QScopedPointer<KQRMainWindow> window;
+    SampleWindow::Sample sample;
+    KQRMainWindow *window = nullptr;
 };
 
 void TestAccessibility::initTestCase()
 {
-    env.reset(new TestEnv);
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    // Accessibility as it runs under a screen reader, with the program's own drop-down reading.
     QAccessible::setActive(true);
     AccessibleComboBox::install();
-    prompter.reset(new ScriptedPrompter);
-    window.reset(new KQRMainWindow);
-    QVERIFY(SampleWindow::openSample(*window));
-    QVERIFY(SampleWindow::gotoReport(*window, SampleWindow::DraftReport));
-    SampleWindow::show(window.data(), QSize(1220, 680));
-}
-
-void TestAccessibility::report(const QStringList &found)
-{
-    for (const QString &line : found)
-        qInfo().noquote() << line;
-    QVERIFY2(found.isEmpty(), qPrintable(QStringLiteral("%1 faults, listed above").arg(found.size())));
-}
-
-void TestAccessibility::reportTabs_data()
-{
-    QTest::addColumn<int>("tab");
-    auto *tabs = window->ui.widgetEntry->findChild<QTabWidget *>(QStringLiteral("tabWidget"));
-    for (int i = 0; i < tabs->count(); ++i)
-        QTest::newRow(qPrintable(tabs->tabText(i))) << i;
+    QVERIFY(sample.start());
+    window = sample.window.data();
 }
 
 void TestAccessibility::reportTabs()
 {
     QFETCH(int, tab);
-    auto *tabs = window->ui.widgetEntry->findChild<QTabWidget *>(QStringLiteral("tabWidget"));
-    tabs->setCurrentIndex(tab);
-    QCoreApplication::processEvents();
-    report(WidgetAudit::accessibilityFaults(window.data()));
-}
-
-void TestAccessibility::dialogs_data()
-{
-    QTest::addColumn<int>("index");
-    const QList<Views::View> all = Views::dialogs();
-    for (int i = 0; i < all.size(); ++i)
-        QTest::newRow(qPrintable(all.at(i).name)) << i;
+    QVERIFY2(Views::noFaults(Views::auditTab(*window, tab, audit)), "faults listed above");
 }
 
 void TestAccessibility::dialogs()
 {
     QFETCH(int, index);
-    const Views::View view = Views::dialogs().at(index);
-    QStringList found;
-    const bool opened =
-        Views::checkModal([&] { view.open(*window); }, view.name,
-                          [&found](QWidget *dialog, const QString &name) {
-                              for (const QString &line : WidgetAudit::accessibilityFaults(dialog))
-                                  found << name + QStringLiteral(": ") + line;
-                          },
-                          view.steps);
-    QVERIFY2(opened, "no dialog came up");
-    report(found);
+    QVERIFY2(Views::noFaults(Views::auditDialog(*window, index, audit)), "faults listed above");
 }
 
 namespace
@@ -129,7 +81,7 @@ QAccessibleInterface *readerOf(QObject *object)
 
 void TestAccessibility::showTabOf(QWidget *w)
 {
-    QTabWidget *tabs = editorTabs();
+    auto *tabs = window->ui.widgetEntry->findChild<QTabWidget *>(QStringLiteral("tabWidget"));
     for (int i = 0; i < tabs->count(); ++i)
         if (tabs->widget(i)->isAncestorOf(w))
             tabs->setCurrentIndex(i);

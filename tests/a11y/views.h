@@ -233,4 +233,57 @@ inline QList<View> dialogs()
         }};
     return out;
 }
+// What a check finds on a window, one line per fault.
+using Audit = std::function<QStringList(QWidget *window, const QString &name)>;
+
+// Rows of a data-driven check: one per tab of the report editor.
+inline void tabRows(KQRMainWindow &w)
+{
+    QTest::addColumn<int>("tab");
+    auto *tabs = w.ui.widgetEntry->findChild<QTabWidget *>(QStringLiteral("tabWidget"));
+    for (int i = 0; i < tabs->count(); ++i)
+        QTest::newRow(qPrintable(tabs->tabText(i))) << i;
+}
+
+// Rows of a data-driven check: one per dialog.
+inline void dialogRows()
+{
+    QTest::addColumn<int>("index");
+    const QList<View> all = dialogs();
+    for (int i = 0; i < all.size(); ++i)
+        QTest::newRow(qPrintable(all.at(i).name)) << i;
+}
+
+// The whole window with the tab of the report editor shown.
+inline QStringList auditTab(KQRMainWindow &w, int tab, const Audit &audit)
+{
+    auto *tabs = w.ui.widgetEntry->findChild<QTabWidget *>(QStringLiteral("tabWidget"));
+    tabs->setCurrentIndex(tab);
+    QCoreApplication::processEvents();
+    return audit(&w, QStringLiteral("tab-") + tabs->tabText(tab));
+}
+
+// The dialog of the row, page by page, as the program opens it.
+inline QStringList auditDialog(KQRMainWindow &w, int index, const Audit &audit)
+{
+    const View view = dialogs().at(index);
+    QStringList found;
+    const bool opened = checkModal([&] { view.open(w); }, view.name,
+                                   [&](QWidget *dialog, const QString &name) {
+                                       for (const QString &line : audit(dialog, name))
+                                           found << name + QStringLiteral(": ") + line;
+                                   },
+                                   view.steps);
+    if (!opened)
+        found << view.name + QStringLiteral(": no dialog came up");
+    return found;
+}
+
+// The faults into the test log; true when there are none.
+inline bool noFaults(const QStringList &found)
+{
+    for (const QString &line : found)
+        qInfo().noquote() << line;
+    return found.isEmpty();
+}
 } // namespace Views

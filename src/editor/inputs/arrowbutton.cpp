@@ -23,12 +23,14 @@ void setUpArrowButton(QLineEdit *edit, QToolButton *button, const QString &name)
     edit->setTextMargins(0, 0, ArrowWidth, 0);
 }
 
-bool arrowKeyOpens(QKeyEvent *event, QToolButton *button)
+bool arrowKeyOpens(QKeyEvent *event, QToolButton *button, bool *openingByKey)
 {
     const bool alt = (event->modifiers() & ~Qt::KeypadModifier) == Qt::AltModifier;
     if (!alt || (event->key() != Qt::Key_Down && event->key() != Qt::Key_Up) || !button->isEnabled())
         return false;
+    *openingByKey = true;
     button->click();
+    *openingByKey = false;
     return true;
 }
 

@@ -126,10 +126,7 @@ QSize KQRDateEdit::minimumSizeHint() const
 
 void KQRDateEdit::keyPressEvent(QKeyEvent *event)
 {
-    openingByKey = true;
-    const bool opened = arrowKeyOpens(event, toolButtonPopup);
-    openingByKey = false;
-    if (!opened)
+    if (!arrowKeyOpens(event, toolButtonPopup, &openingByKey))
         QLineEdit::keyPressEvent(event);
 }
 

@@ -85,10 +85,7 @@ QSize KQRTimeEdit::sizeHint() const
 
 void KQRTimeEdit::keyPressEvent(QKeyEvent *event)
 {
-    openingByKey = true;
-    const bool opened = arrowKeyOpens(event, tb_timePicker);
-    openingByKey = false;
-    if (!opened)
+    if (!arrowKeyOpens(event, tb_timePicker, &openingByKey))
         QLineEdit::keyPressEvent(event);
 }
 
