@@ -10,6 +10,7 @@
 
 #include <QAbstractProxyModel>
 #include <QApplication>
+#include <QDockWidget>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QIcon>
@@ -112,9 +113,12 @@ QString KQRTableView::tableName() const
         return table_name;
     if (!accessibleName().isEmpty())
         return accessibleName();
-    for (QWidget *w = parentWidget(); w && !w->isWindow(); w = w->parentWidget())
+    for (QWidget *w = parentWidget(); w && !w->isWindow(); w = w->parentWidget()) {
         if (auto *box = qobject_cast<QGroupBox *>(w); box && !box->title().isEmpty())
             return box->title();
+        if (auto *dock = qobject_cast<QDockWidget *>(w); dock && !dock->windowTitle().isEmpty())
+            return dock->windowTitle();
+    }
     return window()->windowTitle();
 }
 

@@ -69,7 +69,7 @@ public:
 
     // The table's name for screen readers, read from its label: the view and its buttons
     // carry it ("Eintrag hinzufügen: Zusatzaufträge"). Unset, the view's accessible name or
-    // the title of the group box around it.
+    // the title of the group box or dock around it.
     void setTableName(const QString &name);
     QString tableName() const;
 
