@@ -18,9 +18,12 @@
 // (reports with rows in every table, companies, photos).
 namespace SampleWindow
 {
-inline bool openSample(KQRMainWindow &w)
+// The copy is the test's own (in its temporary folder): test programs running side by side
+// never open one file.
+inline bool openSample(KQRMainWindow &w, const TestEnv &env)
 {
-    const QString sample = KQRMainWindow::demoProjectPath();
+    const QString sample = env.file(QStringLiteral("Projects/Musterprojekt.wl2"));
+    KQRDocument::setSampleProjectPath(sample);
     const QString built = QString::fromLocal8Bit(qgetenv("WERKOLOG_BINARY_DIR")) +
                           QStringLiteral("/src/Projects/Musterprojekt.wl2");
     if (!QFileInfo::exists(built))
@@ -86,7 +89,7 @@ struct Sample {
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         prompter.reset(new ScriptedPrompter);
         window.reset(new KQRMainWindow);
-        if (!openSample(*window) || !gotoReport(*window, DraftReport))
+        if (!openSample(*window, *env) || !gotoReport(*window, DraftReport))
             return false;
         show(window.data(), QSize(1220, 680));
         return window->size() == QSize(1220, 680);
