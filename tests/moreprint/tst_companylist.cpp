@@ -48,6 +48,8 @@ private slots:
     void columnWidths();
     void rowsInOrder();
     void pagesOfBlocks();
+    void blocksHoldTheirLines_data();
+    void blocksHoldTheirLines();
 
 private:
     std::unique_ptr<TestEnv> m_env;
@@ -172,6 +174,110 @@ void TestCompanyList::pagesOfBlocks()
         QCOMPARE(all.count(QStringLiteral("E-mail:")), p.rows.size());
         QCOMPARE(all.count(QStringLiteral("Handy:")), p.rows.size());
         QVERIFY(all.indexOf(QStringLiteral("Schulz")) < all.indexOf(QStringLiteral("Firma 100")));
+    }
+    QVERIFY(prompter.log().isEmpty());
+}
+
+void TestCompanyList::blocksHoldTheirLines_data()
+{
+    QTest::addColumn<bool>("addressed");
+    // Without any address on the page the address lines measured nothing.
+    QTest::newRow("no addresses") << false;
+    QTest::newRow("one full address") << true;
+}
+
+void TestCompanyList::blocksHoldTheirLines()
+{
+    QFETCH(bool, addressed);
+    QSqlDatabase db = CWkPrintout::database();
+    QVERIFY(QSqlQuery(db).exec(QStringLiteral("DELETE FROM company")));
+    // street, plz, city, telephone, telefax, mobile, email
+    const auto insert = [&](int id, int category, const QString &first, const QString &last,
+                            const QString &company, const QStringList &rest) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral(
+            "INSERT INTO company (id, category, type, firstname, lastname, company, street, plz, city, "
+            "telephone, telefax, mobile, email, pos) VALUES (:id, :category, '', :first, :last, :company, "
+            ":street, :plz, :city, :tel, :fax, :mobile, :email, :id)"));
+        q.bindValue(QStringLiteral(":id"), id);
+        q.bindValue(QStringLiteral(":category"), category);
+        q.bindValue(QStringLiteral(":first"), first);
+        q.bindValue(QStringLiteral(":last"), last);
+        q.bindValue(QStringLiteral(":company"), company);
+        const QStringList fields = {":street", ":plz", ":city", ":tel", ":fax", ":mobile", ":email"};
+        for (int i = 0; i < fields.size(); ++i)
+            q.bindValue(fields.at(i), rest.value(i, QStringLiteral("")));
+        return PrintFixture::exec(q);
+    };
+    QVERIFY(insert(1, 1, QStringLiteral("Anna"), QStringLiteral("Alt"), QString(""), {}));
+    QVERIFY(insert(2, 2, QString(""), QString(""), QStringLiteral("Muster Bau"), {}));
+    if (addressed)
+        QVERIFY(insert(3, 2, QString(""), QString(""), QStringLiteral("Beta Bau"),
+                       {QStringLiteral("Hauptstraße 5"), QStringLiteral("12345"), QStringLiteral("Lindach"),
+                        QStringLiteral("0123"), QStringLiteral("0124"), QStringLiteral("0170"),
+                        QStringLiteral("post@beta.de")}));
+
+    ScriptedPrompter prompter;
+    RecordingOpener opener;
+    const QString pdf = m_env->file(QStringLiteral("blocks.pdf"));
+    {
+        CWkPrintFirmList p(nullptr);
+        p.print(CWkPrintout::OutputPdf, pdf, false);
+    }
+    const QList<PdfTools::Word> words = PdfTools::pdfWords(pdf);
+    QList<PdfTools::Word> heads = {PdfTools::wordsNamed(words, QStringLiteral("Anna")).value(0),
+                                   PdfTools::wordsNamed(words, QStringLiteral("Muster")).value(0)};
+    if (addressed)
+        heads << PdfTools::wordsNamed(words, QStringLiteral("Beta")).value(0);
+    const double column3 = heads.first().box.left();
+    const double pageFoot = PdfTools::wordsNamed(words, QStringLiteral("Seite")).value(0).box.top();
+    const QStringList labels = {QStringLiteral("Telefon:"), QStringLiteral("Telefax:"),
+                                QStringLiteral("Handy:"), QStringLiteral("E-mail:")};
+    for (const QString &label : labels)
+        QCOMPARE(PdfTools::wordsNamed(words, label).size(), heads.size());
+    // The words of a block stand below its head and above the next block's head.
+    const auto inBlock = [&](int block, const PdfTools::Word &w) {
+        const double bottom = block + 1 < heads.size() ? heads.at(block + 1).box.top() : pageFoot;
+        return w.page == 1 && w.box.top() >= heads.at(block).box.bottom() - 0.5 &&
+               w.box.bottom() <= bottom + 0.5;
+    };
+    for (int b = 0; b < heads.size(); ++b) {
+        QVERIFY2(!heads.at(b).text.isEmpty(), qPrintable(QString::number(b)));
+        if (b > 0)
+            QVERIFY(heads.at(b).box.top() > heads.at(b - 1).box.bottom());
+        double previous = heads.at(b).box.top();
+        for (const QString &label : labels) {
+            QList<PdfTools::Word> inside;
+            for (const PdfTools::Word &w : PdfTools::wordsNamed(words, label)) {
+                if (inBlock(b, w))
+                    inside << w;
+            }
+            const QString where = QStringLiteral("block %1, %2").arg(b).arg(label);
+            QVERIFY2(inside.size() == 1, qPrintable(where));
+            QVERIFY2(inside.first().box.top() > previous, qPrintable(where)); // in order, one below the other
+            QVERIFY2(qAbs(inside.first().box.left() - column3) < 0.5, qPrintable(where));
+            previous = inside.first().box.top();
+        }
+    }
+    if (addressed) {
+        const auto at = [&](const QString &text) { return PdfTools::wordsNamed(words, text).value(0); };
+        for (const QString &address : {QStringLiteral("Hauptstraße"), QStringLiteral("12345")}) {
+            QVERIFY2(inBlock(2, at(address)), qPrintable(address));
+            // in column 2, where the company stands
+            QVERIFY(qAbs(at(address).box.left() - heads.at(1).box.left()) < 0.5);
+            QVERIFY(at(address).box.right() < column3);
+        }
+        QVERIFY(at(QStringLiteral("Hauptstraße")).box.top() < at(QStringLiteral("12345")).box.top());
+        // Each value stands on its label's line.
+        const QStringList values = {QStringLiteral("0123"), QStringLiteral("0124"), QStringLiteral("0170"),
+                                    QStringLiteral("post@beta.de")};
+        for (int k = 0; k < labels.size(); ++k) {
+            const PdfTools::Word value = at(values.at(k));
+            QVERIFY2(inBlock(2, value), qPrintable(values.at(k)));
+            const QList<PdfTools::Word> same = PdfTools::wordsNamed(words, labels.at(k));
+            QVERIFY(qAbs(same.last().box.top() - value.box.top()) < 0.5);
+            QVERIFY(value.box.left() > same.last().box.right());
+        }
     }
     QVERIFY(prompter.log().isEmpty());
 }

@@ -87,9 +87,13 @@ QStringList CWkPrintFirmList::contactLines(const QVector<QString> &row) const
 void CWkPrintFirmList::compute_block_metrics(QPainter &painter, const QList<QVector<QString>> &pageRows,
                                              int &width1, int &width2, int &boldHeight, int &normalHeight)
 {
-    boldHeight = 0;
-    normalHeight = 0;
+    // A line is never lower than "Xy": with empty types, companies or addresses on a page the
+    // measured heights would be 0 and every block would fall onto the same spot.
     painter.save();
+    painter.setFont(boldFont);
+    boldHeight = text_area_sl(painter, TestText).height();
+    painter.setFont(normalFont);
+    normalHeight = text_area_sl(painter, TestText).height();
     for (const QVector<QString> &row : pageRows) {
         boldHeight = std::max(
             {boldHeight, heightOf(painter, boldFont, row.at(0)), heightOf(painter, boldFont, row.at(3))});
