@@ -1,6 +1,8 @@
 #include "reportharness.h"
 #include "reporttestbase.h"
 
+#include "pdftools.h"
+
 #include <QRegularExpression>
 
 class TestReportLayout : public ReportTestBase
@@ -19,6 +21,8 @@ private slots:
     void emptyColumnsDelegate();
     void shrinkingWarnsOnceInDrawingPass();
     void unfittableSectionStillPrints();
+    void wordFittingNoSizeIsNamedAndKept_data();
+    void wordFittingNoSizeIsNamedAndKept();
 
     void infoBlockOnEveryPage();
     void longTextFlowsOverPages();
@@ -206,20 +210,81 @@ void TestReportLayout::unfittableSectionStillPrints()
     ReportHarness h(fixture->report());
     const QString pdf = m_env->file(QStringLiteral("unfit.pdf"));
     QVERIFY(h.begin(pdf));
+    const int s0 = h.contentsFont.pointSize();
     const QString word = wideWord(h, 3.0);
     const CColumn c = {{CText(word)}};
     const int y0 = h.y;
+    h.groupPrinted = false;
     QCOMPARE(h.drawTable4ThreeColumns(h.painter, QStringLiteral("Pläne:"), QString(), c, {{CText("b")}},
                                       {{CText("c")}}, 0.15, 0.15, 0.7),
-             2);
+             -1);
+    QVERIFY(h.groupPrinted);
+    QCOMPARE(h.contentsFont.pointSize(), s0);
     QVERIFY(h.y > y0 + 2 * h.lineHeight);
-    QCOMPARE(m_prompter->count(Prompter::Warning), 1);
-    QCOMPARE(m_prompter->count(Prompter::Critical), 0);
+    QCOMPARE(m_prompter->count(Prompter::Warning), 0);
+    QCOMPARE(m_prompter->count(Prompter::Critical), 1);
     h.finish();
     QString text = PrintFixture::pdfPageText(pdf, 1);
     // The other columns' "b" and "c" stand on the word's first line; the word has neither.
     text.remove(QRegularExpression(QStringLiteral("[\\sbc]")));
     QVERIFY2(text.contains(word), qPrintable(PrintFixture::pdfPageText(pdf, 1)));
+}
+
+void TestReportLayout::wordFittingNoSizeIsNamedAndKept_data()
+{
+    QTest::addColumn<bool>("company");
+    QTest::addColumn<bool>("date");
+    // The word's column alone, beside one other column, or all three.
+    QTest::newRow("description only") << false << false;
+    QTest::newRow("with due date") << false << true;
+    QTest::newRow("company and due date") << true << true;
+}
+
+void TestReportLayout::wordFittingNoSizeIsNamedAndKept()
+{
+    QFETCH(bool, company);
+    QFETCH(bool, date);
+    const QString word = QStringLiteral("Abcdefghij").repeated(15);
+    const int id = fixture->report({{"special_incidents", QStringLiteral("Anlieferung verspätet.")},
+                                    {"tests", QStringLiteral("Druckprobe bestanden.")}});
+    fixture->insert(
+        QStringLiteral("entry_progress"),
+        {{"entry_id", id},
+         {"type", 4},
+         {"company_id", company ? QVariant(fixture->company(QStringLiteral("Muster Bau"))) : QVariant()},
+         {"description", word},
+         {"date", date ? QVariant(QDate(2026, 12, 14)) : QVariant()},
+         {"pos", 1}});
+    const QString pdf = printPdf({id});
+    QVERIFY(!pdf.isEmpty());
+    QCOMPARE(m_prompter->count(Prompter::Critical), 1);
+    QCOMPARE(m_prompter->count(Prompter::Warning), 0);
+    QCOMPARE(m_prompter->log().first().title, QStringLiteral("Fehler"));
+    QCOMPARE(m_prompter->log().first().text,
+             QStringLiteral("Der Bereich Mängel: konnte nicht formatiert werden.\nBitte wählen Sie eine "
+                            "Schriftgröße kleiner als 6-Punktschrift."));
+    // Nothing is lost: the whole word, broken over lines, and the sections before and after it.
+    const QString page = PrintFixture::pdfPageText(pdf, 1);
+    QString joined = page;
+    joined.remove(QRegularExpression(QStringLiteral("\\s")));
+    QVERIFY2(joined.indexOf(QStringLiteral("Vorkommnisse:")) < joined.indexOf(QStringLiteral("Mängel:")),
+             qPrintable(page));
+    QVERIFY2(joined.indexOf(QStringLiteral("Mängel:")) < joined.indexOf(QStringLiteral("Abcdefghij")),
+             qPrintable(page));
+    QVERIFY2(joined.lastIndexOf(QStringLiteral("Abcdefghij")) < joined.indexOf(QStringLiteral("Messungen:")),
+             qPrintable(page));
+    // No line is wider than the page's text area: the word was broken, not cut at the edge.
+    const QList<PdfTools::Word> words = PdfTools::pdfWords(pdf);
+    const double right = PdfTools::wordsNamed(words, QStringLiteral("rechts")).last().box.right();
+    QStringList pieces;
+    for (const PdfTools::Word &w : words) {
+        if (w.text.size() > 3 && word.contains(w.text)) {
+            pieces << w.text;
+            QVERIFY2(w.box.right() <= right + 1, qPrintable(w.text));
+        }
+    }
+    QVERIFY(pieces.size() > 1);
+    QCOMPARE(pieces.join(QString()), word);
 }
 
 void TestReportLayout::infoBlockOnEveryPage()

@@ -108,35 +108,50 @@ int CWkPrintoutReport::draw_table(QPainter &painter, const CCell &headline, cons
     const bool e3 = c3.isEmpty() || is_empty(c3);
     if (e1 && e2 && e3 && !displayEmptyCategories)
         return -1;
+    // Words are broken anywhere once no size fits them: then every width holds whatever the words are.
+    const bool anywhere = wrapFlags & Qt::TextWrapAnywhere;
+    const auto widestWord = [&](const CColumn &column) {
+        int w = 0;
+        for (const CCell &cell : column)
+            w = qMax(w, cell_rect(painter, contentsFont, 1, cell).width());
+        return w;
+    };
+    const int a = textWidth - headlineWidth - gapWidth;
+    // The columns left after the empty ones are dropped must hold their widest words too, or a
+    // word would be cut at the column's edge.
+    const auto fits = [&](const QList<const CColumn *> &columns) {
+        if (anywhere)
+            return true;
+        const int width = columns.size() == 1 ? a : (a - 2 * gapWidth) >> 1;
+        for (const CColumn *c : columns) {
+            if (widestWord(*c) > width)
+                return false;
+        }
+        return true;
+    };
     const auto delegated = [](bool drawn) { return drawn ? 0 : -1; };
-    if (e1 && e2)
-        return delegated(draw_table(painter, headline, c3));
-    if (e1 && e3)
-        return delegated(draw_table(painter, headline, c2));
-    if (e2 && e3)
-        return delegated(draw_table(painter, headline, c1));
-    if (e1)
-        return delegated(draw_table(painter, headline, c2, c3, AlignEqual));
-    if (e2)
-        return delegated(draw_table(painter, headline, c1, c3, AlignEqual));
-    if (e3)
-        return delegated(draw_table(painter, headline, c1, c2, AlignEqual));
+    const CColumn *only = e1 && e2 ? &c3 : e1 && e3 ? &c2 : e2 && e3 ? &c1 : nullptr;
+    if (only) {
+        if (!(e1 && e2 && e3) && !fits({only}))
+            return -2;
+        return delegated(draw_table(painter, headline, *only));
+    }
+    if (e1 || e2 || e3) {
+        const CColumn &left = e1 ? c2 : c1;
+        const CColumn &right = e3 ? c2 : c3;
+        if (!fits({&left, &right}))
+            return -2;
+        return delegated(draw_table(painter, headline, left, right, AlignEqual));
+    }
 
     const int x1 = marginLeft + headlineWidth + gapWidth;
-    const int avail = textWidth - headlineWidth - gapWidth - 2 * gapWidth;
+    const int avail = a - 2 * gapWidth;
     int w1 = 0, w2 = 0, w3 = 0;
-    if (wrapFlags & Qt::TextWrapAnywhere) {
-        // Words are broken anywhere: the wished shares hold whatever the words are.
+    if (anywhere) {
         w1 = int(f1 * avail), w2 = int(f2 * avail), w3 = int(f3 * avail);
-    } else {
-        const auto widestWord = [&](const CColumn &column) {
-            int w = 0;
-            for (const CCell &cell : column)
-                w = qMax(w, cell_rect(painter, contentsFont, 1, cell).width());
-            return w;
-        };
-        if (!threeColumnWidths(avail, widestWord(c1), widestWord(c2), widestWord(c3), f1, f2, f3, w1, w2, w3))
-            return -2;
+    } else if (!threeColumnWidths(avail, widestWord(c1), widestWord(c2), widestWord(c3), f1, f2, f3, w1, w2,
+                                  w3)) {
+        return -2;
     }
     const int x2 = x1 + w1 + gapWidth;
     const int x3 = x2 + w2 + gapWidth;
@@ -290,15 +305,25 @@ int CWkPrintoutReport::drawTable4ThreeColumns(QPainter &painter, const QString &
         contentsFont.setPointSize(next--);
         r = draw_table(painter, head, c1, c2, c3, f1, f2, f3);
     }
+    contentsFont.setPointSize(s0);
     if (r == -2) {
-        // Not even the smallest size fits the longest words: print the section anyway, with
-        // words broken where they must be, rather than leave it out.
+        // Not even the smallest size fits the longest words. Leaving the section out would lose
+        // what was recorded: it is printed at its own size with the words broken where they must
+        // be, and the user is told.
         const int saved = wrapFlags;
         wrapFlags = TableFlags | Qt::TextWrapAnywhere;
         r = draw_table(painter, head, c1, c2, c3, f1, f2, f3);
         wrapFlags = saved;
+        if (r != 0)
+            return -2;
+        groupPrinted = true;
+        if (drawing)
+            Prompter::critical(nullptr, tr("Fehler"),
+                               tr("Der Bereich %1 konnte nicht formatiert werden.\nBitte wählen Sie eine "
+                                  "Schriftgröße kleiner als 6-Punktschrift.")
+                                   .arg(headline));
+        return -1;
     }
-    contentsFont.setPointSize(s0);
     if (r == 0) {
         groupPrinted = true;
         if (!reduced)
