@@ -21,6 +21,7 @@ private slots:
     void emptyColumnsDelegate();
     void shrinkingWarnsOnceInDrawingPass();
     void unfittableSectionStillPrints();
+    void freeTextDeficienciesUnderTheirOwnHeadline();
     void wordFittingNoSizeIsNamedAndKept_data();
     void wordFittingNoSizeIsNamedAndKept();
 
@@ -228,6 +229,47 @@ void TestReportLayout::unfittableSectionStillPrints()
     // The other columns' "b" and "c" stand on the word's first line; the word has neither.
     text.remove(QRegularExpression(QStringLiteral("[\\sbc]")));
     QVERIFY2(text.contains(word), qPrintable(PrintFixture::pdfPageText(pdf, 1)));
+}
+
+void TestReportLayout::freeTextDeficienciesUnderTheirOwnHeadline()
+{
+    // Free text in the report's deficiencies (an import writes it there) beside a deficiency row.
+    const int id = fixture->report({{"deficiencies", QStringLiteral("Putz bröckelt")}});
+    fixture->insert(QStringLiteral("entry_progress"),
+                    {{"entry_id", id},
+                     {"type", 4},
+                     {"company_id", fixture->company(QStringLiteral("Muster Bau"))},
+                     {"description", QStringLiteral("Riss in Wand")},
+                     {"pos", 1}});
+    const QString pdf = printPdf({id});
+    QVERIFY(!pdf.isEmpty());
+    const QList<PdfTools::Word> words = PdfTools::pdfWords(pdf);
+    const auto one = [&](const QString &text) {
+        const QList<PdfTools::Word> found = PdfTools::wordsNamed(words, text);
+        return found.size() == 1 ? found.first().box : QRectF();
+    };
+    const QList<PdfTools::Word> maengel = PdfTools::wordsNamed(words, QStringLiteral("Mängel"));
+    const QList<PdfTools::Word> sectionHead = PdfTools::wordsNamed(words, QStringLiteral("Mängel:"));
+    QCOMPARE(maengel.size(), 1);
+    QCOMPARE(sectionHead.size(), 1);
+    const QRectF ohne = one(QStringLiteral("ohne"));
+    const QRectF zuordnung = one(QStringLiteral("Firmenzuordnung:"));
+    const QRectF putz = one(QStringLiteral("Putz"));
+    const QRectF riss = one(QStringLiteral("Riss"));
+    QVERIFY(!ohne.isNull() && !zuordnung.isNull() && !putz.isNull() && !riss.isNull());
+    const QRectF headline = maengel.first().box;
+    // The headline "Mängel ohne Firmenzuordnung:" stands in the headline column, under the
+    // deficiency section, and the free text begins on its first line to its right.
+    QCOMPARE(headline.left(), sectionHead.first().box.left());
+    QVERIFY(headline.top() > riss.bottom());
+    QVERIFY(qAbs(ohne.top() - headline.top()) < 0.5);
+    QVERIFY(zuordnung.top() >= headline.bottom() - 0.5);
+    QCOMPARE(zuordnung.left(), headline.left());
+    QVERIFY(qAbs(putz.top() - headline.top()) < 0.5);
+    QVERIFY(putz.left() > qMax(ohne.right(), zuordnung.right()));
+    // where the deficiency rows begin too
+    QVERIFY(qAbs(putz.left() - one(QStringLiteral("Muster")).left()) < 0.5);
+    QVERIFY(m_prompter->log().isEmpty());
 }
 
 void TestReportLayout::wordFittingNoSizeIsNamedAndKept_data()
