@@ -13,8 +13,6 @@
 #include <QVariant>
 #include <QVector>
 
-const QString CWkPhotoAnnex::DateFormat = QStringLiteral("dd.MM.yyyy");
-
 namespace
 {
 const char *const ClassName = "CWkPhotoAnnex";
@@ -67,7 +65,7 @@ bool readPhoto(const char *sql, int photoId, bool withCompany, PhotoRow &row)
         row.description = query.value(QStringLiteral("description")).toString().trimmed();
         const QDate date =
             QDate::fromString(query.value(QStringLiteral("date")).toString().trimmed(), Qt::ISODate);
-        row.date = date.isValid() ? date.toString(CWkPhotoAnnex::DateFormat) : QString();
+        row.date = CWkPrintout::date_text(date);
         row.company.clear();
         if (withCompany) {
             row.company.insert(QStringLiteral("type"),

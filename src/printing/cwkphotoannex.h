@@ -22,7 +22,6 @@ public:
     enum AlbumKind { RelatedAlbum = 1, UnrelatedAlbum = 2 };
     // Only deficiency photos are laid out.
     static constexpr int DeficiencyPhotoKind = 2;
-    static const QString DateFormat;            // "dd.MM.yyyy"
     static constexpr int CaptionFlags = 0x1421; // left, top, word wrap, expand tabs
 
     // What the annex needs of the printout that runs it.

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QVector>
 
+class QDate;
 class QPaintDevice;
 class QPainter;
 class QPrinter;
@@ -79,11 +80,22 @@ public:
     QRect text_area_sl(QPainter &painter, const QString &text) const;
     void draw_text_ml(QPainter &painter, const QRect &rect, const QString &text, int flags);
     void draw_text_sl(QPainter &painter, const QRect &rect, const QString &text);
+    // The page frame's texts (header, title, footer, bottom line) are measured and drawn at the
+    // exact size of their fonts. The body keeps the device's whole-pixel fonts: their line pitch
+    // is the "Xy" height in which the body's page-break rules count lines.
+    QRect frame_text_area(QPainter &painter, const QRect &rect, const QString &text, int flags) const;
+    void draw_frame_text(QPainter &painter, const QRect &rect, const QString &text, int flags);
     // Text into a fixed cell, line by line; a text that does not fit ends with "usw...".
     void draw_cut_cell(QPainter &painter, const QRect &cell, const QString &text);
     QStringList break_line(QPainter &painter, int width, const QString &text) const;
     static QString cell2str(const QList<CText> &cell);
+    // An ISO date as "dddd dd.MM.yyyy" with the day's name in the default locale; null when invalid.
     static QString reformat_date(const QString &text);
+    // Every printout prints dates in these two forms, whatever the locale's short format.
+    static QString date_text(const QDate &date);     // "dd.MM.yyyy"
+    static QString day_date_text(const QDate &date); // "dddd dd.MM.yyyy"
+    static const QString DateFormat;                 // "dd.MM.yyyy"
+    static const QString DayDateFormat;              // "dddd dd.MM.yyyy"
     static QImage scale_image(int width, int height, const QImage &image);
     // The bottom line's page text with its page markers filled in.
     static QString page_text(const QString &text, int page, int count);

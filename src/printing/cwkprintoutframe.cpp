@@ -96,7 +96,9 @@ int CWkPrintout::compute_print_area(QPainter &painter)
     headerHeight = compute_text_info(painter, headerFont, headerTexts);
     if (headerHeight > 0 && (!logo1.isNull() || !logo2.isNull())) {
         painter.setFont(headerFont);
-        headerHeight = int(headerHeight + LogoSpacingFactor * text_area_sl(painter, TestText).height());
+        headerHeight =
+            int(headerHeight +
+                LogoSpacingFactor * frame_text_area(painter, QRect(), TestText, SingleLineFlags).height());
     }
 
     const int boxWidth = qMax(1, textWidth);
@@ -109,15 +111,15 @@ int CWkPrintout::compute_print_area(QPainter &painter)
 
     if (!title.isEmpty()) {
         painter.setFont(titleFont);
-        titleHeight = text_area_sl(painter, TestText).height();
+        titleHeight = frame_text_area(painter, QRect(), TestText, SingleLineFlags).height();
     } else {
         titleHeight = 0;
     }
     titleGap = titleHeight;
     painter.setFont(footerFont);
-    footerHeight = text_area_sl(painter, TestText).height();
+    footerHeight = frame_text_area(painter, QRect(), TestText, SingleLineFlags).height();
     painter.setFont(bottomLineFont);
-    bottomLineHeight = text_area_sl(painter, TestText).height();
+    bottomLineHeight = frame_text_area(painter, QRect(), TestText, SingleLineFlags).height();
 
     const int head = headerHeight + logoHeight + titleGap + titleHeight + AreaVerMargin;
     bodyHeight =
@@ -130,13 +132,13 @@ int CWkPrintout::compute_print_area(QPainter &painter)
 int CWkPrintout::compute_text_info(QPainter &painter, const QFont &font, QVector<CWkTextInfo> &texts)
 {
     painter.setFont(font);
-    const int gap = text_area_sl(painter, TestText).width();
+    const int gap = frame_text_area(painter, QRect(), TestText, SingleLineFlags).width();
     const int third = (textWidth - 2 * gap) / 3;
 
     int centreWidth = 0;
     CWkTextInfo &centre = texts[1];
     if (!centre.text.isEmpty()) {
-        const QRect r = text_area_ml(painter, QRect(0, 0, qMax(0, third), 0), centre.text, WrapFlags);
+        const QRect r = frame_text_area(painter, QRect(0, 0, qMax(0, third), 0), centre.text, WrapFlags);
         centre.width = qMin(r.width(), third);
         centre.height = r.height();
         centre.x = (textWidth - centre.width) / 2 + marginLeft;
@@ -147,7 +149,7 @@ int CWkPrintout::compute_text_info(QPainter &painter, const QFont &font, QVector
         CWkTextInfo &t = texts[i];
         if (t.text.isEmpty())
             continue;
-        const QRect r = text_area_ml(painter, QRect(0, 0, qMax(0, side), 0), t.text, WrapFlags);
+        const QRect r = frame_text_area(painter, QRect(0, 0, qMax(0, side), 0), t.text, WrapFlags);
         t.width = r.width();
         t.height = r.height();
         t.x = i == 0 ? marginLeft : marginLeft + textWidth - t.width;
@@ -184,7 +186,7 @@ void CWkPrintout::print_text_info(QPainter &painter, const QFont &font, const QV
     painter.setFont(font);
     for (const CWkTextInfo &t : texts) {
         if (!t.text.isEmpty())
-            draw_text_ml(painter, QRect(t.x, top, t.width, t.height), t.text, WrapFlags);
+            draw_frame_text(painter, QRect(t.x, top, t.width, t.height), t.text, WrapFlags);
     }
 }
 
@@ -216,30 +218,32 @@ void CWkPrintout::print_title(QPainter &painter)
     if (title.isEmpty())
         return;
     painter.setFont(titleFont);
-    const int width = text_area_sl(painter, title).width();
-    draw_text_sl(painter,
-                 QRect(marginLeft, marginTop + headerHeight + logoHeight + titleGap, width, titleHeight),
-                 title);
+    const int width = frame_text_area(painter, QRect(), title, SingleLineFlags).width();
+    draw_frame_text(painter,
+                    QRect(marginLeft, marginTop + headerHeight + logoHeight + titleGap, width, titleHeight),
+                    title, SingleLineFlags);
 }
 
 void CWkPrintout::print_footer(QPainter &painter)
 {
     painter.setFont(footerFont);
-    const int leftW = text_area_sl(painter, footerTexts[0]).width();
-    const int centreW = text_area_sl(painter, footerTexts[1]).width();
-    const int rightW = text_area_sl(painter, footerTexts[2]).width();
-    const int xx = text_area_sl(painter, QStringLiteral("XX")).width();
+    const int leftW = frame_text_area(painter, QRect(), footerTexts[0], SingleLineFlags).width();
+    const int centreW = frame_text_area(painter, QRect(), footerTexts[1], SingleLineFlags).width();
+    const int rightW = frame_text_area(painter, QRect(), footerTexts[2], SingleLineFlags).width();
+    const int xx = frame_text_area(painter, QRect(), QStringLiteral("XX"), SingleLineFlags).width();
     const int avail = (textWidth - centreW) / 2 - xx;
     const int y = page_size().height() - marginBottom - bottomLineHeight - footerHeight;
 
     if (!footerTexts[0].isEmpty())
-        draw_text_sl(painter, QRect(marginLeft, y, qMin(leftW, avail), footerHeight), footerTexts[0]);
+        draw_frame_text(painter, QRect(marginLeft, y, qMin(leftW, avail), footerHeight), footerTexts[0],
+                        SingleLineFlags);
     if (!footerTexts[1].isEmpty())
-        draw_text_sl(painter, QRect(marginLeft + (textWidth - centreW) / 2, y, centreW, footerHeight),
-                     footerTexts[1]);
+        draw_frame_text(painter, QRect(marginLeft + (textWidth - centreW) / 2, y, centreW, footerHeight),
+                        footerTexts[1], SingleLineFlags);
     if (!footerTexts[2].isEmpty()) {
         const int w = qMin(rightW, avail);
-        draw_text_sl(painter, QRect(marginLeft + textWidth - w, y, w, footerHeight), footerTexts[2]);
+        draw_frame_text(painter, QRect(marginLeft + textWidth - w, y, w, footerHeight), footerTexts[2],
+                        SingleLineFlags);
     }
 }
 
@@ -260,19 +264,19 @@ void CWkPrintout::print_copyright(QPainter &painter)
 
     painter.setFont(bottomLineFont);
     const int y = page_size().height() - marginBottom - bottomLineHeight;
-    const int pageW = text_area_sl(painter, pageText).width();
+    const int pageW = frame_text_area(painter, QRect(), pageText, SingleLineFlags).width();
     const int pageX = marginLeft + (textWidth - pageW) / 2;
-    draw_text_sl(painter, QRect(pageX, y, pageW, bottomLineHeight), pageText);
+    draw_frame_text(painter, QRect(pageX, y, pageW, bottomLineHeight), pageText, SingleLineFlags);
 
-    const int xx = text_area_sl(painter, QStringLiteral("XX")).width();
+    const int xx = frame_text_area(painter, QRect(), QStringLiteral("XX"), SingleLineFlags).width();
     const int avail = (textWidth - pageW) / 2 - xx;
-    const int leftW = qMin(text_area_sl(painter, left).width(), avail);
-    draw_text_sl(painter, QRect(marginLeft, y, leftW, bottomLineHeight), left);
+    const int leftW = qMin(frame_text_area(painter, QRect(), left, SingleLineFlags).width(), avail);
+    draw_frame_text(painter, QRect(marginLeft, y, leftW, bottomLineHeight), left, SingleLineFlags);
 
     if (printRightBottomText) {
-        const int rightFull = text_area_sl(painter, right).width();
+        const int rightFull = frame_text_area(painter, QRect(), right, SingleLineFlags).width();
         const int w = qMin(rightFull, avail);
         const int x = pageX + pageW + xx + (rightFull < avail ? avail - rightFull : 0);
-        draw_text_sl(painter, QRect(x, y, w, bottomLineHeight), right);
+        draw_frame_text(painter, QRect(x, y, w, bottomLineHeight), right, SingleLineFlags);
     }
 }

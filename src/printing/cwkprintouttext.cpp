@@ -1,6 +1,8 @@
 // Text measuring and drawing helpers shared by every printout.
 #include "printing/cwkprintout.h"
 
+#include "printing/cwkexacttext.h"
+
 #include <QDate>
 #include <QLocale>
 #include <QPainter>
@@ -18,23 +20,38 @@ QRect CWkPrintout::text_area_sl(QPainter &painter, const QString &text) const
 namespace
 {
 // The drawing rectangle widened by half an X, so the last glyph is not cut.
-void clipTo(QPainter &painter, const QRect &rect)
+void clipTo(QPainter &painter, const QRect &rect, int halfX)
 {
-    const int halfX = painter.fontMetrics().horizontalAdvance(QLatin1Char('X')) / 2;
     painter.setClipRect(rect.adjusted(0, 0, halfX, 0));
+}
+
+int halfX(QPainter &painter)
+{
+    return painter.fontMetrics().horizontalAdvance(QLatin1Char('X')) / 2;
 }
 } // namespace
 
 void CWkPrintout::draw_text_ml(QPainter &painter, const QRect &rect, const QString &text, int flags)
 {
-    clipTo(painter, rect);
+    clipTo(painter, rect, halfX(painter));
     painter.drawText(rect, flags, text);
 }
 
 void CWkPrintout::draw_text_sl(QPainter &painter, const QRect &rect, const QString &text)
 {
-    clipTo(painter, rect);
+    clipTo(painter, rect, halfX(painter));
     painter.drawText(rect, SingleLineFlags, text);
+}
+
+QRect CWkPrintout::frame_text_area(QPainter &painter, const QRect &rect, const QString &text, int flags) const
+{
+    return CWkExactText::boundingRect(painter, rect, flags, text);
+}
+
+void CWkPrintout::draw_frame_text(QPainter &painter, const QRect &rect, const QString &text, int flags)
+{
+    clipTo(painter, rect, int(CWkExactText::advance(painter, QStringLiteral("X"))) / 2);
+    CWkExactText::drawText(painter, rect, flags, text);
 }
 
 QStringList CWkPrintout::break_line(QPainter &painter, int width, const QString &text) const
@@ -71,16 +88,24 @@ QString CWkPrintout::cell2str(const QList<CText> &cell)
     return parts.join(QLatin1Char('\n')).trimmed();
 }
 
+const QString CWkPrintout::DateFormat = QStringLiteral("dd.MM.yyyy");
+const QString CWkPrintout::DayDateFormat = QStringLiteral("dddd dd.MM.yyyy");
+
 QString CWkPrintout::reformat_date(const QString &text)
 {
     if (text.isEmpty())
         return QString();
-    const QDate date = QDate::fromString(text, Qt::ISODate);
-    if (!date.isValid())
-        return QString();
-    const QLocale locale;
-    return locale.dayName(date.dayOfWeek(), QLocale::LongFormat) + QStringLiteral(", ") +
-           locale.toString(date, QLocale::ShortFormat);
+    return day_date_text(QDate::fromString(text, Qt::ISODate));
+}
+
+QString CWkPrintout::date_text(const QDate &date)
+{
+    return date.isValid() ? date.toString(DateFormat) : QString();
+}
+
+QString CWkPrintout::day_date_text(const QDate &date)
+{
+    return date.isValid() ? QLocale().toString(date, DayDateFormat) : QString();
 }
 
 QImage CWkPrintout::scale_image(int width, int height, const QImage &image)

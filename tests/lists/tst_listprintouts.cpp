@@ -36,7 +36,7 @@ QStringList column(const CWkPrintout &p, int c)
 
 QString shortDate(int report)
 {
-    return QLocale().toString(ListFixture::reportDate(report), QLocale::ShortFormat);
+    return ListFixture::reportDate(report).toString(QStringLiteral("dd.MM.yyyy"));
 }
 } // namespace
 
@@ -223,7 +223,7 @@ void TestListPrintouts::progressCells()
                 return row;
         return QVector<QString>();
     };
-    const QString remedy = QLocale().toString(QDate(2026, 3, 20), QLocale::ShortFormat);
+    const QString remedy = QStringLiteral("20.03.2026");
     QCOMPARE(rowOf("Behinderung weg"),
              (QVector<QString>{"Behinderung weg", "", "Erfasst am: " + shortDate(1), "", shortDate(1), ""}));
     QCOMPARE(rowOf("Behinderung A"),
@@ -235,8 +235,7 @@ void TestListPrintouts::progressCells()
 
     CWkPrintoutDelays delays(nullptr, 2);
     QVERIFY(delays.read_data(bits("100"), false, QDate(), QDate(), {}));
-    QCOMPARE(column(delays, 3),
-             QStringList{"Aufarbeitung bis: " + QLocale().toString(QDate(2026, 4, 1), QLocale::ShortFormat)});
+    QCOMPARE(column(delays, 3), QStringList{"Aufarbeitung bis: 01.04.2026"});
 
     // A report whose date cannot be read: no date texts, no prefixes.
     CWkPrintoutObstructions undated(nullptr, 4);

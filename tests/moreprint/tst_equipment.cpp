@@ -41,7 +41,7 @@ QStringList joined(const CColumn &column)
 
 QString day(int report)
 {
-    return QLocale().toString(ListFixture::reportDate(report), QLocale::ShortFormat);
+    return ListFixture::reportDate(report).toString(QStringLiteral("dd.MM.yyyy"));
 }
 
 } // namespace

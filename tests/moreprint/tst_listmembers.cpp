@@ -91,38 +91,38 @@ void TestListMembers::rows_data()
     // Sorted by date ascending; report 4 has no date and comes first.
     QTest::newRow("directives, blank never, no company last by date")
         << 3 << "010" << QList<int>()
-        << QStringList{"Weisung weg||", "Weisung A|Alpha Bau (Rohbau)|Erfasst am: 02.03.26",
-                       "Weisung Person|Meier, Alpha Bau|Erfasst am: 05.03.26",
-                       "Weisung ohne||Erfasst am: 10.03.26"};
+        << QStringList{"Weisung weg||", "Weisung A|Alpha Bau (Rohbau)|Erfasst am: 02.03.2026",
+                       "Weisung Person|Meier, Alpha Bau|Erfasst am: 05.03.2026",
+                       "Weisung ohne||Erfasst am: 10.03.2026"};
     QTest::newRow("directives of one company only")
-        << 3 << "001" << QList<int>{10} << QStringList{"Weisung A|Alpha Bau (Rohbau)|Erfasst am: 02.03.26"};
+        << 3 << "001" << QList<int>{10} << QStringList{"Weisung A|Alpha Bau (Rohbau)|Erfasst am: 02.03.2026"};
     QTest::newRow("services apart from directives")
-        << 4 << "010" << QList<int>() << QStringList{"Zusatz A|Zeta GmbH|Erfasst am: 02.03.26"};
+        << 4 << "010" << QList<int>() << QStringList{"Zusatz A|Zeta GmbH|Erfasst am: 02.03.2026"};
     QTest::newRow("materials")
         << 5 << "010" << QList<int>()
         << QStringList{
-               "Beton, 12,50 m³, gepumpt, von Firma: Zeta GmbH|Zeta GmbH|Erfasst am: 02.03.26",
+               "Beton, 12,50 m³, gepumpt, von Firma: Zeta GmbH|Zeta GmbH|Erfasst am: 02.03.2026",
                "Kies,  t, Baustofftemperatur: 15°C, Verarbeitungsbedingungen: trocken, Arbeitsabläufe: "
-               "Lage 1, Notiz\nDokument: Plan.pdf||Erfasst am: 05.03.26"};
+               "Lage 1, Notiz\nDokument: Plan.pdf||Erfasst am: 05.03.2026"};
     QTest::newRow("measures") << 6 << "010" << QList<int>()
                               << QStringList{
-                                     "Betonage\nAchse 3|Alpha Bau (Rohbau)|02.03.26|08:00 - 10:30 Uhr",
-                                     "Abriss\nKKS-7||05.03.26|10:30 Uhr"};
+                                     "Betonage\nAchse 3|Alpha Bau (Rohbau)|02.03.2026|08:00 - 10:30 Uhr",
+                                     "Abriss\nKKS-7||05.03.2026|10:30 Uhr"};
     QTest::newRow("measures without rows lacking a company")
         << 6 << "000" << QList<int>()
-        << QStringList{"Betonage\nAchse 3|Alpha Bau (Rohbau)|02.03.26|08:00 - 10:30 Uhr"};
+        << QStringList{"Betonage\nAchse 3|Alpha Bau (Rohbau)|02.03.2026|08:00 - 10:30 Uhr"};
     QTest::newRow("deliveries, empty ones listed too")
         << 7 << "010" << QList<int>()
         << QStringList{
-               "N B\nDokument: plan_A.pdf|Plandatum: 20.02.26|Übergeben an: Meier, Alpha Bau|Übergeben "
-               "am: 02.03.26",
-               "|Plandatum: 21.02.26|Übergeben an: Alpha Bau (Rohbau)\nper Post|Übergeben am: 05.03.26",
-               "|||Übergeben am: 10.03.26", "C||an Bauherr|Übergeben am: 10.03.26"};
+               "N B\nDokument: plan_A.pdf|Plandatum: 20.02.2026|Übergeben an: Meier, Alpha Bau|Übergeben "
+               "am: 02.03.2026",
+               "|Plandatum: 21.02.2026|Übergeben an: Alpha Bau (Rohbau)\nper Post|Übergeben am: 05.03.2026",
+               "|||Übergeben am: 10.03.2026", "C||an Bauherr|Übergeben am: 10.03.2026"};
     QTest::newRow("deliveries of the current report only")
         << 7 << "110" << QList<int>()
         << QStringList{
-               "N B\nDokument: plan_A.pdf|Plandatum: 20.02.26|Übergeben an: Meier, Alpha Bau|Übergeben "
-               "am: 02.03.26"};
+               "N B\nDokument: plan_A.pdf|Plandatum: 20.02.2026|Übergeben an: Meier, Alpha Bau|Übergeben "
+               "am: 02.03.2026"};
 }
 
 void TestListMembers::rows()

@@ -275,12 +275,19 @@ void TestPrintout::frameGeometry()
         QVERIFY(p.init(CWkPrintout::OutputPreview, QString(), false));
         QPainter painter(&p.pageImage);
         p.before_print(painter);
-        painter.setFont(p.headerFont);
-        const int headerLine = p.text_area_sl(painter, CWkPrintout::TestText).height();
-        painter.setFont(p.titleFont);
-        const int titleLine = p.text_area_sl(painter, CWkPrintout::TestText).height();
+        const auto line = [&](const QFont &font) {
+            painter.setFont(font);
+            return p.frame_text_area(painter, QRect(), CWkPrintout::TestText, CWkPrintout::SingleLineFlags)
+                .height();
+        };
+        const int headerLine = line(p.headerFont);
+        const int titleLine = line(p.titleFont);
+        int headerTexts = 0;
+        for (const CWkTextInfo &t : qAsConst(p.headerTexts))
+            headerTexts = qMax(headerTexts, t.height);
+        QVERIFY(qAbs(headerTexts - headerLine) <= 1); // one line each
         QCOMPARE(p.headerHeight,
-                 int(headerLine + 0.75 * headerLine)); // one header line plus the logo spacing
+                 int(headerTexts + 0.75 * headerLine)); // one header line plus the logo spacing
         QCOMPARE(p.titleHeight, titleLine);
         QCOMPARE(p.bodyTop, p.marginTop + p.headerHeight + p.logoHeight + 2 * titleLine + 39);
         QCOMPARE(p.headerTexts[0].x, p.marginLeft);
@@ -344,7 +351,7 @@ void TestPrintout::textHelpers()
     QCOMPARE(CWkPrintout::cell2str({}), QString());
     QVERIFY(CWkPrintout::reformat_date(QStringLiteral("2010-02-30")).isNull());
     QVERIFY(CWkPrintout::reformat_date(QString()).isNull());
-    QCOMPARE(CWkPrintout::reformat_date(QStringLiteral("2010-03-02")), QStringLiteral("Dienstag, 02.03.10"));
+    QCOMPARE(CWkPrintout::reformat_date(QStringLiteral("2010-03-02")), QStringLiteral("Dienstag 02.03.2010"));
 }
 
 void TestPrintout::pdfFrameOnEveryPage()

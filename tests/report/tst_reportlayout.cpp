@@ -22,6 +22,7 @@ private slots:
     void shrinkingWarnsOnceInDrawingPass();
     void unfittableSectionStillPrints();
     void freeTextDeficienciesUnderTheirOwnHeadline();
+    void frameSizesAndDates();
     void wordFittingNoSizeIsNamedAndKept_data();
     void wordFittingNoSizeIsNamedAndKept();
 
@@ -272,6 +273,45 @@ void TestReportLayout::freeTextDeficienciesUnderTheirOwnHeadline()
     QVERIFY(m_prompter->log().isEmpty());
 }
 
+void TestReportLayout::frameSizesAndDates()
+{
+    const int id = fixture->fullReport();
+    const QString pdf = printPdf({id});
+    QVERIFY(!pdf.isEmpty());
+    const QList<PdfTools::Word> words = PdfTools::pdfWords(pdf);
+    // Text height per point of font size, from the boxes of words of one font each.
+    const auto perPoint = [&](const QString &text, double points, bool lowest) {
+        QList<PdfTools::Word> found = PdfTools::wordsNamed(words, text);
+        if (found.isEmpty())
+            return 0.0;
+        std::sort(found.begin(), found.end(),
+                  [](const PdfTools::Word &a, const PdfTools::Word &b) { return a.box.top() < b.box.top(); });
+        return (lowest ? found.last() : found.first()).box.height() / points;
+    };
+    // Header 10 pt, footer 7 pt, bottom line 5 pt: the sizes of the printout configuration,
+    // not the nearest whole device pixel (5 pt came out as 4.8 pt).
+    const double header = perPoint(QStringLiteral("Neubau"), 10, false);
+    const double footer = perPoint(QStringLiteral("Fusszeile"), 7, true);
+    QVERIFY2(header > 1.0 && header < 1.3, qPrintable(QString::number(header)));
+    QVERIFY2(qAbs(footer / header - 1) < 0.01, qPrintable(QString::number(footer / header)));
+    for (const char *bottom :
+         {"Alle", "vorbehalten.", "Seite", "Ort", "Datum", "Unterschrift", "Bauleitung"}) {
+        const double ratio = perPoint(QString::fromUtf8(bottom), 5, true) / header;
+        QVERIFY2(qAbs(ratio - 1) < 0.01, qPrintable(QStringLiteral("%1 %2").arg(bottom).arg(ratio)));
+    }
+    // The signature block ends at the right margin, where the footer's right text ends.
+    const double right = PdfTools::wordsNamed(words, QStringLiteral("rechts")).last().box.right();
+    QVERIFY(qAbs(PdfTools::wordsNamed(words, QStringLiteral("Bauleitung")).last().box.right() - right) < 1.5);
+
+    // Dates with four-digit years, a day's name where the date stands alone.
+    const QString text = PdfTools::pdfTexts(pdf).join(QLatin1Char('\n')).simplified();
+    for (const char *date :
+         {"Baubegehung vom Dienstag 04.03.2014", "Beseitigung bis: 05.03.2014", "10.03.2014", "12.03.2014"})
+        QVERIFY2(text.contains(QString::fromUtf8(date)), date);
+    const QRegularExpression shortYear(QStringLiteral("\\b\\d\\d\\.\\d\\d\\.\\d\\d\\b"));
+    QVERIFY2(!text.contains(shortYear), qPrintable(shortYear.match(text).captured()));
+}
+
 void TestReportLayout::wordFittingNoSizeIsNamedAndKept_data()
 {
     QTest::addColumn<bool>("company");
@@ -348,7 +388,7 @@ void TestReportLayout::infoBlockOnEveryPage()
         QVERIFY2(text.contains(QStringLiteral("Baubericht-Nr.: 017a")), qPrintable(text));
         QVERIFY(!text.contains(QStringLiteral("Entwurf")));
         QVERIFY(text.contains(QStringLiteral("Seite %1/%2").arg(page).arg(pages)));
-        QVERIFY(text.contains(QStringLiteral("Baubegehung vom Dienstag, 04.03.14 08:00-12:30 Uhr")));
+        QVERIFY(text.contains(QStringLiteral("Baubegehung vom Dienstag 04.03.2014 08:00-12:30 Uhr")));
     }
     const QString first = PrintFixture::pdfPageText(pdf, 1).simplified();
     for (const char *expected :
@@ -479,10 +519,10 @@ void TestReportLayout::everySectionInOrder()
                                 "Personen",
                                 "Küche (1.04) - 2 Bilder im Anhang",
                                 "Beseitigung bis:",
-                                "10.03.14",
+                                "10.03.2014",
                                 "Aufarbeitung bis:",
-                                "12.03.14",
-                                "Beseitigung bis: 05.03.14",
+                                "12.03.2014",
+                                "Beseitigung bis: 05.03.2014",
                                 "Übergeben an:",
                                 "14:30 Uhr",
                                 "08:00 - 10:30 Uhr",

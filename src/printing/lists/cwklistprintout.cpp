@@ -48,7 +48,7 @@ QDate CWkListPrintout::dateValue(const QVariant &value)
 QString CWkListPrintout::dateText(const QVariant &value)
 {
     const QDate d = dateValue(value);
-    return d.isValid() ? QLocale().toString(d, QLocale::ShortFormat) : QString();
+    return CWkPrintout::date_text(d);
 }
 
 QString CWkListPrintout::companyText(const QSqlQuery &q) const

@@ -16,7 +16,7 @@ QString dueDate(const QString &prefix, const QString &stored)
     const QDate date = QDate::fromString(stored, Qt::ISODate);
     if (!date.isValid())
         return QString();
-    return prefix + QLocale().toString(date, QLocale::ShortFormat);
+    return prefix + CWkPrintout::date_text(date);
 }
 } // namespace
 
