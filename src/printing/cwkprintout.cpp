@@ -6,6 +6,7 @@
 #include "platform/prompter.h"
 #include "platform/tempfolder.h"
 #include "printing/cwkconfig.h"
+#include "printing/cwkpdffile.h"
 #include "printing/cwkprintpreview.h"
 
 #include <QApplication>
@@ -84,7 +85,7 @@ bool CWkPrintout::init_printer()
     printer->setColorMode(QPrinter::Color);
     printer->setPageSize(QPageSize(QPageSize::A4));
     pagesDrawn = 0;
-    m_runPdf.clear();
+    m_pdfFile.reset();
     return printer != nullptr;
 }
 
@@ -117,14 +118,28 @@ QString CWkPrintout::complete_pdf_name(const QString &file)
     return file + QStringLiteral(".pdf");
 }
 
-// Completes the name and removes an older file of that name; false when it cannot be removed.
+void CWkPrintout::writeError(const QString &file, const QString &reason)
+{
+    Prompter::critical(
+        QApplication::activeWindow(), tr("Dateifehler"),
+        tr("Die Datei\n%1\nkann nicht geschrieben werden:\n%2").arg(QDir::toNativeSeparators(file), reason));
+}
+
 bool CWkPrintout::preparePdfFile(QString &file)
 {
     file = complete_pdf_name(file);
-    QFileInfo info(file);
-    if (!info.exists() && !info.isSymLink())
+    // An earlier file of the name stays until the new one is whole.
+    m_pdfFile = std::make_unique<CWkPdfFile>();
+    QString error;
+    if (m_pdfFile->start(file, &error))
         return true;
-    return QFile::remove(file);
+    m_pdfFile.reset();
+    const QFileInfo info(file);
+    if (info.exists() || info.isSymLink())
+        fileError(file);
+    else
+        writeError(file, error);
+    return false;
 }
 
 bool CWkPrintout::set_output(const QString &path, bool ask)
@@ -168,12 +183,8 @@ bool CWkPrintout::set_output(const QString &path, bool ask)
             if (!path.isEmpty())
                 file = QFileInfo(path).absoluteFilePath();
         }
-        if (file.isEmpty())
+        if (file.isEmpty() || !preparePdfFile(file))
             return false;
-        if (!preparePdfFile(file)) {
-            fileError(file);
-            return false;
-        }
         usePdfFile(file);
         return true;
     }
@@ -207,7 +218,6 @@ bool CWkPrintout::setOutput4PDF(const QString &path, bool ask, int kind)
                 return false;
             if (preparePdfFile(file))
                 break;
-            fileError(file);
             proposed = file;
         }
         if (!key.isEmpty())
@@ -217,10 +227,8 @@ bool CWkPrintout::setOutput4PDF(const QString &path, bool ask, int kind)
         if (path.isEmpty())
             return false;
         file = pathInfo.absoluteFilePath();
-        if (!preparePdfFile(file)) {
-            fileError(file);
+        if (!preparePdfFile(file))
             return false;
-        }
     }
 
     usePdfFile(file);
@@ -231,9 +239,8 @@ void CWkPrintout::usePdfFile(const QString &file)
 {
     pdfDir = QFileInfo(file).absolutePath();
     pdfPath = file;
-    m_runPdf = file;
     printer->setOutputFormat(QPrinter::PdfFormat);
-    printer->setOutputFileName(file);
+    printer->setOutputFileName(m_pdfFile->writingPath());
     printer->setResolution(150);
     printer->setPageSize(QPageSize(QPageSize::A4));
     update_margins();
@@ -330,21 +337,27 @@ void CWkPrintout::discard_printer()
     abandon_print(none);
 }
 
-void CWkPrintout::after_print()
+bool CWkPrintout::after_print()
 {
     if (!printer)
-        return;
+        return false;
     QElapsedTimer waited;
     waited.start();
     while (printer->printerState() == QPrinter::Active && waited.elapsed() < 30000)
         QCoreApplication::processEvents();
     releasePrinter();
-    m_runPdf.clear();
 
     if (output == OutputPdf) {
+        QString error;
+        const bool written = m_pdfFile && m_pdfFile->commit(&error);
+        m_pdfFile.reset();
+        if (!written) {
+            writeError(pdfPath, error);
+            return false;
+        }
         if (fileNameChosen && !pdfPath.isEmpty())
             Opener::openLocalFile(pdfPath);
-        return;
+        return true;
     }
     if (output == OutputPreview) {
         if (pictureFiles.size() < pageCount)
@@ -357,6 +370,7 @@ void CWkPrintout::after_print()
         QDir(m_pictureDir).removeRecursively();
         m_pictureDir.clear();
     }
+    return true;
 }
 
 bool CWkPrintout::begin_painter(QPainter &painter)
@@ -386,9 +400,7 @@ void CWkPrintout::abandon_print(QPainter &painter)
     if (!printer)
         return;
     releasePrinter();
-    if (output == OutputPdf && !m_runPdf.isEmpty())
-        QFile::remove(m_runPdf);
-    m_runPdf.clear();
+    m_pdfFile.reset(); // an earlier file of the name stays as it was
     if (output == OutputPreview) {
         for (const QString &file : qAsConst(pictureFiles))
             QFile::remove(file);

@@ -13,6 +13,9 @@
 #include <QStringList>
 #include <QVector>
 
+#include <memory>
+
+class CWkPdfFile;
 class QDate;
 class QPaintDevice;
 class QPainter;
@@ -44,9 +47,11 @@ public:
     // Closes the current page and starts the next; does nothing before the first page was drawn.
     void new_page(QPainter &painter);
     bool save_picture();
-    void after_print();
-    // Ends a run that cannot be completed: the painter is ended, an incomplete PDF is
-    // deleted and nothing is opened or shown.
+    // Ends the run. A PDF takes its name only now; false when it could not (said so) and then
+    // an earlier file of that name is left as it was.
+    bool after_print();
+    // Ends a run that cannot be completed: the painter is ended, the incomplete PDF is
+    // dropped (an earlier file of its name stays) and nothing is opened or shown.
     void abandon_print(QPainter &painter);
     // Opens the painter on the run's paint device with antialiasing and the black 2-pixel
     // pen. When it cannot, a PDF that cannot be written is said so, the run is abandoned and
@@ -172,12 +177,15 @@ public slots:
     void timeout() {}
 
 private:
+    // Completes the name and starts the temporary file of the run; false when the folder takes
+    // none (said so).
     bool preparePdfFile(QString &file);
     // Points the printer at the chosen, prepared PDF file and remembers its folder.
     void usePdfFile(const QString &file);
     void releasePrinter();
     static void fileError(const QString &file);
+    static void writeError(const QString &file, const QString &reason);
     QString m_pictureDir;
-    QString m_runPdf; // the PDF this run writes; only this one is removed when the run is abandoned
+    std::unique_ptr<CWkPdfFile> m_pdfFile; // the PDF this run writes, under a temporary name until it ends
     bool m_cursorSet = false;
 };

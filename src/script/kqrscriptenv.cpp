@@ -4,6 +4,7 @@
 #include "document/kqrsqltablemodel.h"
 #include "platform/kqrfiledialoghelper.h"
 #include "platform/printdialogprovider.h"
+#include "printing/cwkpdffile.h"
 #include "printing/kqrprinttextmodel.h"
 #include "printlib/backend.h"
 #include "printlib/manager.h"
@@ -193,10 +194,13 @@ bool KQRScriptEnv::processPrinting(int target, int mode, KQRDocument *doc, const
         pdfPath =
             KQRFileDialogHelper::getSaveFileName(nullptr, tr("PDF erzeugen"), defaultPdfName(mode, doc, ids),
                                                  "PDF (*.pdf)", nullptr, {}, KQRFileDialogHelper::FD_NONE);
+    // The PDF takes its name only once it is whole; an earlier file of the name stays till then.
+    CWkPdfFile pdfFile;
     if (target == TARGET_PDF || target == TARGET_PDF_ASK) {
-        if (pdfPath.isEmpty())
+        QString error;
+        if (pdfPath.isEmpty() || !pdfFile.start(pdfPath, &error))
             return false;
-        printer->setOutputFileName(pdfPath);
+        printer->setOutputFileName(pdfFile.writingPath());
         printer->setOutputFormat(QPrinter::PdfFormat);
     } else if (target == TARGET_PRINTER) {
         printer->setOutputFormat(QPrinter::NativeFormat);
@@ -261,7 +265,8 @@ bool KQRScriptEnv::processPrinting(int target, int mode, KQRDocument *doc, const
     if (picture)
         savePicture(*picture);
     printer.reset();
-    return true;
+    QString error;
+    return !pdfFile.isStarted() || pdfFile.commit(&error);
 }
 
 // --- fonts

@@ -6,6 +6,7 @@
 #include "platform/scriptedprompter.h"
 #include "platform/tempfolder.h"
 #include "printing/cwkconfig.h"
+#include "printing/cwkpdffile.h"
 #include "printing/cwkprintout.h"
 #include "printing/cwkprintpreview.h"
 #include "printing/cwktexts.h"
@@ -18,6 +19,9 @@
 #include <QtTest>
 
 #include <memory>
+
+#include <sys/file.h>
+#include <sys/stat.h>
 
 namespace
 {
@@ -117,6 +121,7 @@ private slots:
     void previewPicturesAndCleanup();
     void previewDialogNavigation();
     void abandonedRunLeavesNothing();
+    void pdfTakesItsNameOnlyWhole();
     void missingFrameTableReportsOnce();
 
 private:
@@ -537,6 +542,80 @@ void TestPrintout::abandonedRunLeavesNothing()
     prompter.answerText(QString());
     QVERIFY(!p.run(CWkPrintout::OutputPdf, QStringLiteral("x.pdf"), true, 1, 2));
     QVERIFY(QFile::exists(done));
+}
+
+void TestPrintout::pdfTakesItsNameOnlyWhole()
+{
+    const QString dir = env->file(QStringLiteral("ganz"));
+    QVERIFY(QDir().mkpath(dir));
+    const QString target = dir + QStringLiteral("/Liste.pdf");
+    const auto write = [](const QString &path, const QByteArray &bytes) {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+    };
+    const auto read = [](const QString &path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const auto others = [&]() {
+        QStringList names = QDir(dir).entryList(QDir::Files | QDir::Hidden);
+        names.removeOne(QStringLiteral("Liste.pdf"));
+        return names;
+    };
+    const QByteArray earlier = "%PDF-1.4 earlier\n%%EOF\n";
+    QVERIFY(write(target, earlier));
+    QVERIFY(::chmod(QFile::encodeName(target).constData(), 0640) == 0);
+    QString error;
+
+    // Cut off, dropped or never ended: the earlier file stays, nothing is left beside it.
+    for (const QByteArray &written : {QByteArray("%PDF-1.4 half a fi"), QByteArray()}) {
+        CWkPdfFile file;
+        QVERIFY(file.start(target, &error));
+        QVERIFY(QFileInfo(file.writingPath()).absolutePath() == dir);
+        QVERIFY(write(file.writingPath(), written));
+        if (written.isEmpty()) {
+            file.discard();
+        } else {
+            QVERIFY(!file.commit(&error));
+            QVERIFY(!error.isEmpty());
+        }
+        QCOMPARE(read(target), earlier);
+        QCOMPARE(others(), QStringList());
+    }
+    {
+        CWkPdfFile file;
+        QVERIFY(file.start(target, &error));
+    } // a run that goes away unfinished
+    QCOMPARE(read(target), earlier);
+    QCOMPARE(others(), QStringList());
+
+    // A whole file replaces the earlier one and keeps its permissions.
+    const QByteArray whole = "%PDF-1.4 whole\n%%EOF\n";
+    CWkPdfFile file;
+    QVERIFY(file.start(target, &error));
+    QVERIFY(write(file.writingPath(), whole));
+    QVERIFY2(file.commit(&error), qPrintable(error));
+    QCOMPARE(read(target), whole);
+    QCOMPARE(QFile::permissions(target) & (QFile::ReadOther | QFile::WriteGroup), QFileDevice::Permissions());
+    QCOMPARE(others(), QStringList());
+
+    // The temporary file of a killed run goes with the next run for the name; a live run's stays.
+    const QString killed = dir + QStringLiteral("/.Liste.pdf.save-abcdef.tmp");
+    const QString live = dir + QStringLiteral("/.Liste.pdf.save-ghijkl.tmp");
+    QVERIFY(write(killed, "%PDF-1.4 ha") && write(live, "%PDF-1.4 ha"));
+    QFile holder(live);
+    QVERIFY(holder.open(QIODevice::ReadOnly) && ::flock(holder.handle(), LOCK_EX | LOCK_NB) == 0);
+    CWkPdfFile next;
+    QVERIFY(next.start(target, &error));
+    QVERIFY(!QFile::exists(killed));
+    QVERIFY(QFile::exists(live));
+    next.discard();
+    holder.close();
+    QFile::remove(live);
+
+    // A folder of the name is never replaced.
+    QVERIFY(QDir().mkpath(dir + QStringLiteral("/Ordner.pdf")));
+    QVERIFY(!CWkPdfFile().start(dir + QStringLiteral("/Ordner.pdf"), &error));
 }
 
 void TestPrintout::missingFrameTableReportsOnce()

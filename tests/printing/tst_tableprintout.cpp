@@ -516,8 +516,12 @@ void TestTablePrintout::tooWideAtSixPointsAbandons()
         QVERIFY(!list.printer);
         QVERIFY(!QApplication::overrideCursor());
     }
-    // The abandoned run leaves no partial file and opens nothing.
-    QVERIFY(!QFile::exists(pdf));
+    // The abandoned run leaves the earlier file as it was, no partial file, and opens nothing.
+    QFile kept(pdf);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("older file"));
+    QCOMPARE(QDir(env->path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("zubreit")),
+             QStringList{QStringLiteral("zubreit.pdf")});
     QCOMPARE(opener.opened.size(), 0);
 }
 

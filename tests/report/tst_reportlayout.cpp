@@ -5,6 +5,9 @@
 
 #include <QRegularExpression>
 
+#include <cerrno>
+#include <cstring>
+
 class TestReportLayout : public ReportTestBase
 {
     Q_OBJECT
@@ -478,7 +481,10 @@ void TestReportLayout::unwritablePdfIsReported()
     QVERIFY(
         !report.print(CWkPrintout::OutputPdf, m_env->file(QStringLiteral("missing/folder/out.pdf")), false));
     QCOMPARE(m_prompter->count(Prompter::Critical), 1);
-    QVERIFY(m_prompter->hasText(QStringLiteral("Datei konnte nicht geschrieben werden")));
+    // The file and the system's reason.
+    QVERIFY(m_prompter->log().first().text.contains(
+        QStringLiteral("missing/folder/out.pdf\nkann nicht geschrieben")));
+    QVERIFY(m_prompter->log().first().text.endsWith(QString::fromLocal8Bit(std::strerror(ENOENT))));
     QVERIFY(!CWkPrintoutReport(nullptr, {})
                  .print(CWkPrintout::OutputPdf, m_env->file(QStringLiteral("none.pdf")), false));
     QVERIFY(!QFile::exists(m_env->file(QStringLiteral("none.pdf"))));

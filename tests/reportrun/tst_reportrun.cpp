@@ -5,7 +5,11 @@
 #include "platform/opener.h"
 #include "platform/tempfolder.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRandomGenerator>
 
 class TestReportRun : public ReportTestBase
 {
@@ -34,6 +38,7 @@ private slots:
     void printerOutputWithoutTemporaryFolder();
     void pdfOutputPaths();
     void cancelledRunLeavesNothing();
+    void killedRunsLeaveTheEarlierFileWhole();
     void photoNotesAndAlbums();
     void anonymousDeficiencyNoteNeedsTheSection();
     void albumPagePatterns_data();
@@ -163,6 +168,105 @@ void TestReportRun::cancelledRunLeavesNothing()
     settle();
     QVERIFY(opener.opened.isEmpty());
     QCOMPARE(QDir(TempFolder::path()).entryList({"Werkolog-*"}, QDir::Files), before);
+
+    // A cancelled run leaves an earlier PDF of the name as it was, and nothing beside it.
+    QVERIFY(CWkPrintoutReport(nullptr, {a}).print(CWkPrintout::OutputPdf, pdf, false));
+    QFile earlier(pdf);
+    QVERIFY(earlier.open(QIODevice::ReadOnly));
+    const QByteArray bytes = earlier.readAll();
+    earlier.close();
+    CWkPrintoutReport again(nullptr, {a, b, c});
+    again.progress = [](int done, int) { return done < 2; };
+    QVERIFY(!again.print(CWkPrintout::OutputPdf, pdf, false));
+    QVERIFY(earlier.open(QIODevice::ReadOnly));
+    QCOMPARE(earlier.readAll(), bytes);
+    QCOMPARE(QDir(m_env->path()).entryList(QDir::Files | QDir::Hidden).filter("abgebrochen"),
+             QStringList{"abgebrochen.pdf"});
+}
+
+void TestReportRun::killedRunsLeaveTheEarlierFileWhole()
+{
+    const QString child = QCoreApplication::applicationDirPath() + "/reportrun_child";
+    QVERIFY2(QFile::exists(child), qPrintable(child));
+    // Reports with photos enough that a run takes a while to be killed in.
+    QStringList ids;
+    const QByteArray photo =
+        PrintFixture::encoded(PrintFixture::picture(1000, 750, QColor(90, 140, 60)), "JPEG");
+    for (int r = 0; r < 12; ++r) {
+        const int id =
+            fixture->report({{"number", QString::number(r + 1)}, {"progress", "Decke betoniert."}});
+        for (int k = 0; k < 5; ++k)
+            fixture->photo(id, k % 5 + 1, k + 1, photo, 1000, 750, QStringLiteral("Foto %1").arg(k));
+        ids << QString::number(id);
+    }
+    QVERIFY(fixture->ok());
+    const QString document = m_env->file("report.wl2");
+    const auto pagesOf = [](const QString &pdf) { return PdfTools::pdfPages(pdf); };
+    const auto leftovers = [&](const QString &name) {
+        return QDir(m_env->path()).entryList(QDir::Files | QDir::Hidden).filter("." + name + ".save-").size();
+    };
+    // Starts a child and returns once it has begun its first run.
+    const auto start = [&](QProcess &p, const QString &pdf) {
+        p.start(child, QStringList{"print", document, pdf} + ids);
+        if (!p.waitForStarted(60000))
+            return false;
+        QByteArray out;
+        while (!out.contains("printing 1") && p.waitForReadyRead(60000))
+            out += p.readAllStandardOutput();
+        return out.contains("printing 1");
+    };
+    const auto kill = [](QProcess &p) {
+        p.kill();
+        return p.waitForFinished(60000);
+    };
+
+    // One whole run first: the earlier file, its page count and how long a run takes.
+    const QString pdf = m_env->file("Berichte.pdf");
+    qint64 runMs = 0;
+    {
+        QProcess p;
+        QVERIFY(start(p, pdf));
+        QElapsedTimer timer;
+        timer.start();
+        QByteArray out;
+        while (!out.contains("printed 1") && p.waitForReadyRead(120000))
+            out += p.readAllStandardOutput();
+        runMs = timer.elapsed();
+        QVERIFY(kill(p));
+        QVERIFY2(out.contains("printed 1"), out.constData());
+    }
+    const int pages = pagesOf(pdf);
+    QVERIFY(pages > 12);
+
+    const quint32 seed = QRandomGenerator::global()->generate();
+    QRandomGenerator random(seed);
+    int earlierKept = 0;
+    for (int i = 0; i < 16; ++i) {
+        // A new name until a run completes: absent; the earlier file's name: always whole.
+        const bool fresh = i % 4 == 3;
+        const QString target = fresh ? m_env->file(QStringLiteral("neu%1.pdf").arg(i)) : pdf;
+        QFile before(pdf);
+        QVERIFY(before.open(QIODevice::ReadOnly));
+        const QByteArray earlier = QCryptographicHash::hash(before.readAll(), QCryptographicHash::Md5);
+        before.close();
+        QProcess p;
+        QVERIFY(start(p, target));
+        QTest::qWait(int(random.bounded(quint32(qMax<qint64>(2, runMs * 3 / 2)))));
+        QVERIFY(kill(p));
+        const QString where = QStringLiteral("kill %1, seed %2, run %3 ms").arg(i).arg(seed).arg(runMs);
+        if (fresh) {
+            QVERIFY2(!QFile::exists(target) || pagesOf(target) == pages, qPrintable(where));
+            continue;
+        }
+        QVERIFY2(pagesOf(pdf) == pages, qPrintable(where));
+        QFile after(pdf);
+        QVERIFY(after.open(QIODevice::ReadOnly));
+        earlierKept += QCryptographicHash::hash(after.readAll(), QCryptographicHash::Md5) == earlier ? 1 : 0;
+        // A killed run's temporary file goes with the next run for the name.
+        QVERIFY2(leftovers(QStringLiteral("Berichte.pdf")) <= 1, qPrintable(where));
+    }
+    qInfo("%d of 12 kills left the earlier file itself; a run takes %lld ms", earlierKept, runMs);
+    QVERIFY(earlierKept > 0);
 }
 
 void TestReportRun::photoNotesAndAlbums()

@@ -386,8 +386,7 @@ int CWkPrintoutEquipment::printTable(Output o, const QBitArray &filterBits, cons
             pageCount = currentPage;
     }
     painter.end();
-    after_print();
-    return 1;
+    return after_print() ? 1 : 0;
 }
 
 void CWkPrintoutEquipment::firstPage(QPainter &painter)

@@ -92,7 +92,8 @@ bool CWkPrintoutReport::print(Output o, const QString &path, bool ask)
     if (progress)
         progress(reportIds.size(), reportIds.size());
     painter.end();
-    after_print();
+    if (!after_print())
+        return false;
     if (unreadablePhotos > 0)
         Prompter::warning(nullptr, tr("Fotos"),
                           tr("%n Foto(s) konnten nicht gelesen werden und sind als leerer Rahmen gedruckt.",

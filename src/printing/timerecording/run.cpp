@@ -59,8 +59,7 @@ bool CWkPrintoutTimeRecording::printTable(bool pdf, const QBitArray &filter, con
             pageCount = currentPage;
     }
     painter.end();
-    after_print();
-    return true;
+    return after_print();
 }
 
 void CWkPrintoutTimeRecording::calcColumnWidths4Entries(QPainter &painter, const QBitArray &filter,

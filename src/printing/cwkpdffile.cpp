@@ -1,0 +1,107 @@
+#include "printing/cwkpdffile.h"
+
+#include "document/lifecycle/durablefile.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+QString errnoText(int err)
+{
+    return QString::fromLocal8Bit(std::strerror(err));
+}
+} // namespace
+
+CWkPdfFile::~CWkPdfFile()
+{
+    discard();
+}
+
+bool CWkPdfFile::start(const QString &target, QString *error)
+{
+    discard();
+    const QFileInfo info(target);
+    m_target = info.absoluteFilePath();
+    if (info.isDir()) { // a rename would not replace it
+        *error = errnoText(EISDIR);
+        return false;
+    }
+    DurableFile::removeLeftovers(m_target);
+    int err = EEXIST;
+    for (int attempt = 0; attempt < 10 && err == EEXIST; ++attempt) {
+        const QString name = DurableFile::freeTemporaryName(m_target);
+        if (name.isEmpty())
+            break;
+        m_fd = ::open(QFile::encodeName(name).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (m_fd >= 0) {
+            m_temporary = name;
+            err = 0;
+        } else {
+            err = errno;
+        }
+    }
+    if (m_fd < 0) {
+        *error = errnoText(err);
+        return false;
+    }
+    // Held while the run writes: the next run's clean-up leaves a live run's file alone.
+    ::flock(m_fd, LOCK_EX | LOCK_NB);
+    struct stat st;
+    if (::stat(QFile::encodeName(m_target).constData(), &st) == 0)
+        ::fchmod(m_fd, st.st_mode & 07777);
+    return true;
+}
+
+bool CWkPdfFile::isWholePdf(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() < 16)
+        return false;
+    file.seek(qMax<qint64>(0, file.size() - 64));
+    return file.read(64).contains("%%EOF");
+}
+
+bool CWkPdfFile::commit(QString *error)
+{
+    if (m_fd < 0) {
+        *error = errnoText(EBADF);
+        return false;
+    }
+    bool ok = isWholePdf(m_temporary);
+    if (!ok)
+        *error =
+            QCoreApplication::translate("CWkPdfFile", "Die PDF-Datei wurde nicht vollständig geschrieben.");
+    if (ok && ::fsync(m_fd) != 0) {
+        *error = errnoText(errno);
+        ok = false;
+    }
+    if (ok)
+        ok = DurableFile::replace(m_temporary, m_target, error);
+    if (!ok) {
+        discard();
+        return false;
+    }
+    ::close(m_fd);
+    m_fd = -1;
+    m_temporary.clear();
+    return true;
+}
+
+void CWkPdfFile::discard()
+{
+    if (m_fd < 0)
+        return;
+    QFile::remove(m_temporary);
+    ::close(m_fd);
+    m_fd = -1;
+    m_temporary.clear();
+}
