@@ -1,8 +1,12 @@
-// Writes a PDF of 10 and of 100 daily reports with 5 photos each (1000 px JPEGs) and compares
-// it with img2pdf embedding the same JPEGs: pages per second and peak memory, min/median/max
-// over several runs. Each measurement runs in a child process of its own, so its peak memory
-// is its own.
-// Run: ./bench_reportrun [runs]   (needs img2pdf for the comparison: apt-get install img2pdf)
+// Writes PDFs of 10, 50 and 100 daily reports with 5 photos each through the program's own
+// PDF path and pairs every run with img2pdf embedding the same JPEGs, the floor of putting
+// those photos into a PDF. Photos come at the size the import stores (1000 px on the long
+// side) and at full camera size (4000 x 3000). Each measurement runs in a child process of its
+// own; figures are CPU time (user + system) of the whole process, wall time, pages and peak
+// memory, min / median / max over the runs, and the paired CPU ratio per size (growth).
+// Run: ./bench_reportrun [runs]   (the comparison needs img2pdf: apt-get install img2pdf)
+// For a profiler: ./bench_reportrun build <folder> stored|camera, then ./bench_reportrun print <reports>
+// <folder>
 #include "benchcommon.h"
 #include "document/kqrdocumentschema.h"
 #include "printing/report/cwkprintoutreport.h"
@@ -18,24 +22,44 @@
 
 #include <sys/resource.h>
 
-#include <algorithm>
 #include <cstdio>
 
 namespace
 {
 using BenchCommon::spread;
-constexpr int Reports = 100;
 constexpr int PhotosPerReport = 5;
+const QList<int> Counts = {10, 50, 100};
+constexpr int MaxReports = 100;
+// Distinct camera pictures; the reports use them in turn, each photo stored on its own.
+constexpr int CameraPictures = 20;
 
-long peakKilobytes(int who)
+double cpuMs(const rusage &u)
 {
-    struct rusage usage {
-    };
-    getrusage(who, &usage);
-    return usage.ru_maxrss;
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000.0 +
+           (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000.0;
 }
 
-bool build(const QString &dir)
+// A camera-sized photo with some detail, numbered n.
+QByteArray cameraJpeg(int n, bool portrait)
+{
+    const int w = portrait ? 3000 : 4000, h = portrait ? 4000 : 3000;
+    QImage image(w, h, QImage::Format_RGB32);
+    QPainter p(&image);
+    QLinearGradient g(0, 0, w, h);
+    g.setColorAt(0, QColor::fromHsv(n * 37 % 360, 90, 230));
+    g.setColorAt(1, QColor::fromHsv((n * 37 + 120) % 360, 160, 120));
+    p.fillRect(image.rect(), g);
+    for (int i = 0; i < 200; ++i)
+        p.drawLine(0, i * h / 200, w, h - i * h / 200);
+    p.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 90);
+    return bytes;
+}
+
+bool build(const QString &dir, bool camera)
 {
     QSqlDatabase db = QSqlDatabase::database(CWkPrintout::DocumentConnection);
     QString error;
@@ -60,16 +84,24 @@ bool build(const QString &dir)
                                      {"email_body", e},
                                      {"display_empty_categories", 0}});
     QDir().mkpath(dir + QStringLiteral("/jpeg"));
+    QList<QByteArray> cameraShots;
+    if (camera) {
+        for (int i = 0; i < CameraPictures; ++i)
+            cameraShots << cameraJpeg(i, i % 2 == 1);
+    }
     int n = 0;
-    for (int r = 1; r <= Reports; ++r) {
+    for (int r = 1; r <= MaxReports; ++r) {
         const int id =
             f.report({{"number", QStringLiteral("%1").arg(r, 3, 10, QLatin1Char('0'))},
                       {"progress", QStringLiteral("Decke über EG betoniert, Treppenhaus geschalt.")}});
         for (int k = 0; k < PhotosPerReport; ++k) {
-            const bool portrait = k % 2 == 1;
-            const QByteArray bytes = BenchCommon::photoJpeg(++n, portrait);
-            f.photo(id, k % 5 + 1, k + 1, bytes, portrait ? 750 : 1000, portrait ? 1000 : 750,
-                    QStringLiteral("Foto %1").arg(n));
+            ++n;
+            const bool portrait = (camera ? (n - 1) % CameraPictures : k) % 2 == 1;
+            const QByteArray bytes =
+                camera ? cameraShots.at((n - 1) % CameraPictures) : BenchCommon::photoJpeg(n, portrait);
+            const int longSide = camera ? 4000 : 1000, shortSide = camera ? 3000 : 750;
+            f.photo(id, k % 5 + 1, k + 1, bytes, portrait ? shortSide : longSide,
+                    portrait ? longSide : shortSide, QStringLiteral("Foto %1").arg(n));
             QFile file(dir + QStringLiteral("/jpeg/%1.jpg").arg(n, 4, 10, QLatin1Char('0')));
             if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
                 return false;
@@ -81,7 +113,19 @@ bool build(const QString &dir)
     return f.ok();
 }
 
-// Child: one run of the printout over the first count reports.
+int pdfPages(const QString &pdf)
+{
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {pdf});
+    info.waitForFinished();
+    for (const QString &line : QString::fromUtf8(info.readAllStandardOutput()).split(QLatin1Char('\n')))
+        if (line.startsWith(QLatin1String("Pages:")))
+            return line.mid(6).trimmed().toInt();
+    return 0;
+}
+
+// Child: one run of the printout over the first count reports. The pages are counted after the
+// figures are taken, so pdfinfo is not in them.
 int printChild(int count, const QString &dir)
 {
     QList<int> ids;
@@ -90,20 +134,16 @@ int printChild(int count, const QString &dir)
     CWkPrintoutReport report(nullptr, ids);
     QElapsedTimer timer;
     timer.start();
-    const bool ok = report.print(CWkPrintout::OutputPdf, dir + QStringLiteral("/reports.pdf"), false);
+    const QString pdf = dir + QStringLiteral("/reports.pdf");
+    const bool ok = report.print(CWkPrintout::OutputPdf, pdf, false);
     const qint64 ms = timer.elapsed();
-    QProcess info;
-    info.start(QStringLiteral("pdfinfo"), {dir + QStringLiteral("/reports.pdf")});
-    info.waitForFinished();
-    int pages = 0;
-    for (const QString &line : QString::fromUtf8(info.readAllStandardOutput()).split(QLatin1Char('\n')))
-        if (line.startsWith(QLatin1String("Pages:")))
-            pages = line.mid(6).trimmed().toInt();
-    std::printf("%lld %d %ld\n", static_cast<long long>(ms), pages, peakKilobytes(RUSAGE_SELF));
+    rusage self{};
+    getrusage(RUSAGE_SELF, &self);
+    std::printf("%lld %.1f %d %ld\n", static_cast<long long>(ms), cpuMs(self), pdfPages(pdf), self.ru_maxrss);
     return ok ? 0 : 1;
 }
 
-// Child: img2pdf over the same JPEGs; its peak is that of the img2pdf process.
+// Child: img2pdf over the same JPEGs; the figures are those of the img2pdf process.
 int img2pdfChild(int count, const QString &dir)
 {
     QStringList args;
@@ -114,32 +154,37 @@ int img2pdfChild(int count, const QString &dir)
     QElapsedTimer timer;
     timer.start();
     p.start(QStringLiteral("img2pdf"), args);
-    if (!p.waitForFinished(600000) || p.exitCode() != 0)
+    if (!p.waitForFinished(1800000) || p.exitCode() != 0)
         return 1;
-    std::printf("%lld %d %ld\n", static_cast<long long>(timer.elapsed()), count * PhotosPerReport,
-                peakKilobytes(RUSAGE_CHILDREN));
+    const qint64 ms = timer.elapsed();
+    rusage children{};
+    getrusage(RUSAGE_CHILDREN, &children);
+    std::printf("%lld %.1f %d %ld\n", static_cast<long long>(ms), cpuMs(children), count * PhotosPerReport,
+                children.ru_maxrss);
     return 0;
 }
 
 struct Figures {
-    QList<double> ms, pages, peak;
+    QList<double> ms, cpu, pages, peak;
 };
 
 bool measure(const QString &self, const QStringList &args, Figures &figures)
 {
     QProcess p;
     p.start(self, args);
-    if (!p.waitForFinished(1800000) || p.exitCode() != 0) {
+    if (!p.waitForFinished(3600000) || p.exitCode() != 0) {
         std::fprintf(stderr, "%s failed: %s\n", qPrintable(args.join(' ')),
                      p.readAllStandardError().constData());
         return false;
     }
-    const QStringList words = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char(' '));
-    if (words.size() < 3)
+    const QStringList words =
+        QString::fromUtf8(p.readAllStandardOutput()).simplified().split(QLatin1Char(' '));
+    if (words.size() < 4)
         return false;
     figures.ms << words[0].toDouble();
-    figures.pages << words[1].toDouble();
-    figures.peak << words[2].toDouble() / 1024.0;
+    figures.cpu << words[1].toDouble();
+    figures.pages << words[2].toDouble();
+    figures.peak << words[3].toDouble() / 1024.0;
     return true;
 }
 
@@ -161,53 +206,58 @@ int main(int argc, char **argv)
     }
 
     const bool child = args.size() == 3 && args[0] == QLatin1String("print");
+    const bool buildOnly = args.size() == 3 && args[0] == QLatin1String("build");
     QTemporaryDir tmp;
-    const QString dir = child ? args[2] : tmp.path();
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir + QStringLiteral("/config")));
+    const QString root = child ? args[2] : buildOnly ? args[1] : tmp.path();
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(root + QStringLiteral("/config")));
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir + QStringLiteral("/config"));
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, root + QStringLiteral("/config"));
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), CWkPrintout::DocumentConnection);
-    db.setDatabaseName(dir + QStringLiteral("/bench.wl2"));
-    if (!db.open())
-        return 1;
-    if (child)
-        return printChild(args[1].toInt(), dir);
+    if (child || buildOnly) {
+        db.setDatabaseName(root + QStringLiteral("/bench.wl2"));
+        if (!db.open())
+            return 1;
+        return child                                             ? printChild(args[1].toInt(), root)
+               : build(root, args[2] == QLatin1String("camera")) ? 0
+                                                                 : 1;
+    }
 
     const int runs = args.isEmpty() ? 3 : qMax(1, args[0].toInt());
-    std::printf("building %d reports with %d photos each (1000 px JPEGs) ...\n", Reports, PhotosPerReport);
-    if (!build(dir))
-        return 1;
-    db.close();
     const QString self = QCoreApplication::applicationFilePath();
     const bool haveImg2pdf = !QStandardPaths::findExecutable(QStringLiteral("img2pdf")).isEmpty();
-    std::printf("runs: %d; figures are min / median / max\n\n", runs);
-    for (const int count : {10, Reports}) {
-        Figures ours, theirs;
-        for (int r = 0; r < runs; ++r) {
-            // Paired: our run and the floor of the same work, one after the other.
-            if (!measure(self, {QStringLiteral("print"), QString::number(count), dir}, ours))
-                return 1;
-            if (haveImg2pdf)
-                measure(self, {QStringLiteral("img2pdf"), QString::number(count), dir}, theirs);
-        }
-        QList<double> pps;
-        for (int i = 0; i < ours.ms.size(); ++i)
-            pps << ours.pages[i] * 1000.0 / qMax(1.0, ours.ms[i]);
-        std::printf("%d reports, %d photos:\n", count, count * PhotosPerReport);
-        std::printf("  report PDF: %s ms, %.0f pages, %s pages/s, peak %s MB\n",
-                    qPrintable(spread(ours.ms, 0)), ours.pages.value(0), qPrintable(spread(pps, 1)),
-                    qPrintable(spread(ours.peak, 1)));
-        if (haveImg2pdf) {
-            QList<double> ipps;
-            for (int i = 0; i < theirs.ms.size(); ++i)
-                ipps << theirs.pages[i] * 1000.0 / qMax(1.0, theirs.ms[i]);
-            std::printf("  img2pdf:    %s ms, %.0f pages, %s pages/s, peak %s MB\n",
-                        qPrintable(spread(theirs.ms, 0)), theirs.pages.value(0), qPrintable(spread(ipps, 1)),
-                        qPrintable(spread(theirs.peak, 1)));
-        } else {
-            std::printf("  img2pdf not installed: no comparison\n");
+    std::printf("runs: %d; figures are min / median / max; CPU is user + system time of the whole process\n",
+                runs);
+    if (!haveImg2pdf)
+        std::printf("img2pdf not installed: no comparison\n");
+    for (const bool camera : {false, true}) {
+        const QString dir = root + (camera ? QStringLiteral("/camera") : QStringLiteral("/stored"));
+        QDir().mkpath(dir);
+        std::printf("\n%s: building %d reports with %d photos each ...\n",
+                    camera ? "full camera photos (4000 x 3000)" : "stored photos (1000 x 750)", MaxReports,
+                    PhotosPerReport);
+        db.setDatabaseName(dir + QStringLiteral("/bench.wl2"));
+        if (!db.open() || !build(dir, camera))
+            return 1;
+        db.close();
+        std::printf("%8s %8s  %-26s %-26s %-26s %s\n", "reports", "photos", "report PDF CPU ms",
+                    "img2pdf CPU ms", "CPU ratio", "report PDF wall ms / pages / peak MB");
+        for (const int count : Counts) {
+            Figures ours, theirs;
+            QList<double> ratios;
+            for (int r = 0; r < runs; ++r) {
+                // Paired: our run and the floor of the same work, one right after the other.
+                if (!measure(self, {QStringLiteral("print"), QString::number(count), dir}, ours))
+                    return 1;
+                if (haveImg2pdf &&
+                    measure(self, {QStringLiteral("img2pdf"), QString::number(count), dir}, theirs))
+                    ratios << ours.cpu.last() / qMax(1.0, theirs.cpu.last());
+            }
+            std::printf("%8d %8d  %-26s %-26s %-26s %s / %.0f / %s\n", count, count * PhotosPerReport,
+                        qPrintable(spread(ours.cpu, 0)), qPrintable(spread(theirs.cpu, 0)),
+                        qPrintable(spread(ratios, 2)), qPrintable(spread(ours.ms, 0)), ours.pages.value(0),
+                        qPrintable(spread(ours.peak, 1)));
         }
     }
     return 0;

@@ -48,10 +48,10 @@ struct PhotoRow {
     QString date;
     QString description;
     QMap<QString, QString> company;
-    QImage picture;
+    CWkPrintPicture picture;
 };
 
-// Runs one of the two queries; true when it gave a row with a picture that decodes.
+// Runs one of the two queries; true when it gave a row with a picture that reads.
 bool readPhoto(const char *sql, int photoId, bool withCompany, PhotoRow &row)
 {
     QSqlQuery query(CWkPrintout::database());
@@ -75,7 +75,7 @@ bool readPhoto(const char *sql, int photoId, bool withCompany, PhotoRow &row)
                 row.company.insert(QString::fromLatin1(column),
                                    query.value(QString::fromLatin1(column)).toString().trimmed());
         }
-        row.picture = QImage::fromData(query.value(QStringLiteral("image")).toByteArray());
+        row.picture = CWkPrintPicture(query.value(QStringLiteral("image")).toByteArray());
         found = !row.picture.isNull();
     }
     SqlErrorReport::show(query.lastError(), QString::fromLatin1(ClassName), QStringLiteral("getDfcyImage"),
@@ -156,7 +156,7 @@ int CWkPhotoAnnex::printAlbumTitle(QPainter &painter, const QString &title, bool
     return rect.height() + 2 * lineHeight;
 }
 
-bool CWkPhotoAnnex::getDfcyImage(int photoId, QImage &image, QList<CText> &texts, int kind)
+bool CWkPhotoAnnex::getDfcyImage(int photoId, CWkPrintPicture &picture, QList<CText> &texts, int kind)
 {
     PhotoRow row;
     bool withCompany = true;
@@ -167,7 +167,7 @@ bool CWkPhotoAnnex::getDfcyImage(int photoId, QImage &image, QList<CText> &texts
     }
     if (!found)
         return false;
-    image = row.picture;
+    picture = row.picture;
 
     if (row.relationId < 1 || row.relationId == lastRelationId) {
         ++photoCounter;
@@ -200,14 +200,14 @@ void CWkPhotoAnnex::draw_photo_page(QPainter &painter, int pageCode, const QList
     if (lineHeight == 0)
         measureTestText(painter);
 
-    QVector<QImage> images(photos.size());
+    QVector<CWkPrintPicture> pictures(photos.size());
     QStringList captions;
     QVector<QSize> sizes;
     for (int k = 0; k < photos.size(); ++k) {
         QList<CText> texts;
-        getDfcyImage(photos[k].id, images[k], texts, albumKind);
+        getDfcyImage(photos[k].id, pictures[k], texts, albumKind);
         captions << CWkPrintout::cell2str(texts);
-        sizes << (images[k].isNull() ? QSize() : images[k].size());
+        sizes << pictures[k].size();
     }
 
     CWkPhotoPageLayout::Frame f;
@@ -230,10 +230,11 @@ void CWkPhotoAnnex::draw_photo_page(QPainter &painter, int pageCode, const QList
             hooks.resetClipping(painter);
         else
             painter.setClipping(false);
-        if (!images[k].isNull() && !slots_[k].photo.isEmpty())
-            painter.drawImage(
-                slots_[k].photo.topLeft(),
-                images[k].scaled(slots_[k].photo.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        const QImage image = slots_[k].photo.isEmpty()
+                                 ? QImage()
+                                 : pictures[k].forPlace(slots_[k].photo.size(), Qt::IgnoreAspectRatio);
+        if (!image.isNull())
+            painter.drawImage(slots_[k].photo, image);
         if (hooks.drawCell && !slots_[k].caption.isEmpty())
             hooks.drawCell(painter, slots_[k].caption, captions[k]);
     }

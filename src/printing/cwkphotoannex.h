@@ -2,6 +2,7 @@
 
 #include "printing/cphoto.h"
 #include "printing/ctext.h"
+#include "printing/cwkprintpicture.h"
 
 #include <QFont>
 #include <QImage>
@@ -65,8 +66,9 @@ public:
     int printAlbum(QPainter &painter, const QString &title, int kind, bool countOnly);
     // Draws the album title at the top of the body; the height the title takes from the page.
     int printAlbumTitle(QPainter &painter, const QString &title, bool countOnly);
-    // Loads the picture of one photo and appends its caption lines; true when it was loaded.
-    bool getDfcyImage(int photoId, QImage &image, QList<CText> &texts, int kind);
+    // Reads the picture of one photo (decoded only when drawn) and appends its caption lines;
+    // true when the picture is readable.
+    bool getDfcyImage(int photoId, CWkPrintPicture &picture, QList<CText> &texts, int kind);
     // Draws the photos of one page whose frame is drawn.
     void draw_photo_page(QPainter &painter, int pageCode, const QList<CPhoto> &photos, int photoKind,
                          int albumTitleHeight, int albumKind);

@@ -147,7 +147,7 @@ void TestPhotoAnnex::numberingAndCaptions()
     ScriptedPrompter prompter;
     CWkPhotoAnnex annex;
     setUpAlbums(annex);
-    QImage image;
+    CWkPrintPicture image;
     QList<CText> t;
     QVERIFY(annex.getDfcyImage(1, image, t, CWkPhotoAnnex::RelatedAlbum));
     QCOMPARE(image.size(), QSize(300, 400));
@@ -185,7 +185,7 @@ void TestPhotoAnnex::unrelatedNumbersContinueTheRelatedAlbum()
     QCOMPARE(annex.photoCounter, 0);
     QStringList numbers;
     for (int id : {4, 5}) {
-        QImage image;
+        CWkPrintPicture image;
         QList<CText> t;
         QVERIFY(annex.getDfcyImage(id, image, t, CWkPhotoAnnex::UnrelatedAlbum));
         numbers << t.value(0).text;
@@ -198,7 +198,7 @@ void TestPhotoAnnex::missingPictureTakesNoNumber()
     ScriptedPrompter prompter;
     CWkPhotoAnnex annex;
     annex.hooks.text = texts;
-    QImage image;
+    CWkPrintPicture image;
     QList<CText> t;
     QVERIFY(!annex.getDfcyImage(7, image, t, CWkPhotoAnnex::UnrelatedAlbum));
     QVERIFY(!annex.getDfcyImage(999, image, t, CWkPhotoAnnex::UnrelatedAlbum));

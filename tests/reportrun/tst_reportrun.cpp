@@ -40,6 +40,7 @@ private slots:
     void cancelledRunLeavesNothing();
     void killedRunsLeaveTheEarlierFileWhole();
     void photoNotesAndAlbums();
+    void photosAtPrintResolution();
     void anonymousDeficiencyNoteNeedsTheSection();
     void albumPagePatterns_data();
     void albumPagePatterns();
@@ -267,6 +268,43 @@ void TestReportRun::killedRunsLeaveTheEarlierFileWhole()
     }
     qInfo("%d of 12 kills left the earlier file itself; a run takes %lld ms", earlierKept, runMs);
     QVERIFY(earlierKept > 0);
+}
+
+void TestReportRun::photosAtPrintResolution()
+{
+    // A camera photo, one smaller than its place, a PNG drawing; each alone on its album page.
+    const int id = fixture->report({{"number", "030"}});
+    const QImage camera = PrintFixture::picture(2400, 1800, QColor(30, 90, 150));
+    fixture->photo(id, 1, 1, PrintFixture::encoded(camera, "JPEG"), 2400, 1800, "Kamera");
+    fixture->photo(id, 2, 1, jpeg(300, 225), 300, 225, "Klein");
+    fixture->photo(id, 3, 1, PrintFixture::encoded(PrintFixture::picture(1600, 1200, Qt::darkGreen), "PNG"),
+                   1600, 1200, "Zeichnung");
+    QVERIFY2(fixture->ok(), qPrintable(fixture->error()));
+    const QString pdf = printPdf({id});
+    QVERIFY(!pdf.isEmpty());
+    QCOMPARE(PdfTools::pdfPages(pdf), 4);
+    QVERIFY2(m_prompter->log().isEmpty(), qPrintable(m_prompter->dump()));
+
+    // page, width, height, x-ppi of every embedded picture
+    QList<QList<int>> images;
+    const QStringList lines =
+        PdfTools::run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}).split(QLatin1Char('\n'));
+    for (const QString &line : lines.mid(2)) {
+        const QStringList f = line.simplified().split(QLatin1Char(' '));
+        if (f.size() >= 14)
+            images << QList<int>{f[0].toInt(), f[3].toInt(), f[4].toInt(), f[12].toInt()};
+    }
+    QCOMPARE(images.size(), 3);
+    // The PDF's own 150 dpi at least, without pixels to spare beyond a quarter; a photo smaller than
+    // its place keeps its own pixels.
+    for (const int page : {2, 4}) {
+        const QList<int> &image = images.at(page == 2 ? 0 : 2);
+        QCOMPARE(image.at(0), page);
+        QVERIFY2(image.at(3) >= 149 && image.at(3) <= 190, qPrintable(QString::number(image.at(3))));
+        QVERIFY(image.at(1) < (page == 2 ? 2400 : 1600));
+    }
+    QCOMPARE(images.at(1).mid(0, 3), (QList<int>{3, 300, 225}));
+    QVERIFY(images.at(1).at(3) < 150);
 }
 
 void TestReportRun::photoNotesAndAlbums()

@@ -3,6 +3,7 @@
 #include "printing/cphoto.h"
 #include "printing/ctext.h"
 #include "printing/cwkprintout.h"
+#include "printing/cwkprintpicture.h"
 
 #include <QFont>
 #include <QImage>
@@ -162,8 +163,10 @@ public:
     static QString getImagesCountText(const CPhotoMap &group, int kind);
     // Loads a photo and appends its caption lines. The lines come even when the picture does
     // not decode (the result is then false), so the photo keeps its place in the album.
-    bool get_photo(int photoId, QImage &image, QList<CText> &texts) const;
-    bool getDfcyImage(int photoId, QImage &image, QList<CText> &texts) const;
+    // The photo's picture (decoded only when drawn) and its caption lines; true when the picture
+    // is readable.
+    bool get_photo(int photoId, CWkPrintPicture &picture, QList<CText> &texts) const;
+    bool getDfcyImage(int photoId, CWkPrintPicture &picture, QList<CText> &texts) const;
     // One album: every page on a page of its own, the title above the first page's photos.
     void drawAlbum(QPainter &painter, const CPhotoMap &group, const QString &title);
     int drawAlbumTitle(QPainter &painter, const QString &title);

@@ -49,21 +49,21 @@ void CWkPrintoutReport::draw_photo_page10(QPainter &painter, int pattern, const 
                                           int group, int titleHeight)
 {
     painter.setFont(smallFont);
-    // Only this page's pictures are held.
-    QVector<QImage> images(photos.size());
+    // Only this page's pictures are held, and decoded only once their places are known.
+    QVector<CWkPrintPicture> pictures(photos.size());
     QStringList captions;
     QVector<QSize> sizes;
     for (int k = 0; k < photos.size(); ++k) {
         QList<CText> lines;
-        const bool loaded = group == 2 ? getDfcyImage(photos[k].id, images[k], lines)
-                                       : get_photo(photos[k].id, images[k], lines);
+        const bool loaded = group == 2 ? getDfcyImage(photos[k].id, pictures[k], lines)
+                                       : get_photo(photos[k].id, pictures[k], lines);
         if (!loaded) {
-            // The photo keeps its place: an empty frame of its stored size and its caption.
-            images[k] = QImage();
+            pictures[k] = CWkPrintPicture();
             ++unreadablePhotos;
         }
         captions << cell2str(lines);
-        sizes << (loaded ? images[k].size() : QSize(photos[k].width, photos[k].height));
+        // An unreadable photo keeps its place: an empty frame of its stored size and its caption.
+        sizes << (loaded ? pictures[k].size() : QSize(photos[k].width, photos[k].height));
     }
 
     CWkPhotoPageLayout::Frame f;
@@ -84,8 +84,12 @@ void CWkPrintoutReport::draw_photo_page10(QPainter &painter, int pattern, const 
     for (int k = 0; k < slots_.size(); ++k) {
         reset_clipping(painter);
         const QRect target = slots_[k].photo;
-        if (!images[k].isNull() && !target.isEmpty()) {
-            painter.drawImage(target, scale_image(target.width(), target.height(), images[k]));
+        const bool readable = !pictures[k].isNull();
+        const QImage image = target.isEmpty() || !readable ? QImage() : pictures[k].forPlace(target.size());
+        if (readable && !target.isEmpty() && image.isNull()) // a header that reads, data that does not
+            ++unreadablePhotos;
+        if (!image.isNull()) {
+            painter.drawImage(target, image);
         } else if (!target.isEmpty()) {
             painter.save();
             painter.setPen(QPen(Qt::gray, 1));
@@ -93,7 +97,7 @@ void CWkPrintoutReport::draw_photo_page10(QPainter &painter, int pattern, const 
             painter.drawRect(target.adjusted(0, 0, -1, -1));
             painter.restore();
         }
-        images[k] = QImage();
+        pictures[k] = CWkPrintPicture();
         if (!slots_[k].caption.isEmpty())
             draw_cell(painter, slots_[k].caption, captions[k]);
     }

@@ -66,7 +66,7 @@ QString CWkPrintoutReport::getImagesCountText(const CPhotoMap &group, int kind)
     return CWkTexts::self()->text(87).arg(n);
 }
 
-bool CWkPrintoutReport::get_photo(int photoId, QImage &image, QList<CText> &texts) const
+bool CWkPrintoutReport::get_photo(int photoId, CWkPrintPicture &picture, QList<CText> &texts) const
 {
     static const QString columns = QStringLiteral(
         "entry_photo.pos, entry_photo.type, entry_photo.caption, entry_photo.date, entry_photo.comment");
@@ -90,7 +90,8 @@ bool CWkPrintoutReport::get_photo(int photoId, QImage &image, QList<CText> &text
         q.bind(QStringLiteral(":id"), photoId);
         if (!q.exec() || !q.next())
             continue;
-        const bool decoded = image.loadFromData(q.value(QStringLiteral("image")).toByteArray());
+        picture = CWkPrintPicture(q.value(QStringLiteral("image")).toByteArray());
+        const bool decoded = !picture.isNull();
         const int group = q.integer(QStringLiteral("type"));
         if (group < 1 || group > 5)
             return decoded;
@@ -116,7 +117,7 @@ bool CWkPrintoutReport::get_photo(int photoId, QImage &image, QList<CText> &text
     return false;
 }
 
-bool CWkPrintoutReport::getDfcyImage(int photoId, QImage &image, QList<CText> &texts) const
+bool CWkPrintoutReport::getDfcyImage(int photoId, CWkPrintPicture &picture, QList<CText> &texts) const
 {
     static const QString columns =
         QStringLiteral("entry_photo.pos, entry_photo.type, entry_photo.caption, entry_photo.date");
@@ -142,7 +143,8 @@ bool CWkPrintoutReport::getDfcyImage(int photoId, QImage &image, QList<CText> &t
         q.bind(QStringLiteral(":id"), photoId);
         if (!q.exec() || !q.next())
             continue;
-        const bool decoded = image.loadFromData(q.value(QStringLiteral("image")).toByteArray());
+        picture = CWkPrintPicture(q.value(QStringLiteral("image")).toByteArray());
+        const bool decoded = !picture.isNull();
         const int count = photoIds2.contains(photoId) ? photoIds2.size() : 0;
         texts << CText(positionLine(35, q.integer(QStringLiteral("pos")), count))
               << CText(q.text(QStringLiteral("description"))) << CText(q.text(QStringLiteral("caption")))

@@ -1,0 +1,115 @@
+#include "printing/cwkprintpicture.h"
+
+#include <QBuffer>
+#include <QImageReader>
+
+#include <csetjmp>
+#include <cstdio> // jpeglib.h needs FILE
+
+#include <jpeglib.h>
+
+namespace
+{
+struct JpegError {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+};
+
+void jpegErrorExit(j_common_ptr info)
+{
+    std::longjmp(reinterpret_cast<JpegError *>(info->err)->jump, 1);
+}
+
+void jpegNoMessage(j_common_ptr)
+{
+}
+
+// Decodes a JPEG straight into 32-bit pixels (no detour through 24-bit rows), reduced by the
+// decoder's DCT scaling to the smallest eighth of its size that still has the wanted pixels.
+// False for what it does not take (no JPEG, CMYK) or cannot read.
+bool decodeJpeg(const QByteArray &bytes, const QSize &wanted, QImage *out)
+{
+    if (bytes.size() < 4 || uchar(bytes.at(0)) != 0xFF || uchar(bytes.at(1)) != 0xD8)
+        return false;
+    jpeg_decompress_struct info;
+    JpegError error;
+    info.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = jpegErrorExit;
+    error.manager.output_message = jpegNoMessage;
+    jpeg_create_decompress(&info);
+    // Nothing with a destructor lives in this frame between here and the end.
+    if (setjmp(error.jump)) {
+        jpeg_destroy_decompress(&info);
+        *out = QImage();
+        return false;
+    }
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char *>(bytes.constData()),
+                 static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&info, TRUE);
+    if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    info.out_color_space = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRA : JCS_EXT_ARGB; // alpha 0xff
+    info.scale_denom = 8;
+    info.scale_num = 8;
+    for (unsigned int n = 1; n < 8; ++n) {
+        const qint64 w = (qint64(info.image_width) * n + 7) / 8;
+        const qint64 h = (qint64(info.image_height) * n + 7) / 8;
+        if (w >= wanted.width() && h >= wanted.height()) {
+            info.scale_num = n;
+            break;
+        }
+    }
+    jpeg_start_decompress(&info);
+    *out = QImage(int(info.output_width), int(info.output_height), QImage::Format_RGB32);
+    if (out->isNull()) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = out->scanLine(int(info.output_scanline));
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return true;
+}
+} // namespace
+
+CWkPrintPicture::CWkPrintPicture(const QByteArray &bytes) : m_bytes(bytes)
+{
+    QBuffer buffer;
+    buffer.setData(m_bytes);
+    if (buffer.open(QIODevice::ReadOnly))
+        m_size = QImageReader(&buffer).size();
+}
+
+QImage CWkPrintPicture::forPlace(const QSize &place, Qt::AspectRatioMode mode) const
+{
+    if (isNull() || place.isEmpty())
+        return QImage();
+    const QSize fitted = m_size.scaled(place, mode);
+    const QSize wanted(qMax(1, qMin(fitted.width(), m_size.width())),
+                       qMax(1, qMin(fitted.height(), m_size.height())));
+    QImage image;
+    if (!decodeJpeg(m_bytes, wanted, &image)) {
+        QBuffer buffer;
+        buffer.setData(m_bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        if (wanted != m_size)
+            reader.setScaledSize(wanted);
+        image = reader.read();
+    }
+    // Up to a quarter more pixels per side than the place has are drawn as they are (the page
+    // scales them, the picture only gains); more are scaled once. Scaling by a few percent
+    // costs more than the extra pixels do.
+    const auto close = [&](int have, int need) { return have * 4 <= need * 5; };
+    if (!image.isNull() && image.size() != wanted &&
+        !(mode == Qt::KeepAspectRatio && image.width() >= wanted.width() &&
+          image.height() >= wanted.height() && close(image.width(), wanted.width()) &&
+          close(image.height(), wanted.height())))
+        image = image.scaled(wanted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return image;
+}

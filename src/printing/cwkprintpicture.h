@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+
+// A stored picture as a printout draws it. Its size comes from the header alone, so the page
+// layout decodes nothing; the picture is decoded once, when its place on the page is known, and
+// to no more pixels than that place has: a JPEG is reduced while it decodes (1/2, 1/4, 1/8 of
+// its size at a fraction of the cost), so a camera photo is never decoded at full size only to
+// be scaled down again.
+class CWkPrintPicture
+{
+public:
+    CWkPrintPicture() = default;
+    explicit CWkPrintPicture(const QByteArray &bytes);
+
+    // The stored size; invalid when the bytes have no readable header.
+    QSize size() const { return m_size; }
+    bool isNull() const { return !m_size.isValid(); }
+    // The picture for a place of the given device pixels, fitted by mode: as many pixels as the
+    // place has where the picture has more, its own pixels where it has fewer (the page scales
+    // them up as a larger copy would). Null when the bytes do not decode.
+    QImage forPlace(const QSize &place, Qt::AspectRatioMode mode = Qt::KeepAspectRatio) const;
+
+private:
+    QByteArray m_bytes;
+    QSize m_size;
+};
