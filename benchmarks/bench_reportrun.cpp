@@ -52,11 +52,7 @@ QByteArray cameraJpeg(int n, bool portrait)
     for (int i = 0; i < 200; ++i)
         p.drawLine(0, i * h / 200, w, h - i * h / 200);
     p.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 90);
-    return bytes;
+    return BenchCommon::jpegBytes(image, 90);
 }
 
 bool build(const QString &dir, bool camera)

@@ -15,6 +15,16 @@
 namespace BenchCommon
 {
 
+// The image as JPEG bytes of the quality.
+inline QByteArray jpegBytes(const QImage &image, int quality)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", quality);
+    return bytes;
+}
+
 // A photo of the size the import stores (1000 px on the long side) as JPEG, numbered n.
 inline QByteArray photoJpeg(int n, bool portrait)
 {
@@ -26,11 +36,7 @@ inline QByteArray photoJpeg(int n, bool portrait)
         p.drawLine(0, i * h / 40, w, h - i * h / 40);
     p.drawText(QRect(0, 0, w, h), Qt::AlignCenter, QString::number(n));
     p.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 85);
-    return bytes;
+    return jpegBytes(image, 85);
 }
 
 inline long peakKiB()

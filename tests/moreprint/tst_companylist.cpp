@@ -191,31 +191,22 @@ void TestCompanyList::blocksHoldTheirLines()
     QFETCH(bool, addressed);
     QSqlDatabase db = CWkPrintout::database();
     QVERIFY(QSqlQuery(db).exec(QStringLiteral("DELETE FROM company")));
-    // street, plz, city, telephone, telefax, mobile, email
-    const auto insert = [&](int id, int category, const QString &first, const QString &last,
-                            const QString &company, const QStringList &rest) {
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral(
-            "INSERT INTO company (id, category, type, firstname, lastname, company, street, plz, city, "
-            "telephone, telefax, mobile, email, pos) VALUES (:id, :category, '', :first, :last, :company, "
-            ":street, :plz, :city, :tel, :fax, :mobile, :email, :id)"));
-        q.bindValue(QStringLiteral(":id"), id);
-        q.bindValue(QStringLiteral(":category"), category);
-        q.bindValue(QStringLiteral(":first"), first);
-        q.bindValue(QStringLiteral(":last"), last);
-        q.bindValue(QStringLiteral(":company"), company);
-        const QStringList fields = {":street", ":plz", ":city", ":tel", ":fax", ":mobile", ":email"};
-        for (int i = 0; i < fields.size(); ++i)
-            q.bindValue(fields.at(i), rest.value(i, QStringLiteral("")));
-        return PrintFixture::exec(q);
-    };
-    QVERIFY(insert(1, 1, QStringLiteral("Anna"), QStringLiteral("Alt"), QString(""), {}));
-    QVERIFY(insert(2, 2, QString(""), QString(""), QStringLiteral("Muster Bau"), {}));
+    ReportFixture f(db);
+    f.insert(QStringLiteral("company"),
+             {{"category", 1}, {"firstname", "Anna"}, {"lastname", "Alt"}, {"pos", 1}});
+    f.insert(QStringLiteral("company"), {{"category", 2}, {"company", "Muster Bau"}, {"pos", 2}});
     if (addressed)
-        QVERIFY(insert(3, 2, QString(""), QString(""), QStringLiteral("Beta Bau"),
-                       {QStringLiteral("Hauptstraße 5"), QStringLiteral("12345"), QStringLiteral("Lindach"),
-                        QStringLiteral("0123"), QStringLiteral("0124"), QStringLiteral("0170"),
-                        QStringLiteral("post@beta.de")}));
+        f.insert(QStringLiteral("company"), {{"category", 2},
+                                             {"company", "Beta Bau"},
+                                             {"street", "Hauptstraße 5"},
+                                             {"plz", "12345"},
+                                             {"city", "Lindach"},
+                                             {"telephone", "0123"},
+                                             {"telefax", "0124"},
+                                             {"mobile", "0170"},
+                                             {"email", "post@beta.de"},
+                                             {"pos", 3}});
+    QVERIFY2(f.ok(), qPrintable(f.error()));
 
     ScriptedPrompter prompter;
     RecordingOpener opener;
