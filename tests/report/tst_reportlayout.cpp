@@ -27,6 +27,8 @@ private slots:
     void freeTextDeficienciesUnderTheirOwnHeadline();
     void frameSizesAndDates();
     void wordFittingNoSizeIsNamedAndKept_data();
+    void overlongWordsBreakInOtherSections_data();
+    void overlongWordsBreakInOtherSections();
     void wordFittingNoSizeIsNamedAndKept();
 
     void infoBlockOnEveryPage();
@@ -313,6 +315,44 @@ void TestReportLayout::frameSizesAndDates()
         QVERIFY2(text.contains(QString::fromUtf8(date)), date);
     const QRegularExpression shortYear(QStringLiteral("\\b\\d\\d\\.\\d\\d\\.\\d\\d\\b"));
     QVERIFY2(!text.contains(shortYear), qPrintable(shortYear.match(text).captured()));
+}
+
+void TestReportLayout::overlongWordsBreakInOtherSections_data()
+{
+    QTest::addColumn<bool>("twoColumns");
+    QTest::newRow("free text") << false;       // "Leistungsstand:"
+    QTest::newRow("company and text") << true; // "Abnahmen:"
+}
+
+void TestReportLayout::overlongWordsBreakInOtherSections()
+{
+    QFETCH(bool, twoColumns);
+    // A long web address, say: a word no column holds, in sections that never shrink their font.
+    const QString word = QStringLiteral("Abcdefghij").repeated(15);
+    const int id = fixture->report({{"progress", twoColumns ? QString("Decke betoniert.") : word}});
+    if (twoColumns)
+        fixture->insert(QStringLiteral("entry_progress"),
+                        {{"entry_id", id},
+                         {"type", 3},
+                         {"company_id", fixture->company(QStringLiteral("Muster Bau"))},
+                         {"description", word},
+                         {"pos", 1}});
+    const QString pdf = printPdf({id});
+    QVERIFY(!pdf.isEmpty());
+    QVERIFY2(m_prompter->log().isEmpty(), qPrintable(m_prompter->dump()));
+    const QList<PdfTools::Word> words = PdfTools::pdfWords(pdf);
+    const double right = PdfTools::wordsNamed(words, QStringLiteral("rechts")).last().box.right();
+    QStringList pieces;
+    for (const PdfTools::Word &w : words) {
+        if (w.text.size() > 3 && word.contains(w.text)) {
+            pieces << w.text;
+            QVERIFY2(w.box.right() <= right + 1, qPrintable(w.text));
+        }
+    }
+    QCOMPARE(pieces.join(QString()), word);
+    // Ordinary text keeps breaking between words.
+    if (twoColumns)
+        QVERIFY(!PdfTools::wordsNamed(words, QStringLiteral("betoniert.")).isEmpty());
 }
 
 void TestReportLayout::wordFittingNoSizeIsNamedAndKept_data()

@@ -243,6 +243,23 @@ private:
     int flowCell(QPainter &painter, const QFont &font, const QPoint &pos, int width, const CCell &cell,
                  int breakLines, int flags, bool fixedFont, CellFlow *stats);
     void close_rules(QPainter &painter, const QList<int> &xs);
+    // Width of the widest word of the column in the contents font.
+    int widestWord(QPainter &painter, const CColumn &column);
+    // Breaks words anywhere for the rest of a table when one is wider than its column, so
+    // nothing is cut at the column's edge; restores the wrapping when the table is done.
+    class BreakOverlongWords
+    {
+    public:
+        BreakOverlongWords(CWkPrintoutReport &report, QPainter &painter,
+                           const QList<const CColumn *> &columns, const QList<int> &widths);
+        ~BreakOverlongWords() { m_report.wrapFlags = m_saved; }
+        BreakOverlongWords(const BreakOverlongWords &) = delete;
+        BreakOverlongWords &operator=(const BreakOverlongWords &) = delete;
+
+    private:
+        CWkPrintoutReport &m_report;
+        int m_saved;
+    };
     int drawRows(QPainter &painter, const CCell &headline, const QList<CColumn> &columns,
                  const QList<int> &xs, const QList<int> &widths, bool twoColumnRules);
     // Lines of a measured paragraph: its height over the font's line spacing, as a wrapped

@@ -12,6 +12,29 @@ CCell cellAt(const CColumn &column, int row)
 }
 } // namespace
 
+int CWkPrintoutReport::widestWord(QPainter &painter, const CColumn &column)
+{
+    int w = 0;
+    for (const CCell &cell : column)
+        w = qMax(w, cell_rect(painter, contentsFont, 1, cell).width());
+    return w;
+}
+
+CWkPrintoutReport::BreakOverlongWords::BreakOverlongWords(CWkPrintoutReport &report, QPainter &painter,
+                                                          const QList<const CColumn *> &columns,
+                                                          const QList<int> &widths)
+    : m_report(report), m_saved(report.wrapFlags)
+{
+    if (report.wrapFlags & Qt::TextWrapAnywhere)
+        return;
+    for (int k = 0; k < columns.size(); ++k) {
+        if (report.widestWord(painter, *columns.at(k)) > widths.at(k)) {
+            report.wrapFlags |= Qt::TextWrapAnywhere;
+            return;
+        }
+    }
+}
+
 bool CWkPrintoutReport::draw_table(QPainter &painter, const CCell &headline, const CColumn &column)
 {
     const bool empty = column.isEmpty() || is_empty(column);
@@ -19,6 +42,7 @@ bool CWkPrintoutReport::draw_table(QPainter &painter, const CCell &headline, con
         return false;
     const int x1 = marginLeft + headlineWidth + gapWidth;
     const int a = textWidth - headlineWidth - gapWidth;
+    const BreakOverlongWords breaking(*this, painter, {&column}, {a});
     bool orphan = false;
     if (!column.isEmpty()) {
         painter.setFont(contentsFont);
@@ -72,6 +96,7 @@ bool CWkPrintoutReport::draw_table(QPainter &painter, const CCell &headline, con
         w1 = w2 = (a - 2 * gapWidth) >> 1;
     }
     const int x2 = x1 + w1 + gapWidth;
+    const BreakOverlongWords breaking(*this, painter, {&c1, &c2}, {w1, w2});
     drawRows(painter, headline, {c1, c2}, {x1, x2}, {w1, w2}, true);
     return true;
 }
@@ -110,12 +135,6 @@ int CWkPrintoutReport::draw_table(QPainter &painter, const CCell &headline, cons
         return -1;
     // Words are broken anywhere once no size fits them: then every width holds whatever the words are.
     const bool anywhere = wrapFlags & Qt::TextWrapAnywhere;
-    const auto widestWord = [&](const CColumn &column) {
-        int w = 0;
-        for (const CCell &cell : column)
-            w = qMax(w, cell_rect(painter, contentsFont, 1, cell).width());
-        return w;
-    };
     const int a = textWidth - headlineWidth - gapWidth;
     // The columns left after the empty ones are dropped must hold their widest words too, or a
     // word would be cut at the column's edge.
@@ -124,7 +143,7 @@ int CWkPrintoutReport::draw_table(QPainter &painter, const CCell &headline, cons
             return true;
         const int width = columns.size() == 1 ? a : (a - 2 * gapWidth) >> 1;
         for (const CColumn *c : columns) {
-            if (widestWord(*c) > width)
+            if (widestWord(painter, *c) > width)
                 return false;
         }
         return true;
@@ -149,8 +168,8 @@ int CWkPrintoutReport::draw_table(QPainter &painter, const CCell &headline, cons
     int w1 = 0, w2 = 0, w3 = 0;
     if (anywhere) {
         w1 = int(f1 * avail), w2 = int(f2 * avail), w3 = int(f3 * avail);
-    } else if (!threeColumnWidths(avail, widestWord(c1), widestWord(c2), widestWord(c3), f1, f2, f3, w1, w2,
-                                  w3)) {
+    } else if (!threeColumnWidths(avail, widestWord(painter, c1), widestWord(painter, c2),
+                                  widestWord(painter, c3), f1, f2, f3, w1, w2, w3)) {
         return -2;
     }
     const int x2 = x1 + w1 + gapWidth;
