@@ -230,9 +230,10 @@ void CWkPhotoAnnex::draw_photo_page(QPainter &painter, int pageCode, const QList
             hooks.resetClipping(painter);
         else
             painter.setClipping(false);
-        const QImage image = slots_[k].photo.isEmpty()
-                                 ? QImage()
-                                 : pictures[k].forPlace(slots_[k].photo.size(), Qt::IgnoreAspectRatio);
+        const QImage image =
+            slots_[k].photo.isEmpty()
+                ? QImage()
+                : pictures[k].forPlace(slots_[k].photo.size(), Qt::IgnoreAspectRatio, &pictureScratch);
         if (!image.isNull())
             painter.drawImage(slots_[k].photo, image);
         if (hooks.drawCell && !slots_[k].caption.isEmpty())

@@ -61,6 +61,8 @@ public:
     int halfGapWidth = 0;
     // A page has been drawn in this run, so an album page needs a fresh sheet first.
     bool pageDrawn = false;
+    // Pixels of the photo being drawn, reused from photo to photo.
+    std::vector<uchar> pictureScratch;
 
     // Prints (or with countOnly only counts) one album; its number of pages, 0 when empty.
     int printAlbum(QPainter &painter, const QString &title, int kind, bool countOnly);

@@ -27,7 +27,7 @@ void jpegNoMessage(j_common_ptr)
 // Decodes a JPEG straight into 32-bit pixels (no detour through 24-bit rows), reduced by the
 // decoder's DCT scaling to the smallest eighth of its size that still has the wanted pixels.
 // False for what it does not take (no JPEG, CMYK) or cannot read.
-bool decodeJpeg(const QByteArray &bytes, const QSize &wanted, QImage *out)
+bool decodeJpeg(const QByteArray &bytes, const QSize &wanted, std::vector<uchar> *scratch, QImage *out)
 {
     if (bytes.size() < 4 || uchar(bytes.at(0)) != 0xFF || uchar(bytes.at(1)) != 0xD8)
         return false;
@@ -62,7 +62,13 @@ bool decodeJpeg(const QByteArray &bytes, const QSize &wanted, QImage *out)
         }
     }
     jpeg_start_decompress(&info);
-    *out = QImage(int(info.output_width), int(info.output_height), QImage::Format_RGB32);
+    const int width = int(info.output_width), height = int(info.output_height);
+    if (scratch) {
+        scratch->resize(size_t(width) * size_t(height) * 4);
+        *out = QImage(scratch->data(), width, height, width * 4, QImage::Format_RGB32);
+    } else {
+        *out = QImage(width, height, QImage::Format_RGB32);
+    }
     if (out->isNull()) {
         jpeg_destroy_decompress(&info);
         return false;
@@ -85,7 +91,8 @@ CWkPrintPicture::CWkPrintPicture(const QByteArray &bytes) : m_bytes(bytes)
         m_size = QImageReader(&buffer).size();
 }
 
-QImage CWkPrintPicture::forPlace(const QSize &place, Qt::AspectRatioMode mode) const
+QImage CWkPrintPicture::forPlace(const QSize &place, Qt::AspectRatioMode mode,
+                                 std::vector<uchar> *scratch) const
 {
     if (isNull() || place.isEmpty())
         return QImage();
@@ -93,7 +100,7 @@ QImage CWkPrintPicture::forPlace(const QSize &place, Qt::AspectRatioMode mode) c
     const QSize wanted(qMax(1, qMin(fitted.width(), m_size.width())),
                        qMax(1, qMin(fitted.height(), m_size.height())));
     QImage image;
-    if (!decodeJpeg(m_bytes, wanted, &image)) {
+    if (!decodeJpeg(m_bytes, wanted, scratch, &image)) {
         QBuffer buffer;
         buffer.setData(m_bytes);
         buffer.open(QIODevice::ReadOnly);

@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QSize>
 
+#include <vector>
+
 // A stored picture as a printout draws it. Its size comes from the header alone, so the page
 // layout decodes nothing; the picture is decoded once, when its place on the page is known, and
 // to no more pixels than that place has: a JPEG is reduced while it decodes (1/2, 1/4, 1/8 of
@@ -21,7 +23,10 @@ public:
     // The picture for a place of the given device pixels, fitted by mode: as many pixels as the
     // place has where the picture has more, its own pixels where it has fewer (the page scales
     // them up as a larger copy would). Null when the bytes do not decode.
-    QImage forPlace(const QSize &place, Qt::AspectRatioMode mode = Qt::KeepAspectRatio) const;
+    // With scratch the pixels may live in it (reused from picture to picture, so a run does not
+    // map and unmap megabytes per photo); such an image is valid until scratch is used again.
+    QImage forPlace(const QSize &place, Qt::AspectRatioMode mode = Qt::KeepAspectRatio,
+                    std::vector<uchar> *scratch = nullptr) const;
 
 private:
     QByteArray m_bytes;

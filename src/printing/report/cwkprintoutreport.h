@@ -233,6 +233,8 @@ protected:
     int pageTop = 0;
     // Word-wrap flags of the table being drawn; a section that fits nowhere breaks words anywhere.
     int wrapFlags = TableFlags;
+    // Pixels of the photo being drawn, reused from photo to photo.
+    std::vector<uchar> pictureScratch;
 
 private:
     void drawTitleLine(QPainter &painter, const QString &title);

@@ -85,7 +85,9 @@ void CWkPrintoutReport::draw_photo_page10(QPainter &painter, int pattern, const 
         reset_clipping(painter);
         const QRect target = slots_[k].photo;
         const bool readable = !pictures[k].isNull();
-        const QImage image = target.isEmpty() || !readable ? QImage() : pictures[k].forPlace(target.size());
+        const QImage image = target.isEmpty() || !readable
+                                 ? QImage()
+                                 : pictures[k].forPlace(target.size(), Qt::KeepAspectRatio, &pictureScratch);
         if (readable && !target.isEmpty() && image.isNull()) // a header that reads, data that does not
             ++unreadablePhotos;
         if (!image.isNull()) {
