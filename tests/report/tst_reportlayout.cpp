@@ -179,6 +179,20 @@ void TestReportLayout::emptyColumnsDelegate()
 namespace
 {
 // A word as wide as the given share of the columns beside the headline, in the contents font.
+// The pieces of a word broken over lines, in reading order; a piece that reaches past the
+// text area's right edge (where the footer's right text ends) comes back empty.
+QStringList brokenWord(const QString &pdf, const QString &word)
+{
+    const QList<PdfTools::Word> words = PdfTools::pdfWords(pdf);
+    const double right = PdfTools::wordsNamed(words, QStringLiteral("rechts")).last().box.right();
+    QStringList pieces;
+    for (const PdfTools::Word &w : words) {
+        if (w.text.size() > 3 && word.contains(w.text))
+            pieces << (w.box.right() <= right + 1 ? w.text : QString());
+    }
+    return pieces;
+}
+
 QString wideWord(ReportHarness &h, double share)
 {
     h.painter.setFont(h.contentsFont);
@@ -340,19 +354,12 @@ void TestReportLayout::overlongWordsBreakInOtherSections()
     const QString pdf = printPdf({id});
     QVERIFY(!pdf.isEmpty());
     QVERIFY2(m_prompter->log().isEmpty(), qPrintable(m_prompter->dump()));
-    const QList<PdfTools::Word> words = PdfTools::pdfWords(pdf);
-    const double right = PdfTools::wordsNamed(words, QStringLiteral("rechts")).last().box.right();
-    QStringList pieces;
-    for (const PdfTools::Word &w : words) {
-        if (w.text.size() > 3 && word.contains(w.text)) {
-            pieces << w.text;
-            QVERIFY2(w.box.right() <= right + 1, qPrintable(w.text));
-        }
-    }
+    const QStringList pieces = brokenWord(pdf, word);
+    QVERIFY2(!pieces.contains(QString()), "a piece reaches past the text area");
     QCOMPARE(pieces.join(QString()), word);
     // Ordinary text keeps breaking between words.
     if (twoColumns)
-        QVERIFY(!PdfTools::wordsNamed(words, QStringLiteral("betoniert.")).isEmpty());
+        QVERIFY(!PdfTools::wordsNamed(PdfTools::pdfWords(pdf), QStringLiteral("betoniert.")).isEmpty());
 }
 
 void TestReportLayout::wordFittingNoSizeIsNamedAndKept_data()
@@ -399,15 +406,8 @@ void TestReportLayout::wordFittingNoSizeIsNamedAndKept()
     QVERIFY2(joined.lastIndexOf(QStringLiteral("Abcdefghij")) < joined.indexOf(QStringLiteral("Messungen:")),
              qPrintable(page));
     // No line is wider than the page's text area: the word was broken, not cut at the edge.
-    const QList<PdfTools::Word> words = PdfTools::pdfWords(pdf);
-    const double right = PdfTools::wordsNamed(words, QStringLiteral("rechts")).last().box.right();
-    QStringList pieces;
-    for (const PdfTools::Word &w : words) {
-        if (w.text.size() > 3 && word.contains(w.text)) {
-            pieces << w.text;
-            QVERIFY2(w.box.right() <= right + 1, qPrintable(w.text));
-        }
-    }
+    const QStringList pieces = brokenWord(pdf, word);
+    QVERIFY2(!pieces.contains(QString()), "a piece reaches past the text area");
     QVERIFY(pieces.size() > 1);
     QCOMPARE(pieces.join(QString()), word);
 }
