@@ -95,6 +95,14 @@ bool CWkPrintout::init(Output o, const QString &path, bool ask)
     return init_printer() && set_output(path, ask);
 }
 
+bool CWkPrintout::initWithPdfKind(Output o, const QString &path, bool ask, int pdfKind)
+{
+    setOutput(o);
+    if (!init_printer())
+        return false;
+    return o == OutputPdf ? setOutput4PDF(path, ask, pdfKind) : set_output(path, ask);
+}
+
 QPaintDevice *CWkPrintout::paintDevice()
 {
     if (output == OutputPreview)

@@ -42,6 +42,9 @@ public:
     // kind: 1 company list, 2 table printouts, 3 daily report; any other kind starts at path's folder.
     bool setOutput4PDF(const QString &path, bool ask, int kind);
     virtual bool init(Output o, const QString &path, bool ask);
+    // What every printout's init does: the output, the printer, and a PDF that starts in the
+    // folder of its kind (see setOutput4PDF).
+    bool initWithPdfKind(Output o, const QString &path, bool ask, int pdfKind);
     void update_margins();
     void before_print(QPainter &painter);
     // Closes the current page and starts the next; does nothing before the first page was drawn.

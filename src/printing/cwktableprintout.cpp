@@ -51,10 +51,7 @@ void CWkTablePrintout::print(Output o, const QString &path, bool ask, const QVec
 
 bool CWkTablePrintout::init(Output o, const QString &path, bool ask)
 {
-    setOutput(o);
-    if (!init_printer())
-        return false;
-    return o == OutputPdf ? setOutput4PDF(path, ask, 2) : set_output(path, ask);
+    return initWithPdfKind(o, path, ask, 2);
 }
 
 void CWkTablePrintout::formatError()

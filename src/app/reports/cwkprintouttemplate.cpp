@@ -17,11 +17,8 @@ CWkPrintoutTemplate::CWkPrintoutTemplate(QObject *parent, const QString &title,
 
 bool CWkPrintoutTemplate::init(Output o, const QString &path, bool ask)
 {
-    setOutput(o);
-    if (!init_printer())
-        return false;
     // A PDF of the project's data starts where the company list's PDFs go.
-    return o == OutputPdf ? setOutput4PDF(path, ask, 1) : set_output(path, ask);
+    return initWithPdfKind(o, path, ask, 1);
 }
 
 bool CWkPrintoutTemplate::readProject(QSqlRecord &project)

@@ -119,11 +119,8 @@ bool CWkPrintoutFormblatt::print_contents(QPainter &painter, int &index)
 
 bool CWkPrintoutFormblatt::init(Output o, const QString &path, bool ask)
 {
-    setOutput(o);
-    if (!init_printer())
-        return false;
     // A PDF of the form starts in the daily reports' folder.
-    return o == OutputPdf ? setOutput4PDF(path, ask, 3) : set_output(path, ask);
+    return initWithPdfKind(o, path, ask, 3);
 }
 
 void CWkPrintoutFormblatt::print(bool pdf)

@@ -41,10 +41,7 @@ CWkPrintFirmList::CWkPrintFirmList(QObject *parent) : CWkPrintout(parent, tr("Fi
 
 bool CWkPrintFirmList::init(Output o, const QString &path, bool ask)
 {
-    setOutput(o);
-    if (!init_printer())
-        return false;
-    return o == OutputPdf ? setOutput4PDF(path, ask, 1) : set_output(path, ask);
+    return initWithPdfKind(o, path, ask, 1);
 }
 
 bool CWkPrintFirmList::read_data()

@@ -23,12 +23,7 @@ CWkPrintoutReport::CWkPrintoutReport(QObject *parent, const QList<int> &ids)
 
 bool CWkPrintoutReport::init(Output o, const QString &path, bool ask)
 {
-    setOutput(o);
-    if (!init_printer())
-        return false;
-    if (o == OutputPdf)
-        return setOutput4PDF(path, ask, 3);
-    return set_output(path, ask);
+    return initWithPdfKind(o, path, ask, 3);
 }
 
 void CWkPrintoutReport::measure_metrics(QPainter &painter)
