@@ -58,6 +58,7 @@ int main(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("de.quelmar.Werkolog"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/KQRMainWindow/Resources/werkolog.png")));
     installEditorFontSubstitutions();
+    Startup::removeLeftoversOfKilledRuns();
 
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     auto settings = std::make_unique<QSettings>();

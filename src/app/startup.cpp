@@ -1,6 +1,8 @@
 #include "app/startup.h"
 
 #include "document/completerstore.h"
+#include "document/lifecycle/settingsbackupfiles.h"
+#include "platform/ownerlesslock.h"
 #include "printing/kqrprinttextmodel.h"
 #include "text/kqrcompleter.h"
 #include "text/kqrspellchecker.h"
@@ -437,4 +439,10 @@ void Startup::moveMisfiledLanguageGroups(QSettings &settings, const QLocale &sys
         else
             mergePrintTexts(settings, group, to);
     }
+}
+
+void Startup::removeLeftoversOfKilledRuns()
+{
+    OwnerlessLock::removeFile(QSettings().fileName() + QStringLiteral(".lock"));
+    SettingsBackupFiles::removeLeftovers(SettingsBackupFiles::folder());
 }

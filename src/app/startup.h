@@ -66,6 +66,12 @@ public:
     // need.
     static void afterFirstPaint(QWidget *widget, std::function<void()> work);
 
+    // What a run killed while it wrote the settings left: a settings lock without an owner
+    // (every later write would wait half a minute for it to turn stale) and the settings
+    // backup's temporary file. Before the first settings write; never touches what a
+    // running copy of the program holds.
+    static void removeLeftoversOfKilledRuns();
+
     // One-time move of the old persons list of the completion lists; see the source.
     static void migrateCompleterList(QSettings &settings, int language);
 };

@@ -1,18 +1,24 @@
 #include "childsaves.h"
 #include "document/lifecycle/backuprotation.h"
 #include "document/lifecycle/documentfilewriter.h"
+#include "document/lifecycle/settingsbackupfiles.h"
 #include "document/lifecycle/workingcopylock.h"
+#include "platform/ownerlesslock.h"
 #include "platform/scriptedprompter.h"
 #include "testenv.h"
+#include "tinymount.h"
 
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QtTest>
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -58,33 +64,6 @@ QPair<QString, int> inspect(const QString &path)
     return result;
 }
 
-// A small tmpfs for faults the file system must produce (full, read-only); root only.
-class TinyMount
-{
-public:
-    TinyMount(const QString &path, const QByteArray &size) : m_path(path)
-    {
-        QDir().mkpath(path);
-        m_ok = ::geteuid() == 0 && ::mount("tmpfs", QFile::encodeName(path).constData(), "tmpfs", 0,
-                                           ("size=" + size).constData()) == 0;
-    }
-    ~TinyMount()
-    {
-        if (m_ok)
-            ::umount2(QFile::encodeName(m_path).constData(), MNT_DETACH);
-    }
-    bool ok() const { return m_ok; }
-    bool makeReadOnly()
-    {
-        return ::mount("tmpfs", QFile::encodeName(m_path).constData(), "tmpfs", MS_REMOUNT | MS_RDONLY,
-                       nullptr) == 0;
-    }
-
-private:
-    QString m_path;
-    bool m_ok = false;
-};
-
 } // namespace
 
 class TestFileLifecycle : public QObject
@@ -102,6 +81,7 @@ private slots:
     void fullDiskLosesNothing();
     void readOnlyFolderLosesNothing();
     void lockRefusedWhileAnotherProcessHoldsIt();
+    void settingsLeftoversOfAKilledRunGo();
     void killedDuringSavesNeverLosesTheFile_data();
     void killedDuringSavesNeverLosesTheFile();
 
@@ -303,6 +283,51 @@ void TestFileLifecycle::readOnlyFolderLosesNothing()
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), QStringList{"Nur.wl2"});
     if (!mount.ok())
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// A run killed while it wrote the settings leaves an empty settings lock (Qt would let every
+// later write wait until it is half a minute old) and the backup's temporary file. The start
+// takes both away at once, and never what a running copy of the program holds.
+void TestFileLifecycle::settingsLeftoversOfAKilledRunGo()
+{
+    const QString lockPath = QSettings().fileName() + ".lock";
+    QVERIFY(QDir().mkpath(QFileInfo(lockPath).absolutePath()));
+    QVERIFY(writeFile(lockPath, ""));
+    {
+        QFile held(lockPath); // a copy that made it this moment holds its native lock
+        QVERIFY(held.open(QIODevice::ReadOnly));
+        QCOMPARE(::flock(held.handle(), LOCK_EX | LOCK_NB), 0);
+        QVERIFY(!OwnerlessLock::removeFile(lockPath));
+        QVERIFY(QFile::exists(lockPath));
+    }
+    QVERIFY(OwnerlessLock::removeFile(lockPath));
+    QVERIFY(!QFile::exists(lockPath));
+    QSettings settings;
+    settings.setValue("geschrieben", 1);
+    settings.sync();
+    QCOMPARE(settings.status(), QSettings::NoError);
+    QVERIFY(!QFile::exists(lockPath));
+    // One naming a running program is that program's.
+    QVERIFY(writeFile(lockPath, QByteArray::number(QCoreApplication::applicationPid()) + "\nwerkolog\n"));
+    QVERIFY(!OwnerlessLock::removeFile(lockPath));
+    QVERIFY(QFile::remove(lockPath));
+
+    const QString folder = SettingsBackupFiles::folder();
+    QVERIFY(QDir().mkpath(folder));
+    const QStringList leftovers{".WKB-Settings.new.sxf", ".WKB-Settings.new.sxf.aB3dE9"};
+    for (const QString &name : leftovers + QStringList{"WKB-Settings.01.sxf"})
+        QVERIFY(writeFile(folder + '/' + name, "x"));
+    {
+        // A running copy writing its backup now.
+        const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+        QCOMPARE(::flock(fd, LOCK_EX | LOCK_NB), 0);
+        SettingsBackupFiles::removeLeftovers(folder);
+        ::close(fd);
+        for (const QString &name : leftovers)
+            QVERIFY(QFile::exists(folder + '/' + name));
+    }
+    SettingsBackupFiles::removeLeftovers(folder);
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"WKB-Settings.01.sxf"});
 }
 
 void TestFileLifecycle::lockRefusedWhileAnotherProcessHoldsIt()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "document/lifecycle/settingsbackupfiles.h"
+
 #include <QString>
 
 #include <functional>
@@ -12,7 +14,7 @@ class QWidget;
 class KQRSettingsBackup
 {
 public:
-    static constexpr int Generations = 12;
+    static constexpr int Generations = SettingsBackupFiles::Generations;
 
     // The per-user application data folder that holds the generations.
     static QString folder();

@@ -1,9 +1,10 @@
 #include "document/lifecycle/workingcopylock.h"
 
+#include "platform/ownerlesslock.h"
+
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSysInfo>
-#include <QThread>
 
 #include <cerrno>
 #include <csignal>
@@ -53,15 +54,10 @@ WorkingCopyLock::State WorkingCopyLock::lock(const QString &workingCopyPath)
     m_error.clear();
     auto lock = makeLock(workingCopyPath);
     bool locked = lock->tryLock(0);
-    if (!locked && lock->error() == QLockFile::LockFailedError &&
-        !lock->getLockInfo(nullptr, nullptr, nullptr)) {
-        // A start killed between making the lock file and writing its owner into it leaves
-        // a file that never turns stale. A live program fills it at once and holds its
-        // native lock, which removeStaleLockFile respects.
-        QThread::msleep(100);
-        locked =
-            !lock->getLockInfo(nullptr, nullptr, nullptr) && lock->removeStaleLockFile() && lock->tryLock(0);
-    }
+    // A start killed between making the lock file and writing its owner into it leaves a
+    // file that never turns stale (its stale time is off).
+    if (!locked && lock->error() == QLockFile::LockFailedError && OwnerlessLock::remove(*lock))
+        locked = lock->tryLock(0);
     if (locked) {
         m_path = workingCopyPath;
         m_lock = std::move(lock);
@@ -76,7 +72,8 @@ WorkingCopyLock::State WorkingCopyLock::lock(const QString &workingCopyPath)
         m_holder.since = QFileInfo(lockPath).lastModified();
         if (!host.isEmpty() && host != QSysInfo::machineHostName())
             return HeldByOtherHost;
-        if (processAlive(m_holder.pid))
+        // An empty lock file is held by a program that is just starting.
+        if (processAlive(m_holder.pid) || OwnerlessLock::heldNatively(lockPath))
             return HeldByOtherProcess;
         // A dead owner's lock that could not be cleared: the folder refuses changes.
     }
