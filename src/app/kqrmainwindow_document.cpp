@@ -2,6 +2,7 @@
 #include "app/kqrmainwindow.h"
 
 #include "document/kqrdocument.h"
+#include "document/lifecycle/preparedopen.h"
 #include "platform/kqrfiledialoghelper.h"
 #include "platform/prompter.h"
 #include "sync/kqrdropboxsync.h"
@@ -29,6 +30,25 @@ int KQRMainWindow::openDocument(const QString &requested, bool noRecent, bool fo
                                  "wird von diesem Programm nicht unterstützt."));
         return 2;
     }
+
+    // The open document itself is opened again only once it is closed: its working copy is ours.
+    const QString current = document->isStateValid() && !document->isStateNew()
+                                ? QFileInfo(document->getFilepath()).canonicalFilePath()
+                                : QString();
+    const bool reopening = !current.isEmpty() && QFileInfo(path).canonicalFilePath() == current;
+    std::unique_ptr<PreparedOpen> prepared;
+    if (!reopening) {
+        m_dropboxSync->syncBeforeOpen(path);
+        // A file that is no diary, or that the user does not want after all, is refused
+        // here: the document in the window stays open and untouched.
+        int refused = 2;
+        prepared = document->prepareOpen(path, &refused);
+        if (!prepared) {
+            setSyncActions(isInSyncFilelist(document->getFilepath()));
+            updateGui();
+            return 2;
+        }
+    }
     if (!force) {
         const int r = saveDocument(false, false);
         if (r != 0)
@@ -38,10 +58,13 @@ int KQRMainWindow::openDocument(const QString &requested, bool noRecent, bool fo
         return 2;
 
     setSyncActions(isInSyncFilelist(path));
-    m_dropboxSync->syncBeforeOpen(path);
-
+    if (reopening) {
+        m_dropboxSync->syncBeforeOpen(path);
+        int refused = 2;
+        prepared = document->prepareOpen(path, &refused);
+    }
     // The document has said why it refused, or the user cancelled: nothing more to show.
-    if (document->openDocument(path) != 0) {
+    if (!prepared || document->finishOpen(std::move(prepared)) != 0) {
         updateGui();
         return 2;
     }

@@ -4,6 +4,7 @@
 
 #include "document/kqrdocument.h"
 #include "document/kqrsqltablemodel.h"
+#include "document/lifecycle/durablefile.h"
 #include "platform/kqrfiledialoghelper.h"
 #include "platform/prompter.h"
 #include "printing/wkeventscontroller.h"
@@ -22,13 +23,18 @@ int KQRMainWindow::saveDocument(bool saveAs, bool byCommand)
     const QString oldPath = document->getFilepath();
     const bool readOnly = !saveAs && !oldPath.isEmpty() && !QFileInfo(oldPath).isWritable();
     const QString nativeOld = QDir::toNativeSeparators(oldPath);
+    // The system's reason on a line of its own ("Read-only file system").
+    const QString refusal = readOnly ? DurableFile::writeRefusal(oldPath) : QString();
+    const QString reason = refusal.isEmpty() ? QString() : QStringLiteral("\n") + refusal;
 
     if (readOnly && byCommand) {
         const auto answer = Prompter::question(this, tr("Dokument speichern"),
                                                tr("Das Dokument kann nicht gespeichert werden, da die "
-                                                  "Datei\n%1\nschreibgeschützt ist.\n\nMöchten Sie "
-                                                  "die Änderungen in einer neuen Datei speichern?")
-                                                   .arg(nativeOld),
+                                                  "Datei\n%1\nschreibgeschützt ist.")
+                                                       .arg(nativeOld) +
+                                                   reason +
+                                                   tr("\n\nMöchten Sie die Änderungen in einer neuen "
+                                                      "Datei speichern?"),
                                                QMessageBox::Save | QMessageBox::Cancel, QMessageBox::Save);
         if (answer != QMessageBox::Save)
             return 1;
@@ -43,9 +49,9 @@ int KQRMainWindow::saveDocument(bool saveAs, bool byCommand)
             answer = Prompter::question(
                 this, tr("Dokument geändert"),
                 tr("Das Dokument wurde geändert.\nDie Datei \n%1\nist jedoch "
-                   "schreibgeschützt.\n\nMöchten Sie die Änderungen in einer neuen Datei "
-                   "speichern?")
-                    .arg(nativeOld),
+                   "schreibgeschützt.")
+                        .arg(nativeOld) +
+                    reason + tr("\n\nMöchten Sie die Änderungen in einer neuen Datei speichern?"),
                 QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
         else
             answer = Prompter::question(

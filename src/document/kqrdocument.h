@@ -14,11 +14,14 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <memory>
+
 class QImage;
 class QPixmap;
 
 class KQRSqlTableModel;
 class KQRAllEntryTableModel;
+struct PreparedOpen;
 class QSqlError;
 
 // The open document: the connection "WKBDOC" to its working copy, paths, state flags, every
@@ -52,7 +55,14 @@ public:
     // --- File lifecycle. Defined in kqrdocument_create.cpp, kqrdocument_open.cpp,
     // kqrdocument_save.cpp and kqrdocument_close.cpp.
     bool createDocument();
-    int openDocument(const QString &path);               // 0 ok, non-zero failure
+    int openDocument(const QString &path); // 0 ok, non-zero failure
+    // The open in two steps, so a file is checked (and a working copy left by a crash settled
+    // with the user) before the open document is given up. prepareOpen may run while another
+    // document is open and changes nothing of it; when it returns null, *result says why
+    // (1 refused or cancelled, 2 failed) and the reason has been shown. finishOpen makes the
+    // prepared file the open document; no document may be open then.
+    std::unique_ptr<PreparedOpen> prepareOpen(const QString &path, int *result);
+    int finishOpen(std::unique_ptr<PreparedOpen> prepared);
     int saveDocument(const QString &target = QString()); // 0 saved, 1 refused or cancelled, 2 failed
     bool closeDocument();
     void saveSettings();

@@ -7,6 +7,8 @@
 #include "document/lifecycle/documentopenhooks.h"
 #include "document/lifecycle/durablefile.h"
 #include "document/lifecycle/fileversionrule.h"
+#include "document/lifecycle/leftoverworkingcopy.h"
+#include "document/lifecycle/preparedopen.h"
 #include "document/migrations/kqrdocumentmigrations.h"
 #include "document/upgrade/schemaupgrade.h"
 #include "platform/busycursor.h"
@@ -69,7 +71,8 @@ Probe probeMeta(const QString &connection, const QString &file, const QString &k
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
         probe.opened = db.open();
         if (!probe.opened) {
-            probe.error = db.lastError().text();
+            const QString text = DatabaseCheck::inWords(db.lastError().databaseText());
+            probe.error = text.isEmpty() ? db.lastError().text() : text;
         } else {
             QSqlQuery query(db);
             query.exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
@@ -131,7 +134,135 @@ bool copyJournals(const QString &document, const QString &workingCopy, QString *
     return true;
 }
 
+// A new working copy at target made from source (the document, or a working copy left in a
+// folder we cannot write to), with the journals SQLite left beside source.
+bool copyWithJournals(const QString &source, const QString &target, QString *error)
+{
+    if (!DatabaseCheck::removeJournals(target, error))
+        return false;
+    const QString temp = DurableFile::copyToTemporary(source, target, error, false);
+    if (temp.isEmpty())
+        return false;
+    if (!DurableFile::replace(temp, target, error)) {
+        QFile::remove(temp);
+        return false;
+    }
+    return copyJournals(source, target, error);
+}
+
+void removeWithJournals(const QString &path)
+{
+    QString ignored;
+    DatabaseCheck::removeJournals(path, &ignored);
+    QFile::remove(path);
+}
+
+void cannotMakeWorkingCopy(QWidget *parent, const QString &error)
+{
+    Prompter::critical(parent, KQRDocument::tr("Dateifehler"),
+                       KQRDocument::tr("Die Working Copy Datei konnte nicht erstellt werden.") +
+                           (error.isEmpty() ? QString() : QStringLiteral("\n") + error));
+}
+
+enum class LeftoverDecision { Take, TakeWithChanges, Fresh, Cancel, Fail };
+
+// A working copy nobody holds was left by a program that did not end normally. It may hold
+// unsaved work, or be older than the file: the user decides, we never take it silently.
+// candidate is the copy itself, or a copy of it where the folder refuses writes (relocated);
+// there nothing beside the document is changed.
+LeftoverDecision decideAboutLeftover(QWidget *parent, const QString &path, const QString &candidate,
+                                     bool relocated, OpenCursor &cursor)
+{
+    const QString besideCopy = path + QStringLiteral(".workingcopy");
+    const QString native = QDir::toNativeSeparators(path);
+    // A copy the user chose to keep a moment ago (the synchronisation asked) was looked at then.
+    const bool agreed = !relocated && LeftoverWorkingCopy::isAgreed(besideCopy);
+    QString reason;
+    const LeftoverWorkingCopy::Kind kind =
+        agreed ? LeftoverWorkingCopy::UnsavedWork : LeftoverWorkingCopy::inspect(candidate, path, &reason);
+    cursor.restore();
+    const QString discardLine =
+        relocated ? KQRDocument::tr(
+                        "Nein: das gespeicherte Dokument öffnen (die Arbeitskopie bleibt im Ordner liegen)")
+                  : KQRDocument::tr("Nein: die Arbeitskopie verwerfen und das gespeicherte Dokument öffnen");
+    QString error;
+    auto cannotMake = [&]() {
+        cannotMakeWorkingCopy(parent, error);
+        return LeftoverDecision::Fail;
+    };
+    QMessageBox::StandardButton answer = QMessageBox::Yes;
+    switch (kind) {
+    case LeftoverWorkingCopy::SameAsDocument:
+        // Nothing to lose either way: taken without a question.
+        return LeftoverDecision::Take;
+    case LeftoverWorkingCopy::NoDiary: {
+        // Holds no work: said, kept under another name, and the document opens.
+        QString aside;
+        if (!relocated) {
+            aside = LeftoverWorkingCopy::moveAside(besideCopy, &error);
+            if (aside.isEmpty())
+                return cannotMake();
+        }
+        Prompter::information(
+            parent, KQRDocument::tr("Datei öffnen"),
+            KQRDocument::tr("Zum Dokument\n%1\nwurde eine Arbeitskopie gefunden, die keine Daten eines "
+                            "Werkolog-Dokuments enthält (%2). Sie enthält keine Änderungen, die verloren "
+                            "gehen könnten.\n\n")
+                    .arg(native, reason) +
+                (relocated
+                     ? KQRDocument::tr("Sie bleibt unverändert unter\n%1\nliegen.")
+                           .arg(QDir::toNativeSeparators(besideCopy))
+                     : KQRDocument::tr("Sie wurde umbenannt in\n%1").arg(QDir::toNativeSeparators(aside))) +
+                KQRDocument::tr("\n\nDas gespeicherte Dokument wird geöffnet."));
+        return LeftoverDecision::Fresh;
+    }
+    case LeftoverWorkingCopy::UnsavedWork:
+        if (agreed)
+            return LeftoverDecision::TakeWithChanges;
+        answer = Prompter::question(
+            parent, KQRDocument::tr("Datei öffnen"),
+            KQRDocument::tr("Zum Dokument\n%1\nwurde eine Arbeitskopie mit nicht gespeicherten Änderungen "
+                            "gefunden (Stand der Arbeitskopie: %2, Stand des Dokuments: %3).\n"
+                            "Das Programm wurde vermutlich nicht regulär beendet.\n\n"
+                            "Ja: mit der Arbeitskopie und ihren Änderungen weiterarbeiten\n")
+                    .arg(native, timeText(besideCopy), timeText(path)) +
+                discardLine,
+            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+        break;
+    case LeftoverWorkingCopy::Damaged:
+        // A damaged copy is never taken up: it would be written over the document.
+        answer = Prompter::question(
+            parent, KQRDocument::tr("Datei öffnen"),
+            KQRDocument::tr("Zum Dokument\n%1\nwurde eine Arbeitskopie gefunden, die beschädigt ist:\n%2\n\n")
+                    .arg(native, reason) +
+                discardLine +
+                KQRDocument::tr("\nAbbrechen: nichts öffnen; die Arbeitskopie\n%1\nbleibt erhalten")
+                    .arg(QDir::toNativeSeparators(besideCopy)),
+            QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel);
+        if (answer == QMessageBox::Yes)
+            answer = QMessageBox::Cancel;
+        break;
+    }
+    if (answer == QMessageBox::Yes)
+        return LeftoverDecision::TakeWithChanges;
+    if (answer != QMessageBox::No)
+        return LeftoverDecision::Cancel;
+    // The user's word: the copy goes, with its journals.
+    if (!relocated && !LeftoverWorkingCopy::discard(besideCopy, &error))
+        return cannotMake();
+    return LeftoverDecision::Fresh;
+}
+
 } // namespace
+
+PreparedOpen::~PreparedOpen()
+{
+    if (taken)
+        return;
+    if (madeWorkingCopy)
+        removeWithJournals(workingCopy);
+    lock.unlock();
+}
 
 QString KQRDocument::sampleProjectPath()
 {
@@ -149,13 +280,20 @@ int KQRDocument::openDocument(const QString &path)
 {
     if (state_valid)
         return 1;
-    structure_extended = false;
+    int result = 2;
+    std::unique_ptr<PreparedOpen> prepared = prepareOpen(path, &result);
+    return prepared ? finishOpen(std::move(prepared)) : result;
+}
+
+std::unique_ptr<PreparedOpen> KQRDocument::prepareOpen(const QString &path, int *result)
+{
+    *result = 2;
     QWidget *parent = DocumentHost::instance()->messageParent();
     const QString native = QDir::toNativeSeparators(path);
     const QFileInfo pathInfo(path);
     if (!pathInfo.isFile()) {
         Prompter::critical(parent, tr("Dateifehler"), tr("Die Datei\n%1\nexistiert nicht.").arg(native));
-        return 2;
+        return nullptr;
     }
     const int nameLength = QFile::encodeName(pathInfo.fileName()).size();
     const int longestName = longestDocumentName(pathInfo.absolutePath());
@@ -166,25 +304,27 @@ int KQRDocument::openDocument(const QString &path)
                               .arg(native)
                               .arg(nameLength)
                               .arg(longestName));
-        return 1;
+        *result = 1;
+        return nullptr;
     }
-    files_to_remove.clear();
-    QString workingCopy = path + QStringLiteral(".workingcopy");
+    auto prepared = std::make_unique<PreparedOpen>();
+    prepared->path = path;
+    const QString besideCopy = path + QStringLiteral(".workingcopy");
     OpenCursor cursor;
 
     // The marker counts only in the program's own sample project: set in any other file it
     // would make that file unsaveable.
-    demo_project = false;
     if (pathInfo.canonicalFilePath() == QFileInfo(sampleProjectPath()).canonicalFilePath()) {
         const Probe demo = probeMeta(QStringLiteral("DEMOTEST"), path, KQRDocumentSchema::MetaDemoProject);
-        demo_project = demo.hasValue && demo.value.toInt() == KQRDocumentSchema::DemoProjectMarker;
+        prepared->demoProject = demo.hasValue && demo.value.toInt() == KQRDocumentSchema::DemoProjectMarker;
     }
 
     // Only one process works on a document: the working copy is locked while it is open.
-    WorkingCopyLock::State lockState = working_copy_lock.lock(workingCopy);
+    WorkingCopyLock &lock = prepared->lock;
+    WorkingCopyLock::State lockState = lock.lock(besideCopy);
     if (lockState == WorkingCopyLock::HeldByOtherHost) {
         // Whether the program there still runs cannot be found out from here: the user decides.
-        const WorkingCopyLock::Holder holder = working_copy_lock.holder();
+        const WorkingCopyLock::Holder holder = lock.holder();
         cursor.restore();
         const auto answer = Prompter::question(
             parent, tr("Datei öffnen"),
@@ -196,10 +336,12 @@ int KQRDocument::openDocument(const QString &path)
                 .arg(holder.pid)
                 .arg(timeText(holder.since)),
             QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-        if (answer != QMessageBox::Yes)
-            return 1;
+        if (answer != QMessageBox::Yes) {
+            *result = 1;
+            return nullptr;
+        }
         cursor.set();
-        lockState = working_copy_lock.takeOver(workingCopy);
+        lockState = lock.takeOver(besideCopy);
     }
     if (lockState == WorkingCopyLock::HeldByOtherProcess || lockState == WorkingCopyLock::HeldByOtherHost) {
         cursor.restore();
@@ -208,177 +350,177 @@ int KQRDocument::openDocument(const QString &path)
             tr("Das Dokument\n%1\nist bereits in einem anderen Werkolog-Programmfenster geöffnet.\n"
                "Schließen Sie es dort, bevor Sie es hier öffnen.")
                 .arg(native));
-        return 1;
+        *result = 1;
+        return nullptr;
     }
-    if (lockState == WorkingCopyLock::Error && !demo_project) {
-        cursor.restore();
-        Prompter::critical(
-            parent, tr("Dateifehler"),
-            tr("Das Dokument\n%1\nkann nicht geöffnet werden: im Ordner\n%2\nkann keine "
-               "Arbeitskopie angelegt werden (%3).\nKopieren Sie das Dokument in einen Ordner, "
-               "in dem Sie schreiben dürfen.")
-                .arg(native, QDir::toNativeSeparators(pathInfo.absolutePath()),
-                     working_copy_lock.errorText()));
-        return 2;
-    }
+    // No lock file can be made beside the document (a read-only folder or medium): no running
+    // program works on it there either. It is opened from a working copy in our private temp
+    // folder, so its data stays within reach and can be saved elsewhere; nothing beside the
+    // document is touched.
+    const bool relocated = lockState == WorkingCopyLock::Error;
+    const QString relocationReason = lock.errorText();
     if (lockState == WorkingCopyLock::Acquired) {
         // What a killed save or open left: nobody else works on the document now.
-        for (const QString &target : {path, workingCopy, BackupRotation::backupName(path, 0)})
+        for (const QString &target : {path, besideCopy, BackupRotation::backupName(path, 0)})
             DurableFile::removeLeftovers(target);
     }
+    auto relocate = [&](const QString &source, QString *error) {
+        lock.unlock();
+        const QString temp = getFreeTempFile(QStringLiteral("wl2"));
+        if (temp.isEmpty())
+            return false;
+        prepared->workingCopy = temp;
+        prepared->madeWorkingCopy = true;
+        return copyWithJournals(source, temp, error) && lock.lock(temp) == WorkingCopyLock::Acquired;
+    };
 
-    // A working copy nobody holds was left by a program that did not end normally. It may
-    // hold unsaved work, or be older than the file: the user decides, we never take it silently.
-    bool recovered = false;
-    bool recoveredChanges = false;
+    // A working copy left by a run that did not end normally.
+    bool taken = false;
     bool checked = false;
-    if (lockState == WorkingCopyLock::Acquired && QFile::exists(workingCopy)) {
-        QString damage;
-        const bool whole = DatabaseCheck::settle(workingCopy, &damage);
-        auto answer = QMessageBox::Yes;
-        if (whole && DatabaseCheck::sameContent(workingCopy, path)) {
-            // Nothing to lose either way: taken without a question.
-        } else if (whole) {
+    if (QFile::exists(besideCopy)) {
+        QString error;
+        // Where nothing may be written beside the document, a copy of it is looked at.
+        if (relocated && !relocate(besideCopy, &error)) {
             cursor.restore();
-            answer = Prompter::question(
-                parent, tr("Datei öffnen"),
-                tr("Zum Dokument\n%1\nwurde eine Arbeitskopie mit nicht gespeicherten Änderungen gefunden "
-                   "(Stand der Arbeitskopie: %2, Stand des Dokuments: %3).\n"
-                   "Das Programm wurde vermutlich nicht regulär beendet.\n\n"
-                   "Ja: mit der Arbeitskopie und ihren Änderungen weiterarbeiten\n"
-                   "Nein: die Arbeitskopie verwerfen und das gespeicherte Dokument öffnen")
-                    .arg(native, timeText(workingCopy), timeText(path)),
-                QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
-            recoveredChanges = true;
-        } else {
-            // A damaged copy is never taken up: it would be written over the document.
-            cursor.restore();
-            answer = Prompter::question(
-                parent, tr("Datei öffnen"),
-                tr("Zum Dokument\n%1\nwurde eine Arbeitskopie gefunden, die beschädigt ist:\n%2\n\n"
-                   "Nein: die Arbeitskopie verwerfen und das gespeicherte Dokument öffnen\n"
-                   "Abbrechen: nichts öffnen; die Arbeitskopie\n%3\nbleibt erhalten")
-                    .arg(native, damage, QDir::toNativeSeparators(workingCopy)),
-                QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel);
-            if (answer == QMessageBox::Yes)
-                answer = QMessageBox::Cancel;
+            cannotMakeWorkingCopy(parent, error);
+            return nullptr;
         }
-        if (answer == QMessageBox::Cancel) {
-            working_copy_lock.unlock();
-            return 1;
+        const QString candidate = relocated ? prepared->workingCopy : besideCopy;
+        const LeftoverDecision decision = decideAboutLeftover(parent, path, candidate, relocated, cursor);
+        if (decision == LeftoverDecision::Cancel)
+            *result = 1;
+        if (decision == LeftoverDecision::Cancel || decision == LeftoverDecision::Fail)
+            return nullptr;
+        taken = decision == LeftoverDecision::Take || decision == LeftoverDecision::TakeWithChanges;
+        prepared->recoveredChanges = decision == LeftoverDecision::TakeWithChanges;
+        checked = taken;
+        if (taken && !relocated)
+            prepared->workingCopy = besideCopy;
+        if (!taken && relocated) {
+            removeWithJournals(prepared->workingCopy);
+            prepared->madeWorkingCopy = false;
         }
-        if (answer == QMessageBox::No) {
-            // The copy's journals go with it: a new copy must never meet an old journal.
-            QString error;
-            if (!DatabaseCheck::removeJournals(workingCopy, &error) || !QFile::remove(workingCopy)) {
-                if (error.isEmpty())
-                    error = QFile(workingCopy).errorString();
-                working_copy_lock.unlock();
-                Prompter::critical(parent, tr("Dateifehler"),
-                                   tr("Die Working Copy Datei konnte nicht erstellt werden.") +
-                                       QStringLiteral("\n") + error);
-                return 2;
-            }
-            recoveredChanges = false;
-        }
-        recovered = answer == QMessageBox::Yes;
-        checked = recovered;
         cursor.set();
     }
 
-    // Everything this open made is taken away again when it fails: the document file is
-    // never touched, and no half-made working copy is left for a later open to pick up.
-    bool madeWorkingCopy = false;
-    auto abandon = [&]() {
-        detachConnection();
-        if (madeWorkingCopy) {
-            QString ignored;
-            DatabaseCheck::removeJournals(workingCopy, &ignored);
-            QFile::remove(workingCopy);
-        }
-        working_copy_lock.unlock();
-        cursor.restore();
-    };
-
-    if (!recovered) {
+    if (!taken) {
         QString error;
-        QString temp;
-        if (lockState == WorkingCopyLock::Acquired && DatabaseCheck::removeJournals(workingCopy, &error))
-            temp = DurableFile::copyToTemporary(path, workingCopy, &error, false);
-        if (!temp.isEmpty() && DurableFile::replace(temp, workingCopy, &error)) {
-            madeWorkingCopy = true;
-            if (!copyJournals(path, workingCopy, &error)) {
-                abandon();
-                Prompter::critical(parent, tr("Dateifehler"),
-                                   tr("Die Working Copy Datei konnte nicht erstellt werden.") +
-                                       QStringLiteral("\n") + error);
-                return 2;
-            }
-        } else {
-            if (!temp.isEmpty())
-                QFile::remove(temp);
-            working_copy_lock.unlock();
-            bool made = false;
-            if (demo_project) {
-                // The sample project may lie in a folder we cannot write to.
-                workingCopy = getFreeTempFile(QStringLiteral("wl2"));
-                made = !workingCopy.isEmpty() && QFile::remove(workingCopy) &&
-                       QFile::copy(path, workingCopy) &&
-                       working_copy_lock.lock(workingCopy) == WorkingCopyLock::Acquired;
-            }
-            if (!made) {
-                cursor.restore();
-                Prompter::critical(parent, tr("Dateifehler"),
-                                   tr("Die Working Copy Datei konnte nicht erstellt werden.") +
-                                       (error.isEmpty() ? QString() : QStringLiteral("\n") + error));
-                return 2;
-            }
-            madeWorkingCopy = true;
+        bool made = false;
+        if (!relocated) {
+            prepared->workingCopy = besideCopy;
+            made = copyWithJournals(path, besideCopy, &error);
+            prepared->madeWorkingCopy = made || QFile::exists(besideCopy);
+        }
+        // The sample project may lie in a folder we cannot write to.
+        if (relocated || (!made && prepared->demoProject)) {
+            if (prepared->madeWorkingCopy)
+                removeWithJournals(besideCopy);
+            made = relocate(path, &error);
+        }
+        if (!made) {
+            cursor.restore();
+            cannotMakeWorkingCopy(parent, error);
+            return nullptr;
         }
         // The copy is as private as the document.
-        QFile::setPermissions(workingCopy, QFile(path).permissions() | QFile::ReadOwner | QFile::WriteOwner |
-                                               QFile::ReadUser | QFile::WriteUser);
+        QFile::setPermissions(prepared->workingCopy, QFile(path).permissions() | QFile::ReadOwner |
+                                                         QFile::WriteOwner | QFile::ReadUser |
+                                                         QFile::WriteUser);
     }
+    const QString &workingCopy = prepared->workingCopy;
 
     QString damage;
     if (!checked && !DatabaseCheck::settle(workingCopy, &damage)) {
-        abandon();
+        cursor.restore();
         Prompter::warning(
             nullptr, tr("Datenbankfehler"),
             tr("Die Datei\n%1\nist kein Werkolog-Dokument oder beschädigt:\n%2").arg(native, damage));
-        return 2;
+        return nullptr;
     }
 
     // The version rule holds for a recovered working copy too.
     const Probe version =
         probeMeta(QStringLiteral("VERSIONTEST"), workingCopy, KQRDocumentSchema::MetaFileVersion);
     if (!version.opened) {
-        abandon();
+        cursor.restore();
         Prompter::warning(nullptr, tr("Datenbankfehler"), version.error);
-        return 2;
+        return nullptr;
     }
     if (version.hasValue && FileVersionRule::isNewer(version.value, KQRDocumentSchema::FileVersion)) {
-        abandon();
+        cursor.restore();
         Prompter::warning(parent, tr("Datei öffnen"),
                           tr("Die Datei kann nicht geöffnet werden, da sie mit einer neueren Version der "
                              "Werkolog Software erstellt wurde."));
-        return 1;
+        *result = 1;
+        return nullptr;
     }
 
-    if (!QFileInfo(path).isWritable() && !demo_project) {
+    QStringList tables;
+    QString schemaError;
+    if (!DatabaseCheck::tableNames(workingCopy, &tables, &schemaError)) {
         cursor.restore();
+        Prompter::warning(nullptr, tr("Datenbankfehler"), schemaError);
+        return nullptr;
+    }
+    for (const QString &table : {QStringLiteral("kqr"), QStringLiteral("meta"), QStringLiteral("entry_photo"),
+                                 QStringLiteral("entry_scheduleddelivery")}) {
+        if (!tables.contains(table)) {
+            cursor.restore();
+            Prompter::warning(nullptr, tr("Datenbankfehler"), tr("Tabelle %1 fehlt").arg(table));
+            return nullptr;
+        }
+    }
+
+    cursor.restore();
+    if (relocated && !prepared->demoProject) {
+        Prompter::warning(parent, tr("Datei-Warnung"),
+                          tr("Im Ordner\n%1\nkann keine Arbeitskopie angelegt werden (%2).\n"
+                             "Das Dokument %3 wird mit einer Arbeitskopie im temporären Ordner geöffnet. "
+                             "Speichern können Sie es nur unter einem anderen Namen oder in einem anderen "
+                             "Ordner: Wählen Sie hierzu im Menü 'Datei' den Menüpunkt 'Speichern unter'.")
+                              .arg(QDir::toNativeSeparators(pathInfo.absolutePath()), relocationReason,
+                                   pathInfo.fileName()));
+    } else if (!QFileInfo(path).isWritable() && !prepared->demoProject) {
         Prompter::warning(parent, tr("Datei-Warnung"),
                           tr("Sie haben keine Schreibrechte für die Datei %1.\nWenn Sie die Datei speichern "
                              "wollen, können Sie dies nur unter einem anderen Namen oder in einen anderen "
                              "Ordner.\nWählen Sie hierzu im Menü 'Datei' den Menüpunkt 'Speichern unter'.")
                               .arg(native));
-        cursor.set();
     }
+    *result = 0;
+    return prepared;
+}
+
+int KQRDocument::finishOpen(std::unique_ptr<PreparedOpen> prepared)
+{
+    if (state_valid || !prepared)
+        return 1;
+    const QString path = prepared->path;
+    const QString native = QDir::toNativeSeparators(path);
+    QWidget *parent = DocumentHost::instance()->messageParent();
+    OpenCursor cursor;
+    structure_extended = false;
+    files_to_remove.clear();
+    demo_project = prepared->demoProject;
+    const QString workingCopy = prepared->workingCopy;
+    const bool madeWorkingCopy = prepared->madeWorkingCopy;
+    working_copy_lock.swap(prepared->lock);
+    prepared->taken = true;
+
+    // Everything this open made is taken away again when it fails: the document file is
+    // never touched, and no half-made working copy is left for a later open to pick up.
+    auto abandon = [&]() {
+        detachConnection();
+        if (madeWorkingCopy)
+            removeWithJournals(workingCopy);
+        working_copy_lock.unlock();
+        cursor.restore();
+    };
 
     if (!openConnection(workingCopy)) {
-        const QString error = db.lastError().text();
+        const QString error = DatabaseCheck::inWords(db.lastError().databaseText());
         abandon();
-        Prompter::warning(nullptr, tr("Datenbankfehler"), error);
+        Prompter::warning(nullptr, tr("Datenbankfehler"), error.isEmpty() ? db.lastError().text() : error);
         return 2;
     }
 
@@ -392,14 +534,6 @@ int KQRDocument::openDocument(const QString &path)
     }
 
     const TablesInfo tables = read_tables_info();
-    for (const QString &table : {QStringLiteral("kqr"), QStringLiteral("meta"), QStringLiteral("entry_photo"),
-                                 QStringLiteral("entry_scheduleddelivery")}) {
-        if (!tables.contains(table)) {
-            abandon();
-            Prompter::warning(nullptr, tr("Datenbankfehler"), tr("Tabelle %1 fehlt").arg(table));
-            return 2;
-        }
-    }
     if (!dropped.isEmpty()) {
         cursor.restore();
         Prompter::warning(
@@ -461,7 +595,7 @@ int KQRDocument::openDocument(const QString &path)
 
     DocumentOpenHooks::runMigrations(this, photoLinksAdded);
     // Recovered work is unsaved work: quitting asks before it could be lost.
-    if (recoveredChanges)
+    if (prepared->recoveredChanges)
         doc_modified = true;
     cursor.restore();
     KQRDocumentMigrations::showUpgradeNotice(this);

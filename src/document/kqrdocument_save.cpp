@@ -7,6 +7,8 @@
 #include "document/lifecycle/backuprotation.h"
 #include "document/lifecycle/databasecheck.h"
 #include "document/lifecycle/documentfilewriter.h"
+#include "document/lifecycle/durablefile.h"
+#include "document/lifecycle/settingsbackupfiles.h"
 #include "platform/busycursor.h"
 #include "platform/prompter.h"
 
@@ -15,7 +17,8 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QStandardPaths>
+
+#include <cstdio>
 
 namespace
 {
@@ -40,9 +43,21 @@ void removeAttachments(const QStringList &paths, const QString &documentPath, co
     }
 }
 
-QString settingsBackupName(const QString &folder, int generation)
+// Moves the working copy beside a new file. From a folder that refuses changes (one that
+// turned read-only) it is copied instead, and the old one stays where it is.
+bool moveWorkingCopy(const QString &from, const QString &to)
 {
-    return QStringLiteral("%1/WKB-Settings.%2.sxf").arg(folder).arg(generation, 2, 10, QLatin1Char('0'));
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return true;
+    QString error;
+    const QString temp = DurableFile::copyToTemporary(from, to, &error);
+    if (temp.isEmpty() || !DurableFile::replace(temp, to, &error)) {
+        if (!temp.isEmpty())
+            QFile::remove(temp);
+        return false;
+    }
+    QFile::remove(from);
+    return true;
 }
 
 } // namespace
@@ -80,9 +95,15 @@ bool KQRDocument::submitAllModels(QString *error)
         if (!model || !model->isDirty())
             continue;
         if (!model->submitAll()) {
-            *error = model->lastError().text();
+            const QString words = DatabaseCheck::inWords(model->lastError().databaseText());
+            *error = words.trimmed().isEmpty() ? model->lastError().text() : words;
             if (error->trimmed().isEmpty())
                 *error = db.lastError().text();
+            // A folder that turned read-only refuses the journal: say so.
+            const QString refusal =
+                DurableFile::writeRefusal(QFileInfo(filepath_working_copy).absolutePath());
+            if (!refusal.isEmpty())
+                *error += QStringLiteral("\n") + refusal;
             return false;
         }
     }
@@ -129,14 +150,22 @@ int KQRDocument::saveDocument(const QString &requestedTarget)
 
     if (inPlace) {
         const QFileInfo file(filepath);
-        // The new file is renamed into place, so its folder must be writable too.
-        if (filepath.isEmpty() || !file.isWritable() || !QFileInfo(file.absolutePath()).isWritable()) {
+        // The new file is renamed into place, so its folder must be writable too. The
+        // system's reason comes with the message, as it does for a full disk.
+        QString refusal;
+        if (!filepath.isEmpty()) {
+            refusal = DurableFile::writeRefusal(filepath);
+            if (refusal.isEmpty())
+                refusal = DurableFile::writeRefusal(file.absolutePath());
+        }
+        if (filepath.isEmpty() || !refusal.isEmpty()) {
             Prompter::warning(
                 parent, tr("Speicher-Fehler"),
                 tr("Sie können die Datei %1 nicht speichern, da sie keine Schreibrechte "
                    "besitzen.\nWählen Sie im Menü 'Datei' den Menüpunkt 'Speichern unter',\num die "
                    "Datei unter einem anderen Namen oder in einen anderen Ordner zu speichern.\n")
-                    .arg(QDir::toNativeSeparators(filepath)));
+                        .arg(QDir::toNativeSeparators(filepath)) +
+                    refusal);
             return 1;
         }
     } else {
@@ -219,7 +248,7 @@ int KQRDocument::saveDocument(const QString &requestedTarget)
         bool moved = DocumentFileWriter::saveAs(filepath_working_copy, target);
         if (moved) {
             moved = newLock.lock(newCopy) == WorkingCopyLock::Acquired &&
-                    QFile::rename(filepath_working_copy, newCopy);
+                    moveWorkingCopy(filepath_working_copy, newCopy);
             if (!moved)
                 Prompter::critical(parent, tr("Dateifehler"),
                                    tr("Fehler beim Kopieren der Working Copy Datei."));
@@ -249,23 +278,7 @@ int KQRDocument::saveDocument(const QString &requestedTarget)
 
 void KQRDocument::saveSettings()
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    if (!QDir().mkpath(folder)) {
-        Prompter::critical(
-            nullptr, tr("Fehler"),
-            tr("Ordner %1 \nzum Speichern der Einstellungen konnte nicht angelegt werden!").arg(folder));
-        return;
-    }
-    // Written first under a temporary name: a failed export must not push the oldest
-    // good generation out.
-    const QString fresh = folder + QStringLiteral("/.WKB-Settings.new.sxf");
-    QFile::remove(fresh);
-    if (!DocumentHost::instance()->exportSettings(fresh) || !QFile::exists(fresh)) {
-        QFile::remove(fresh);
-        return;
-    }
-    QFile::remove(settingsBackupName(folder, 12));
-    for (int k = 11; k >= 1; --k)
-        QFile::rename(settingsBackupName(folder, k), settingsBackupName(folder, k + 1));
-    QFile::rename(fresh, settingsBackupName(folder, 1));
+    SettingsBackupFiles::write(SettingsBackupFiles::folder(), [](const QString &path) {
+        return DocumentHost::instance()->exportSettings(path);
+    });
 }

@@ -89,6 +89,12 @@ public:
     static const char *const cloudSecretSettingsKey; // "cloud/secret"
 
 private:
+    // Before the exchange copy replaces a local document: a working copy a crashed run left
+    // beside it is settled with the user. Kept work makes it a conflict (both versions kept).
+    enum LeftoverOutcome { LeftoverSettled, LeftoverKept, LeftoverKeepFailed, LeftoverCancelled };
+    LeftoverOutcome settleLeftoverWork(const QString &localPath, const QString &exchangeCopy);
+    bool keepLeftoverWork(const QString &localPath, const QString &exchangeCopy);
+
     QWidget *parentWidget() const;
     QString nativeSub() const;
     void refuseSameName(const QString &path, const QString &other);

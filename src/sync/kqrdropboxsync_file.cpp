@@ -6,6 +6,8 @@
 
 #include "document/kqrdocument.h"
 #include "document/lifecycle/backuprotation.h"
+#include "document/lifecycle/databasecheck.h"
+#include "document/lifecycle/leftoverworkingcopy.h"
 #include "document/lifecycle/workingcopylock.h"
 #include "platform/busycursor.h"
 #include "platform/prompter.h"
@@ -221,8 +223,19 @@ int KQRDropboxSync::syncDropboxFile(const QString &path, const QString &exchange
     const QDateTime sd = syncList.getDatefromSyncFile(localPath, 2);
     if (l == sl && d == sd)
         return 0;
-    if (l == sl)
+    if (l == sl) {
+        switch (settleLeftoverWork(localPath, copy)) {
+        case LeftoverSettled:
+            break;
+        case LeftoverKept:
+            return 1;
+        case LeftoverKeepFailed:
+            return -5;
+        case LeftoverCancelled:
+            return 0;
+        }
         return copyDropboxFile2LocalFolder(copy, localPath, false) == 0 ? 2 : -7;
+    }
     return copyLocalFile2DropboxFolder(localPath, copy, false) == 0 ? 1 : -1;
 }
 
@@ -275,8 +288,11 @@ int KQRDropboxSync::copyDropboxFile2LocalFolder(const QString &exchangeCopyPath,
 
     const QString workingCopy = localPath + QStringLiteral(".workingcopy");
     SyncFileOps::Error e;
+    // A leftover working copy goes only when it holds nothing the document does not: work in
+    // it is settled with the user first (settleLeftoverWork).
     if (isDocumentOpen(localPath) ||
-        (QFileInfo::exists(workingCopy) && !SyncFileOps::instance()->remove(workingCopy, &e)))
+        (QFileInfo::exists(workingCopy) && (!DatabaseCheck::sameContent(workingCopy, localPath) ||
+                                            !SyncFileOps::instance()->remove(workingCopy, &e))))
         return fail(failed, tr("Die Zieldatei ist momentan zur Bearbeitung geöffnet."), 1);
 
     const int n = BackupRotation::numberOfBackups();
@@ -302,4 +318,112 @@ int KQRDropboxSync::copyDropboxFile2LocalFolder(const QString &exchangeCopyPath,
     BusyCursor::restore();
     hide(note);
     return 0;
+}
+
+KQRDropboxSync::LeftoverOutcome KQRDropboxSync::settleLeftoverWork(const QString &localPath,
+                                                                   const QString &exchangeCopy)
+{
+    const QString workingCopy = localPath + QStringLiteral(".workingcopy");
+    // A document open anywhere is refused by the copy itself.
+    if (!QFileInfo::exists(workingCopy) || isDocumentOpen(localPath))
+        return LeftoverSettled;
+    const QString title = tr("Dropbox Synchronisation");
+    QString reason;
+    QString error;
+    switch (LeftoverWorkingCopy::inspect(workingCopy, localPath, &reason)) {
+    case LeftoverWorkingCopy::SameAsDocument:
+        return LeftoverSettled;
+    case LeftoverWorkingCopy::NoDiary: {
+        const QString aside = LeftoverWorkingCopy::moveAside(workingCopy, &error);
+        if (aside.isEmpty()) {
+            Prompter::critical(parentWidget(), tr("Dateifehler"),
+                               tr("Die Arbeitskopie\n%1\nkonnte nicht umbenannt werden.\n%2")
+                                   .arg(native(workingCopy), error));
+            return LeftoverCancelled;
+        }
+        Prompter::information(parentWidget(), title,
+                              tr("Zum Dokument\n%1\nwurde eine Arbeitskopie gefunden, die keine Daten eines "
+                                 "Werkolog-Dokuments enthält (%2). Sie wurde umbenannt in\n%3")
+                                  .arg(native(localPath), reason, native(aside)));
+        return LeftoverSettled;
+    }
+    case LeftoverWorkingCopy::Damaged: {
+        const auto answer = Prompter::question(
+            parentWidget(), title,
+            tr("Zum Dokument\n%1\nwurde eine Arbeitskopie gefunden, die beschädigt ist:\n%2\n"
+               "Im Dropbox-Ordner liegt eine neuere Version des Dokuments.\n\n"
+               "Nein: die Arbeitskopie verwerfen und die Dropbox-Version übernehmen\n"
+               "Abbrechen: jetzt nicht synchronisieren; die Arbeitskopie bleibt erhalten")
+                .arg(native(localPath), reason),
+            QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel);
+        if (answer != QMessageBox::No)
+            return LeftoverCancelled;
+        break;
+    }
+    case LeftoverWorkingCopy::UnsavedWork: {
+        const QLocale german(QLocale::German);
+        auto when = [&german](const QString &path) {
+            return german.toString(modified(path), QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+        };
+        const auto answer = Prompter::question(
+            parentWidget(), title,
+            tr("Zum Dokument\n%1\nwurde eine Arbeitskopie mit nicht gespeicherten Änderungen gefunden "
+               "(Stand der Arbeitskopie: %2, Stand des Dokuments: %3).\n"
+               "Das Programm wurde vermutlich nicht regulär beendet.\n"
+               "Im Dropbox-Ordner liegt außerdem eine neuere Version des Dokuments (Stand: %4).\n\n"
+               "Ja: die Änderungen der Arbeitskopie behalten; die Dropbox-Version wird gesichert\n"
+               "Nein: die Arbeitskopie verwerfen und die Dropbox-Version übernehmen\n"
+               "Abbrechen: jetzt nicht synchronisieren")
+                .arg(native(localPath), when(workingCopy), when(localPath), when(exchangeCopy)),
+            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+        if (answer == QMessageBox::Cancel)
+            return LeftoverCancelled;
+        if (answer == QMessageBox::Yes)
+            return keepLeftoverWork(localPath, exchangeCopy) ? LeftoverKept : LeftoverKeepFailed;
+        break;
+    }
+    }
+    // The user's word: the copy goes, the exchange copy comes in.
+    if (!LeftoverWorkingCopy::discard(workingCopy, &error)) {
+        Prompter::critical(parentWidget(), tr("Dateifehler"),
+                           tr("Löschen der Datei\n%1\n fehlgeschlagen.").arg(native(workingCopy)) +
+                               QStringLiteral("\n") + error);
+        return LeftoverCancelled;
+    }
+    return LeftoverSettled;
+}
+
+bool KQRDropboxSync::keepLeftoverWork(const QString &localPath, const QString &exchangeCopy)
+{
+    // The conflict rule: both versions are kept, the local one wins and the exchange copy
+    // goes beside the document first. The work stays in the working copy, which the next
+    // open of the document takes up.
+    const QFileInfo info(localPath);
+    const QString workingCopy = localPath + QStringLiteral(".workingcopy");
+    const QString backup = getDropboxFileBackupPath(info.absolutePath(), info.fileName());
+    Prompter::critical(
+        parentWidget(), tr("Fehler Dropbox Synchronisation"),
+        tr("Es ist ein Datei-Konflikt entstanden:\n\n") +
+            tr("Zum Dokument\n%1\ngibt es nicht gespeicherte Änderungen, und die Dropbox-Datei\n%2\nwurde "
+               "seit "
+               "der letzten Synchronisation geändert.\n")
+                .arg(native(localPath), native(exchangeCopy)) +
+            tr("\nDie Dropbox-Datei wird durch die lokale Datei ersetzt.\nEin Backup der Dropbox-Datei "
+               "finden "
+               "Sie unter\n%1")
+                .arg(backup) +
+            tr("\n\nIhre nicht gespeicherten Änderungen liegen in der Arbeitskopie\n%1\nÖffnen Sie das "
+               "Dokument und speichern Sie es, um sie in das Dokument zu übernehmen.")
+                .arg(native(workingCopy)));
+    SyncFileOps::Error e;
+    if (!SyncFileOps::instance()->copy(exchangeCopy, backup, &e)) {
+        Prompter::critical(parentWidget(), tr("Fehler Dropbox Synchronisation"),
+                           tr("Dateifehler!\nBackup der Dropbox-Datei ist fehlgeschlagen.\nDie Dropbox "
+                              "Synchronisation wurde abgebrochen."));
+        return false;
+    }
+    if (copyLocalFile2DropboxFolder(localPath, exchangeCopy, false) != 0)
+        return false;
+    LeftoverWorkingCopy::keepAgreed(workingCopy);
+    return true;
 }

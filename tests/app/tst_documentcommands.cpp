@@ -1,9 +1,12 @@
+#include "../sync/syncfixture.h"
 #include "app/kqrmainwindow.h"
 #include "app/settingsexchange/kqrsettingsexchange.h"
 #include "document/kqrdocument.h"
 #include "document/kqrsqltablemodel.h"
+#include "filevalue.h"
 #include "modaldriver.h"
 #include "platform/scriptedprompter.h"
+#include "sync/kqrsynclist.h"
 #include "testenv.h"
 
 #include <QCheckBox>
@@ -20,6 +23,15 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QtTest>
+
+namespace
+{
+// The project name in a document file; empty when it has none.
+QString projectNameIn(const QString &file)
+{
+    return valueIn(file, "SELECT name FROM kqr").toString();
+}
+} // namespace
 
 // The document commands of the main window on real files in a temporary folder.
 class TestDocumentCommands : public QObject
@@ -38,14 +50,19 @@ private slots:
     void saveQuestion_data();
     void saveQuestion();
     void saveAsThenOpenAndRecentFiles();
-    void failedOpenFromTheMenuGivesANewDocument();
+    void refusedFileLeavesTheDiaryOpen_data();
+    void refusedFileLeavesTheDiaryOpen();
     void sampleProjectIsProtected();
     void cancelledCloseKeepsTheWindow();
     void recoveredWorkIsNotLostOnQuit();
+    void startAfterACrashWithANewerMobileCopy();
 
 private:
     // A saved document file at path, made through New and Save As.
     void makeDocument(KQRMainWindow &w, ScriptedPrompter &prompter, const QString &path);
+    // What a crash leaves: the document at path, saved, and beside it a working copy with a
+    // project name that was never saved.
+    void crashWithUnsavedName(ScriptedPrompter &prompter, const QString &path, const QString &name);
     QScopedPointer<TestEnv> env;
 };
 
@@ -66,6 +83,25 @@ void TestDocumentCommands::makeDocument(KQRMainWindow &w, ScriptedPrompter &prom
     QCOMPARE(w.saveDocument(true, true), 0);
     QVERIFY(QFileInfo::exists(path));
     QCOMPARE(w.getDocument()->getFilepath(), path);
+}
+
+void TestDocumentCommands::crashWithUnsavedName(ScriptedPrompter &prompter, const QString &path,
+                                                const QString &name)
+{
+    const QString wc = path + ".workingcopy";
+    const QString crashed = path + ".kopie";
+    {
+        KQRMainWindow w;
+        makeDocument(w, prompter, path);
+        QSqlQuery update(KQRDocument::db);
+        update.prepare("UPDATE kqr SET name = ?");
+        update.addBindValue(name);
+        QVERIFY(update.exec());
+        QVERIFY(QFile::copy(wc, crashed));
+        prompter.answer(QMessageBox::Discard);
+        QVERIFY(w.close());
+    }
+    QVERIFY(QFile::rename(crashed, wc));
 }
 
 void TestDocumentCommands::largeFileAsksAfterOpen()
@@ -285,23 +321,85 @@ void TestDocumentCommands::saveAsThenOpenAndRecentFiles()
     QCOMPARE(w.recentFiles(), QStringList({a, link, b}));
 }
 
-void TestDocumentCommands::failedOpenFromTheMenuGivesANewDocument()
+// A file that is no diary is refused before anything happens to the diary in the window.
+void TestDocumentCommands::refusedFileLeavesTheDiaryOpen_data()
 {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("text") << "text"
+                          << "keine Datenbank";
+    QTest::newRow("another program's database") << "foreign"
+                                                << "Tabelle kqr fehlt";
+    QTest::newRow("empty file") << "empty"
+                                << "Tabelle kqr fehlt";
+    QTest::newRow("newer version") << "newer"
+                                   << "mit einer neueren Version der Werkolog Software erstellt";
+    QTest::newRow("missing") << "missing"
+                             << "existiert nicht.";
+}
+
+void TestDocumentCommands::refusedFileLeavesTheDiaryOpen()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, reason);
     ScriptedPrompter prompter;
     KQRMainWindow w;
-    const QString gone = env->file("weg.wl2");
-    makeDocument(w, prompter, gone);
-    w.ui.actionFileNew->trigger();
-    QVERIFY(QFile::remove(gone));
+    const QString path = env->file(QString("Tagebuch-%1.wl2").arg(file));
+    makeDocument(w, prompter, path);
+    QVERIFY(QSqlQuery(KQRDocument::db).exec("UPDATE kqr SET name = 'In Arbeit'"));
+    doc_modified = true;
+    KQRDocument *doc = w.getDocument();
+    const QString workingCopy = doc->getFilepathWorkingCopy();
+    const QString title = w.windowTitle();
+
+    const QString other = env->file(QString("Fremd-%1.wl2").arg(file));
+    if (file == "text" || file == "empty") {
+        QVERIFY(syncfixture::write(other, file == "text" ? "Dies ist keine Datenbank.\n" : ""));
+    } else if (file != "missing") {
+        if (file == "newer")
+            QVERIFY(QFile::copy(path, other));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "other");
+            db.setDatabaseName(other);
+            QVERIFY(db.open());
+            QVERIFY(QSqlQuery(db).exec(file == "newer"
+                                           ? "UPDATE meta SET value = '0.9' WHERE key = 'fileversion'"
+                                           : "CREATE TABLE notes(id INTEGER PRIMARY KEY, text TEXT)"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("other");
+    }
+    const QByteArray otherBefore = syncfixture::read(other);
+
     prompter.clear();
-    w.ui.menuFileRecent->actions().first()->trigger();
-    // One message, the document's own reason; no second, generic one.
-    QCOMPARE(prompter.log().size(), 1);
-    QVERIFY2(prompter.hasText("existiert nicht."), qPrintable(prompter.dump()));
-    QVERIFY(w.getDocument()->isStateValid());
-    QVERIFY(w.getDocument()->isStateNew());
-    QCOMPARE(w.windowTitle(), QString("Neues Dokument - Werkolog"));
-    QCOMPARE(w.recentFiles(), QStringList({gone})); // a missing file stays listed
+    prompter.answerText(other);
+    w.ui.actionFileOpen->trigger();
+    // One message with the reason in German words; no save question, nothing closed.
+    QCOMPARE(prompter.count(Prompter::Question), 0);
+    QVERIFY2(prompter.hasText(reason), qPrintable(prompter.dump()));
+    QCOMPARE(prompter.count(Prompter::Warning) + prompter.count(Prompter::Critical), 1);
+    QVERIFY(doc->isStateValid());
+    QCOMPARE(doc->getFilepath(), path);
+    QCOMPARE(doc->getFilepathWorkingCopy(), workingCopy);
+    QCOMPARE(w.windowTitle(), title);
+    QVERIFY(doc_modified);
+    QSqlQuery q(KQRDocument::db);
+    QVERIFY(q.exec("SELECT name FROM kqr") && q.next());
+    QCOMPARE(q.value(0).toString(), QString("In Arbeit"));
+    // The refused file is as it was, with nothing left beside it.
+    QCOMPARE(syncfixture::read(other), otherBefore);
+    QVERIFY(!QFileInfo::exists(other + ".workingcopy"));
+    QVERIFY(!QFileInfo::exists(other + ".workingcopy.lock"));
+
+    // A diary still opens after the save question, replacing the one in the window.
+    prompter.clear();
+    prompter.answer(QMessageBox::Discard);
+    const QString good = env->file(QString("Gut-%1.wl2").arg(file));
+    QVERIFY(QFile::copy(path, good));
+    QCOMPARE(w.openDocument(good, false, false), 0);
+    QCOMPARE(prompter.count(Prompter::Question), 1);
+    QCOMPARE(doc->getFilepath(), good);
+    QVERIFY(!QFileInfo::exists(workingCopy));
 }
 
 void TestDocumentCommands::sampleProjectIsProtected()
@@ -386,17 +484,7 @@ void TestDocumentCommands::recoveredWorkIsNotLostOnQuit()
     ScriptedPrompter prompter;
     const QString path = env->file("Absturz.wl2");
     const QString wc = path + ".workingcopy";
-    const QString crashed = env->file("Absturz.kopie");
-    {
-        // What a crash leaves: a working copy with work that was never saved.
-        KQRMainWindow w;
-        makeDocument(w, prompter, path);
-        QVERIFY(QSqlQuery(KQRDocument::db).exec("UPDATE kqr SET name = 'Nach dem Absturz'"));
-        QVERIFY(QFile::copy(wc, crashed));
-        prompter.answer(QMessageBox::Discard);
-        QVERIFY(w.close());
-    }
-    QVERIFY(QFile::rename(crashed, wc));
+    crashWithUnsavedName(prompter, path, "Nach dem Absturz");
 
     KQRMainWindow w;
     w.show();
@@ -411,15 +499,52 @@ void TestDocumentCommands::recoveredWorkIsNotLostOnQuit()
     QVERIFY2(prompter.hasText("Das Dokument wurde geändert. Möchten Sie die Änderungen speichern?"),
              qPrintable(prompter.dump()));
     QVERIFY(!QFile::exists(wc));
+    QCOMPARE(projectNameIn(path), QString("Nach dem Absturz"));
+}
+
+// The program was killed with unsaved work; meanwhile the mobile app saved the document. The
+// start's synchronisation asks first, keeps both versions and says where; the start's open
+// ("-file") takes the work up, and saving it sends it to the exchange folder.
+void TestDocumentCommands::startAfterACrashWithANewerMobileCopy()
+{
+    ScriptedPrompter prompter;
+    const QString exchange = syncfixture::makeDropbox(env->file("Dropbox"));
+    const QString path = env->file("Baustelle Mobil.wl2");
+    const QString wc = path + ".workingcopy";
+    crashWithUnsavedName(prompter, path, "Am Schreibtisch");
+    const QString mobile = exchange + "/Baustelle Mobil.wl2";
+    QVERIFY(QFile::copy(path, mobile));
+    KQRSyncList().addSyncFile2List(path, {syncfixture::mtime(path), syncfixture::mtime(mobile)});
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "peek");
-        db.setDatabaseName(path);
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "mobile");
+        db.setDatabaseName(mobile);
         QVERIFY(db.open());
-        QSqlQuery q(db);
-        QVERIFY(q.exec("SELECT name FROM kqr") && q.next());
-        QCOMPARE(q.value(0).toString(), QString("Nach dem Absturz"));
+        QVERIFY(QSqlQuery(db).exec("UPDATE kqr SET name = 'Auf der Baustelle'"));
+        db.close();
     }
-    QSqlDatabase::removeDatabase("peek");
+    QSqlDatabase::removeDatabase("mobile");
+    QVERIFY(syncfixture::touch(mobile, syncfixture::mtime(path).addSecs(120)));
+
+    prompter.clear();
+    prompter.answer(QMessageBox::Yes);
+    KQRMainWindow w; // synchronises the listed documents
+    QCOMPARE(w.openDocument(path, false, true), 0);
+    QCOMPARE(prompter.count(Prompter::Question), 1);
+    const QString backup = env->file("Baustelle Mobil.dropbox_backup.wl2");
+    QVERIFY2(prompter.hasText(QDir::toNativeSeparators(backup)) &&
+                 prompter.hasText(QDir::toNativeSeparators(wc)),
+             qPrintable(prompter.dump()));
+    QCOMPARE(w.getDocument()->modelKqr()->data(0, "name", Qt::EditRole).toString(),
+             QString("Am Schreibtisch"));
+    QVERIFY(doc_modified);
+    QCOMPARE(projectNameIn(backup), QString("Auf der Baustelle"));
+
+    prompter.clear();
+    w.ui.actionFileSave->trigger();
+    QVERIFY2(prompter.count(Prompter::Critical) == 0, qPrintable(prompter.dump()));
+    QCOMPARE(projectNameIn(path), QString("Am Schreibtisch"));
+    QCOMPARE(projectNameIn(mobile), QString("Am Schreibtisch"));
+    QCOMPARE(projectNameIn(backup), QString("Auf der Baustelle"));
 }
 
 QTEST_MAIN(TestDocumentCommands)

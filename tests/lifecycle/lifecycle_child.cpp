@@ -5,6 +5,8 @@
 //   open <document>              opens the document, prints "opened" or "refused", waits for stdin to close
 //   docsave <document>           opens the document, prints "opened <counter> <modified>", raises its
 //                                counter and saves, forever
+//   edit <document>              opens the document and raises its counter in the working copy,
+//                                printing "edited N" after each, never saving, forever
 #include "document/documenthost.h"
 #include "document/kqrdocument.h"
 #include "document/kqrsqltablemodel.h"
@@ -89,23 +91,53 @@ int openAndHold(const QString &document)
     return doc.closeDocument() ? 0 : 5;
 }
 
+// The meta row "counter" of the open document.
+int counterRow(KQRSqlTableModel *meta)
+{
+    meta->fetch_all();
+    int row = 0;
+    while (row < meta->rowCount() && meta->data(row, "key", Qt::EditRole).toString() != "counter")
+        ++row;
+    return row;
+}
+
+bool openOrSay(KQRDocument &doc, const QString &document, const ScriptedPrompter &prompter)
+{
+    if (const int refused = doc.openDocument(document); refused != 0) {
+        // The parent shows stderr when no first line comes.
+        std::fprintf(stderr, "open returned %d; messages: %s\n", refused, qPrintable(prompter.dump()));
+        return false;
+    }
+    return true;
+}
+
+int edit(const QString &document)
+{
+    ScriptedPrompter prompter;
+    KQRDocument doc;
+    if (!openOrSay(doc, document, prompter))
+        return 2;
+    for (int i = 1;; ++i) {
+        KQRSqlTableModel *meta = doc.modelMeta();
+        meta->setData(counterRow(meta), "value", QString::number(i), Qt::EditRole);
+        if (!meta->submitAll())
+            return 3;
+        std::printf("edited %d\n", i);
+        std::fflush(stdout);
+    }
+}
+
 int documentSave(const QString &document)
 {
     // A working copy left by the previous kill is taken up (the question's default).
     ScriptedPrompter prompter;
     KQRDocument doc;
-    if (const int refused = doc.openDocument(document); refused != 0) {
-        // The parent shows stderr when no "opened" line comes.
-        std::fprintf(stderr, "open returned %d; messages: %s\n", refused, qPrintable(prompter.dump()));
+    if (!openOrSay(doc, document, prompter))
         return 2;
-    }
     bool opened = false;
     for (;;) {
         KQRSqlTableModel *meta = doc.modelMeta();
-        meta->fetch_all();
-        int row = 0;
-        while (row < meta->rowCount() && meta->data(row, "key", Qt::EditRole).toString() != "counter")
-            ++row;
+        const int row = counterRow(meta);
         const int i = meta->data(row, "value", Qt::EditRole).toInt() + 1;
         if (!opened) {
             std::printf("opened %d %d\n", i - 1, doc_modified ? 1 : 0);
@@ -144,7 +176,10 @@ int main(int argc, char **argv)
         return openAndHold(args.at(2));
     if (args.size() >= 3 && args.at(1) == "docsave")
         return documentSave(args.at(2));
+    if (args.size() >= 3 && args.at(1) == "edit")
+        return edit(args.at(2));
     std::fprintf(stderr,
-                 "usage: lifecycle_child hold <wc> | filesave <doc> <wc> [n] | open <doc> | docsave <doc>\n");
+                 "usage: lifecycle_child hold <wc> | filesave <doc> <wc> [n] | open <doc> | docsave <doc> | "
+                 "edit <doc>\n");
     return 64;
 }

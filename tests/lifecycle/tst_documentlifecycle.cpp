@@ -8,10 +8,12 @@
 #include "document/lifecycle/workingcopylock.h"
 #include "document/migrations/kqrdocumentmigrations.h"
 #include "document/upgrade/schemaupgrade.h"
+#include "filevalue.h"
 #include "platform/scriptedprompter.h"
 #include "platform/tempfolder.h"
 #include "schemafixtures.h"
 #include "testenv.h"
+#include "tinymount.h"
 
 #include <QCryptographicHash>
 #include <QProcess>
@@ -41,25 +43,6 @@ QByteArray hashOf(const QString &path)
 QString childPath()
 {
     return QCoreApplication::applicationDirPath() + "/lifecycle_child";
-}
-
-// A value read straight from a database file, on a connection of its own.
-QVariant valueIn(const QString &path, const QString &sql)
-{
-    QVariant result;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "peek");
-        db.setDatabaseName(path);
-        db.setConnectOptions("QSQLITE_OPEN_READONLY");
-        if (db.open()) {
-            QSqlQuery q(db);
-            if (q.exec(sql) && q.next())
-                result = q.value(0);
-            db.close();
-        }
-    }
-    QSqlDatabase::removeDatabase("peek");
-    return result;
 }
 
 // A value read through the open document's own connection.
@@ -181,7 +164,11 @@ private slots:
     void lockHolderIsNamed();
     void emptyLockFileOfAKilledStart_data();
     void emptyLockFileOfAKilledStart();
-    void lockInReadOnlyFolderNamesTheFolder();
+    void readOnlyFolderAfterACrash_data();
+    void readOnlyFolderAfterACrash();
+    void folderTurningReadOnlyNamesTheReason();
+    void oddWorkingCopiesHoldNoWork_data();
+    void oddWorkingCopiesHoldNoWork();
     void leftoversOfKilledRunsAreRemoved();
     void workingCopyTakesTheDocumentsModeAndNamesFit();
     void sampleMarkerCountsOnlyInTheSampleProject();
@@ -334,11 +321,11 @@ void TestDocumentLifecycle::refusedFilesStayUntouched_data()
     QTest::addColumn<QString>("text");
     const QString damaged = "Die Datei\n%1\nist kein Werkolog-Dokument oder beschädigt:\n";
     QTest::newRow("not a database") << "text"
-                                    << "Datenbankfehler" << damaged + "file is not a database";
+                                    << "Datenbankfehler" << damaged + "keine Datenbank";
     QTest::newRow("broken header") << "header"
-                                   << "Datenbankfehler" << damaged + "file is not a database";
+                                   << "Datenbankfehler" << damaged + "keine Datenbank";
     QTest::newRow("truncated") << "truncate"
-                               << "Datenbankfehler" << damaged + "database disk image is malformed";
+                               << "Datenbankfehler" << damaged + "Datenbankdatei beschädigt";
     QTest::newRow("empty file") << "empty"
                                 << "Datenbankfehler"
                                 << "Tabelle kqr fehlt";
@@ -1185,8 +1172,9 @@ void TestDocumentLifecycle::emptyLockFileOfAKilledStart()
 
     KQRDocument doc;
     if (held) {
-        QCOMPARE(doc.openDocument(path), 2);
-        QCOMPARE(m_prompter->count(Prompter::Critical), 1);
+        QCOMPARE(doc.openDocument(path), 1);
+        QCOMPARE(m_prompter->log().size(), 1);
+        QVERIFY(m_prompter->log().at(0).text.contains("bereits in einem anderen Werkolog-Programmfenster"));
         QVERIFY(QFile::exists(lockFile));
         QCOMPARE(QFileInfo(lockFile).size(), qint64(0));
         return;
@@ -1200,37 +1188,200 @@ void TestDocumentLifecycle::emptyLockFileOfAKilledStart()
     QVERIFY(!QFile::exists(lockFile));
 }
 
-void TestDocumentLifecycle::lockInReadOnlyFolderNamesTheFolder()
+// After a crash the folder became read-only: nothing beside the document can be written, and
+// the data is reached through a working copy in the private temp folder, saved elsewhere.
+void TestDocumentLifecycle::readOnlyFolderAfterACrash_data()
 {
+    QTest::addColumn<QString>("left"); // what the crash left beside the document
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("counter");
+    QTest::newRow("unsaved work, kept") << "work" << int(QMessageBox::Yes) << "7";
+    QTest::newRow("unsaved work, not taken") << "work" << int(QMessageBox::No) << "0";
+    QTest::newRow("working copy that is no diary") << "text" << 0 << "0";
+    QTest::newRow("only a dead lock") << "lock" << 0 << "0";
+}
+
+void TestDocumentLifecycle::readOnlyFolderAfterACrash()
+{
+    QFETCH(QString, left);
+    QFETCH(int, answer);
+    QFETCH(QString, counter);
     const QString folder = m_dir + "/nurlesen";
-    QVERIFY(QDir().mkpath(folder));
+    ReadOnlyFolder readOnly(folder);
     const QString path = folder + "/Alt.wl2";
+    const QString wc = path + ".workingcopy";
     QCOMPARE(fixtures::buildCurrent(path), QString());
-    // A crash left a lock of a process that is gone; then the folder became read-only.
-    QFile f(WorkingCopyLock::lockFilePath(path + ".workingcopy"));
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("999999\nwerkolog\n" + QSysInfo::machineHostName().toUtf8() + "\n");
-    f.close();
-    const QByteArray dir = QFile::encodeName(folder);
-    const bool mounted =
-        ::geteuid() == 0 && ::mount(dir.constData(), dir.constData(), nullptr, MS_BIND, nullptr) == 0 &&
-        ::mount(nullptr, dir.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0;
-    if (!mounted) {
-        if (::geteuid() == 0)
-            QSKIP("as root without mount, a read-only folder cannot be made");
-        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    if (left == "work")
+        QCOMPARE(fixtures::buildCurrent(wc, "0.3", {"UPDATE meta SET value='7' WHERE key='counter'"}),
+                 QString());
+    if (left == "text") {
+        QFile f(wc);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write("kein Dokument") > 0);
     }
+    QFile lockFile(WorkingCopyLock::lockFilePath(wc));
+    QVERIFY(lockFile.open(QIODevice::WriteOnly));
+    lockFile.write("999999\nwerkolog\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    lockFile.close();
+    QMap<QString, QByteArray> before;
+    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+        before.insert(name, hashOf(folder + '/' + name));
+    const int refusal = readOnly.makeReadOnly();
+    if (refusal == 0)
+        QSKIP("as root a folder refuses writes only on a read-only mount, and mounting is not allowed here");
+    const QString reason = QString::fromLocal8Bit(std::strerror(refusal));
+
+    if (answer)
+        m_prompter->answer(QMessageBox::StandardButton(answer));
     KQRDocument doc;
-    QCOMPARE(doc.openDocument(path), 2);
+    QCOMPARE(doc.openDocument(path), 0);
+    QVERIFY(doc.getFilepathWorkingCopy().startsWith(TempFolder::path()));
+    QCOMPARE(valueOpen("SELECT value FROM meta WHERE key='counter'").toString(), counter);
+    QCOMPARE(doc_modified, counter == "7");
+    // The way to the data is said, with the system's reason and the folder.
+    const auto &log = m_prompter->log();
+    QCOMPARE(log.last().title, QString("Datei-Warnung"));
+    QVERIFY2(log.last().text.contains("kann keine Arbeitskopie angelegt werden (" + reason + ")") &&
+                 log.last().text.contains(QDir::toNativeSeparators(folder)) &&
+                 log.last().text.contains("'Speichern unter'"),
+             qPrintable(m_prompter->dump()));
+    QCOMPARE(m_prompter->count(Prompter::Question), left == "work" ? 1 : 0);
+    if (left == "work")
+        QVERIFY(log.first().text.contains("die Arbeitskopie bleibt im Ordner liegen"));
+    if (left == "text")
+        QVERIFY(m_prompter->hasText("keine Daten eines Werkolog-Dokuments"));
+
+    // Saved in place it cannot be, with the reason; saved elsewhere it is, with what was taken up.
+    m_prompter->clear();
+    QCOMPARE(doc.saveDocument(), 1);
+    QCOMPARE(m_prompter->log().size(), 1);
+    QCOMPARE(m_prompter->log().at(0).title, QString("Speicher-Fehler"));
+    QVERIFY2(m_prompter->log().at(0).text.endsWith("\n" + reason), qPrintable(m_prompter->dump()));
+    const QString elsewhere = m_dir + "/Gerettet.wl2";
+    QCOMPARE(doc.saveDocument(elsewhere), 0);
+    QCOMPARE(valueIn(elsewhere, "SELECT value FROM meta WHERE key='counter'").toString(), counter);
+    QCOMPARE(doc.getFilepathWorkingCopy(), elsewhere + ".workingcopy");
+    QVERIFY(doc.closeDocument());
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        QCOMPARE(hashOf(folder + '/' + it.key()), it.value());
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), before.size());
+}
+
+// A folder that turns read-only while the document is open: saving in place says why it cannot,
+// and the work still goes elsewhere.
+void TestDocumentLifecycle::folderTurningReadOnlyNamesTheReason()
+{
+    const QString folder = m_dir + "/wird-schreibgeschuetzt";
+    ReadOnlyFolder readOnly(folder);
+    const QString path = folder + "/Bau.wl2";
+    QCOMPARE(fixtures::buildCurrent(path, "0.3", {"UPDATE kqr SET name = 'Vor dem Schreibschutz'"}),
+             QString());
+    const QByteArray before = hashOf(path);
+    KQRDocument doc;
+    QCOMPARE(doc.openDocument(path), 0);
+    const int refusal = readOnly.makeReadOnly();
+    if (refusal == 0)
+        QSKIP("as root a folder refuses writes only on a read-only mount, and mounting is not allowed here");
+    const QString reason = QString::fromLocal8Bit(std::strerror(refusal));
+
+    QCOMPARE(doc.saveDocument(), 1);
+    QCOMPARE(m_prompter->log().size(), 1);
+    QCOMPARE(m_prompter->log().at(0).title, QString("Speicher-Fehler"));
+    QVERIFY2(m_prompter->log().at(0).text.endsWith("zu speichern.\n" + reason),
+             qPrintable(m_prompter->dump()));
+    QVERIFY(doc.isStateValid());
+
+    // An edit the working copy can no longer take is refused with the same reason, and kept.
+    m_prompter->clear();
+    QVERIFY(doc.modelKqr()->setData(0, "name", "Danach", Qt::EditRole));
+    const QString elsewhere = m_dir + "/Anderswo.wl2";
+    QCOMPARE(doc.saveDocument(elsewhere), 2);
+    QCOMPARE(m_prompter->log().size(), 1);
+    QVERIFY2(m_prompter->log().at(0).text.endsWith("\n" + reason), qPrintable(m_prompter->dump()));
+    QCOMPARE(doc.modelKqr()->data(0, "name", Qt::EditRole).toString(), QString("Danach"));
+    doc.modelKqr()->revertAll();
+
+    // What the working copy holds is saved elsewhere.
+    m_prompter->clear();
+    QCOMPARE(doc.saveDocument(elsewhere), 0);
+    QVERIFY2(m_prompter->log().isEmpty(), qPrintable(m_prompter->dump()));
+    QCOMPARE(valueIn(elsewhere, "SELECT name FROM kqr").toString(), QString("Vor dem Schreibschutz"));
+    QVERIFY(doc.closeDocument());
+    QCOMPARE(hashOf(path), before);
+}
+
+// A working copy that is no database, or holds no diary, has no work in it: it is not offered,
+// it is moved aside under a name the message gives, and the saved document opens.
+void TestDocumentLifecycle::oddWorkingCopiesHoldNoWork_data()
+{
+    QTest::addColumn<QString>("odd");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("0 bytes") << "empty"
+                             << "leere Datei";
+    QTest::newRow("half a page") << "half"
+                                 << "Datenbankdatei beschädigt";
+    QTest::newRow("random bytes") << "random"
+                                  << "keine Datenbank";
+    QTest::newRow("another program's SQLite file") << "foreign"
+                                                   << "enthält kein Werkolog-Dokument";
+}
+
+void TestDocumentLifecycle::oddWorkingCopiesHoldNoWork()
+{
+    QFETCH(QString, odd);
+    QFETCH(QString, reason);
+    const QString path = newDocument("Seltsam.wl2", "0.3", fillerRows());
+    const QString wc = path + ".workingcopy";
+    QFile f(wc);
+    if (odd == "foreign") {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "foreign");
+            db.setDatabaseName(wc);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec("CREATE TABLE moz_places(id INTEGER PRIMARY KEY, url TEXT)"));
+            QVERIFY(q.exec("INSERT INTO moz_places(url) VALUES('https://example.org')"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("foreign");
+    } else {
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        if (odd == "half") {
+            QFile source(path);
+            QVERIFY(source.open(QIODevice::ReadOnly));
+            f.write(source.read(2048));
+        } else if (odd == "random") {
+            QByteArray bytes(9000, '\0');
+            for (char &c : bytes)
+                c = char(QRandomGenerator::global()->bounded(256));
+            f.write(bytes);
+        }
+        f.close();
+    }
+    const QByteArray oddBytes = hashOf(wc);
+    const QByteArray before = hashOf(path);
+
+    KQRDocument doc;
+    QCOMPARE(doc.openDocument(path), 0);
+    QCOMPARE(m_prompter->count(Prompter::Question), 0);
     QCOMPARE(m_prompter->log().size(), 1);
     const QString text = m_prompter->log().at(0).text;
-    QVERIFY2(text.contains("kann keine Arbeitskopie angelegt werden") &&
-                 text.contains(QDir::toNativeSeparators(folder)) && !text.contains("Programmfenster"),
+    const QString aside = wc + ".unbrauchbar";
+    QVERIFY2(text.contains("keine Daten eines Werkolog-Dokuments enthält (" + reason + ")") &&
+                 text.contains(QDir::toNativeSeparators(aside)),
              qPrintable(text));
-    if (mounted)
-        ::umount2(dir.constData(), MNT_DETACH);
-    else
-        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QCOMPARE(hashOf(aside), oddBytes);
+    QVERIFY(!doc_modified);
+    QCOMPARE(valueOpen("SELECT name FROM kqr").toString(), QString("Neubau"));
+    QVERIFY(doc.closeDocument());
+    QCOMPARE(hashOf(path), before);
+
+    // A second one beside the first gets a name of its own.
+    QVERIFY(QFile::copy(aside, wc));
+    m_prompter->clear();
+    QCOMPARE(doc.openDocument(path), 0);
+    QVERIFY(m_prompter->hasText(QDir::toNativeSeparators(aside + "-2")));
+    QCOMPARE(hashOf(aside + "-2"), oddBytes);
+    QVERIFY(doc.closeDocument());
 }
 
 void TestDocumentLifecycle::leftoversOfKilledRunsAreRemoved()

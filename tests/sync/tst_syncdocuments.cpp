@@ -2,15 +2,44 @@
 #include "syncfixture.h"
 #include "testenv.h"
 
+#include "document/documenthost.h"
+#include "document/kqrdocument.h"
 #include "document/lifecycle/workingcopylock.h"
+#include "filevalue.h"
 #include "platform/scriptedprompter.h"
+#include "schemadocumentfixture.h"
 #include "sync/kqrdropboxsync.h"
 
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QSettings>
 #include <QtTest>
 
 using namespace syncfixture;
+
+namespace
+{
+// A diary file whose meta counter stands at counter.
+bool diary(const QString &path, int counter)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    return SchemaDocumentFixture::build(
+        path, {QString("INSERT INTO meta (key, value) VALUES ('counter', '%1')").arg(counter),
+               "INSERT INTO meta (key, value) VALUES ('fileversion', '0.3')"});
+}
+
+// The counter of a diary file; -1 when there is none.
+int counterIn(const QString &path)
+{
+    const QVariant counter = valueIn(path, "SELECT value FROM meta WHERE key = 'counter'");
+    return counter.isValid() ? counter.toInt() : -1;
+}
+
+QString childProgram()
+{
+    return QString::fromLocal8Bit(qgetenv("WERKOLOG_BINARY_DIR")) + "/tests/lifecycle/lifecycle_child";
+}
+} // namespace
 
 class TestSyncDocuments : public QObject
 {
@@ -27,6 +56,9 @@ private slots:
     void progressNoteFromElevenMillionBytes();
     void failingCopiesKeepTheFiles();
     void openDocumentIsNeverReplaced();
+    void crashedWorkMeetsANewerExchangeCopy_data();
+    void crashedWorkMeetsANewerExchangeCopy();
+    void killedEditsSurviveTheStartSync();
     void startupSyncRemovesOnlyTheMissing();
     void closeQuestionOffersChangedDocuments();
     void takingOverThroughAnotherFolder();
@@ -37,6 +69,8 @@ private:
     QString remote(const QString &name) const { return exchange + "/" + name; }
     // A listed pair Haus.wl2 with stored times base and base+60 s.
     void listedPair(const QString &name, const QByteArray &l, const QByteArray &d);
+    // The same with diaries whose counters stand at l and d.
+    void listedDiaries(const QString &name, int l, int d);
 
     std::unique_ptr<TestEnv> env;
     std::unique_ptr<ScriptedPrompter> prompter;
@@ -74,6 +108,15 @@ void TestSyncDocuments::listedPair(const QString &name, const QByteArray &l, con
 {
     QVERIFY(write(local(name), l));
     QVERIFY(write(remote(name), d));
+    QVERIFY(touch(local(name), base));
+    QVERIFY(touch(remote(name), base.addSecs(60)));
+    sync->list().addSyncFile2List(local(name), {base, base.addSecs(60)});
+}
+
+void TestSyncDocuments::listedDiaries(const QString &name, int l, int d)
+{
+    QVERIFY(diary(local(name), l));
+    QVERIFY(diary(remote(name), d));
     QVERIFY(touch(local(name), base));
     QVERIFY(touch(remote(name), base.addSecs(60)));
     sync->list().addSyncFile2List(local(name), {base, base.addSecs(60)});
@@ -259,7 +302,7 @@ void TestSyncDocuments::failingCopiesKeepTheFiles()
     QSettings().setValue("file/NumberOfBackups", 3);
     ops.failCopyTo.clear();
     ops.failRemove << ".workingcopy";
-    QVERIFY(write(local("Haus.wl2.workingcopy"), "W"));
+    QVERIFY(QFile::copy(local("Haus.wl2"), local("Haus.wl2.workingcopy"))); // holds nothing new
     QCOMPARE(sync->copyDropboxFile2LocalFolder(remote("Haus.wl2"), local("Haus.wl2"), false), 1);
     QVERIFY(!QFile::exists(local("Haus.wl2.bak")));
     QVERIFY(prompter->hasText("Die Zieldatei ist momentan zur Bearbeitung geöffnet."));
@@ -295,9 +338,148 @@ void TestSyncDocuments::openDocumentIsNeverReplaced()
     QVERIFY(prompter->hasText("Die Zieldatei ist momentan zur Bearbeitung geöffnet."));
     other.closeWriteChannel();
     QVERIFY(other.waitForFinished(10000));
-    // Once the other program is gone the copy comes in, and its leftover working copy goes.
+    // Once the other program is gone the copy comes in; its leftover working copy, which holds
+    // no diary, is kept under another name.
+    prompter->clear();
     QCOMPARE(sync->syncDropboxFile(local("Haus.wl2"), exchange), 2);
     QCOMPARE(read(local("Haus.wl2")), QByteArray("D"));
+    QVERIFY(!QFile::exists(wc));
+    QCOMPARE(read(wc + ".unbrauchbar"), QByteArray("W"));
+    QVERIFY2(prompter->hasText(QDir::toNativeSeparators(wc + ".unbrauchbar")), qPrintable(prompter->dump()));
+}
+
+// A crashed run's working copy beside a document whose exchange copy is newer: the work in it
+// goes only with the user's word; kept, it is the conflict case and both versions stay.
+void TestSyncDocuments::crashedWorkMeetsANewerExchangeCopy_data()
+{
+    QTest::addColumn<QString>("left");
+    QTest::addColumn<int>("answer"); // 0: no question expected
+    QTest::addColumn<int>("result");
+    QTest::addColumn<int>("localAfter");
+    QTest::addColumn<int>("exchangeAfter");
+    QTest::addColumn<int>("workingCopyAfter"); // -1: gone
+    QTest::addColumn<int>("backupAfter");      // the exchange copy kept beside; -1: none
+    QTest::newRow("work kept") << "work" << int(QMessageBox::Yes) << 1 << 0 << 0 << 7 << 5;
+    QTest::newRow("work discarded") << "work" << int(QMessageBox::No) << 2 << 5 << 5 << -1 << -1;
+    QTest::newRow("not now") << "work" << int(QMessageBox::Cancel) << 0 << 0 << 5 << 7 << -1;
+    QTest::newRow("copy equal to the document") << "same" << 0 << 2 << 5 << 5 << -1 << -1;
+    QTest::newRow("damaged copy kept for rescue")
+        << "damaged" << int(QMessageBox::Cancel) << 0 << 0 << 5 << 0 << -1;
+}
+
+void TestSyncDocuments::crashedWorkMeetsANewerExchangeCopy()
+{
+    QFETCH(QString, left);
+    QFETCH(int, answer);
+    QFETCH(int, result);
+    listedDiaries("Haus.wl2", 0, 5);
+    QVERIFY(touch(remote("Haus.wl2"), base.addSecs(120))); // the mobile device saved
+    const QString wc = local("Haus.wl2.workingcopy");
+    if (left == "work") {
+        QVERIFY(diary(wc, 7));
+    } else {
+        QVERIFY(QFile::copy(local("Haus.wl2"), wc));
+        if (left == "damaged") {
+            // A diary with a page of its table tree gone, as a power cut leaves it.
+            QFile f(wc);
+            QVERIFY(f.open(QIODevice::ReadWrite) && f.size() > 4 * 4096);
+            QVERIFY(f.seek(2 * 4096) && f.write(QByteArray(4096, '\xff')) == 4096);
+        }
+    }
+    const QByteArray copyBefore = read(wc);
+    if (answer)
+        prompter->answer(QMessageBox::StandardButton(answer));
+
+    QCOMPARE(sync->syncDropboxFile(local("Haus.wl2"), exchange), result);
+    QCOMPARE(prompter->count(Prompter::Question), answer ? 1 : 0);
+    if (answer)
+        QVERIFY2(prompter->log().first().text.contains(QDir::toNativeSeparators(local("Haus.wl2"))),
+                 qPrintable(prompter->dump()));
+    QTEST(counterIn(local("Haus.wl2")), "localAfter");
+    QTEST(counterIn(remote("Haus.wl2")), "exchangeAfter");
+    QTEST(counterIn(wc), "workingCopyAfter");
+    const QString backup = local("Haus.dropbox_backup.wl2");
+    QTEST(counterIn(backup), "backupAfter");
+    if (left == "damaged")
+        QCOMPARE(read(wc), copyBefore);
+    if (result == 1) {
+        // The user is told which file holds which.
+        QVERIFY2(prompter->hasText(QDir::toNativeSeparators(backup)) &&
+                     prompter->hasText(QDir::toNativeSeparators(wc)),
+                 qPrintable(prompter->dump()));
+        QCOMPARE(read(remote("Haus.wl2")), read(local("Haus.wl2")));
+    }
+    if (result == 2 && left == "work")
+        QCOMPARE(counterIn(local("Haus.wl2.bak")), 0);
+    // In step now (or asked again next time when the user put it off).
+    prompter->clear();
+    if (result == 0)
+        prompter->answer(QMessageBox::Cancel);
+    QCOMPARE(sync->syncDropboxFile(local("Haus.wl2"), exchange), 0);
+    QCOMPARE(prompter->count(Prompter::Question), result == 0 ? 1 : 0);
+}
+
+// The program is killed with edits in the working copy; meanwhile the mobile device saves.
+// The next start's synchronisation asks, and kept work survives with the mobile version beside it.
+void TestSyncDocuments::killedEditsSurviveTheStartSync()
+{
+    if (!QFile::exists(childProgram()))
+        QSKIP("no second-process helper in this build");
+    const quint32 seed = QRandomGenerator::global()->generate();
+    QRandomGenerator random(seed);
+    for (int round = 0; round < 5; ++round) {
+        const QString name = QString("Bau%1.wl2").arg(round);
+        const QString path = local(name);
+        QVERIFY(diary(path, 0));
+        QVERIFY(QFile::copy(path, remote(name)));
+        sync->list().addSyncFile2List(path, {mtime(path), mtime(remote(name))});
+
+        QProcess child;
+        child.start(childProgram(), {"edit", path});
+        QVERIFY(child.waitForStarted());
+        QByteArray output;
+        while (!output.contains("edited ")) {
+            QVERIFY2(child.waitForReadyRead(60000), child.readAllStandardError().constData());
+            output += child.readAllStandardOutput();
+        }
+        QTest::qWait(int(random.bounded(0, 100)));
+        child.kill();
+        QVERIFY(child.waitForFinished(10000));
+        output += child.readAllStandardOutput();
+        int edited = 0;
+        for (const QByteArray &line : output.split('\n'))
+            if (line.startsWith("edited "))
+                edited = line.mid(7).toInt();
+        const QString where = QString("round %1 (seed %2): %3 edits seen").arg(round).arg(seed).arg(edited);
+
+        // The mobile app saves a version of its own.
+        const QString wc = path + ".workingcopy";
+        QVERIFY(QFile::remove(remote(name)));
+        QVERIFY(diary(remote(name), 1000 + round));
+        QVERIFY(touch(remote(name), mtime(path).addSecs(300)));
+
+        prompter->clear();
+        prompter->answer(QMessageBox::Yes);
+        sync->syncDropboxSyncFileList();
+        QVERIFY2(prompter->count(Prompter::Question) == 1, qPrintable(where + prompter->dump()));
+        // Both versions on disk: the edits in the working copy, the mobile one beside the document.
+        const int kept = counterIn(wc);
+        QVERIFY2(kept >= edited && kept <= edited + 1, qPrintable(where + QString(", kept %1").arg(kept)));
+        QCOMPARE(counterIn(local(QString("Bau%1.dropbox_backup.wl2").arg(round))), 1000 + round);
+        QCOMPARE(counterIn(path), 0);
+        QCOMPARE(read(remote(name)), read(path));
+        QVERIFY(sync->list().isInSyncFilelist(path));
+
+        // The open takes the work up without asking again; saved, the document holds it.
+        prompter->clear();
+        KQRDocument doc;
+        QCOMPARE(doc.openDocument(path), 0);
+        QVERIFY2(prompter->log().isEmpty(), qPrintable(where + prompter->dump()));
+        QVERIFY(doc_modified);
+        QCOMPARE(doc.saveDocument(), 0);
+        QVERIFY(doc.closeDocument());
+        QCOMPARE(counterIn(path), kept);
+    }
 }
 
 void TestSyncDocuments::startupSyncRemovesOnlyTheMissing()

@@ -17,7 +17,7 @@ namespace
 QString reasonOf(const QSqlError &error)
 {
     const QString text = error.databaseText().trimmed();
-    return text.isEmpty() ? error.text().trimmed() : text;
+    return DatabaseCheck::inWords(text.isEmpty() ? error.text().trimmed() : text);
 }
 
 bool check(const QString &connection, const QString &path, bool readOnly, QString *reason)
@@ -127,4 +127,54 @@ bool DatabaseCheck::sameContent(const QString &a, const QString &b)
             return false;
     }
     return true;
+}
+
+bool DatabaseCheck::tableNames(const QString &path, QStringList *names, QString *reason)
+{
+    const QString connection = QStringLiteral("WKBTABLES");
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (!db.open()) {
+            *reason = reasonOf(db.lastError());
+        } else {
+            QSqlQuery query(db);
+            ok = query.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
+            if (!ok)
+                *reason = reasonOf(query.lastError());
+            while (ok && query.next())
+                names->append(query.value(0).toString());
+            query.finish();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return ok;
+}
+
+QString DatabaseCheck::inWords(const QString &sqliteText)
+{
+    // SQLite's messages for its result codes, as sqlite3_errstr gives them.
+    static const struct {
+        const char *sqlite;
+        const char *words;
+    } known[] = {
+        {"file is not a database", QT_TR_NOOP("keine Datenbank")},
+        {"database disk image is malformed", QT_TR_NOOP("Datenbankdatei beschädigt")},
+        {"unable to open database file", QT_TR_NOOP("Datenbankdatei kann nicht geöffnet werden")},
+        {"attempt to write a readonly database", QT_TR_NOOP("Datenbank ist schreibgeschützt")},
+        {"disk I/O error", QT_TR_NOOP("Lese- oder Schreibfehler des Datenträgers")},
+        {"database or disk is full", QT_TR_NOOP("Datenbank oder Datenträger ist voll")},
+        {"database is locked", QT_TR_NOOP("Datenbank ist gesperrt")},
+        {"database table is locked", QT_TR_NOOP("Datenbanktabelle ist gesperrt")},
+        {"access permission denied", QT_TR_NOOP("Zugriff verweigert")},
+        {"out of memory", QT_TR_NOOP("nicht genügend Arbeitsspeicher")},
+    };
+    const QString text = sqliteText.trimmed();
+    for (const auto &entry : known)
+        if (text.compare(QLatin1String(entry.sqlite), Qt::CaseInsensitive) == 0)
+            return tr(entry.words);
+    return sqliteText;
 }

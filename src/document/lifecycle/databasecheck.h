@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 
@@ -9,6 +10,7 @@ class QSqlDatabase;
 // connection of its own.
 class DatabaseCheck
 {
+    Q_DECLARE_TR_FUNCTIONS(DatabaseCheck)
 public:
     // Opens the file for writing once, so SQLite rolls back a journal left beside it, turns a
     // write-ahead log into the file and runs its quick check. False with SQLite's own reason.
@@ -24,4 +26,10 @@ public:
     static bool dropTriggersAndViews(QSqlDatabase &db, QStringList *dropped, QString *reason);
     // Both files hold the same bytes.
     static bool sameContent(const QString &a, const QString &b);
+    // The names of the tables in the file, read without changing it; false with the reason
+    // when its schema cannot be read.
+    static bool tableNames(const QString &path, QStringList *names, QString *reason);
+    // SQLite's message in the user's words where we know it ("file is not a database" becomes
+    // "keine Datenbank"); other texts as they are.
+    static QString inWords(const QString &sqliteText);
 };

@@ -212,3 +212,10 @@ void DurableFile::syncFolder(const QString &folder)
     ::fsync(fd);
     ::close(fd);
 }
+
+QString DurableFile::writeRefusal(const QString &path)
+{
+    if (::access(QFile::encodeName(path).constData(), W_OK) == 0)
+        return QString();
+    return errnoText(errno);
+}

@@ -28,4 +28,7 @@ public:
     static bool linkOrCopyReplacing(const QString &from, const QString &to, QString *error);
     // Flushes a folder's entries (renames, new names) to disk.
     static void syncFolder(const QString &folder);
+    // Why this process may not write to path (a file or a folder), in the system's words
+    // ("Read-only file system"); empty when it may.
+    static QString writeRefusal(const QString &path);
 };

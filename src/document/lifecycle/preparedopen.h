@@ -1,0 +1,26 @@
+#pragma once
+
+#include "document/lifecycle/workingcopylock.h"
+
+#include <QString>
+
+// A document file checked and given its working copy, not yet the open document: made while
+// another document may still be open, so a file that is refused costs that one nothing.
+// Dropped without being opened, it takes away the working copy it made and its lock.
+struct PreparedOpen {
+    PreparedOpen() = default;
+    PreparedOpen(const PreparedOpen &) = delete;
+    PreparedOpen &operator=(const PreparedOpen &) = delete;
+    ~PreparedOpen();
+
+    QString path;
+    QString workingCopy;
+    WorkingCopyLock lock;
+    bool demoProject = false;
+    // The working copy holds work of an earlier run that is in no file.
+    bool recoveredChanges = false;
+    // The working copy was made by this open (and goes again when the open is dropped).
+    bool madeWorkingCopy = false;
+    // Taken over by the document: nothing left to clean up here.
+    bool taken = false;
+};
