@@ -5,6 +5,7 @@
 // Usage: bench_document [folder] [repeats]     (default: a new temp folder, 7 repeats)
 // Each measurement runs in a child process of its own, so its peak memory is its own; the
 // document is built by another child first.
+#include "benchcommon.h"
 #include "document/documenthost.h"
 #include "document/kqrdocument.h"
 #include "document/kqrdocumentschema.h"
@@ -297,10 +298,7 @@ int measure(const QString &pristine, int repeats)
         closeRatio << closed / closeFloor;
     }
     const auto line = [](const char *name, const QVector<double> &values) {
-        std::printf("%s", name);
-        for (double v : values)
-            std::printf(" %.6f", v);
-        std::printf("\n");
+        BenchCommon::printSeries(name, values);
     };
     line("copy", copies);
     line("open", open);

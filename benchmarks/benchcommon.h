@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <cstdio>
 #include <sys/resource.h>
 
 // What several benchmarks share: a stored-size photo, the process's peak memory, a spread of runs.
@@ -56,6 +57,16 @@ inline QString spread(QList<double> values, int decimals)
         .arg(values.first(), 0, 'f', decimals)
         .arg(values.at(values.size() / 2), 0, 'f', decimals)
         .arg(values.last(), 0, 'f', decimals);
+}
+
+// One line "name value value ..." on standard output, as a measuring child hands its figures to
+// the parent.
+template <typename Values> void printSeries(const char *name, const Values &values)
+{
+    std::printf("%s", name);
+    for (double v : values)
+        std::printf(" %.6f", v);
+    std::printf("\n");
 }
 
 } // namespace BenchCommon

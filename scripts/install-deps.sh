@@ -13,7 +13,7 @@ $SUDO apt-get install -y -qq --no-install-recommends \
   qttranslations5-l10n \
   fonts-liberation fonts-dejavu-core fonts-symbola \
   qt5keychain-dev gnome-keyring dbus dbus-x11 libsecret-tools \
-  poppler-utils xdg-utils desktop-file-utils shared-mime-info libfile-mimeinfo-perl libglib2.0-bin xvfb xauth x11-utils x11-apps imagemagick sqlite3 libimage-exiftool-perl >/dev/null
+  poppler-utils xdg-utils desktop-file-utils shared-mime-info libfile-mimeinfo-perl libglib2.0-bin xvfb xauth x11-utils x11-apps imagemagick sqlite3 libsqlite3-dev libimage-exiftool-perl >/dev/null
 # The FTP tests' local servers (openssl makes the TLS server's certificate), the upload
 # benchmark's comparison and the report PDF benchmark's.
 $SUDO apt-get install -y -qq --no-install-recommends python3-pyftpdlib curl openssl img2pdf >/dev/null

@@ -22,6 +22,9 @@ QString menuText(const QString &path)
 void KQRMainWindow::addRecentFile(const QString &path)
 {
     const QString absolute = QFileInfo(path).absoluteFilePath();
+    // Already the newest and listed once (every save of the same document): nothing to write.
+    if (recentFileList.value(0) == absolute && recentFileList.count(absolute) == 1)
+        return;
     recentFileList.removeAll(absolute);
     recentFileList.prepend(absolute);
     QSettings().setValue(recentFileListSettingsKey, recentFileList);

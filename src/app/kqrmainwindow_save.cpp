@@ -88,7 +88,6 @@ int KQRMainWindow::saveDocument(bool saveAs, bool byCommand)
     KQRDropboxSync::SavePlan syncPlan;
     if (newPath.isEmpty())
         syncPlan = m_dropboxSync->prepareSave(oldPath);
-
     const int result = document->saveDocument(newPath);
     if (result == 2) {
         Prompter::critical(this, tr("Fehler"),
@@ -110,7 +109,11 @@ int KQRMainWindow::saveDocument(bool saveAs, bool byCommand)
     }
     updateGui();
     addRecentFile(document->getFilepath());
-    afterSave(shownId);
+    // A save that kept the models leaves the window as it was.
+    if (document->savedWithoutReopening())
+        doc_modified = false;
+    else
+        afterSave(shownId);
     if (resetSyncActions)
         setSyncActions(false);
     syncCompleterTexts();

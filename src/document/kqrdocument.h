@@ -64,6 +64,9 @@ public:
     std::unique_ptr<PreparedOpen> prepareOpen(const QString &path, int *result);
     int finishOpen(std::unique_ptr<PreparedOpen> prepared);
     int saveDocument(const QString &target = QString()); // 0 saved, 1 refused or cancelled, 2 failed
+    // The last successful save kept the connection and every model as they were (no
+    // documentClosed/documentOpened): what the window shows is still bound to them.
+    bool savedWithoutReopening() const { return kept_models_on_save; }
     bool closeDocument();
     void saveSettings();
     // The program's own sample project ("../Projects/Musterprojekt.wl2" beside the program);
@@ -304,10 +307,14 @@ private:
     // --- File lifecycle helpers (kqrdocument_open.cpp, kqrdocument_save.cpp).
     // Held on the working copy while a document is open, so a second process refuses it.
     WorkingCopyLock working_copy_lock;
+    bool kept_models_on_save = false;
     // Submits every model with pending changes; the first database error goes to *error.
     bool submitAllModels(QString *error);
     // Opens the working copy again after a save and announces the document.
     bool reopenWorkingCopy();
+    // The save with the connection closed: the working copy checked whole, written in place
+    // (empty target) or to target, and the connection reopened only when that failed.
+    bool writeClosed(const QString &target);
 
     // The twenty per-report caches, for walking them all.
     QList<QMap<int, KQRSqlTableModel *> *> entryModelCaches();

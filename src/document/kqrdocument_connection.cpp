@@ -1,5 +1,6 @@
 #include "document/kqrdocument.h"
 #include "document/kqrdocumentschema.h"
+#include "document/lifecycle/trackeddatabase.h"
 
 #include <QCoreApplication>
 #include <QSqlError>
@@ -20,7 +21,10 @@ bool KQRDocument::openConnection(const QString &workingCopyPath)
     db = QSqlDatabase::contains(ConnectionName)
              ? QSqlDatabase::database(ConnectionName, false)
              : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), ConnectionName);
-    db.setDatabaseName(workingCopyPath);
+    // Through the tracked file layer: a save can then tell that the working copy holds only
+    // what this connection wrote, and copy it without taking the connection's locks away.
+    db.setDatabaseName(TrackedDatabase::uri(workingCopyPath));
+    db.setConnectOptions(QLatin1String(TrackedDatabase::ConnectOptions));
     if (!db.open())
         return false;
     // Keeps every lock this connection takes until it is closed: no other connection can

@@ -353,11 +353,19 @@ std::unique_ptr<PreparedOpen> KQRDocument::prepareOpen(const QString &path, int 
         *result = 1;
         return nullptr;
     }
-    // No lock file can be made beside the document (a read-only folder or medium): no running
-    // program works on it there either. It is opened from a working copy in our private temp
-    // folder, so its data stays within reach and can be saved elsewhere; nothing beside the
-    // document is touched.
-    const bool relocated = lockState == WorkingCopyLock::Error;
+    if (lockState == WorkingCopyLock::Error) {
+        cursor.restore();
+        Prompter::critical(
+            parent, tr("Dateifehler"),
+            tr("Das Dokument\n%1\nkann nicht geöffnet werden: die Arbeitskopie im Ordner\n%2\n"
+               "kann nicht gesperrt werden (%3).")
+                .arg(native, QDir::toNativeSeparators(pathInfo.absolutePath()), lock.errorText()));
+        return nullptr;
+    }
+    // The folder takes no new file (a read-only folder or medium): no running program works on
+    // the document there either. It is opened from a working copy in our private temp folder,
+    // so its data stays within reach and can be saved elsewhere; nothing beside it is touched.
+    const bool relocated = lockState == WorkingCopyLock::FolderRefuses;
     const QString relocationReason = lock.errorText();
     if (lockState == WorkingCopyLock::Acquired) {
         // What a killed save or open left: nobody else works on the document now.

@@ -9,6 +9,7 @@
 #include "document/lifecycle/documentfilewriter.h"
 #include "document/lifecycle/durablefile.h"
 #include "document/lifecycle/settingsbackupfiles.h"
+#include "document/lifecycle/trackeddatabase.h"
 #include "platform/busycursor.h"
 #include "platform/prompter.h"
 
@@ -208,9 +209,42 @@ int KQRDocument::saveDocument(const QString &requestedTarget)
         Prompter::critical(parent, tr("Datenbankfehler"), submitError);
         return 2;
     }
+    // Asked only when there is something to remove: it reads two whole sections.
+    const QStringList attachmentsInUse = files_to_remove.isEmpty() ? QStringList() : attachmentNamesInUse();
 
-    const QStringList attachmentsInUse = attachmentNamesInUse();
+    // The working copy was checked whole when it was opened (or made new by us). Written since
+    // by this connection alone, it is whole after every finished transaction, as SQLite makes
+    // it: it is copied while the connection stays open, and the models stay as they are. When
+    // anything else may have changed it, it is closed, checked whole and reopened.
+    kept_models_on_save = inPlace && transaction_depth == 0 && TrackedDatabase::isIdle(db) &&
+                          TrackedDatabase::unchangedByOthers(filepath_working_copy);
+    if (kept_models_on_save) {
+        BusyCursor::set();
+        const bool written = DocumentFileWriter::saveInPlace(
+            filepath_working_copy, filepath, BackupRotation::numberOfBackups(),
+            TrackedDatabase::readHandle(filepath_working_copy));
+        BusyCursor::restore();
+        if (!written)
+            return 2;
+    } else if (!writeClosed(target)) {
+        return 2;
+    }
 
+    structure_extended = false;
+    saveSettings();
+    removeAttachments(files_to_remove, filepath, attachmentsInUse);
+    files_to_remove.clear();
+
+    if (!kept_models_on_save && !reopenWorkingCopy())
+        return 2;
+    state_new = false;
+    doc_modified = false;
+    return 0;
+}
+
+bool KQRDocument::writeClosed(const QString &target)
+{
+    QWidget *parent = DocumentHost::instance()->messageParent();
     // Close for writing: the working copy is a complete database file once the connection
     // has let go of it.
     emit documentClosed(this);
@@ -230,50 +264,39 @@ int KQRDocument::saveDocument(const QString &requestedTarget)
             tr("Die Arbeitskopie\n%1\nist beschädigt:\n%2\nDas Dokument wurde nicht gespeichert.")
                 .arg(QDir::toNativeSeparators(filepath_working_copy), damage));
         reopenWorkingCopy();
-        return 2;
+        return false;
     }
 
-    if (inPlace) {
+    if (target.isEmpty()) {
         BusyCursor::set();
         const bool written = DocumentFileWriter::saveInPlace(filepath_working_copy, filepath,
                                                              BackupRotation::numberOfBackups());
         BusyCursor::restore();
         if (!written) {
             reopenWorkingCopy();
-            return 2;
+            return false;
         }
-    } else {
-        const QString newCopy = target + QStringLiteral(".workingcopy");
-        WorkingCopyLock newLock;
-        bool moved = DocumentFileWriter::saveAs(filepath_working_copy, target);
-        if (moved) {
-            moved = newLock.lock(newCopy) == WorkingCopyLock::Acquired &&
-                    moveWorkingCopy(filepath_working_copy, newCopy);
-            if (!moved)
-                Prompter::critical(parent, tr("Dateifehler"),
-                                   tr("Fehler beim Kopieren der Working Copy Datei."));
-        }
-        if (!moved) {
-            newLock.unlock();
-            reopenWorkingCopy();
-            return 2;
-        }
-        working_copy_lock.swap(newLock);
-        newLock.unlock();
-        filepath = target;
-        filepath_working_copy = newCopy;
+        return true;
     }
-
-    structure_extended = false;
-    saveSettings();
-    removeAttachments(files_to_remove, filepath, attachmentsInUse);
-    files_to_remove.clear();
-
-    if (!reopenWorkingCopy())
-        return 2;
-    state_new = false;
-    doc_modified = false;
-    return 0;
+    const QString newCopy = target + QStringLiteral(".workingcopy");
+    WorkingCopyLock newLock;
+    bool moved = DocumentFileWriter::saveAs(filepath_working_copy, target);
+    if (moved) {
+        moved = newLock.lock(newCopy) == WorkingCopyLock::Acquired &&
+                moveWorkingCopy(filepath_working_copy, newCopy);
+        if (!moved)
+            Prompter::critical(parent, tr("Dateifehler"), tr("Fehler beim Kopieren der Working Copy Datei."));
+    }
+    if (!moved) {
+        newLock.unlock();
+        reopenWorkingCopy();
+        return false;
+    }
+    working_copy_lock.swap(newLock);
+    newLock.unlock();
+    filepath = target;
+    filepath_working_copy = newCopy;
+    return true;
 }
 
 void KQRDocument::saveSettings()

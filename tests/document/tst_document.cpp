@@ -70,8 +70,10 @@ void TestDocument::attachOpensExclusiveConnection()
     QCOMPARE(KQRDocument::db.connectionName(), QString("WKBDOC"));
     QCOMPARE(DocumentFixture::rawValue("PRAGMA locking_mode").toString(), QString("exclusive"));
     // A second attach while a document is open is refused and changes nothing.
+    const QString connectedTo = KQRDocument::db.databaseName();
     QVERIFY(!m_doc->attachConnection(m_env->file("other.wl2")));
-    QCOMPARE(KQRDocument::db.databaseName(), m_path);
+    QCOMPARE(KQRDocument::db.databaseName(), connectedTo);
+    QCOMPARE(m_doc->getFilepathWorkingCopy(), m_path);
 }
 
 void TestDocument::detachDropsModelsAndConnection()

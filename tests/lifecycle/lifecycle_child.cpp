@@ -3,8 +3,11 @@
 //   filesave <document> <wc> [n] writes a counter into the working copy and saves it in place keeping
 //                                n backups (3), forever
 //   open <document>              opens the document, prints "opened" or "refused", waits for stdin to close
-//   docsave <document>           opens the document, prints "opened <counter> <modified>", raises its
-//                                counter and saves, forever
+//   docsave <document>           opens the document, prints "opened <counter> <modified> <elsewhere>"
+//                                (elsewhere 1: its working copy is not beside it), raises its counter
+//                                and saves, forever
+//   peek <database>              reads the database on a connection of its own: prints "read" or
+//                                "locked" (another process holds its SQLite lock)
 //   edit <document>              opens the document and raises its counter in the working copy,
 //                                printing "edited N" after each, never saving, forever
 #include "document/documenthost.h"
@@ -140,7 +143,9 @@ int documentSave(const QString &document)
         const int row = counterRow(meta);
         const int i = meta->data(row, "value", Qt::EditRole).toInt() + 1;
         if (!opened) {
-            std::printf("opened %d %d\n", i - 1, doc_modified ? 1 : 0);
+            // The last figure: 1 when the working copy is not the one beside the document.
+            std::printf("opened %d %d %d\n", i - 1, doc_modified ? 1 : 0,
+                        doc.getFilepathWorkingCopy() == document + ".workingcopy" ? 0 : 1);
             opened = true;
         }
         meta->setData(row, "value", QString::number(i), Qt::EditRole);
@@ -153,17 +158,32 @@ int documentSave(const QString &document)
     }
 }
 
+int peek(const QString &database)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "peek");
+    db.setDatabaseName(database);
+    db.setConnectOptions("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=0");
+    if (!db.open())
+        return 2;
+    QSqlQuery q(db);
+    const bool read = q.exec("SELECT count(*) FROM meta") && q.next();
+    std::printf("%s\n", read ? "read" : "locked");
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
-    if (mode == "hold" || mode == "filesave") {
+    if (mode == "hold" || mode == "filesave" || mode == "peek") {
         // The file-level modes start fast: no GUI application.
         QCoreApplication app(argc, argv);
         const QStringList args = app.arguments();
         if (args.size() >= 3 && mode == "hold")
             return hold(args.at(2));
+        if (args.size() >= 3 && mode == "peek")
+            return peek(args.at(2));
         if (args.size() >= 4)
             return fileSave(args.at(2), args.at(3), args.size() >= 5 ? args.at(4).toInt() : 3);
         return 64;
@@ -179,7 +199,7 @@ int main(int argc, char **argv)
     if (args.size() >= 3 && args.at(1) == "edit")
         return edit(args.at(2));
     std::fprintf(stderr,
-                 "usage: lifecycle_child hold <wc> | filesave <doc> <wc> [n] | open <doc> | docsave <doc> | "
-                 "edit <doc>\n");
+                 "usage: lifecycle_child hold <wc> | filesave <doc> <wc> [n] | peek <db> | open <doc> | "
+                 "docsave <doc> | edit <doc>\n");
     return 64;
 }

@@ -24,6 +24,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -243,18 +244,36 @@ void TestDocumentLifecycle::openSaveCloseRoundTrip()
     QCOMPARE(doc.openDocument(path), 1); // already open: nothing shown
     QCOMPARE(m_prompter->log().size(), 0);
 
-    // An edit reaches the file only by saving; the old file becomes the newest backup.
-    QVERIFY(doc.modelKqr()->setData(0, "name", "Umbau", Qt::EditRole));
+    // An edit reaches the file only by saving; the old file becomes the newest backup. The
+    // working copy holds only what the connection wrote: the models stay as they are.
+    KQRSqlTableModel *kqr = doc.modelKqr();
+    QVERIFY(kqr->setData(0, "name", "Umbau", Qt::EditRole));
     QCOMPARE(hashOf(path), original);
     doc_modified = true;
     QCOMPARE(doc.saveDocument(), 0);
-    QCOMPARE(events, (QStringList{"opened", "closed", "opened"}));
+    QCOMPARE(events, QStringList{"opened"});
+    QVERIFY(doc.savedWithoutReopening());
+    QCOMPARE(doc.modelKqr(), kqr);
     QVERIFY(!doc_modified);
+    // Copied without taking away the connection's hold on it: another process cannot read it.
+    QProcess peek;
+    peek.start(childPath(), {"peek", wc});
+    QVERIFY(peek.waitForFinished(30000));
+    QCOMPARE(peek.readAllStandardOutput().trimmed(), QByteArray("locked"));
     QVERIFY(doc.isStateValid());
     QCOMPARE(valueIn(path, "SELECT name FROM kqr").toString(), QString("Umbau"));
     QCOMPARE(hashOf(BackupRotation::backupName(path, 0)), original);
     QCOMPARE(doc.modelKqr()->data(0, "name", Qt::EditRole).toString(), QString("Umbau"));
     QCOMPARE(m_prompter->log().size(), 0);
+    // Touched by anything else (here only its time is set), it is closed, checked whole and
+    // opened again before it is written.
+    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(wc).constData(), nullptr, 0), 0);
+    QCOMPARE(doc.saveDocument(), 0);
+    QVERIFY(!doc.savedWithoutReopening());
+    QCOMPARE(events, (QStringList{"opened", "closed", "opened"}));
+    QCOMPARE(valueIn(path, "SELECT name FROM kqr").toString(), QString("Umbau"));
+    QCOMPARE(doc.saveDocument(), 0);
+    QVERIFY(doc.savedWithoutReopening());
 
     // Close removes the working copy, its lock and our temp folder, never the folder above.
     QVERIFY(doc.closeDocument());
@@ -268,7 +287,7 @@ void TestDocumentLifecycle::openSaveCloseRoundTrip()
     QVERIFY(!doc.closeDocument());
     QCOMPARE(m_prompter->log().size(), 0);
     QCOMPARE(QDir(m_dir).entryList(QDir::Files | QDir::Hidden, QDir::Name),
-             (QStringList{"Projekt.wl2", "Projekt.wl2.bak"}));
+             (QStringList{"Projekt.wl2", "Projekt.wl2.01.bak", "Projekt.wl2.02.bak", "Projekt.wl2.bak"}));
 }
 
 void TestDocumentLifecycle::versionRule_data()
@@ -920,6 +939,8 @@ void TestDocumentLifecycle::killedWhileSavingKeepsAWholeDocument()
                      qPrintable(where + QStringLiteral(", opened with %1").arg(found)));
             if (found != previous)
                 QVERIFY2(fields.value(2) == "1", qPrintable(where + ": recovered work not marked"));
+            // Saves from a working copy elsewhere would leave the one beside the document behind.
+            QVERIFY2(fields.value(3) == "0", qPrintable(where + ": working copy not beside the document"));
             inCopyAtLeast = found;
         }
         inCopyAtLeast = qMax(inCopyAtLeast, saved);

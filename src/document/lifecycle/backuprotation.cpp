@@ -95,8 +95,11 @@ bool BackupRotation::keepAsNewest(const QString &documentPath)
     // A name made by a save that was killed before its rename.
     DurableFile::removeLeftovers(newest);
     QString error;
-    if (QFile::exists(documentPath) && DurableFile::linkOrCopyReplacing(documentPath, newest, &error))
+    if (QFile::exists(documentPath) && DurableFile::linkOrCopyReplacing(documentPath, newest, &error)) {
+        // The backups are on disk before the document is replaced.
+        DurableFile::syncFolder(QFileInfo(documentPath).absolutePath());
         return true;
+    }
     Prompter::warning(
         DocumentHost::instance()->messageParent(), tr("Dateifehler"),
         tr("Kopieren der Backup-Datei\n%1\n fehlgeschlagen.").arg(QDir::toNativeSeparators(documentPath)));

@@ -26,24 +26,27 @@ QString withReason(const QString &error)
 }
 } // namespace
 
-QString DocumentFileWriter::writeTemporary(const QString &workingCopy, const QString &target, QString *error)
+QString DocumentFileWriter::writeTemporary(const QString &workingCopy, int sourceHandle,
+                                           const QString &target, QString *error)
 {
     // The document is ours while we save it: copies of it left by an interrupted save are stale.
     DurableFile::removeLeftovers(target);
-    const QString temp = DurableFile::copyToTemporary(workingCopy, target, error);
+    const QString temp = sourceHandle >= 0 ? DurableFile::copyToTemporary(sourceHandle, target, error)
+                                           : DurableFile::copyToTemporary(workingCopy, target, error);
     if (temp.isEmpty())
         qWarning("Copy of %s beside %s failed: %s", qPrintable(workingCopy), qPrintable(target),
                  qPrintable(*error));
     return temp;
 }
 
-bool DocumentFileWriter::saveInPlace(const QString &workingCopy, const QString &documentPath, int n)
+bool DocumentFileWriter::saveInPlace(const QString &workingCopy, const QString &documentPath, int n,
+                                     int sourceHandle)
 {
     QWidget *parent = DocumentHost::instance()->messageParent();
     const QString target = resolved(documentPath);
     // The new contents are complete on disk before any old file is moved.
     QString error;
-    const QString temp = writeTemporary(workingCopy, target, &error);
+    const QString temp = writeTemporary(workingCopy, sourceHandle, target, &error);
     if (temp.isEmpty()) {
         Prompter::warning(
             parent, tr("Dateifehler"),
@@ -79,7 +82,7 @@ bool DocumentFileWriter::saveAs(const QString &workingCopy, const QString &targe
         return false;
     }
     QString error;
-    const QString temp = writeTemporary(workingCopy, path, &error);
+    const QString temp = writeTemporary(workingCopy, -1, path, &error);
     if (temp.isEmpty() || !DurableFile::replace(temp, path, &error)) {
         if (!temp.isEmpty())
             QFile::remove(temp);

@@ -10,11 +10,14 @@ class DocumentFileWriter
 {
     Q_DECLARE_TR_FUNCTIONS(DocumentFileWriter)
 public:
-    // In place, keeping n backup generations (none for n <= 0).
-    static bool saveInPlace(const QString &workingCopy, const QString &documentPath, int n);
+    // In place, keeping n backup generations (none for n <= 0). With a source handle, the
+    // working copy is read through it (a connection may keep it open meanwhile).
+    static bool saveInPlace(const QString &workingCopy, const QString &documentPath, int n,
+                            int sourceHandle = -1);
     // To a new path, replacing a file there.
     static bool saveAs(const QString &workingCopy, const QString &target);
 
 private:
-    static QString writeTemporary(const QString &workingCopy, const QString &target, QString *error);
+    static QString writeTemporary(const QString &workingCopy, int sourceHandle, const QString &target,
+                                  QString *error);
 };

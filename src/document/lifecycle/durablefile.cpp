@@ -22,12 +22,13 @@ QString errnoText(int err)
     return QString::fromLocal8Bit(std::strerror(err));
 }
 
-// Copies all bytes of fdIn to fdOut; the kernel copies without a detour through us
-// where it can.
+// Copies all bytes of fdIn, from its start, to fdOut; the kernel copies without a detour
+// through us where it can. fdIn's own offset is left alone, so a shared handle may be given.
 bool copyFd(int fdIn, int fdOut, int *err)
 {
+    loff_t offset = 0;
     for (;;) {
-        const ssize_t n = ::copy_file_range(fdIn, nullptr, fdOut, nullptr, 1 << 30, 0);
+        const ssize_t n = ::copy_file_range(fdIn, &offset, fdOut, nullptr, 1 << 30, 0);
         if (n == 0)
             return true;
         if (n > 0)
@@ -38,11 +39,11 @@ bool copyFd(int fdIn, int fdOut, int *err)
             *err = errno;
             return false;
         }
-        break; // not supported here: plain read/write from the current offsets
+        break; // not supported here: plain reads and writes from where it stopped
     }
     QByteArray buffer(1 << 20, Qt::Uninitialized);
     for (;;) {
-        const ssize_t r = ::read(fdIn, buffer.data(), size_t(buffer.size()));
+        const ssize_t r = ::pread(fdIn, buffer.data(), size_t(buffer.size()), offset);
         if (r == 0)
             return true;
         if (r < 0) {
@@ -51,6 +52,7 @@ bool copyFd(int fdIn, int fdOut, int *err)
             *err = errno;
             return false;
         }
+        offset += r;
         ssize_t done = 0;
         while (done < r) {
             const ssize_t w = ::write(fdOut, buffer.constData() + done, size_t(r - done));
@@ -85,25 +87,39 @@ QString temporaryPrefix(const QString &target)
 
 QString DurableFile::copyToTemporary(const QString &source, const QString &target, QString *error, bool flush)
 {
-    const QString targetFolder = QFileInfo(target).absolutePath();
     const int fdIn = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
     if (fdIn < 0) {
         *error = errnoText(errno);
         return QString();
     }
+    const QString temp = copyToTemporary(fdIn, target, error, flush);
+    ::close(fdIn);
+    return temp;
+}
+
+QString DurableFile::copyToTemporary(int sourceHandle, const QString &target, QString *error, bool flush)
+{
+    const QString targetFolder = QFileInfo(target).absolutePath();
     QTemporaryFile temp(targetFolder + QLatin1Char('/') + temporaryPrefix(target) +
                         QStringLiteral("XXXXXX.tmp"));
     temp.setAutoRemove(true);
     if (!temp.open()) {
         *error = temp.errorString();
-        ::close(fdIn);
         return QString();
     }
     // Marks the copy as in use, so an open of the document elsewhere leaves it alone.
     ::flock(temp.handle(), LOCK_EX | LOCK_NB);
     int err = 0;
-    bool ok = copyFd(fdIn, temp.handle(), &err);
-    ::close(fdIn);
+    bool ok = copyFd(sourceHandle, temp.handle(), &err);
+    // What was written is all there is: a source that changed its length while it was copied
+    // gives no copy.
+    struct stat in;
+    struct stat out;
+    if (ok &&
+        (::fstat(sourceHandle, &in) != 0 || ::fstat(temp.handle(), &out) != 0 || in.st_size != out.st_size)) {
+        err = EIO;
+        ok = false;
+    }
     if (ok && flush && ::fsync(temp.handle()) != 0) {
         err = errno;
         ok = false;
@@ -156,22 +172,6 @@ QString DurableFile::freeTemporaryName(const QString &target)
     return QString();
 }
 
-bool DurableFile::linkOrCopyReplacing(const QString &from, const QString &to, QString *error)
-{
-    // Made under a free name first and renamed over `to`: there is never a moment without `to`.
-    const QString temp = freeTemporaryName(to);
-    if (temp.isEmpty() || !linkOrCopy(from, temp, error)) {
-        if (error->isEmpty())
-            *error = errnoText(EEXIST);
-        return false;
-    }
-    if (!replace(temp, to, error)) {
-        QFile::remove(temp);
-        return false;
-    }
-    return true;
-}
-
 bool DurableFile::replace(const QString &temporary, const QString &target, QString *error)
 {
     if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0) {
@@ -182,23 +182,39 @@ bool DurableFile::replace(const QString &temporary, const QString &target, QStri
     return true;
 }
 
-bool DurableFile::linkOrCopy(const QString &from, const QString &to, QString *error)
+bool DurableFile::linkOrCopyReplacing(const QString &from, const QString &to, QString *error)
 {
     const QByteArray src = QFile::encodeName(from);
     const QByteArray dst = QFile::encodeName(to);
-    if (::link(src.constData(), dst.constData()) == 0) {
-        syncFolder(QFileInfo(to).absolutePath());
+    // Where `to` is free, the link takes its name at once; otherwise it is made under a free
+    // name and renamed over `to`, so there is never a moment without `to`.
+    struct stat st;
+    const bool taken = ::lstat(dst.constData(), &st) == 0;
+    const QString temp = taken ? freeTemporaryName(to) : to;
+    if (temp.isEmpty()) {
+        *error = errnoText(EEXIST);
+        return false;
+    }
+    const QByteArray name = QFile::encodeName(temp);
+    if (::link(src.constData(), name.constData()) != 0) {
+        if (errno != EPERM && errno != EXDEV && errno != EMLINK && errno != ENOTSUP) {
+            *error = errnoText(errno);
+            return false;
+        }
+        // No links here: a flushed copy instead.
+        const QString copy = copyToTemporary(from, to, error);
+        if (copy.isEmpty())
+            return false;
+        if (::rename(QFile::encodeName(copy).constData(), dst.constData()) != 0) {
+            *error = errnoText(errno);
+            QFile::remove(copy);
+            return false;
+        }
         return true;
     }
-    if (errno != EPERM && errno != EXDEV && errno != EMLINK && errno != ENOTSUP) {
+    if (taken && ::rename(name.constData(), dst.constData()) != 0) {
         *error = errnoText(errno);
-        return false;
-    }
-    const QString temp = copyToTemporary(from, to, error);
-    if (temp.isEmpty())
-        return false;
-    if (!replace(temp, to, error)) {
-        QFile::remove(temp);
+        ::unlink(name.constData());
         return false;
     }
     return true;

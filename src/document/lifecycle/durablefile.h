@@ -14,6 +14,9 @@ public:
     // (for a working copy, which can be made again from the document).
     static QString copyToTemporary(const QString &source, const QString &target, QString *error,
                                    bool flush = true);
+    // The same from an open handle (read from its start; its offset is left alone).
+    static QString copyToTemporary(int sourceHandle, const QString &target, QString *error,
+                                   bool flush = true);
     // Removes temporary files of target left behind by an interrupted copy; a copy that a
     // live process is still writing stays.
     static void removeLeftovers(const QString &target);
@@ -21,10 +24,9 @@ public:
     static QString freeTemporaryName(const QString &target);
     // Atomically replaces target by temporary (rename) and flushes the folder.
     static bool replace(const QString &temporary, const QString &target, QString *error);
-    // Makes `to` a second name of `from` (hard link); copies durably where links are not
-    // supported. `to` must not exist.
-    static bool linkOrCopy(const QString &from, const QString &to, QString *error);
-    // As linkOrCopy, but replaces an existing `to` in one rename.
+    // Makes `to` a second name of `from` (hard link), replacing an existing `to` in one rename;
+    // copies durably where links are not supported. The folder is not flushed: the caller does
+    // that once for all its names.
     static bool linkOrCopyReplacing(const QString &from, const QString &to, QString *error);
     // Flushes a folder's entries (renames, new names) to disk.
     static void syncFolder(const QString &folder);

@@ -1,5 +1,6 @@
 #include "document/lifecycle/workingcopylock.h"
 
+#include "document/lifecycle/durablefile.h"
 #include "platform/ownerlesslock.h"
 
 #include <QFileInfo>
@@ -9,7 +10,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace
@@ -27,17 +27,6 @@ bool processAlive(qint64 pid)
     return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
 }
 
-// Why no lock file can be made beside the working copy, in the system's words.
-QString creationError(const QString &lockPath)
-{
-    const QByteArray probe = QFile::encodeName(lockPath + QStringLiteral(".probe"));
-    const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return QString::fromLocal8Bit(std::strerror(errno));
-    ::close(fd);
-    ::unlink(probe.constData());
-    return QString();
-}
 } // namespace
 
 WorkingCopyLock::WorkingCopyLock() = default;
@@ -77,9 +66,11 @@ WorkingCopyLock::State WorkingCopyLock::lock(const QString &workingCopyPath)
             return HeldByOtherProcess;
         // A dead owner's lock that could not be cleared: the folder refuses changes.
     }
-    m_error = creationError(lockPath);
-    if (m_error.isEmpty())
-        m_error = QString::fromLocal8Bit(std::strerror(EACCES));
+    // The folder refuses new files (read-only medium or folder): nobody can work there.
+    m_error = DurableFile::writeRefusal(QFileInfo(lockPath).absolutePath());
+    if (!m_error.isEmpty())
+        return FolderRefuses;
+    m_error = QString::fromLocal8Bit(std::strerror(EACCES));
     return Error;
 }
 

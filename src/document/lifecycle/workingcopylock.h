@@ -12,7 +12,8 @@ class QLockFile;
 class WorkingCopyLock
 {
 public:
-    enum State { Acquired, HeldByOtherProcess, HeldByOtherHost, Error };
+    // FolderRefuses: the folder takes no new file (read-only); Error: the lock failed otherwise.
+    enum State { Acquired, HeldByOtherProcess, HeldByOtherHost, FolderRefuses, Error };
 
     // Who holds a lock that was refused, as the lock file says.
     struct Holder {

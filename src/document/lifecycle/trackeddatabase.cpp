@@ -1,0 +1,320 @@
+#include "document/lifecycle/trackeddatabase.h"
+
+#include <QFile>
+#include <QList>
+#include <QMutex>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QUrl>
+#include <QVariant>
+
+#include <array>
+#include <fcntl.h>
+#include <new>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+
+const char *const LayerName = "werkolog-tracked";
+
+// One open file; SQLite allocates it (szOsFile bytes) with the wrapped file right behind it.
+struct TrackedFile {
+    sqlite3_file base;
+    sqlite3_file *real = nullptr;
+    bool main = false;
+    int readFd = -1;
+    // The connection wrote since its last sync; the state below is not the file's yet.
+    bool dirty = false;
+    struct stat own {
+    };
+};
+
+QMutex &mutex()
+{
+    static QMutex m;
+    return m;
+}
+
+// The main database files open through this layer.
+QList<TrackedFile *> &openFiles()
+{
+    static QList<TrackedFile *> files;
+    return files;
+}
+
+sqlite3_vfs *root()
+{
+    static sqlite3_vfs *vfs = sqlite3_vfs_find(nullptr);
+    return vfs;
+}
+
+TrackedFile *tracked(sqlite3_file *file)
+{
+    return reinterpret_cast<TrackedFile *>(file);
+}
+
+bool sameState(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+// The file's state as the connection's own last write left it.
+void noteOwnState(TrackedFile *file)
+{
+    QMutexLocker lock(&mutex());
+    file->dirty = ::fstat(file->readFd, &file->own) != 0;
+}
+
+int xClose(sqlite3_file *file)
+{
+    TrackedFile *t = tracked(file);
+    const int rc = t->real->pMethods ? t->real->pMethods->xClose(t->real) : SQLITE_OK;
+    if (t->main) {
+        QMutexLocker lock(&mutex());
+        openFiles().removeAll(t);
+    }
+    // Only now: closing it earlier would drop the locks SQLite holds on the file.
+    if (t->readFd >= 0)
+        ::close(t->readFd);
+    t->~TrackedFile();
+    return rc;
+}
+
+int xRead(sqlite3_file *f, void *buffer, int amount, sqlite3_int64 offset)
+{
+    return tracked(f)->real->pMethods->xRead(tracked(f)->real, buffer, amount, offset);
+}
+
+int xWrite(sqlite3_file *f, const void *buffer, int amount, sqlite3_int64 offset)
+{
+    TrackedFile *t = tracked(f);
+    if (t->main) {
+        QMutexLocker lock(&mutex());
+        t->dirty = true;
+    }
+    return t->real->pMethods->xWrite(t->real, buffer, amount, offset);
+}
+
+int xTruncate(sqlite3_file *f, sqlite3_int64 size)
+{
+    TrackedFile *t = tracked(f);
+    if (t->main) {
+        QMutexLocker lock(&mutex());
+        t->dirty = true;
+    }
+    const int rc = t->real->pMethods->xTruncate(t->real, size);
+    if (t->main && rc == SQLITE_OK)
+        noteOwnState(t);
+    return rc;
+}
+
+int xSync(sqlite3_file *f, int flags)
+{
+    TrackedFile *t = tracked(f);
+    const int rc = t->real->pMethods->xSync(t->real, flags);
+    if (t->main && rc == SQLITE_OK)
+        noteOwnState(t);
+    return rc;
+}
+
+int xFileSize(sqlite3_file *f, sqlite3_int64 *size)
+{
+    return tracked(f)->real->pMethods->xFileSize(tracked(f)->real, size);
+}
+
+int xLock(sqlite3_file *f, int level)
+{
+    return tracked(f)->real->pMethods->xLock(tracked(f)->real, level);
+}
+
+int xUnlock(sqlite3_file *f, int level)
+{
+    return tracked(f)->real->pMethods->xUnlock(tracked(f)->real, level);
+}
+
+int xCheckReservedLock(sqlite3_file *f, int *out)
+{
+    return tracked(f)->real->pMethods->xCheckReservedLock(tracked(f)->real, out);
+}
+
+int xFileControl(sqlite3_file *f, int op, void *arg)
+{
+    return tracked(f)->real->pMethods->xFileControl(tracked(f)->real, op, arg);
+}
+
+int xSectorSize(sqlite3_file *f)
+{
+    return tracked(f)->real->pMethods->xSectorSize(tracked(f)->real);
+}
+
+int xDeviceCharacteristics(sqlite3_file *f)
+{
+    return tracked(f)->real->pMethods->xDeviceCharacteristics(tracked(f)->real);
+}
+
+int xShmMap(sqlite3_file *f, int page, int size, int extend, void volatile **out)
+{
+    return tracked(f)->real->pMethods->xShmMap(tracked(f)->real, page, size, extend, out);
+}
+
+int xShmLock(sqlite3_file *f, int offset, int n, int flags)
+{
+    return tracked(f)->real->pMethods->xShmLock(tracked(f)->real, offset, n, flags);
+}
+
+void xShmBarrier(sqlite3_file *f)
+{
+    tracked(f)->real->pMethods->xShmBarrier(tracked(f)->real);
+}
+
+int xShmUnmap(sqlite3_file *f, int deleteFlag)
+{
+    return tracked(f)->real->pMethods->xShmUnmap(tracked(f)->real, deleteFlag);
+}
+
+int xFetch(sqlite3_file *f, sqlite3_int64 offset, int amount, void **out)
+{
+    return tracked(f)->real->pMethods->xFetch(tracked(f)->real, offset, amount, out);
+}
+
+int xUnfetch(sqlite3_file *f, sqlite3_int64 offset, void *p)
+{
+    return tracked(f)->real->pMethods->xUnfetch(tracked(f)->real, offset, p);
+}
+
+// One table per version of the wrapped file's methods: SQLite calls only what that version has.
+const sqlite3_io_methods *methodsFor(int version)
+{
+    static const auto tables = [] {
+        std::array<sqlite3_io_methods, 3> t{};
+        for (int v = 1; v <= 3; ++v) {
+            t[v - 1] = {v,
+                        xClose,
+                        xRead,
+                        xWrite,
+                        xTruncate,
+                        xSync,
+                        xFileSize,
+                        xLock,
+                        xUnlock,
+                        xCheckReservedLock,
+                        xFileControl,
+                        xSectorSize,
+                        xDeviceCharacteristics,
+                        v >= 2 ? xShmMap : nullptr,
+                        v >= 2 ? xShmLock : nullptr,
+                        v >= 2 ? xShmBarrier : nullptr,
+                        v >= 2 ? xShmUnmap : nullptr,
+                        v >= 3 ? xFetch : nullptr,
+                        v >= 3 ? xUnfetch : nullptr};
+        }
+        return t;
+    }();
+    return &tables[size_t(qBound(1, version, 3) - 1)];
+}
+
+int xOpen(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *file, int flags, int *outFlags)
+{
+    TrackedFile *t = new (file) TrackedFile;
+    t->base.pMethods = nullptr;
+    t->real = reinterpret_cast<sqlite3_file *>(t + 1);
+    const int rc = root()->xOpen(root(), name, t->real, flags, outFlags);
+    if (rc != SQLITE_OK || !t->real->pMethods) {
+        // SQLite calls no method of a file that did not open.
+        t->~TrackedFile();
+        return rc;
+    }
+    t->base.pMethods = methodsFor(t->real->pMethods->iVersion);
+    if ((flags & SQLITE_OPEN_MAIN_DB) && name) {
+        t->readFd = ::open(name, O_RDONLY | O_CLOEXEC);
+        if (t->readFd >= 0) {
+            t->main = true;
+            noteOwnState(t);
+            QMutexLocker lock(&mutex());
+            openFiles().append(t);
+        }
+    }
+    return rc;
+}
+
+sqlite3_vfs *layer()
+{
+    static sqlite3_vfs vfs;
+    static const bool registered = [] {
+        vfs = *root();
+        vfs.pNext = nullptr;
+        vfs.zName = LayerName;
+        vfs.szOsFile = int(sizeof(TrackedFile)) + root()->szOsFile;
+        vfs.xOpen = xOpen;
+        return sqlite3_vfs_register(&vfs, 0) == SQLITE_OK;
+    }();
+    Q_UNUSED(registered);
+    return &vfs;
+}
+
+// The open file whose inode path names now.
+TrackedFile *findOpen(const QString &path, struct stat *now)
+{
+    struct stat named {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &named) != 0)
+        return nullptr;
+    for (TrackedFile *t : qAsConst(openFiles()))
+        if (::fstat(t->readFd, now) == 0 && now->st_dev == named.st_dev && now->st_ino == named.st_ino)
+            return t;
+    return nullptr;
+}
+
+} // namespace
+
+const char *const TrackedDatabase::ConnectOptions = "QSQLITE_OPEN_URI";
+
+QString TrackedDatabase::uri(const QString &path)
+{
+    layer();
+    return QStringLiteral("file:") + QString::fromLatin1(QUrl::toPercentEncoding(path, "/")) +
+           QStringLiteral("?vfs=") + QLatin1String(LayerName);
+}
+
+bool TrackedDatabase::unchangedByOthers(const QString &path)
+{
+    QMutexLocker lock(&mutex());
+    struct stat now {
+    };
+    const TrackedFile *t = findOpen(path, &now);
+    return t && !t->dirty && sameState(now, t->own);
+}
+
+void TrackedDatabase::accept(const QString &path)
+{
+    QMutexLocker lock(&mutex());
+    struct stat now {
+    };
+    if (TrackedFile *t = findOpen(path, &now)) {
+        t->own = now;
+        t->dirty = false;
+    }
+}
+
+int TrackedDatabase::readHandle(const QString &path)
+{
+    QMutexLocker lock(&mutex());
+    struct stat now {
+    };
+    const TrackedFile *t = findOpen(path, &now);
+    return t ? t->readFd : -1;
+}
+
+bool TrackedDatabase::isIdle(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return false;
+    sqlite3 *connection = *static_cast<sqlite3 *const *>(handle.constData());
+    return connection && sqlite3_get_autocommit(connection) != 0;
+}

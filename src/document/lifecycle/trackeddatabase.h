@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+class QSqlDatabase;
+
+// The SQLite file layer under the document's connection. It passes everything on to SQLite's
+// own layer and notes two things about each database file the connection opens:
+// - the file's state (inode, size, times) after the connection's own last write reached it, so
+//   a save can tell that nobody else changed the working copy since it was last checked;
+// - a read handle of its own, kept until the connection closes, so the file can be copied
+//   while the connection holds its locks (closing any other handle of ours on that file would
+//   drop them: POSIX locks belong to the process, not to the handle).
+class TrackedDatabase
+{
+public:
+    // The name to open path with (an SQLite URI naming this layer); the connection needs the
+    // option "QSQLITE_OPEN_URI".
+    static QString uri(const QString &path);
+    static const char *const ConnectOptions;
+
+    // Everything in the file at path was written by the connection itself since it opened it
+    // or since accept(path): its state is the one the connection's last write left. False when
+    // the file is not open through this layer.
+    static bool unchangedByOthers(const QString &path);
+    // The file's present state becomes the one to compare with (after it was checked whole).
+    static void accept(const QString &path);
+    // The read handle of the open file at path; -1 when it is not open through this layer.
+    static int readHandle(const QString &path);
+    // No transaction of the connection is open: everything it wrote is in the file.
+    static bool isIdle(const QSqlDatabase &db);
+};
