@@ -1,185 +1,231 @@
-// Report changes in the report editor on diaries of growing size, each report with about
-// fifteen sub-table rows: milliseconds per change against the fair floor (the same report's
-// models loaded and read without the editor), and peak memory after visiting every report.
-// Usage: bench_reporteditor [reports=1000]
-#include "document/documenthost.h"
+// Moving to another report in the main window, as a user does: a click in the report list and
+// the "next report" command, each until the window is idle again (the editor, its fourteen
+// tables, the list, the calendar and the completion lists have followed). Paired with the fair
+// floor of the same change: the report's section models loaded and read without any window.
+// Diaries of 1,000, 8,000 and 32,000 realistic reports (about thirty section rows each); every
+// size runs in a child process of its own, so its peak memory is its own.
+//
+// Usage: bench_reporteditor [largest=32000] [changes=150]
+#include "app/kqrmainwindow.h"
+#include "benchcommon.h"
 #include "document/kqrdocument.h"
-#include "document/kqrdocumentschema.h"
 #include "document/kqrsqltablemodel.h"
+#include "document/maintenance/kqrfilesizecheck.h"
+#include "editor/list/kqrentrylistwidget.h"
 #include "editor/report/kqrentrywidget.h"
+#include "editor/tableview/kqrtableview.h"
+#include "platform/scriptedprompter.h"
+#include "realisticdiary.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
+#include <QItemSelectionModel>
+#include <QProcess>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QVector>
 
-#include <sys/resource.h>
-
-#include <algorithm>
 #include <cstdio>
 
 namespace
 {
-void exec(QSqlQuery &q, const QString &sql)
-{
-    if (!q.exec(sql))
-        std::fprintf(stderr, "%s: %s\n", qPrintable(sql), qPrintable(q.lastError().text()));
-}
+using BenchCommon::spread;
 
-// A diary of n reports; each has 15 rows spread over its sections.
-bool buildDiary(const QString &path, int n)
-{
-    bool ok = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "bench");
-        db.setDatabaseName(path);
-        db.open();
-        QSqlQuery q(db);
-        exec(q, "PRAGMA synchronous = OFF");
-        if (KQRDocumentSchema::createSchema(db)) {
-            exec(q, "BEGIN");
-            exec(q, "INSERT INTO kqr (id, name, logo_align, headline_left, headline_center, headline_right, "
-                    "footer_left, footer_center, footer_right, createdate, entrycounter, email_subject, "
-                    "email_body, display_empty_categories) VALUES (1, 'Bench', 2, '', '', '', '', '', '', "
-                    "'2014-05-21T07:30:00', 0, '', '', 0)");
-            exec(q,
-                 "INSERT INTO company (id, category, type, firstname, lastname, company, street, plz, city, "
-                 "telephone, telefax, mobile, email, pos) VALUES (1, 2, 'Maurer', '', '', 'Stein GmbH', '', "
-                 "'', '', '', '', '', '', 1)");
-            int sub = 0;
-            for (int i = 1; i <= n; ++i) {
-                exec(q,
-                     QString(
-                         "INSERT INTO entry (id, locked, number, inspection_date, inspection_time_from, "
-                         "inspection_time_to, env_time, env_weather1, env_weather2, env_weather3, "
-                         "env_temperature, env_humidity, progress, deficiencies, tests, interventions, "
-                         "special_incidents, notice, construction_material_sample, print_notice, "
-                         "print_telephone_notice) VALUES (%1, %2, '%3', '%4', '07:00:00', '16:00:00', "
-                         "'08:00:00', 'sonnig', '', '', '12', '60', 'Decke betoniert. Schalung gestellt.', "
-                         "'', '', '', '', '', 0, 1, 1)")
-                         .arg(i)
-                         .arg(i % 3 == 0 ? 1 : 0)
-                         .arg(QString("%1").arg(i, 4, 10, QChar('0')) + (i % 3 == 0 ? "" : " (Entwurf)"))
-                         .arg(QDate(2015, 1, 1).addDays(i).toString(Qt::ISODate)));
-                for (int k = 0; k < 3; ++k)
-                    exec(q,
-                         QString("INSERT INTO entry_attendee (id, entry_id, company_id, comment, pos) VALUES "
-                                 "(%1, %2, 1, 'Polier', %3)")
-                             .arg(++sub)
-                             .arg(i)
-                             .arg(k));
-                for (int k = 0; k < 3; ++k)
-                    exec(
-                        q,
-                        QString(
-                            "INSERT INTO entry_workforce (id, entry_id, company_id, comment, person_count, "
-                            "person_type, man_hours, pos) VALUES (%1, %2, 1, 'Kolonne', 3, 'Maurer', 24, %3)")
-                            .arg(++sub)
-                            .arg(i)
-                            .arg(k));
-                for (int type = 1; type <= 4; ++type)
-                    exec(q,
-                         QString(
-                             "INSERT INTO entry_progress (id, entry_id, type, description, company_id, date, "
-                             "roomname, roombook_number, pos, image_cnt) VALUES (%1, %2, %3, 'Riss in Wand', "
-                             "1, NULL, 'Bad', '1.01', 1, 0)")
-                             .arg(++sub)
-                             .arg(i)
-                             .arg(type));
-                for (int type = 1; type <= 2; ++type)
-                    exec(q,
-                         QString("INSERT INTO entry_task (id, entry_id, type, description, company_id, pos) "
-                                 "VALUES (%1, %2, %3, 'Weisung', 1, 1)")
-                             .arg(++sub)
-                             .arg(i)
-                             .arg(type));
-                for (int k = 0; k < 3; ++k)
-                    exec(q, QString("INSERT INTO entry_concern (id, entry_id, description, company_id, pos) "
-                                    "VALUES (%1, %2, 'Bedenken', 1, %3)")
-                                .arg(++sub)
-                                .arg(i)
-                                .arg(k));
-            }
-            exec(q, "INSERT OR REPLACE INTO id_generator (id_table, id_counter) SELECT 'entry', MAX(id) FROM "
-                    "entry");
-            exec(q, "COMMIT");
-            ok = true;
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase("bench");
-    return ok;
-}
-
-long peakKilobytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
-QString spread(QVector<double> v)
+double median(QList<double> v)
 {
     std::sort(v.begin(), v.end());
-    return QString::asprintf("%.2f / %.2f / %.2f", v.first(), v[v.size() / 2], v.last());
+    return v.isEmpty() ? 0 : v.at(v.size() / 2);
 }
 
-// The floor: what a report change must do at least, load and read the report's section models.
-double floorChange(KQRDocument *doc, KQREntryWidget &editor, int row)
+// Until nothing posted is left: a change travels list -> editor -> tables in posted events.
+void settle()
+{
+    for (int i = 0; i < 4; ++i)
+        QCoreApplication::processEvents();
+}
+
+// The two changes a user makes, each until the window is idle; kept apart for profilers.
+__attribute__((noinline)) void clickRow(KQRTableView *list, int row)
+{
+    list->selectionModel()->setCurrentIndex(list->model()->index(row, list->getColumnIndex("number")),
+                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    settle();
+}
+
+__attribute__((noinline)) void nextReport(KQRMainWindow &w)
+{
+    w.ui.actionEntryGotoNext->trigger();
+    settle();
+}
+
+// The floor of one change: the report's section models built, read and let go.
+double floorChange(KQRDocument *doc, const KQREntryWidget *editor, int id)
 {
     QElapsedTimer t;
     t.start();
-    const int id = doc->modelEntryAll()->data(row, "id", Qt::EditRole).toInt();
-    for (const KQREntryWidget::Section &section : editor.sections()) {
+    for (const KQREntryWidget::Section &section : editor->sections()) {
         KQRSqlTableModel *model = (doc->*(section.model))(id);
         model->fetch_all();
         for (int r = 0; r < model->rowCount(); ++r)
-            model->data(model->index(r, 3));
+            for (int c = 0; c < model->columnCount(); ++c)
+                model->data(model->index(r, c));
     }
     const double ms = t.nsecsElapsed() / 1e6;
     doc->releaseEntryModels(id);
     return ms;
 }
+
+// Child: one diary size. Prints "name value ..." lines for the parent.
+int measure(int reports, int changes)
+{
+    QTemporaryDir home;
+    for (const char *var : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+        qputenv(var, QFile::encodeName(home.path()));
+    QStandardPaths::setTestModeEnabled(true);
+    QSettings().clear();
+    // Its user has long since raised the size warning above the diary.
+    QSettings().setValue(QLatin1String(KQRFileSizeCheck::FileSizeSettingsKey), KQRFileSizeCheck::MaxFileSize);
+    ScriptedPrompter prompter;
+    RealisticDiary::Shape shape;
+    shape.reports = reports;
+    const QString path = home.filePath(QStringLiteral("Tagebuch.wl2"));
+    QString error;
+    if (!RealisticDiary::copy(shape, path, &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    KQRMainWindow w;
+    w.resize(1400, 900);
+    w.show();
+    settle();
+    if (w.openDocument(path, true, false) != 0) {
+        std::fprintf(stderr, "open failed: %s\n", qPrintable(prompter.dump()));
+        return 1;
+    }
+    settle();
+    KQRDocument *doc = w.getDocument();
+    KQREntryWidget *editor = w.ui.widgetEntry;
+    KQRTableView *list = w.entryListWidget->tableView();
+    QList<double> clicks, nexts, floors;
+    QElapsedTimer t;
+    const int step = qMax(1, reports / changes);
+    for (int row = 1; row < reports; row += step) {
+        // A click on a row of the list.
+        t.start();
+        clickRow(list, row);
+        clicks << t.nsecsElapsed() / 1e6;
+        if (editor->currentRow() != row) {
+            std::fprintf(stderr, "the editor did not follow the list to row %d\n", row);
+            return 1;
+        }
+        // The next report through the menu command.
+        t.start();
+        nextReport(w);
+        nexts << t.nsecsElapsed() / 1e6;
+        if (editor->currentRow() != row + 1 || list->currentIndex().row() != row + 1) {
+            std::fprintf(stderr, "the editor or the list did not go to row %d\n", row + 1);
+            return 1;
+        }
+        // A report the window has not built: the shown one's models are already there.
+        const int other = (row + step / 2 + 2) % reports;
+        floors << floorChange(doc, editor,
+                              doc->modelEntryAll()->data(other, QStringLiteral("id"), Qt::EditRole).toInt());
+    }
+    const auto line = [](const char *name, const QList<double> &values) {
+        std::printf("%s", name);
+        for (double v : values)
+            std::printf(" %.4f", v);
+        std::printf("\n");
+    };
+    line("click", clicks);
+    line("next", nexts);
+    line("floor", floors);
+    std::printf("peak %.1f\n", BenchCommon::peakKiB() / 1024.0);
+    return 0;
+}
+
+struct Figures {
+    QMap<QString, QList<double>> series;
+    double peak = 0;
+};
+
+bool run(int reports, int changes, Figures *f)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("measure"), QString::number(reports), QString::number(changes)});
+    if (!child.waitForFinished(-1) || child.exitCode() != 0)
+        return false;
+    for (const QByteArray &raw : child.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> words = raw.trimmed().split(' ');
+        if (words.size() < 2)
+            continue;
+        if (words.first() == "peak") {
+            f->peak = words.at(1).toDouble();
+            continue;
+        }
+        QList<double> values;
+        for (int i = 1; i < words.size(); ++i)
+            values << words.at(i).toDouble();
+        f->series.insert(QString::fromLatin1(words.first()), values);
+    }
+    return true;
+}
 } // namespace
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const int largest = argc > 1 ? QString(argv[1]).toInt() : 1000;
-    QTemporaryDir dir;
-    std::printf(
-        "report change in the editor against the fair floor (models of the report loaded and read)\n");
-    std::printf("%8s  %-26s  %-26s  %10s\n", "reports", "editor ms min/med/max", "floor ms min/med/max",
-                "peak MB");
-    for (int n : {largest / 4, largest / 2, largest}) {
-        const QString path = dir.filePath(QString("bench%1.wl2").arg(n));
-        if (!buildDiary(path, n))
-            return 1;
-        KQRDocument doc;
-        if (!doc.attachConnection(path))
-            return 1;
-        KQREntryWidget editor;
-        editor.resize(1100, 700);
-        editor.show();
-        editor.slotDocumentOpened(&doc);
-        QVector<double> changes, floors;
-        QElapsedTimer t;
-        for (int row = 0; row < n; ++row) {
-            t.start();
-            editor.actionGoto(row, -1);
-            QCoreApplication::processEvents();
-            changes << t.nsecsElapsed() / 1e6;
-        }
-        for (int row = 0; row < n; row += qMax(1, n / 200))
-            floors << floorChange(&doc, editor, row);
-        std::printf("%8d  %-26s  %-26s  %10.1f\n", n, qPrintable(spread(changes)), qPrintable(spread(floors)),
-                    peakKilobytes() / 1024.0);
-        editor.slotDocumentClosed(&doc);
-        doc.detachConnection();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc == 4 && QByteArray(argv[1]) == "measure") {
+        // The figures are the output; the widgets' own complaints are not.
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
+            if (type == QtCriticalMsg || type == QtFatalMsg)
+                std::fprintf(stderr, "%s\n", qPrintable(text));
+        });
+        QApplication app(argc, argv);
+        return measure(QByteArray(argv[2]).toInt(), QByteArray(argv[3]).toInt());
     }
+    QApplication app(argc, argv);
+    const int largest = argc > 1 ? qMax(32, QByteArray(argv[1]).toInt()) : 32000;
+    const int changes = argc > 2 ? qMax(1, QByteArray(argv[2]).toInt()) : 150;
+    // Built once per size and kept in the build folder; not part of any figure.
+    for (int n : {largest / 32, largest / 4, largest}) {
+        RealisticDiary::Shape shape;
+        shape.reports = n;
+        QString error;
+        if (RealisticDiary::cached(shape, &error).isEmpty()) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return 1;
+        }
+    }
+    std::printf("report change in the main window until it is idle, against the fair floor (the report's\n"
+                "section models loaded and read without a window); %d changes of each kind per size\n",
+                changes);
+    std::printf("%8s  %-24s  %-24s  %-22s  %11s  %8s\n", "reports", "list click ms min/med/max",
+                "next report ms min/med/max", "floor ms min/med/max", "click/floor", "peak MB");
+    QMap<int, Figures> all;
+    for (int n : {largest / 32, largest / 4, largest}) {
+        Figures f;
+        if (!run(n, changes, &f)) {
+            std::fprintf(stderr, "measuring %d reports failed\n", n);
+            return 1;
+        }
+        all.insert(n, f);
+        std::printf("%8d  %-24s  %-24s  %-22s  %11.2f  %8.1f\n", n, qPrintable(spread(f.series["click"], 2)),
+                    qPrintable(spread(f.series["next"], 2)), qPrintable(spread(f.series["floor"], 2)),
+                    median(f.series["click"]) / median(f.series["floor"]), f.peak);
+        std::fflush(stdout);
+    }
+    const Figures &base = all.first();
+    std::printf("\ngrowth against %d reports (medians):\n%8s  %10s  %10s  %10s\n", all.firstKey(), "reports",
+                "click", "next", "floor");
+    for (auto it = all.cbegin(); it != all.cend(); ++it)
+        std::printf("%8d  %9.2fx  %9.2fx  %9.2fx\n", it.key(),
+                    median(it->series["click"]) / median(base.series["click"]),
+                    median(it->series["next"]) / median(base.series["next"]),
+                    median(it->series["floor"]) / median(base.series["floor"]));
     return 0;
 }

@@ -2,8 +2,10 @@
 #include "document/kqrallentrytablemodel.h"
 #include "document/kqrdocument.h"
 #include "document/kqrsqltablemodel.h"
+#include "document/models/reportindexes.h"
 
 #include <QCoreApplication>
+#include <QtDebug>
 
 namespace
 {
@@ -56,6 +58,11 @@ KQRSqlTableModel *KQRDocument::newModel(int table, const QString &sqlTable, bool
 
 void KQRDocument::createModels()
 {
+    // Before the first report's models read their rows. Without them the program still works,
+    // only slower, so a file we may not write to opens all the same.
+    QString indexError;
+    if (!ReportIndexes::ensure(db, &indexError))
+        qWarning() << "report indexes:" << indexError;
     if (!model_meta) {
         model_meta = newModel(KQRSqlTableModel::META, QStringLiteral("meta"), false);
         applyColumns(model_meta, {{"key", QVariant::String, nullptr}, {"value", QVariant::String, nullptr}});

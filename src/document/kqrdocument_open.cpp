@@ -10,6 +10,7 @@
 #include "document/lifecycle/leftoverworkingcopy.h"
 #include "document/lifecycle/preparedopen.h"
 #include "document/migrations/kqrdocumentmigrations.h"
+#include "document/models/reportindexes.h"
 #include "document/upgrade/schemaupgrade.h"
 #include "platform/busycursor.h"
 #include "platform/programfolders.h"
@@ -525,6 +526,8 @@ int KQRDocument::finishOpen(std::unique_ptr<PreparedOpen> prepared)
         cursor.restore();
     };
 
+    // Before the connection takes the file for itself; a file we cannot index opens all the same.
+    ReportIndexes::ensure(workingCopy);
     if (!openConnection(workingCopy)) {
         const QString error = DatabaseCheck::inWords(db.lastError().databaseText());
         abandon();

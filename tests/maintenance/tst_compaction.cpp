@@ -2,6 +2,7 @@
 #include "document/lifecycle/backuprotation.h"
 #include "document/maintenance/filesizetext.h"
 #include "document/maintenance/kqrcompactor.h"
+#include "document/models/reportindexes.h"
 #include "maintfixture.h"
 #include "testenv.h"
 
@@ -79,7 +80,9 @@ bool TestCompaction::openDocument(const QStringList &extra)
             ok = ok && addImage(db, id, 300);
         return ok;
     });
-    if (!built || doc->openDocument(path) != 0)
+    // As the program saves a diary: with its report indexes, so the sizes compare what the
+    // compaction removes.
+    if (!built || !ReportIndexes::ensure(path) || doc->openDocument(path) != 0)
         return false;
     prompter->clear();
     return true;

@@ -47,6 +47,7 @@ KQREntryListWidget::KQREntryListWidget(QWidget *parent) : QWidget(parent)
     tableViewEntriesAll->setButtonDeleteVisible(false);
     tableViewEntriesAll->setButtonBigviewVisible(false);
     tableViewEntriesAll->setSortingEnabled(true);
+    tableViewEntriesAll->setMetricsPerReport(false);
     connect(tableViewEntriesAll, &KQRTableView::right_mouse_btn_signal, this,
             &KQREntryListWidget::display_piemenu);
     connect(tableViewEntriesAll, &KQRTableView::clicked, this,

@@ -154,6 +154,8 @@ private:
     // Fields, tables and their buttons named by the labels beside them (kqrentrywidget_names.cpp).
     void nameByLabels();
     void addRow(int section);
+    // Drops the shown report's pending edits; the fields keep what they show.
+    void revertModels();
     QList<KQRSqlTableModel *> sectionModels(int entryId);
     void layoutViews();
     int rowCount();

@@ -119,8 +119,9 @@ void KQREntryWidget::actionGoto(int row, int tab)
         disconnect(connection);
     bound_connections.clear();
     const int leftId = currentEntryId();
+    // The fields are filled with the new report below; showing the left one again is no use.
     if (current_row != -1)
-        actionRevert();
+        revertModels();
 
     current_row = -1;
     if (row >= 0 && row < rowCount())
@@ -299,7 +300,7 @@ bool KQREntryWidget::actionAskForSubmit()
     return actionSubmit();
 }
 
-void KQREntryWidget::actionRevert()
+void KQREntryWidget::revertModels()
 {
     if (!document)
         return;
@@ -309,6 +310,13 @@ void KQREntryWidget::actionRevert()
             model->revertAll();
     }
     document->modelEntryAll()->revertAll();
+}
+
+void KQREntryWidget::actionRevert()
+{
+    if (!document)
+        return;
+    revertModels();
     if (mapper)
         mapper->setCurrentRow(current_row);
     pending_edits = false;

@@ -621,11 +621,12 @@ void KQRTableView::customEvent(QEvent *event)
         disable_editors(bus->value(0).toBool());
         break;
     case WkEventsController::SaveMetrics:
-        if (painted_flag)
+        if (painted_flag && metrics_per_report)
             save_metrics(bus->value(0).toInt());
         break;
     case WkEventsController::RestoreMetrics:
-        restore_metrics(bus->value(0).toInt());
+        if (metrics_per_report)
+            restore_metrics(bus->value(0).toInt());
         break;
     default:
         break;

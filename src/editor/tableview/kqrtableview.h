@@ -40,6 +40,10 @@ public:
     void setButtonBigviewVisible(bool visible);
     void setSaveMetricsFlag(bool on) { save_metrics_flag = on; }
     bool saveMetricsFlag() const { return save_metrics_flag; }
+    // Views whose rows are not one report's rows (the report list itself) keep no sizes per
+    // report: they would store and restore a height for every report on every change.
+    void setMetricsPerReport(bool on) { metrics_per_report = on; }
+    bool metricsPerReport() const { return metrics_per_report; }
     bool painted() const { return painted_flag; }
 
     using QTableView::setColumnWidth;
@@ -126,6 +130,7 @@ private:
     bool setting_row = false;
     bool painted_flag = false;
     bool save_metrics_flag = false;
+    bool metrics_per_report = true;
     QHash<int, QHash<int, int>> row_heights;
     QHash<int, QHash<int, int>> col_widths;
 };
