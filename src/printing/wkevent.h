@@ -20,4 +20,6 @@ public:
     QVariant value(int i) const { return i >= 0 && i < values.size() ? values.at(i) : QVariant(); }
 
     QVector<QVariant> values;
+    // Which send this event came from; the bus counts its sends (0: not sent through the bus).
+    quint64 serial = 0;
 };

@@ -62,12 +62,23 @@ bool WkEventsController::exists(QObject *receiver, int type) const
 
 void WkEventsController::post(int type, const QVector<QVariant> &values)
 {
+    const quint64 serial = ++sends;
+    lastSend[type] = serial;
     const auto it = receivers.constFind(type);
     if (it == receivers.constEnd())
         return;
     const QSet<QObject *> targets = *it;
-    for (QObject *receiver : targets)
-        QCoreApplication::postEvent(receiver, new WkEvent(type, values));
+    for (QObject *receiver : targets) {
+        auto *event = new WkEvent(type, values);
+        event->serial = serial;
+        QCoreApplication::postEvent(receiver, event);
+    }
+}
+
+bool WkEventsController::isLatest(const WkEvent *event) const
+{
+    // An event posted by hand, not through the bus, stands for itself.
+    return event && (event->serial == 0 || event->serial == lastSend.value(int(event->type())));
 }
 
 void WkEventsController::send_event(int type)

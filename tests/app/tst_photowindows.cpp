@@ -2,10 +2,12 @@
 #include "app/kqrmainwindow.h"
 #include "document/kqrdocument.h"
 #include "document/kqrsqltablemodel.h"
+#include "editor/list/kqrentrylistwidget.h"
 #include "editor/tableview/kqrtableview.h"
 #include "modaldriver.h"
 #include "photos/kqrimagemanagerwidget.h"
 #include "platform/scriptedprompter.h"
+#include "realisticdiary.h"
 #include "testenv.h"
 
 #include <QLabel>
@@ -14,6 +16,7 @@
 #include <QSet>
 #include <QSettings>
 #include <QToolButton>
+#include <QSqlQuery>
 #include <QtTest>
 
 // The main window's photo windows on a saved document opened again.
@@ -31,6 +34,7 @@ private slots:
 
     void photoButtonsShowTheCurrentReportsPhotos();
     void openedWithoutRowSelectsNoPhoto();
+    void quickMovesNeverPullTheEditorBack();
 
 private:
     void openPhotoDocument(KQRMainWindow &w, ScriptedPrompter &prompter, const QString &name);
@@ -52,13 +56,15 @@ struct Shown {
     QString title;
     int reportId = 0;
     QStringList captions;
+    int editorReportId = 0; // the report the editor showed meanwhile
 };
 Shown pressPhotoButton(KQRMainWindow &w, int kind, const QSize &resizeTo)
 {
     Shown shown;
-    onModalDialog<KQRImageManagerWidget>(&w, [&shown, resizeTo](KQRImageManagerWidget *window) {
+    onModalDialog<KQRImageManagerWidget>(&w, [&shown, &w, resizeTo](KQRImageManagerWidget *window) {
         shown.title = window->windowTitle();
         shown.reportId = window->reportId();
+        shown.editorReportId = currentReportId(w);
         for (int row = 0; row < window->photoModel()->rowCount(); ++row)
             shown.captions
                 << window->photoModel()->data(row, QStringLiteral("caption"), Qt::EditRole).toString();
@@ -188,6 +194,72 @@ void TestPhotoWindows::openedWithoutRowSelectsNoPhoto()
     QVERIFY(button && button->isEnabled());
     QTest::mouseClick(button, Qt::LeftButton);
     QVERIFY(handled);
+}
+
+void TestPhotoWindows::quickMovesNeverPullTheEditorBack()
+{
+    // A user who moves on quickly while the window is still catching up: the list follows the
+    // editor later, in posted events, and must never send the editor back to a report it has
+    // left, nor may the photo windows show one.
+    ScriptedPrompter prompter;
+    const QString path = env->file(QStringLiteral("Schnell.wl2"));
+    RealisticDiary::Shape shape;
+    shape.reports = 12;
+    shape.reportsPerPhoto = 1;
+    QString error;
+    QVERIFY2(RealisticDiary::copy(shape, path, &error), qPrintable(error));
+    {
+        // Drafts only: a finished report's photo buttons are disabled.
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("drafts"));
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QVERIFY(QSqlQuery(db).exec(
+            QStringLiteral("UPDATE entry SET locked = 0, number = number || ' (Entwurf)' WHERE locked = 1")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("drafts"));
+    KQRMainWindow w;
+    QCOMPARE(w.openDocument(path, true, false), 0);
+    QVERIFY2(prompter.log().isEmpty(), qPrintable(prompter.dump()));
+    QCoreApplication::processEvents();
+    KQREntryWidget *editor = w.ui.widgetEntry;
+    KQRTableView *list = w.entryListWidget->tableView();
+    QSignalSpy moves(editor, &KQREntryWidget::currentRowChanged);
+
+    const struct {
+        const char *keys; // n next, p previous, f first, l last
+        int kind;
+    } steps[] = {{"nnn", 1}, {"pp", 2}, {"nnnnn", 3}, {"l", 4}, {"ppp", 5}, {"f", 1}, {"npnnnn", 2}};
+    for (const auto &step : steps) {
+        for (const char *key = step.keys; *key; ++key) {
+            QAction *action = *key == 'n'   ? w.ui.actionEntryGotoNext
+                              : *key == 'p' ? w.ui.actionEntryGotoPrevious
+                              : *key == 'f' ? w.ui.actionEntryGotoFirst
+                                            : w.ui.actionEntryGotoLast;
+            action->trigger();
+        }
+        const int row = editor->currentRow();
+        const int target = currentReportId(w);
+        moves.clear();
+
+        // The dialog's own event loop delivers what the moves posted.
+        const Shown shown = pressPhotoButton(w, step.kind, QSize(600, 500));
+        QVERIFY2(shown.reportId == target, qPrintable(QString::fromLatin1(step.keys)));
+        QCOMPARE(shown.editorReportId, target);
+        QCOMPARE(shown.captions.size(), step.kind == 1 ? 1 : 0);
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        QCOMPARE(currentReportId(w), target);
+        QCOMPARE(list->currentIndex().row(), row);
+        QCOMPARE(w.photoWindowEntryId(step.kind), target);
+        for (const QList<QVariant> &move : qAsConst(moves))
+            QVERIFY2(move.value(0).toInt() == row,
+                     qPrintable(QStringLiteral("%1: the editor went back to row %2 after row %3")
+                                    .arg(QString::fromLatin1(step.keys))
+                                    .arg(move.value(0).toInt())
+                                    .arg(row)));
+    }
+    QVERIFY2(prompter.log().isEmpty(), qPrintable(prompter.dump()));
 }
 
 QTEST_MAIN(TestPhotoWindows)

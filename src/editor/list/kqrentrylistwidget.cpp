@@ -170,7 +170,8 @@ void KQREntryListWidget::rowChanged(const QModelIndex &current, const QModelInde
         // as well as from the row event, which may arrive after the click.
         current_row = current.row();
         previous_row = -1;
-        pending = true;
+        // Following the editor there is nothing for a click to show.
+        pending = !tableViewEntriesAll->isSettingRow();
         // The calendar follows the report shown after an open, a save or a re-sort.
         emitDate(current_row);
         return;
@@ -180,6 +181,13 @@ void KQREntryListWidget::rowChanged(const QModelIndex &current, const QModelInde
     pending = true;
     if (current_row == previous_row)
         return;
+    if (tableViewEntriesAll->isSettingRow()) {
+        // The list follows the editor, which shows this report already: asking it to go there
+        // again would arrive late, after the user may have moved on, and pull the editor back.
+        pending = false;
+        emitDate(current_row);
+        return;
+    }
     WkEventsController *bus = WkEventsController::instance();
     bus->send_event(WkEventsController::SaveMetrics, entryId(previous_row));
     bus->send_event(WkEventsController::SelectReportRow, current_row);

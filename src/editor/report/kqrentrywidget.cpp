@@ -387,7 +387,11 @@ void KQREntryWidget::customEvent(QEvent *event)
 {
     if (int(event->type()) != WkEventsController::SelectReportRow)
         return;
-    const int row = static_cast<WkEvent *>(event)->value(0).toInt();
+    // The user has chosen again since: only the newest choice counts.
+    auto *choice = static_cast<WkEvent *>(event);
+    if (!WkEventsController::instance()->isLatest(choice))
+        return;
+    const int row = choice->value(0).toInt();
     if (pending_edits && !actionAskForSubmit()) {
         // The list moved on, but the edits could not be stored: it returns to this report.
         WkEventsController::instance()->send_event(WkEventsController::SetCurrentRow, current_row);

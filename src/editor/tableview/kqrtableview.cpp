@@ -615,7 +615,8 @@ void KQRTableView::customEvent(QEvent *event)
         return;
     switch (int(event->type())) {
     case WkEventsController::SetCurrentRow:
-        set_current_row(bus->value(0).toInt());
+        if (WkEventsController::instance()->isLatest(bus))
+            set_current_row(bus->value(0).toInt());
         break;
     case WkEventsController::DisableEditors:
         disable_editors(bus->value(0).toBool());

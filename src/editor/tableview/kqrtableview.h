@@ -65,6 +65,9 @@ public:
     // column is laid out narrower.
     int titleWidth(int column) const;
     void set_current_row(int row);
+    // True while the view makes a row current itself (set_current_row, slotSetItemFocus,
+    // sortByColumn): the row follows another part of the program, no user chose it.
+    bool isSettingRow() const { return setting_row; }
 
     void save_metrics(int key);
     void restore_metrics(int key);
