@@ -1,13 +1,175 @@
 #include "document/kqrallentrytablemodel.h"
 
 #include <QSet>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTimer>
+
+namespace
+{
+// Reports whose texts are read together with the one asked for; a walk over the rows then
+// costs one query per block, not one per report.
+constexpr int Block = 32;
+// Texts kept at most; more is let go at once (they are read again on demand).
+constexpr int KeptReports = 512;
+} // namespace
 
 KQRAllEntryTableModel::KQRAllEntryTableModel(const KQRSqlTableModel::TABLE_NAMES &table,
                                              KQRDocument *document, QSqlDatabase db)
     : KQRSqlTableModel(table, document, db)
 {
     connect(this, &QAbstractItemModel::dataChanged, this, &KQRAllEntryTableModel::scheduleUpdate);
+}
+
+const QStringList &KQRAllEntryTableModel::onDemandFields()
+{
+    static const QStringList fields{"persistent_document", "progress",          "deficiencies", "tests",
+                                    "interventions",       "special_incidents", "notice"};
+    return fields;
+}
+
+void KQRAllEntryTableModel::findOnDemandColumns()
+{
+    onDemandColumns.clear();
+    onDemandNames.clear();
+    const QSqlRecord columns = database().record(tableName());
+    for (const QString &field : onDemandFields()) {
+        const int column = columns.indexOf(field);
+        if (column >= 0) {
+            onDemandColumns.append(column);
+            onDemandNames.append(database().driver()->escapeIdentifier(field, QSqlDriver::FieldName));
+        }
+    }
+}
+
+QString KQRAllEntryTableModel::selectStatement() const
+{
+    if (tableName().isEmpty())
+        return QString();
+    const QSqlDriver *driver = database().driver();
+    const QSqlRecord columns = database().record(tableName());
+    QStringList list;
+    for (int column = 0; column < columns.count(); ++column) {
+        const QString name = driver->escapeIdentifier(columns.fieldName(column), QSqlDriver::FieldName);
+        // Same name and place, no value: the model keeps its columns, the rows stay small.
+        list << (onDemandColumns.contains(column) ? QStringLiteral("NULL AS ") + name : name);
+    }
+    QString statement = QStringLiteral("SELECT %1 FROM %2")
+                            .arg(list.join(QStringLiteral(", ")),
+                                 driver->escapeIdentifier(tableName(), QSqlDriver::TableName));
+    if (!filter().isEmpty())
+        statement += QStringLiteral(" WHERE ") + filter();
+    const QString order = orderByClause();
+    if (!order.isEmpty())
+        statement += QLatin1Char(' ') + order;
+    return statement;
+}
+
+bool KQRAllEntryTableModel::select()
+{
+    findOnDemandColumns();
+    texts.clear();
+    const bool ok = KQRSqlTableModel::select();
+    texts.clear();
+    return ok;
+}
+
+bool KQRAllEntryTableModel::selectRow(int row)
+{
+    const int idColumn = fieldIndex(QStringLiteral("id"));
+    if (idColumn >= 0)
+        texts.remove(QSqlTableModel::data(index(row, idColumn), Qt::EditRole).toInt());
+    return KQRSqlTableModel::selectRow(row);
+}
+
+const QVector<QVariant> *KQRAllEntryTableModel::storedTexts(int row) const
+{
+    const int idColumn = fieldIndex(QStringLiteral("id"));
+    if (idColumn < 0)
+        return nullptr;
+    const auto idOf = [&](int r) {
+        const QModelIndex cell = index(r, idColumn);
+        // A new report not yet written has no stored texts.
+        if (!cell.isValid() || headerData(r, Qt::Vertical).toString() == QLatin1String("*"))
+            return -1;
+        return QSqlTableModel::data(cell, Qt::EditRole).toInt();
+    };
+    const int id = idOf(row);
+    if (id < 0)
+        return nullptr;
+    auto found = texts.constFind(id);
+    if (found != texts.constEnd())
+        return &*found;
+
+    QVector<int> ids{id};
+    const int rows = rowCount();
+    for (int r = row + 1; r < rows && ids.size() < Block; ++r) {
+        const int other = idOf(r);
+        if (other >= 0 && !texts.contains(other))
+            ids << other;
+    }
+    QStringList marks;
+    for (int i = 0; i < ids.size(); ++i)
+        marks << QStringLiteral("?");
+    QSqlQuery query(database());
+    query.setForwardOnly(true);
+    // Field and table names are the schema's own; the ids are bound.
+    query.prepare(QStringLiteral("SELECT id, %1 FROM %2 WHERE id IN (%3)")
+                      .arg(onDemandNames.join(QStringLiteral(", ")),
+                           database().driver()->escapeIdentifier(tableName(), QSqlDriver::TableName),
+                           marks.join(QStringLiteral(", "))));
+    for (int each : qAsConst(ids))
+        query.addBindValue(each);
+    if (!query.exec())
+        return nullptr;
+    if (texts.size() + ids.size() > KeptReports)
+        texts.clear();
+    while (query.next()) {
+        QVector<QVariant> values;
+        values.reserve(onDemandColumns.size());
+        for (int i = 0; i < onDemandColumns.size(); ++i)
+            values << query.value(i + 1);
+        texts.insert(query.value(0).toInt(), values);
+    }
+    found = texts.constFind(id);
+    return found == texts.constEnd() ? nullptr : &*found;
+}
+
+QVariant KQRAllEntryTableModel::storedData(const QModelIndex &index, int role) const
+{
+    if ((role == Qt::EditRole || role == Qt::DisplayRole) && index.isValid() && isOnDemand(index.column())) {
+        // A pending edit or a new report holds its own value; a report marked for removal
+        // still shows what is stored.
+        const bool own =
+            isDirty(index) && headerData(index.row(), Qt::Vertical).toString() != QLatin1String("!");
+        if (!own) {
+            const QVector<QVariant> *stored = storedTexts(index.row());
+            return stored ? stored->at(onDemandColumns.indexOf(index.column())) : QVariant();
+        }
+    }
+    return KQRSqlTableModel::storedData(index, role);
+}
+
+bool KQRAllEntryTableModel::setStoredData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role == Qt::EditRole && index.isValid() && isOnDemand(index.column()) && !isDirty(index)) {
+        // Writing what is stored is no change, as for every other column.
+        const QVariant stored = storedData(index, role);
+        if (value == stored && value.isNull() == stored.isNull())
+            return true;
+        // The base class compares with the empty value read in place of the text and would
+        // take an equal value for no change; a different one first makes the edit its own.
+        const QVariant shown = QSqlTableModel::data(index, role);
+        if (value == shown && value.isNull() == shown.isNull()) {
+            const bool blocked = blockSignals(true);
+            QSqlTableModel::setData(index, QVariant(!value.toBool()), role);
+            blockSignals(blocked);
+        }
+    }
+    return KQRSqlTableModel::setStoredData(index, value, role);
 }
 
 void KQRAllEntryTableModel::updateDates()

@@ -3,15 +3,30 @@
 #include "document/kqrsqltablemodel.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
+#include <QStringList>
+#include <QVector>
 
 // All daily reports; also tells the calendar on which days reports exist.
+//
+// The list, the calendar and the report numbers need only the short columns of every report;
+// the long texts (progress, tests, notes, the stored printout ...) of years of reports would
+// take hundreds of megabytes. Those are read on demand, a few reports at a time, and kept
+// until the model is read again. Pending edits and new rows hold their own values.
 class KQRAllEntryTableModel : public KQRSqlTableModel
 {
     Q_OBJECT
 
 public:
     KQRAllEntryTableModel(const KQRSqlTableModel::TABLE_NAMES &table, KQRDocument *document, QSqlDatabase db);
+
+    // The columns read on demand.
+    static const QStringList &onDemandFields();
+    bool isOnDemand(int column) const { return onDemandColumns.contains(column); }
+
+    bool select() override;
+    bool selectRow(int row) override;
 
 signals:
     void reportDatesChanged(const QList<QDate> &dates);
@@ -20,6 +35,21 @@ public slots:
     // Computes the distinct report dates (in row order) and emits them.
     void updateDates();
 
+protected:
+    QString selectStatement() const override;
+    QVariant storedData(const QModelIndex &index, int role) const override;
+    bool setStoredData(const QModelIndex &index, const QVariant &value, int role) override;
+
 private slots:
     void scheduleUpdate(const QModelIndex &topLeft, const QModelIndex &bottomRight);
+
+private:
+    // The stored on-demand values of the row's report, read with those of the rows after it.
+    const QVector<QVariant> *storedTexts(int row) const;
+    void findOnDemandColumns();
+
+    QVector<int> onDemandColumns;
+    QStringList onDemandNames; // as they stand in a statement
+    // Report id -> its on-demand values, in onDemandColumns order.
+    mutable QHash<int, QVector<QVariant>> texts;
 };

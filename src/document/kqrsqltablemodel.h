@@ -192,6 +192,11 @@ public slots:
     }
 
 protected:
+    // The stored value of a cell (pending edits included) in the edit or display role, before
+    // the column rules apply; and writing one. A model that reads some columns on demand
+    // replaces both.
+    virtual QVariant storedData(const QModelIndex &index, int role) const;
+    virtual bool setStoredData(const QModelIndex &index, const QVariant &value, int role);
     QModelIndex indexInQuery(const QModelIndex &item) const override;
     // The display-role rendering of a column with a display kind (kinds 1 to 11 except 6, 7).
     // Sets *handled when the kind decided the result.

@@ -59,6 +59,16 @@ QVariant KQRSqlTableModel::typedData(const QModelIndex &index, const QVariant &v
     return v;
 }
 
+QVariant KQRSqlTableModel::storedData(const QModelIndex &index, int role) const
+{
+    return QSqlTableModel::data(index, role);
+}
+
+bool KQRSqlTableModel::setStoredData(const QModelIndex &index, const QVariant &value, int role)
+{
+    return QSqlTableModel::setData(index, value, role);
+}
+
 QVariant KQRSqlTableModel::data(const QModelIndex &index, int role) const
 {
     const int column = index.column();
@@ -99,15 +109,14 @@ QVariant KQRSqlTableModel::data(const QModelIndex &index, int role) const
         break;
     case Qt::CheckStateRole:
         if (columnType(column) == QVariant::Bool)
-            return KQRDocumentSchema::readFlag(QSqlTableModel::data(index, Qt::EditRole))
-                       ? int(Qt::Checked)
-                       : int(Qt::Unchecked);
+            return KQRDocumentSchema::readFlag(storedData(index, Qt::EditRole)) ? int(Qt::Checked)
+                                                                                : int(Qt::Unchecked);
         break;
     default:
         break;
     }
 
-    const QVariant v = QSqlTableModel::data(index, role);
+    const QVariant v = storedData(index, role);
     if (role == Qt::DisplayRole) {
         const int kind = displayroleType(column);
         if (kind >= DISPLAY_PERSON && kind <= DISPLAY_DFCY_COMPANY && kind != DISPLAY_LOCATION &&
@@ -128,12 +137,12 @@ bool KQRSqlTableModel::setData(const QModelIndex &index, const QVariant &value, 
 {
     const QVariant::Type type = columnType(index.column());
     if (role == Qt::CheckStateRole && type == QVariant::Bool)
-        return QSqlTableModel::setData(index, value.toInt() == int(Qt::Checked), Qt::EditRole);
+        return setStoredData(index, value.toInt() == int(Qt::Checked), Qt::EditRole);
 
     QVariant v = value;
     if (role == Qt::DisplayRole || role == Qt::EditRole)
         v = convertForColumn(value, type);
-    const bool ok = QSqlTableModel::setData(index, v, role);
+    const bool ok = setStoredData(index, v, role);
     if (idIndexRows >= 0 && index.column() == fieldIndex(QStringLiteral("id")))
         invalidateIdIndex();
     fetch_all();

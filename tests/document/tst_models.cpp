@@ -2,11 +2,14 @@
 #include "document/kqrdocument.h"
 #include "document/kqrsqltablemodel.h"
 #include "documentfixture.h"
+#include "realisticdiary.h"
 #include "testenv.h"
 
 #include <QAbstractItemModelTester>
 #include <QColor>
 #include <QSignalSpy>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QtTest>
 
 using M = KQRSqlTableModel;
@@ -39,6 +42,9 @@ private slots:
     void companyIdsAndPhotoLinks();
     void reportDates();
     void flagsOfCells();
+    void longReportTextsReadOnDemand();
+    void longReportTextEdits_data();
+    void longReportTextEdits();
 
 private:
     std::unique_ptr<TestEnv> m_env;
@@ -454,6 +460,119 @@ void TestModels::flagsOfCells()
     all->editorsEnabled = true;
     QVERIFY(all->flags(flag) & Qt::ItemIsUserCheckable);
     QVERIFY(!(all->flags(flag) & Qt::ItemIsDropEnabled));
+}
+
+namespace
+{
+QVariant stored(const QString &sql)
+{
+    QSqlQuery q(KQRDocument::db);
+    return q.exec(sql) && q.next() ? q.value(0) : QVariant(QStringLiteral("<no row>"));
+}
+
+// A working copy of a realistic diary attached in place of the small fixture.
+bool attachRealistic(KQRDocument *&doc, const QString &path, int reports)
+{
+    doc->detachConnection();
+    RealisticDiary::Shape shape;
+    shape.reports = reports;
+    if (!RealisticDiary::copy(shape, path))
+        return false;
+    return doc->attachConnection(path);
+}
+} // namespace
+
+void TestModels::longReportTextsReadOnDemand()
+{
+    QVERIFY(attachRealistic(m_doc, m_env->file(QStringLiteral("texts.wl2.workingcopy")), 80));
+    KQRSqlTableModel *all = m_doc->modelEntryAll();
+    // In the list's order, so the reports read together are not those stored together.
+    all->sort(all->fieldIndex(QStringLiteral("number")), Qt::DescendingOrder);
+    all->fetch_all();
+    QCOMPARE(all->rowCount(), 80);
+    for (int row = 0; row < all->rowCount(); ++row) {
+        const int id = all->data(row, QStringLiteral("id"), Qt::EditRole).toInt();
+        for (const QString &field : KQRAllEntryTableModel::onDemandFields()) {
+            const QVariant text = all->data(row, field, Qt::EditRole);
+            QCOMPARE(
+                text.toString(),
+                stored(QStringLiteral("SELECT %1 FROM entry WHERE id = %2").arg(field).arg(id)).toString());
+            // What the model holds for every report stays small.
+            QSqlQuery held = all->query();
+            QVERIFY(held.seek(row));
+            QVERIFY(held.value(field).isNull());
+        }
+        QVERIFY(!all->data(row, QStringLiteral("progress"), Qt::EditRole).toString().isEmpty());
+    }
+
+    // Written behind the model's back and read again: the new text, not the one read before.
+    QVERIFY(QSqlQuery(KQRDocument::db).exec(QStringLiteral("UPDATE entry SET notice = 'Neu' WHERE id = 40")));
+    QVERIFY(all->select());
+    QCOMPARE(all->dataById(40, QStringLiteral("notice"), Qt::EditRole).toString(), QStringLiteral("Neu"));
+
+    // A new report holds its texts until it is written.
+    const int row = m_doc->appendEntry();
+    QVERIFY(row >= 0);
+    QVERIFY(all->setData(row, QStringLiteral("progress"), QStringLiteral("Baustelle eingerichtet.")));
+    QCOMPARE(all->data(row, QStringLiteral("progress"), Qt::EditRole).toString(),
+             QStringLiteral("Baustelle eingerichtet."));
+    const int id = all->data(row, QStringLiteral("id"), Qt::EditRole).toInt();
+    QVERIFY(all->submitAll());
+    QCOMPARE(stored(QStringLiteral("SELECT progress FROM entry WHERE id = %1").arg(id)).toString(),
+             QStringLiteral("Baustelle eingerichtet."));
+    QCOMPARE(all->dataById(id, QStringLiteral("progress"), Qt::EditRole).toString(),
+             QStringLiteral("Baustelle eingerichtet."));
+}
+
+void TestModels::longReportTextEdits_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QVariant>("written"); // what the file holds afterwards; invalid: no change
+    QTest::newRow("new text") << "progress" << QVariant(QStringLiteral("Decke betoniert."))
+                              << QVariant(QStringLiteral("Decke betoniert."));
+    QTest::newRow("emptied") << "notice" << QVariant(QStringLiteral("")) << QVariant(QStringLiteral(""));
+    QTest::newRow("null where allowed")
+        << "tests" << QVariant(QVariant::String) << QVariant(QStringLiteral("<null>"));
+    QTest::newRow("the stored text again") << "interventions" << QVariant() << QVariant();
+}
+
+void TestModels::longReportTextEdits()
+{
+    QFETCH(QString, field);
+    QFETCH(QVariant, value);
+    QFETCH(QVariant, written);
+    QVERIFY(
+        attachRealistic(m_doc, m_env->file(QStringLiteral("edits%1.wl2.workingcopy").arg(++m_count)), 20));
+    KQRSqlTableModel *all = m_doc->modelEntryAll();
+    all->fetch_all();
+    const QString sql = QStringLiteral("SELECT coalesce(%1, '<null>') FROM entry WHERE id = 7").arg(field);
+    const QString before = stored(sql).toString();
+    const auto others = [&] {
+        QStringList texts;
+        for (const QString &other : KQRAllEntryTableModel::onDemandFields())
+            if (other != field)
+                texts << stored(QStringLiteral("SELECT coalesce(%1, '<null>') FROM entry WHERE id = 7")
+                                    .arg(other))
+                             .toString();
+        return texts;
+    };
+    const QStringList othersBefore = others();
+    const int row = all->rowById(7);
+    const QVariant set = value.isValid() ? value : QVariant(before);
+    QVERIFY(all->setData(row, field, set));
+    QCOMPARE(all->isDirty(), written.isValid());
+    if (written.isValid())
+        QCOMPARE(all->data(row, field, Qt::EditRole).toString(), set.toString());
+
+    // Dropped edits show the stored text again; kept ones reach the file.
+    all->revertAll();
+    QCOMPARE(all->data(row, field, Qt::EditRole).toString(), before == "<null>" ? QString() : before);
+    QVERIFY(all->setData(row, field, set));
+    QVERIFY(all->submitAll());
+    QCOMPARE(stored(sql).toString(), written.isValid() ? written.toString() : before);
+    // The report's other texts, never read by the model, are written as they were.
+    QCOMPARE(others(), othersBefore);
 }
 
 QTEST_MAIN(TestModels)

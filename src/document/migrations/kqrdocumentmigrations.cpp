@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVector>
@@ -304,9 +305,25 @@ void KQRDocumentMigrations::migrateDeficiencyTexts(KQRDocument *document)
     KQROverrideCursor busy;
     KQRSqlTableModel *all = document->modelEntryAll();
     all->fetch_all();
+    // The model reads long texts on demand: only reports whose text is stored or edited are
+    // read, not every report of the diary.
+    QSet<int> stored;
+    {
+        QSqlQuery query(*KQRDocument::database());
+        query.setForwardOnly(true);
+        if (!query.exec(
+                QStringLiteral("SELECT id FROM entry WHERE deficiencies IS NOT NULL AND deficiencies <> ''")))
+            return;
+        while (query.next())
+            stored.insert(query.value(0).toInt());
+    }
+    const int textColumn = all->fieldIndex(DeficienciesField);
     QVector<DeficiencyText> texts;
     const int rows = all->rowCount();
     for (int row = 0; row < rows; ++row) {
+        if (!all->isDirty(all->index(row, textColumn)) &&
+            !stored.contains(all->data(row, IdField, Qt::EditRole).toInt()))
+            continue;
         const QString text = all->data(row, DeficienciesField, Qt::EditRole).toString();
         if (text.isEmpty())
             continue;

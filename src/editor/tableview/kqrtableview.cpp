@@ -484,7 +484,10 @@ void KQRTableView::sortByColumn(int column)
     setting_row = true;
     const QModelIndex current = currentIndex();
     const int id = current.isValid() ? table->record(current.row()).value(0).toInt() : -1;
-    table->submitAll();
+    // Without pending changes the submit would only read the whole table again before the sort
+    // reads it once more.
+    if (table->isDirty())
+        table->submitAll();
     const Qt::SortOrder order = horizontalHeader()->sortIndicatorOrder();
     table->sort(column, order);
     const int row = id == -1 ? -1 : table->record_position(id);
