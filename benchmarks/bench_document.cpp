@@ -1,17 +1,24 @@
 // Times opening, saving and closing a document against the plain file work each has to do at
-// least, pair by pair, and reports peak memory; then a growth table over the number of reports,
-// with and without free deficiency texts for the open to convert.
+// least, pair by pair, and reports peak memory: first on realistic diaries of 1,000, 8,000 and
+// 32,000 reports (the document's open, the main window's open until it is idle, and how much
+// later than a plain start the window answers), then on a diary of many photos, then a growth
+// table over the number of reports, with and without free deficiency texts to convert.
 //
-// Usage: bench_document [folder] [repeats]     (default: a new temp folder, 7 repeats)
+// Usage: bench_document [folder] [repeats] [realistic]
+//        (default: a new temp folder, 7 repeats; "realistic" runs the first part only)
 // Each measurement runs in a child process of its own, so its peak memory is its own; the
 // document is built by another child first.
+#include "app/kqrmainwindow.h"
 #include "benchcommon.h"
 #include "document/documenthost.h"
 #include "document/kqrdocument.h"
 #include "document/kqrdocumentschema.h"
 #include "document/kqrsqltablemodel.h"
 #include "document/lifecycle/backuprotation.h"
+#include "document/maintenance/kqrfilesizecheck.h"
+#include "document/models/reportindexes.h"
 #include "platform/scriptedprompter.h"
+#include "realisticdiary.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,10 +26,12 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -360,6 +369,208 @@ bool run(const QString &folder, const Shape &shape, int repeats, Figures *figure
     return true;
 }
 
+// The window's settings as the program keeps them; the size warning is set above the diaries,
+// as their users have long since done.
+void windowSettings()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Quelmar - Software"));
+    QCoreApplication::setApplicationName(QStringLiteral("Werkolog"));
+    QSettings().setValue(QLatin1String(KQRFileSizeCheck::FileSizeSettingsKey), KQRFileSizeCheck::MaxFileSize);
+}
+
+// Children find the benchmark's own settings and data folders.
+void privateHome(const QString &folder)
+{
+    const QByteArray home = QFile::encodeName(folder);
+    qputenv("HOME", home + "/home");
+    qputenv("XDG_DATA_HOME", home + "/data");
+    qputenv("XDG_CONFIG_HOME", home + "/config");
+    QDir().mkpath(QFile::decodeName(home + "/runtime"));
+    QFile::setPermissions(QFile::decodeName(home + "/runtime"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", home + "/runtime");
+}
+
+// Parses a child's "name value ..." lines into the figures.
+void readFigures(const QByteArray &output, Figures *figures)
+{
+    for (const QByteArray &raw : output.split('\n')) {
+        const QList<QByteArray> words = raw.trimmed().split(' ');
+        if (words.size() < 2)
+            continue;
+        if (words.first() == "peak") {
+            figures->peakMegabytes = words.at(1).toDouble();
+            figures->startMegabytes = words.value(2).toDouble();
+            continue;
+        }
+        QVector<double> values;
+        for (int i = 1; i < words.size(); ++i)
+            values << words.at(i).toDouble();
+        figures->series[QString::fromLatin1(words.first())] += values;
+    }
+}
+
+bool runChild(const QStringList &arguments, Figures *figures)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    if (!child.waitForFinished(-1) || child.exitCode() != 0) {
+        std::fprintf(stderr, "measuring failed: %s\n", qPrintable(arguments.join(' ')));
+        return false;
+    }
+    readFigures(child.readAllStandardOutput(), figures);
+    return true;
+}
+
+// The child of the main window's open: each repeat a fresh copy of the diary, its plain copy
+// timed beside it, then the window's open until nothing is left to do. Prints "copy", "window"
+// and "window/copy" lines and the peak memory.
+int measureWindow(const QString &pristine, int repeats)
+{
+    windowSettings();
+    const QString folder = QFileInfo(pristine).absolutePath();
+    const QString path = folder + "/Diary.wl2";
+    const QString scratch = folder + "/scratch.bin";
+    ScriptedPrompter prompter;
+    const long peakBefore = peakKilobytes();
+    KQRMainWindow w;
+    w.resize(1400, 900);
+    w.show();
+    QCoreApplication::processEvents();
+    QVector<double> copies, window, ratio;
+    for (int r = 0; r < repeats; ++r) {
+        QFile::remove(path);
+        if (!plainCopy(pristine, path, false))
+            return 1;
+        const double copy = timedCopy(path, scratch, false);
+        QFile::remove(scratch);
+        settle();
+        QElapsedTimer t;
+        t.start();
+        if (w.openDocument(path, true, true) != 0) {
+            std::fprintf(stderr, "open failed: %s\n", qPrintable(prompter.dump()));
+            return 1;
+        }
+        for (int i = 0; i < 4; ++i)
+            QCoreApplication::processEvents();
+        const double opened = seconds(t);
+        copies << copy;
+        window << opened;
+        ratio << opened / copy;
+        w.closeDocument(false);
+        QCoreApplication::processEvents();
+    }
+    const auto line = [](const char *name, const QVector<double> &values) {
+        std::printf("%s", name);
+        for (double v : values)
+            std::printf(" %.6f", v);
+        std::printf("\n");
+    };
+    line("copy", copies);
+    line("window", window);
+    line("window/copy", ratio);
+    std::printf("peak %.1f %.1f\n", double(peakKilobytes()) / 1024.0, double(peakBefore) / 1024.0);
+    QFile::remove(path);
+    return 0;
+}
+
+// A start of the program's window as main() makes it, with the diary or (path "-") with a new
+// document, timed from the child's start to the first event the window's loop answers.
+int measureStart(const QString &path, const QElapsedTimer &sinceStart)
+{
+    windowSettings();
+    ScriptedPrompter prompter;
+    KQRMainWindow w;
+    w.resize(1400, 900);
+    w.show();
+    if (path == "-" ? !w.createDocument() : w.openDocument(path, true, true) != 0) {
+        std::fprintf(stderr, "start failed: %s\n", qPrintable(prompter.dump()));
+        return 1;
+    }
+    double answered = -1;
+    QTimer::singleShot(0, &w, [&] {
+        answered = seconds(sinceStart);
+        QCoreApplication::quit();
+    });
+    QCoreApplication::exec();
+    // The next start must find no working copy to take up.
+    w.closeDocument(false);
+    std::printf("%s %.6f\n", path == "-" ? "plain" : "document", answered);
+    std::printf("peak %.1f\n", double(peakKilobytes()) / 1024.0);
+    return 0;
+}
+
+// The realistic diaries: the document's open against a copy, the window's open until it is
+// idle against a copy, and the window's start with the diary against a plain start.
+bool realistic(const QString &folder, int repeats)
+{
+    std::printf(
+        "realistic diaries (about 80 words per text field, about 30 section rows per report), %d paired "
+        "runs, min / median / max:\n",
+        repeats);
+    std::printf("%8s %8s  %-22s  %-22s  %-22s  %-18s  %8s %8s  %s\n", "reports", "file MB", "open/copy",
+                "window open/copy", "answers later s", "copy s", "peak MB", "window",
+                "first open/copy (no indexes yet)");
+    QMap<int, double> openMedians, windowMedians;
+    for (const int reports : {1000, 8000, 32000}) {
+        RealisticDiary::Shape shape;
+        shape.reports = reports;
+        QString error;
+        const QString cachedDiary = RealisticDiary::cached(shape, &error);
+        // As the program saves a diary, with its indexes; and once as an earlier version left it.
+        const QString pristine = folder + "/Realistic.wl2";
+        const QString earlier = folder + "/Earlier.wl2";
+        QFile::remove(pristine);
+        QFile::remove(earlier);
+        if (cachedDiary.isEmpty() || !QFile::copy(cachedDiary, pristine) ||
+            !QFile::copy(cachedDiary, earlier) || !ReportIndexes::ensure(pristine, &error)) {
+            std::fprintf(stderr, "no diary of %d reports: %s\n", reports, qPrintable(error));
+            return false;
+        }
+        Figures document, window, first;
+        if (!runChild({"measure", pristine, QString::number(repeats)}, &document) ||
+            !runChild({"window", pristine, QString::number(repeats)}, &window) ||
+            !runChild({"measure", earlier, QString::number(qMax(1, repeats / 2))}, &first))
+            return false;
+        QFile::remove(earlier);
+        // Alternating starts, so a busy moment of the machine meets both kinds alike.
+        const QString opened = folder + "/Start.wl2";
+        QVector<double> later, starts;
+        double startPeak = 0;
+        for (int r = 0; r < repeats; ++r) {
+            QFile::remove(opened);
+            plainCopy(pristine, opened, false);
+            Figures plain, withDiary;
+            if (!runChild({"start", "-"}, &plain) || !runChild({"start", opened}, &withDiary))
+                return false;
+            later << withDiary.series["document"].value(0) - plain.series["plain"].value(0);
+            starts << withDiary.series["document"].value(0);
+            startPeak = qMax(startPeak, withDiary.peakMegabytes);
+            QFile::remove(opened);
+        }
+        std::printf("%8d %8.1f  %-22s  %-22s  %-22s  %-18s  %8.1f %8.1f  %s\n", reports,
+                    double(QFileInfo(pristine).size()) / 1e6,
+                    qPrintable(spread(document.series["open/copy"], "%.2f")),
+                    qPrintable(spread(window.series["window/copy"], "%.2f")),
+                    qPrintable(spread(later, "%.3f")), qPrintable(spread(document.series["copy"], "%.3f")),
+                    document.peakMegabytes, qMax(window.peakMegabytes, startPeak),
+                    qPrintable(spread(first.series["open/copy"], "%.2f")));
+        std::fflush(stdout);
+        openMedians.insert(reports, median(document.series["open"]));
+        windowMedians.insert(reports, median(window.series["window"]));
+        QFile::remove(pristine);
+    }
+    std::printf("growth of the medians against 1,000 reports: open");
+    for (auto it = openMedians.cbegin(); it != openMedians.cend(); ++it)
+        std::printf(" %d: %.2fx", it.key(), it.value() / openMedians.first());
+    std::printf("; window open");
+    for (auto it = windowMedians.cbegin(); it != windowMedians.cend(); ++it)
+        std::printf(" %d: %.2fx", it.key(), it.value() / windowMedians.first());
+    std::printf("\n\n");
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -372,6 +583,16 @@ int main(int argc, char **argv)
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    if (argc == 4 && QByteArray(argv[1]) == "window") {
+        QApplication app(argc, argv);
+        return measureWindow(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt());
+    }
+    if (argc == 3 && QByteArray(argv[1]) == "start") {
+        QApplication app(argc, argv);
+        return measureStart(QString::fromLocal8Bit(argv[2]), sinceStart);
+    }
     if (argc == 4 && QByteArray(argv[1]) == "measure") {
         // Saving writes a settings backup; it goes to the benchmark's folder, not the user's.
         const QByteArray home = QFile::encodeName(QFileInfo(QString::fromLocal8Bit(argv[2])).absolutePath());
@@ -389,6 +610,11 @@ int main(int argc, char **argv)
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temp.path();
     const int repeats = argc > 2 ? qMax(1, QByteArray(argv[2]).toInt()) : 7;
     QDir().mkpath(folder);
+    privateHome(folder);
+    if (!realistic(folder, repeats))
+        return 1;
+    if (argc > 3 && QByteArray(argv[3]) == "realistic")
+        return 0;
 
     // The large diary: years of reports and 300 MB of photos.
     for (const bool texts : {false, true}) {

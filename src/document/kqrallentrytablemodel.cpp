@@ -24,10 +24,9 @@ KQRAllEntryTableModel::KQRAllEntryTableModel(const KQRSqlTableModel::TABLE_NAMES
     connect(this, &QAbstractItemModel::dataChanged, this, &KQRAllEntryTableModel::scheduleUpdate);
 }
 
-const QStringList &KQRAllEntryTableModel::onDemandFields()
+const QStringList &KQRAllEntryTableModel::listFields()
 {
-    static const QStringList fields{"persistent_document", "progress",          "deficiencies", "tests",
-                                    "interventions",       "special_incidents", "notice"};
+    static const QStringList fields{"id", "locked", "number", "inspection_date"};
     return fields;
 }
 
@@ -36,12 +35,12 @@ void KQRAllEntryTableModel::findOnDemandColumns()
     onDemandColumns.clear();
     onDemandNames.clear();
     const QSqlRecord columns = database().record(tableName());
-    for (const QString &field : onDemandFields()) {
-        const int column = columns.indexOf(field);
-        if (column >= 0) {
-            onDemandColumns.append(column);
-            onDemandNames.append(database().driver()->escapeIdentifier(field, QSqlDriver::FieldName));
-        }
+    for (int column = 0; column < columns.count(); ++column) {
+        const QString field = columns.fieldName(column);
+        if (listFields().contains(field))
+            continue;
+        onDemandColumns.append(column);
+        onDemandNames.append(database().driver()->escapeIdentifier(field, QSqlDriver::FieldName));
     }
 }
 
@@ -177,10 +176,20 @@ void KQRAllEntryTableModel::updateDates()
     fetch_all();
     QList<QDate> dates;
     QSet<QDate> seen;
+    // Years of reports share a few thousand days: each stored day is read into a date once.
+    QSet<QString> read;
     const int column = fieldIndex(QStringLiteral("inspection_date"));
     const int rows = rowCount();
     for (int row = 0; row < rows; ++row) {
-        const QDate date = data(index(row, column), Qt::EditRole).toDate();
+        const QModelIndex cell = index(row, column);
+        const QVariant stored = storedData(cell, Qt::EditRole);
+        if (stored.userType() == QMetaType::QString) {
+            const QString text = stored.toString();
+            if (read.contains(text))
+                continue;
+            read.insert(text);
+        }
+        const QDate date = typedData(cell, stored).toDate();
         if (date.isValid() && !seen.contains(date)) {
             seen.insert(date);
             dates.append(date);

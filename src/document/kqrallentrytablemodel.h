@@ -10,10 +10,11 @@
 
 // All daily reports; also tells the calendar on which days reports exist.
 //
-// The list, the calendar and the report numbers need only the short columns of every report;
-// the long texts (progress, tests, notes, the stored printout ...) of years of reports would
-// take hundreds of megabytes. Those are read on demand, a few reports at a time, and kept
-// until the model is read again. Pending edits and new rows hold their own values.
+// The list, the calendar and the report numbers need four short columns of every report; the
+// rest (times, weather, the long texts, the stored printout) of years of reports would take
+// hundreds of megabytes and a read of the whole table. The model reads those on demand, a few
+// reports at a time, and keeps them until it is read again. Pending edits and new rows hold
+// their own values.
 class KQRAllEntryTableModel : public KQRSqlTableModel
 {
     Q_OBJECT
@@ -21,8 +22,8 @@ class KQRAllEntryTableModel : public KQRSqlTableModel
 public:
     KQRAllEntryTableModel(const KQRSqlTableModel::TABLE_NAMES &table, KQRDocument *document, QSqlDatabase db);
 
-    // The columns read on demand.
-    static const QStringList &onDemandFields();
+    // The columns read for every report; all others are read on demand.
+    static const QStringList &listFields();
     bool isOnDemand(int column) const { return onDemandColumns.contains(column); }
 
     bool select() override;

@@ -230,6 +230,8 @@ public:
     // --- Report number draft suffix (kqrdocument_draftsuffix.cpp): a locked report's number
     // loses " (Entwurf)", a draft's gains it. Nothing is submitted.
     void entrySetNumberText(int row);
+    // The number as the lock state wants it: without the suffix when locked, with it when not.
+    static QString numberForLockState(const QString &number, bool locked);
 
 signals:
     void documentOpened(KQRDocument *document);
@@ -316,6 +318,8 @@ private:
     // (empty target) or to target, and the connection reopened only when that failed.
     bool writeClosed(const QString &target);
 
+    // Reports whose stored number disagrees with their lock state about the draft suffix.
+    QList<int> reportsWithNumberToMend() const;
     // The twenty per-report caches, for walking them all.
     QList<QMap<int, KQRSqlTableModel *> *> entryModelCaches();
 

@@ -16,6 +16,22 @@ int leadingDigits(const QString &text)
 }
 } // namespace
 
+QString KQRDocument::numberForLockState(const QString &number, bool locked)
+{
+    const int digits = leadingDigits(number);
+    const int length = number.size();
+    if (locked && length > digits + 1) {
+        // A number that does not start with digits is not ours to cut; leave it as it is.
+        if (digits == 0)
+            return number;
+        const bool blankAfterDigits = number.at(digits).isSpace();
+        return number.left(blankAfterDigits ? digits : digits + 1);
+    }
+    if (!locked && length <= digits + 1)
+        return number + DraftSuffix;
+    return number;
+}
+
 void KQRDocument::entrySetNumberText(int row)
 {
     if (!model_entry_all)
@@ -24,16 +40,7 @@ void KQRDocument::entrySetNumberText(int row)
     const QString number = model_entry_all->data(row, field, Qt::EditRole).toString();
     const bool locked =
         KQRDocumentSchema::readFlag(model_entry_all->data(row, QStringLiteral("locked"), Qt::EditRole));
-    const int digits = leadingDigits(number);
-    const int length = number.size();
-    if (locked && length > digits + 1) {
-        // A number that does not start with digits is not ours to cut; leave it as it is.
-        if (digits == 0)
-            return;
-        const bool blankAfterDigits = number.at(digits).isSpace();
-        model_entry_all->setData(row, field, number.left(blankAfterDigits ? digits : digits + 1),
-                                 Qt::EditRole);
-    } else if (!locked && length <= digits + 1) {
-        model_entry_all->setData(row, field, number + DraftSuffix, Qt::EditRole);
-    }
+    const QString wanted = numberForLockState(number, locked);
+    if (wanted != number)
+        model_entry_all->setData(row, field, wanted, Qt::EditRole);
 }

@@ -1,10 +1,12 @@
 // The document-level models over whole tables.
 #include "document/kqrallentrytablemodel.h"
 #include "document/kqrdocument.h"
+#include "document/kqrdocumentschema.h"
 #include "document/kqrsqltablemodel.h"
 #include "document/models/reportindexes.h"
 
 #include <QCoreApplication>
+#include <QSqlQuery>
 #include <QtDebug>
 
 namespace
@@ -134,11 +136,14 @@ void KQRDocument::createModels()
                       {"print_notice", QVariant::Bool, nullptr},
                       {"print_telephone_notice", QVariant::Bool, nullptr}});
         model_entry_all->select();
-        // Bring every number's draft suffix in line with its lock state; left pending.
-        model_entry_all->fetch_all();
-        const int rows = model_entry_all->rowCount();
-        for (int row = 0; row < rows; ++row)
-            entrySetNumberText(row);
+        // Bring every number's draft suffix in line with its lock state; left pending. Only the
+        // reports whose number disagrees are looked up in the model, so an open of a diary in
+        // order reads no more than the rows the list shows first.
+        for (const int id : reportsWithNumberToMend()) {
+            const int row = model_entry_all->rowById(id);
+            if (row >= 0)
+                entrySetNumberText(row);
+        }
     }
     if (!model_external_entry_number) {
         model_external_entry_number =
@@ -149,6 +154,21 @@ void KQRDocument::createModels()
                      {{"number", QVariant::String, nullptr}, {"filepath", QVariant::String, nullptr}});
         model_external_entry_number->select();
     }
+}
+
+QList<int> KQRDocument::reportsWithNumberToMend() const
+{
+    QList<int> ids;
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("SELECT id, number, locked FROM entry")))
+        return ids;
+    while (query.next()) {
+        const QString number = query.value(1).toString();
+        if (numberForLockState(number, KQRDocumentSchema::readFlag(query.value(2))) != number)
+            ids << query.value(0).toInt();
+    }
+    return ids;
 }
 
 KQRSqlTableModel *KQRDocument::modelEntryAll() const

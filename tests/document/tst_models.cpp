@@ -470,6 +470,17 @@ QVariant stored(const QString &sql)
     return q.exec(sql) && q.next() ? q.value(0) : QVariant(QStringLiteral("<no row>"));
 }
 
+// The report columns the all-reports model reads on demand.
+QStringList onDemandFields()
+{
+    QStringList fields;
+    const QSqlRecord columns = KQRDocument::db.record(QStringLiteral("entry"));
+    for (int i = 0; i < columns.count(); ++i)
+        if (!KQRAllEntryTableModel::listFields().contains(columns.fieldName(i)))
+            fields << columns.fieldName(i);
+    return fields;
+}
+
 // A working copy of a realistic diary attached in place of the small fixture.
 bool attachRealistic(KQRDocument *&doc, const QString &path, int reports)
 {
@@ -492,10 +503,13 @@ void TestModels::longReportTextsReadOnDemand()
     QCOMPARE(all->rowCount(), 80);
     for (int row = 0; row < all->rowCount(); ++row) {
         const int id = all->data(row, QStringLiteral("id"), Qt::EditRole).toInt();
-        for (const QString &field : KQRAllEntryTableModel::onDemandFields()) {
-            const QVariant text = all->data(row, field, Qt::EditRole);
+        for (const QString &field : onDemandFields()) {
+            const QVariant value = all->data(row, field, Qt::EditRole);
+            const QString shown = value.userType() == QMetaType::QTime  ? value.toTime().toString("HH:mm:ss")
+                                  : value.userType() == QMetaType::Bool ? QString::number(value.toInt())
+                                                                        : value.toString();
             QCOMPARE(
-                text.toString(),
+                shown,
                 stored(QStringLiteral("SELECT %1 FROM entry WHERE id = %2").arg(field).arg(id)).toString());
             // What the model holds for every report stays small.
             QSqlQuery held = all->query();
@@ -550,7 +564,7 @@ void TestModels::longReportTextEdits()
     const QString before = stored(sql).toString();
     const auto others = [&] {
         QStringList texts;
-        for (const QString &other : KQRAllEntryTableModel::onDemandFields())
+        for (const QString &other : onDemandFields())
             if (other != field)
                 texts << stored(QStringLiteral("SELECT coalesce(%1, '<null>') FROM entry WHERE id = 7")
                                     .arg(other))

@@ -85,8 +85,8 @@ void TestReportIndexes::savedDiaryPassesTheEarlierSchemaChecks()
     QCOMPARE(doc.openDocument(path), 0);
     QCOMPARE(hashOf(path), before);
     QStringList expected;
-    for (const QString &table : ReportIndexes::tables())
-        expected << ReportIndexes::indexName(table);
+    for (const ReportIndexes::Index &index : ReportIndexes::all())
+        expected << index.name;
     expected.sort();
     QCOMPARE(indexesOf(KQRDocument::db), expected);
     doc.modelEntryAll()->setData(0, QStringLiteral("env_weather2"), QStringLiteral("windig"));
@@ -173,9 +173,29 @@ void TestReportIndexes::reportModelsReadThroughTheIndex()
         QString plan;
         while (q.next())
             plan += q.value(3).toString() + QLatin1Char('\n');
-        QVERIFY2(plan.contains(QStringLiteral("USING INDEX ") + ReportIndexes::indexName(model->tableName())),
+        QVERIFY2(plan.contains(QStringLiteral("USING INDEX ") +
+                               ReportIndexes::sectionIndexName(model->tableName())),
                  qPrintable(statement + QLatin1Char('\n') + plan));
     }
+
+    // The list and the calendar read every report from the list index alone, not from the
+    // rows with their long texts, in stored order and sorted as the list shows them.
+    const auto planOf = [](const QString &statement) {
+        QSqlQuery q(KQRDocument::db);
+        q.exec(QStringLiteral("EXPLAIN QUERY PLAN ") + statement);
+        QString plan;
+        while (q.next())
+            plan += q.value(3).toString() + QLatin1Char('\n');
+        return plan;
+    };
+    KQRSqlTableModel *all = doc.modelEntryAll();
+    QString plan = planOf(all->query().lastQuery());
+    QVERIFY2(plan.contains(QStringLiteral("COVERING INDEX entry_list_index")), qPrintable(plan));
+    all->sort(all->fieldIndex(QStringLiteral("number")), Qt::DescendingOrder);
+    plan = planOf(all->query().lastQuery());
+    QVERIFY2(plan.contains(QStringLiteral("COVERING INDEX entry_list_index")), qPrintable(plan));
+    plan = planOf(QStringLiteral("SELECT id FROM entry WHERE deficiencies > ''"));
+    QVERIFY2(plan.contains(QStringLiteral("entry_deficiencies_index")), qPrintable(plan));
     doc.detachConnection();
 }
 

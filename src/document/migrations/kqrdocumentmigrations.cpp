@@ -224,6 +224,8 @@ int KQRDocumentMigrations::renumberPhotoPositions(KQRDocument *document)
     const QString posField = QStringLiteral("pos");
     // Building a report's models is what costs; only reports with positions to mend get them.
     const auto groups = MigrationCandidates::photoGroupsToRenumber(*KQRDocument::database());
+    if (groups && groups->isEmpty())
+        return 0;
     int submitted = 0;
     for (const int entryId : reportIds(document)) {
         if (groups && !groups->contains(entryId))
@@ -254,6 +256,8 @@ void KQRDocumentMigrations::migratePhotoLinks(KQRDocument *document)
     const QString relationField = QStringLiteral("relation_id");
     const auto captioned =
         MigrationCandidates::reportsWithCaptionedDeficiencyPhotos(*KQRDocument::database());
+    if (captioned && captioned->isEmpty())
+        return;
     for (const int entryId : reportIds(document)) {
         if (captioned && !captioned->contains(entryId))
             continue;
@@ -304,19 +308,21 @@ void KQRDocumentMigrations::migrateDeficiencyTexts(KQRDocument *document)
 {
     KQROverrideCursor busy;
     KQRSqlTableModel *all = document->modelEntryAll();
-    all->fetch_all();
     // The model reads long texts on demand: only reports whose text is stored or edited are
-    // read, not every report of the diary.
+    // read, not every report of the diary. Any text is greater than the empty one, and the
+    // index on the column answers this without reading the reports.
     QSet<int> stored;
     {
         QSqlQuery query(*KQRDocument::database());
         query.setForwardOnly(true);
-        if (!query.exec(
-                QStringLiteral("SELECT id FROM entry WHERE deficiencies IS NOT NULL AND deficiencies <> ''")))
+        if (!query.exec(QStringLiteral("SELECT id FROM entry WHERE deficiencies > ''")))
             return;
         while (query.next())
             stored.insert(query.value(0).toInt());
     }
+    if (stored.isEmpty() && !all->isDirty())
+        return;
+    all->fetch_all();
     const int textColumn = all->fieldIndex(DeficienciesField);
     QVector<DeficiencyText> texts;
     const int rows = all->rowCount();

@@ -5,26 +5,31 @@
 #include <QSqlQuery>
 #include <QVariant>
 
-const QStringList &ReportIndexes::tables()
-{
-    static const QStringList names{"entry_attendee",
-                                   "entry_workforce",
-                                   "entry_time_recording",
-                                   "entry_progress",
-                                   "entry_photo",
-                                   "entry_task",
-                                   "entry_constructionmeasure",
-                                   "entry_constructionmaterial",
-                                   "entry_scheduleddelivery",
-                                   "entry_telephone_notice",
-                                   "entry_concern",
-                                   "entry_equipment"};
-    return names;
-}
-
-QString ReportIndexes::indexName(const QString &table)
+QString ReportIndexes::sectionIndexName(const QString &table)
 {
     return table + QStringLiteral("_entry_id_index");
+}
+
+const QList<ReportIndexes::Index> &ReportIndexes::all()
+{
+    static const QList<Index> indexes = [] {
+        QList<Index> list;
+        for (const char *table :
+             {"entry_attendee", "entry_workforce", "entry_time_recording", "entry_progress", "entry_photo",
+              "entry_task", "entry_constructionmeasure", "entry_constructionmaterial",
+              "entry_scheduleddelivery", "entry_telephone_notice", "entry_concern", "entry_equipment"})
+            list.append(
+                {sectionIndexName(QLatin1String(table)), QLatin1String(table), QStringLiteral("entry_id")});
+        // Holds all the all-reports model reads of every report, so neither the list nor the
+        // calendar reads the long texts stored beside them.
+        list.append({QStringLiteral("entry_list_index"), QStringLiteral("entry"),
+                     QStringLiteral("id, locked, number, inspection_date")});
+        // Converted diaries hold no free deficiency text; the open learns that from the index.
+        list.append({QStringLiteral("entry_deficiencies_index"), QStringLiteral("entry"),
+                     QStringLiteral("deficiencies")});
+        return list;
+    }();
+    return indexes;
 }
 
 bool ReportIndexes::ensure(QSqlDatabase db, QString *error)
@@ -42,25 +47,39 @@ bool ReportIndexes::ensure(QSqlDatabase db, QString *error)
         (query.value(0).toString() == QLatin1String("table") ? present : indexes)
             << query.value(1).toString();
     query.finish();
-    QStringList missing;
-    for (const QString &table : tables()) {
+    QList<Index> missing;
+    for (const Index &index : all()) {
         // A file of an old format may lack a table; the upgrade makes it or the open refuses.
-        if (present.contains(table) && !indexes.contains(indexName(table)))
-            missing << table;
+        if (present.contains(index.table) && !indexes.contains(index.name))
+            missing << index;
     }
     if (missing.isEmpty())
         return true;
-    // Table names are our own constants; nothing from outside goes into the statement.
+    // Names are our own constants; nothing from outside goes into the statement.
     // A savepoint nests inside a transaction the caller holds and is one of its own otherwise.
-    bool ok = query.exec(QStringLiteral("SAVEPOINT report_indexes"));
-    for (int i = 0; ok && i < missing.size(); ++i)
-        ok = query.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (entry_id)")
-                            .arg(indexName(missing.at(i)), missing.at(i)));
-    if (!ok && error)
-        *error = query.lastError().text();
-    if (!ok)
+    // An index the file's format cannot take (an old format lacking a column) is left out; the
+    // others are made all the same.
+    if (!query.exec(QStringLiteral("SAVEPOINT report_indexes"))) {
+        if (error)
+            *error = query.lastError().text();
+        return false;
+    }
+    bool ok = true;
+    for (const Index &index : qAsConst(missing)) {
+        if (query.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                           .arg(index.name, index.table, index.columns)))
+            continue;
+        if (ok && error)
+            *error = index.name + QStringLiteral(": ") + query.lastError().text();
+        ok = false;
+    }
+    if (!query.exec(QStringLiteral("RELEASE report_indexes"))) {
+        if (ok && error)
+            *error = query.lastError().text();
         query.exec(QStringLiteral("ROLLBACK TO report_indexes"));
-    query.exec(QStringLiteral("RELEASE report_indexes"));
+        query.exec(QStringLiteral("RELEASE report_indexes"));
+        ok = false;
+    }
     return ok;
 }
 

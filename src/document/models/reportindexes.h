@@ -1,20 +1,28 @@
 #pragma once
 
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
-#include <QStringList>
 
-// Indexes on the report column of every section table. Each report's section models read
-// their rows by that column; without an index every read walks the whole table, so moving
-// to another report grew with the diary. An index changes nothing readers see (tables,
+// The indexes the program keeps in every diary it opens. Each report's section models read
+// their rows by the report column; the report list and the calendar read four short columns
+// of every report; the open asks whether any report still holds a free deficiency text.
+// Without them each of these reads walks whole tables, and years of reports make every
+// report change and every open slower. An index changes nothing readers see (tables,
 // columns, rows), so older versions and the mobile app read the file as before; SQLite
 // keeps it up to date on every write, whoever writes.
 class ReportIndexes
 {
 public:
-    // The section tables and their index names, in the order they are made.
-    static const QStringList &tables();
-    static QString indexName(const QString &table);
+    struct Index {
+        QString name;
+        QString table;
+        QString columns;
+    };
+    // Every index, in the order they are made.
+    static const QList<Index> &all();
+    // The index on a section table's report column.
+    static QString sectionIndexName(const QString &table);
     // Makes the missing indexes of the tables the database has; true when every one is there
     // afterwards. Nothing is written when all are there already. Runs in its own transaction
     // unless the caller holds one.

@@ -89,11 +89,8 @@ void KQREntryListWidget::slotDocumentOpened(KQRDocument *doc)
     if (!doc || !doc->modelEntryAll())
         return;
     document = doc;
+    // The document brought every number's draft suffix in line when it made the model.
     model_all = doc->modelEntryAll();
-    model_all->fetch_all();
-    for (int row = 0; row < model_all->rowCount(); ++row)
-        doc->entrySetNumberText(row);
-    model_all->submit();
     tableViewEntriesAll->setModel(model_all);
     tableViewEntriesAll->setAllColumnsHidden();
     tableViewEntriesAll->setColumnHidden(NumberField, false);
