@@ -1,16 +1,23 @@
-// Full-text search: time and heap of a substring and a whole-word search over documents of
-// 250, 500 and 1,000 reports with about 15 section rows each, against the floor of reading
-// the same columns once with plain queries and testing each text.
-// Run from the build tree: QT_QPA_PLATFORM=offscreen ./benchmarks/bench_search
+// Full-text search through the search panel on realistic diaries of 1,000, 8,000 and 32,000
+// reports, a rare and a common text, each as a part of words and as a whole word: the first
+// search (which makes the index), later searches, and the search that reads every report (as
+// before the index); against the fair floor of reading every searched column once with plain
+// queries. Beside them SQLite's own full-text index (FTS5, trigram) over the same texts, made
+// and asked in a database of its own, as the other way the index could have gone. Each size
+// runs in a child process of its own, so its peak memory is its own.
+//
+// Usage: bench_search [largest=32000] [runs=7]
 #include "app/search/kqrsearchwidget.h"
+#include "benchcommon.h"
 #include "document/kqrdocument.h"
 #include "document/kqrsqltablemodel.h"
 #include "platform/scriptedprompter.h"
-#include "reportfixture.h"
+#include "realisticdiary.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
+#include <QLocale>
+#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -18,206 +25,272 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
-#include <malloc.h>
-
-#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <functional>
-#include <vector>
 
 namespace
 {
-long heapKiB()
-{
-    return long(mallinfo2().uordblks / 1024);
-}
+using BenchCommon::spread;
 
-// Resident set and its peak, in KiB, from the kernel; the peak can be reset.
-long statusKiB(const char *key)
+double median(QList<double> v)
 {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toLong();
-    return 0;
-}
-
-void resetPeak()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-}
-
-struct Figures {
-    double min, median, max;
-    long peakKiB;
-    long rssPeakKiB;
-};
-
-// Heap peak is sampled after each run: the search keeps its rows until the next one starts.
-Figures measure(int runs, const std::function<void()> &work)
-{
-    std::vector<double> ms;
-    const long before = heapKiB();
-    long peak = 0;
-    const long rssBefore = statusKiB("VmRSS:");
-    resetPeak();
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        work();
-        ms.push_back(t.nsecsElapsed() / 1e6);
-        peak = std::max(peak, heapKiB() - before);
-    }
-    std::sort(ms.begin(), ms.end());
-    return {ms.front(), ms.at(ms.size() / 2), ms.back(), peak, statusKiB("VmHWM:") - rssBefore};
-}
-
-void fill(int reports)
-{
-    QSqlDatabase db = *KQRDocument::database();
-    db.transaction();
-    ReportFixture fx(db);
-    const QStringList words = {"Beton", "Schalung", "Bewehrung", "Treppenhaus", "Kran", "Decke", "Estrich"};
-    const int company = fx.insert("company", {{"id", 5000},
-                                              {"category", 2},
-                                              {"type", "Rohbau"},
-                                              {"lastname", "Keller"},
-                                              {"company", "Rohbau Keller GmbH"}});
-    for (int r = 0; r < reports; ++r) {
-        const QString w = words.at(r % words.size());
-        const int entry = fx.report({{"id", 20000 + r},
-                                     {"number", QString::number(r + 1)},
-                                     {"inspection_date", QDate(2014, 3, 4)},
-                                     {"env_weather1", "bewölkt"},
-                                     {"progress", QStringLiteral("%1 im Erdgeschoss eingebaut.").arg(w)}});
-        for (int type = 1; type <= 4; ++type)
-            fx.insert("entry_progress", {{"entry_id", entry},
-                                         {"type", type},
-                                         {"description", QStringLiteral("%1 Abschnitt %2").arg(w).arg(type)},
-                                         {"company_id", company},
-                                         {"pos", 1}});
-        for (int i = 0; i < 3; ++i)
-            fx.insert("entry_workforce",
-                      {{"entry_id", entry}, {"company_id", company}, {"comment", "Kolonne"}, {"pos", i + 1}});
-        fx.insert("entry_attendee",
-                  {{"entry_id", entry}, {"company_id", company}, {"comment", "Polier"}, {"pos", 1}});
-        for (int type = 1; type <= 2; ++type)
-            fx.insert("entry_task", {{"entry_id", entry},
-                                     {"type", type},
-                                     {"description", "Baustraße reinigen"},
-                                     {"company_id", company},
-                                     {"pos", 1}});
-        fx.insert("entry_telephone_notice", {{"entry_id", entry},
-                                             {"description", "Rückruf"},
-                                             {"company_id", company},
-                                             {"time", QTime(14, 30)},
-                                             {"pos", 1}});
-        fx.insert("entry_constructionmeasure", {{"entry_id", entry},
-                                                {"description", "Betonage"},
-                                                {"timefrom", QTime(8, 0)},
-                                                {"timeto", QTime(10, 0)},
-                                                {"company_id", company},
-                                                {"pos", 1}});
-        fx.insert("entry_constructionmaterial", {{"entry_id", entry},
-                                                 {"material", "Transportbeton C25/30"},
-                                                 {"quantity", 12.5},
-                                                 {"unit", "m³"},
-                                                 {"company_id", company},
-                                                 {"pos", 1}});
-        fx.insert("entry_scheduleddelivery", {{"entry_id", entry},
-                                              {"deliverynumber", "12"},
-                                              {"deliveryindex", "B"},
-                                              {"deliverydate", QDate(2014, 3, 4)},
-                                              {"company_id", company},
-                                              {"comment", "Statik"},
-                                              {"pos", 1}});
-        fx.insert("entry_equipment", {{"entry_id", entry},
-                                      {"equipment", "Kran"},
-                                      {"operating_zone", "Nord"},
-                                      {"company_id", company},
-                                      {"entry_time", QTime(7, 0)},
-                                      {"exit_time", QTime(15, 0)},
-                                      {"pos", 1}});
-    }
-    db.commit();
-    if (!fx.ok()) {
-        std::fprintf(stderr, "%s\n", qPrintable(fx.error()));
-        std::exit(2);
-    }
+    std::sort(v.begin(), v.end());
+    return v.isEmpty() ? 0 : v.at(v.size() / 2);
 }
 
 // The floor: every searched text column read once with plain queries and tested.
 int floorScan(const QString &text)
 {
     static const char *const queries[] = {
-        "SELECT env_weather1, progress, special_incidents, deficiencies, tests, notice, interventions FROM "
-        "entry",
-        "SELECT description FROM entry_progress",
-        "SELECT comment FROM entry_workforce",
+        "SELECT env_weather1, env_weather2, env_weather3, env_temperature, env_humidity, progress, "
+        "special_incidents, deficiencies, tests, notice, interventions FROM entry",
+        "SELECT description, roomname, roombook_number FROM entry_progress",
+        "SELECT comment, person_type FROM entry_workforce",
         "SELECT comment FROM entry_attendee",
         "SELECT description FROM entry_task",
+        "SELECT description FROM entry_concern",
         "SELECT description, time FROM entry_telephone_notice",
         "SELECT description, timefrom, timeto FROM entry_constructionmeasure",
-        "SELECT material, quantity, unit FROM entry_constructionmaterial",
+        "SELECT material, quantity, unit, process, conditions, workflow, note FROM "
+        "entry_constructionmaterial",
         "SELECT deliverynumber, deliveryindex, deliverydate, comment FROM entry_scheduleddelivery",
-        "SELECT equipment, operating_zone, entry_time, exit_time FROM entry_equipment"};
+        "SELECT equipment, operating_zone, entry_time, exit_time, downtime_reasons, comment FROM "
+        "entry_equipment"};
     int hits = 0;
     for (const char *sql : queries) {
         QSqlQuery q(*KQRDocument::database());
         q.setForwardOnly(true);
         q.exec(QLatin1String(sql));
+        const int columns = q.record().count();
         while (q.next())
-            for (int i = 0; i < q.record().count(); ++i)
+            for (int i = 0; i < columns; ++i)
                 hits += q.value(i).toString().contains(text, Qt::CaseInsensitive);
     }
     return hits;
+}
+
+// SQLite's trigram index over the same texts, one row per report, in a database of its own.
+void ftsFigures(const QString &folder, const QString &diary, const QStringList &texts, QList<double> *build,
+                QList<double> *ask, qint64 *bytes)
+{
+    const QString path = folder + "/fts.db";
+    QFile::remove(path);
+    {
+        QSqlDatabase fts = QSqlDatabase::addDatabase("QSQLITE", "fts");
+        fts.setDatabaseName(path);
+        fts.open();
+        QSqlQuery q(fts);
+        q.exec("PRAGMA journal_mode = OFF");
+        q.exec("PRAGMA synchronous = OFF");
+        QElapsedTimer t;
+        t.start();
+        q.exec("CREATE VIRTUAL TABLE texts USING fts5(t, tokenize = 'trigram', detail = 'none')");
+        if (!q.exec(QStringLiteral("ATTACH DATABASE '%1' AS diary").arg(diary)))
+            std::fprintf(stderr, "fts: %s\n", qPrintable(q.lastError().text()));
+        // The report's texts and its rows' texts in one document per report.
+        const bool ok = q.exec(
+            "INSERT INTO texts (rowid, t) SELECT id, coalesce(progress, '') || ' ' || coalesce(tests, '') || "
+            "' ' || "
+            "coalesce(notice, '') || ' ' || coalesce(interventions, '') || ' ' || "
+            "coalesce(special_incidents, '') "
+            "|| ' ' || coalesce((SELECT group_concat(description, ' ') FROM diary.entry_progress p WHERE "
+            "p.entry_id = e.id), '') || ' ' || coalesce((SELECT group_concat(description, ' ') FROM "
+            "diary.entry_task k WHERE k.entry_id = e.id), '') FROM diary.entry e");
+        if (!ok)
+            std::fprintf(stderr, "fts: %s\n", qPrintable(q.lastError().text()));
+        *build << t.nsecsElapsed() / 1e6;
+        for (const QString &text : texts) {
+            for (int r = 0; r < 3; ++r) {
+                t.restart();
+                QSqlQuery match(fts);
+                match.prepare("SELECT rowid FROM texts WHERE t MATCH ?");
+                match.addBindValue(QStringLiteral("\"%1\"").arg(text));
+                match.exec();
+                int n = 0;
+                while (match.next())
+                    ++n;
+                *ask << t.nsecsElapsed() / 1e6;
+            }
+        }
+        q.exec("DETACH DATABASE diary");
+        fts.close();
+    }
+    QSqlDatabase::removeDatabase("fts");
+    *bytes = QFileInfo(path).size();
+    QFile::remove(path);
+}
+
+struct Kind {
+    const char *name;
+    const char *text;
+    bool wholeWord;
+};
+const Kind Kinds[] = {{"rare part", "513", false},
+                      {"rare word", "513", true},
+                      {"common part", "beton", false},
+                      {"common word", "Beton", true}};
+
+int measure(int reports, int runs)
+{
+    QTemporaryDir home;
+    qputenv("HOME", QFile::encodeName(home.path()));
+    QStandardPaths::setTestModeEnabled(true);
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    ScriptedPrompter prompter;
+    RealisticDiary::Shape shape;
+    shape.reports = reports;
+    const QString path = home.filePath("Tagebuch.wl2.workingcopy");
+    QString error;
+    if (!RealisticDiary::copy(shape, path, &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    KQRDocument doc;
+    if (!doc.attachConnection(path))
+        return 1;
+    KQRSearchWidget widget;
+    widget.slotDocumentOpened(&doc);
+    const auto search = [&widget](const Kind &kind) {
+        widget.ui.lineEditSearchText->setText(QString::fromLatin1(kind.text));
+        widget.ui.checkBoxWholeWord->setChecked(kind.wholeWord);
+        widget.ui.treeWidgetResult->clear();
+        QElapsedTimer t;
+        t.start();
+        widget.search();
+        return t.nsecsElapsed() / 1e6;
+    };
+    const auto line = [](const QString &name, const QList<double> &values) {
+        std::printf("%s", qPrintable(name));
+        for (double v : values)
+            std::printf(" %.4f", v);
+        std::printf("\n");
+    };
+    line("first", {search(Kinds[0])});
+    for (const Kind &kind : Kinds) {
+        QList<double> indexed, everyReport, floors;
+        for (int r = 0; r < runs; ++r)
+            indexed << search(kind);
+        const int found = widget.ui.treeWidgetResult->topLevelItemCount();
+        widget.setIndexUsed(false);
+        for (int r = 0; r < qMax(1, runs / 3); ++r)
+            everyReport << search(kind);
+        widget.setIndexUsed(true);
+        search(kind); // the index made again, outside the figures
+        for (int r = 0; r < qMax(1, runs / 3); ++r) {
+            QElapsedTimer t;
+            t.start();
+            floorScan(QString::fromLatin1(kind.text));
+            floors << t.nsecsElapsed() / 1e6;
+        }
+        const QString key = QString::fromLatin1(kind.name).replace(' ', '_');
+        line("indexed_" + key, indexed);
+        line("every_" + key, everyReport);
+        line("floor_" + key, floors);
+        line("found_" + key, {double(found)});
+    }
+    std::printf("index %d %lld\n", widget.searchIndex().wordCount(), widget.searchIndex().postingBytes());
+    QList<double> ftsBuild, ftsAsk;
+    qint64 ftsBytes = 0;
+    // On a copy: the document's connection holds its working copy for itself.
+    const QString copy = home.filePath("Kopie.wl2");
+    QFile::copy(path, copy);
+    ftsFigures(home.path(), copy, {QStringLiteral("513"), QStringLiteral("beton")}, &ftsBuild, &ftsAsk,
+               &ftsBytes);
+    line("fts_build", ftsBuild);
+    line("fts_ask", ftsAsk);
+    std::printf("fts_bytes %lld\n", ftsBytes);
+    std::printf("peak %.1f\n", BenchCommon::peakKiB() / 1024.0);
+    doc.detachConnection();
+    return 0;
+}
+
+struct Figures {
+    QMap<QString, QList<double>> series;
+};
+
+bool run(int reports, int runs, Figures *f)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("measure"), QString::number(reports), QString::number(runs)});
+    if (!child.waitForFinished(-1) || child.exitCode() != 0)
+        return false;
+    for (const QByteArray &raw : child.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> words = raw.trimmed().split(' ');
+        if (words.size() < 2)
+            continue;
+        QList<double> values;
+        for (int i = 1; i < words.size(); ++i)
+            values << words.at(i).toDouble();
+        f->series.insert(QString::fromLatin1(words.first()), values);
+    }
+    return true;
 }
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc == 4 && QByteArray(argv[1]) == "measure") {
+        QApplication app(argc, argv);
+        return measure(QByteArray(argv[2]).toInt(), QByteArray(argv[3]).toInt());
+    }
     QApplication app(argc, argv);
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    QStandardPaths::setTestModeEnabled(true);
-    ScriptedPrompter prompter;
-    std::printf("reports  kind        min ms  median ms  max ms  heap KiB kept  peak resident KiB above the "
-                "open document\n");
-    for (int reports : {250, 500, 1000}) {
-        KQRDocument doc;
-        if (!doc.createDocument())
+    const int largest = argc > 1 ? qMax(32, QByteArray(argv[1]).toInt()) : 32000;
+    const int runs = argc > 2 ? qMax(1, QByteArray(argv[2]).toInt()) : 7;
+    const QList<int> sizes{largest / 32, largest / 4, largest};
+    for (int n : sizes) {
+        RealisticDiary::Shape shape;
+        shape.reports = n;
+        QString error;
+        if (RealisticDiary::cached(shape, &error).isEmpty()) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
             return 1;
-        fill(reports);
-        doc.modelCompany1()->select();
-        doc.modelCompany2()->select();
-        doc.modelEntryAll()->select();
-        doc.modelEntryAll()->fetch_all();
-        KQRSearchWidget widget;
-        widget.slotDocumentOpened(&doc);
-        const auto run = [&](const char *kind, const QString &text, bool wholeWord) {
-            widget.ui.lineEditSearchText->setText(text);
-            widget.ui.checkBoxWholeWord->setChecked(wholeWord);
-            const Figures f = measure(7, [&] {
-                widget.ui.treeWidgetResult->clear();
-                widget.search();
-            });
-            std::printf("%7d  %-10s %7.1f  %9.1f  %6.1f  %13ld  %ld (%d reports found)\n", reports, kind,
-                        f.min, f.median, f.max, f.peakKiB, f.rssPeakKiB,
-                        widget.ui.treeWidgetResult->topLevelItemCount());
-        };
-        run("substring", QStringLiteral("beton"), false);
-        run("wholeword", QStringLiteral("Beton"), true);
-        const Figures f = measure(7, [] { floorScan(QStringLiteral("beton")); });
-        std::printf("%7d  %-10s %7.1f  %9.1f  %6.1f  %13ld  %ld\n", reports, "floor", f.min, f.median, f.max,
-                    f.peakKiB, f.rssPeakKiB);
-        std::printf("%7d  report models built by the search: %s\n", reports,
-                    doc.hasEntryModels(20000) ? "yes" : "none");
-        doc.closeDocument();
+        }
+    }
+    std::printf("search panel on realistic diaries, %d runs, ms min / median / max; x floor: median against "
+                "reading every searched column once\n",
+                runs);
+    QMap<int, Figures> all;
+    for (int n : sizes) {
+        Figures f;
+        if (!run(n, runs, &f)) {
+            std::fprintf(stderr, "measuring %d reports failed\n", n);
+            return 1;
+        }
+        all.insert(n, f);
+        std::printf("\n%d reports: first search (makes the index) %.0f ms; index of %.0f words, %.1f MB of "
+                    "report lists; peak %.1f MB\n",
+                    n, f.series["first"].value(0), f.series["index"].value(0),
+                    f.series["index"].value(1) / 1e6, f.series["peak"].value(0));
+        std::printf("  %-12s %8s  %-24s %7s  %-24s %7s  %-24s\n", "kind", "reports", "indexed", "x floor",
+                    "every report (before)", "x floor", "floor");
+        for (const Kind &kind : Kinds) {
+            const QString key = QString::fromLatin1(kind.name).replace(' ', '_');
+            const double floor = median(f.series["floor_" + key]);
+            std::printf(
+                "  %-12s %8.0f  %-24s %7.3f  %-24s %7.3f  %-24s\n", kind.name,
+                f.series["found_" + key].value(0), qPrintable(spread(f.series["indexed_" + key], 1)),
+                median(f.series["indexed_" + key]) / floor, qPrintable(spread(f.series["every_" + key], 1)),
+                median(f.series["every_" + key]) / floor, qPrintable(spread(f.series["floor_" + key], 1)));
+        }
+        std::printf("  FTS5 trigram instead: made in %.0f ms, %.1f MB; asked in %s ms\n",
+                    f.series["fts_build"].value(0), f.series["fts_bytes"].value(0) / 1e6,
+                    qPrintable(spread(f.series["fts_ask"], 1)));
+        std::fflush(stdout);
+    }
+    std::printf("\ngrowth of the medians against %d reports:\n  %-12s", sizes.first(), "kind");
+    for (int n : sizes)
+        std::printf(" %9d", n);
+    std::printf("\n");
+    for (const Kind &kind : Kinds) {
+        const QString key = QString::fromLatin1(kind.name).replace(' ', '_');
+        std::printf("  %-12s", kind.name);
+        for (int n : sizes)
+            std::printf(" %8.2fx", median(all[n].series["indexed_" + key]) /
+                                       median(all[sizes.first()].series["indexed_" + key]));
+        std::printf("\n");
     }
     return 0;
 }

@@ -103,9 +103,13 @@ const QVector<QVariant> *KQRAllEntryTableModel::storedTexts(int row) const
     if (found != texts.constEnd())
         return &*found;
 
+    // Read in order, the rows that follow come next; picked here and there (the editor, the
+    // search's hits), one report alone is all that is needed.
+    const bool walking = row == lastTextRow + 1;
+    lastTextRow = row;
     QVector<int> ids{id};
     const int rows = rowCount();
-    for (int r = row + 1; r < rows && ids.size() < Block; ++r) {
+    for (int r = row + 1; walking && r < rows && ids.size() < Block; ++r) {
         const int other = idOf(r);
         if (other >= 0 && !texts.contains(other))
             ids << other;

@@ -53,4 +53,6 @@ private:
     QStringList onDemandNames; // as they stand in a statement
     // Report id -> its on-demand values, in onDemandColumns order.
     mutable QHash<int, QVector<QVariant>> texts;
+    // The row whose texts were read last.
+    mutable int lastTextRow = -2;
 };

@@ -188,6 +188,8 @@ public:
     KQRSqlTableModel *modelAddresslistItem(int addresslistId);
     // Whether the report's models are built, without building them.
     bool hasEntryModels(int entryId) const { return model_entry_attendee.contains(entryId); }
+    // The reports whose models are built.
+    QList<int> entryModelIds() const { return model_entry_attendee.keys(); }
     // Deletes the report's models unless one holds pending changes; true when they are gone.
     // Only for models nobody else holds (work that built them for itself).
     bool releaseEntryModels(int entryId);

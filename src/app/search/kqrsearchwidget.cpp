@@ -12,6 +12,8 @@
 #include <QTime>
 #include <QTreeWidgetItem>
 
+#include <algorithm>
+
 namespace
 {
 using DocModel = KQRSqlTableModel *(KQRDocument::*)(int);
@@ -182,6 +184,8 @@ KQRSearchWidget::~KQRSearchWidget() = default;
 
 void KQRSearchWidget::slotDocumentOpened(KQRDocument *doc)
 {
+    // A new connection: whatever an index knew belongs to the one before.
+    index.clear(QSqlDatabase());
     document = doc;
     setEnabled(true);
     ui.treeWidgetResult->setHeaderLabels({tr("Ergebnis"), tr("Anzahl")});
@@ -191,6 +195,7 @@ void KQRSearchWidget::slotDocumentOpened(KQRDocument *doc)
 
 void KQRSearchWidget::slotDocumentClosed(KQRDocument *)
 {
+    index.clear(*KQRDocument::database());
     ui.treeWidgetResult->clear();
     setEnabled(false);
     document = nullptr;
@@ -222,6 +227,8 @@ void KQRSearchWidget::prepareSearch()
     subTableLoaded = QVector<bool>(SubTableCount, false);
     companiesLoaded = false;
     reportColumns.clear();
+    toRead.clear();
+    readAll = true;
 }
 
 int KQRSearchWidget::reportColumn(KQRSqlTableModel *model, const QString &field)
@@ -246,12 +253,32 @@ void KQRSearchWidget::loadCompanies()
     }
 }
 
+void KQRSearchWidget::setIndexUsed(bool used)
+{
+    indexUsed = used;
+}
+
 int KQRSearchWidget::searchModel(KQRSqlTableModel *model)
 {
     prepareSearch();
     model->fetch_all();
     const int rows = model->rowCount();
-    for (int row = 0; row < rows; ++row) {
+    QVector<int> order;
+    if (reportsToRead(model, &toRead)) {
+        readAll = false;
+        // In the model's order, as every report would be listed.
+        for (const int id : qAsConst(toRead)) {
+            const int row = model->rowById(id);
+            if (row >= 0)
+                order << row;
+        }
+        std::sort(order.begin(), order.end());
+    } else {
+        order.reserve(rows);
+        for (int row = 0; row < rows; ++row)
+            order << row;
+    }
+    for (const int row : qAsConst(order)) {
         auto *reportItem = new QTreeWidgetItem(ui.treeWidgetResult);
         const QVariant number =
             model->data(model->index(row, reportColumn(model, QStringLiteral("number"))), Qt::EditRole);
@@ -272,6 +299,139 @@ int KQRSearchWidget::searchModel(KQRSqlTableModel *model)
     // The rows read for this search are not kept: the next search reads them anew.
     prepareSearch();
     return rows;
+}
+
+bool KQRSearchWidget::reportsToRead(KQRSqlTableModel *model, QSet<int> *reports)
+{
+    reports->clear();
+    if (!indexUsed || !ensureIndex(model))
+        return false;
+    // Company matches are decided on the company lists themselves, so the index needs only
+    // which companies match.
+    if (!companiesLoaded)
+        loadCompanies();
+    QSet<int> companies;
+    for (const QHash<int, int> *rows : {&company1Rows, &company2Rows}) {
+        for (auto it = rows->cbegin(); it != rows->cend(); ++it) {
+            if (searchMatchCompany(it.key()))
+                companies.insert(it.key());
+        }
+    }
+    if (!index.candidates(ui.lineEditSearchText->text().toCaseFolded(), companies, reports))
+        return false;
+    // A text in most reports: reading whole tables once is cheaper than asking for each report.
+    if (reports->size() > model->rowCount() / 4)
+        return false;
+    // What the index cannot know: rows written since it was made, and edits not yet written.
+    if (!SearchIndex::changedReports(*KQRDocument::database(), reports))
+        return false;
+    for (const int id : document->entryModelIds())
+        reports->insert(id);
+    if (model->isDirty()) {
+        const int idColumn = reportColumn(model, QStringLiteral("id"));
+        for (int row = 0; row < model->rowCount(); ++row) {
+            for (int column = 0; column < model->columnCount(); ++column) {
+                if (model->isDirty(model->index(row, column))) {
+                    reports->insert(model->data(model->index(row, idColumn), Qt::EditRole).toInt());
+                    break;
+                }
+            }
+        }
+    }
+    return true;
+}
+
+bool KQRSearchWidget::ensureIndex(KQRSqlTableModel *model)
+{
+    // Dates and times are indexed as they are shown; other formats want another index.
+    const QLocale locale;
+    const QString key = QStringList{locale.name(),
+                                    locale.dateFormat(QLocale::ShortFormat),
+                                    locale.timeFormat(QLocale::ShortFormat),
+                                    tr("Ja"),
+                                    tr("Nein"),
+                                    tr("Probekörper")}
+                            .join(QLatin1Char('\n'));
+    if (index.isBuilt() && index.key() == key)
+        return true;
+    return index.build(
+        *KQRDocument::database(),
+        [this, model](QSqlDatabase db, const std::function<void(int, const SearchIndex::Value &)> &add) {
+            return readIndexValues(model, db, add);
+        },
+        key);
+}
+
+bool KQRSearchWidget::readIndexValues(KQRSqlTableModel *model, QSqlDatabase db,
+                                      const std::function<void(int, const SearchIndex::Value &)> &add)
+{
+    // Dates and times repeat over years of reports: each stored text is shown once.
+    QHash<QString, QString> shown;
+    const auto folded = [&shown](const QVariant &stored, const QVariant &value) {
+        if (value.userType() != QMetaType::QDate && value.userType() != QMetaType::QTime)
+            return displayText(value).toCaseFolded();
+        const QString raw = stored.toString();
+        auto it = shown.constFind(raw);
+        if (it == shown.constEnd())
+            it = shown.insert(raw, displayText(value).toCaseFolded());
+        return *it;
+    };
+
+    // The report's own fields, typed as the all-reports model types them.
+    QStringList fields;
+    for (const Section &section : Sections)
+        fields += section.reportFields;
+    QVector<QVariant::Type> types;
+    for (const QString &field : qAsConst(fields))
+        types << model->columnType(model->fieldIndex(field));
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    // Field and table names are the program's own constants.
+    if (!query.exec(QStringLiteral("SELECT id, %1 FROM entry").arg(fields.join(QStringLiteral(", ")))))
+        return false;
+    const QString specimen = tr("Probekörper").toCaseFolded();
+    while (query.next()) {
+        const int report = query.value(0).toInt();
+        for (int i = 0; i < fields.size(); ++i) {
+            const QVariant stored = query.value(i + 1);
+            if (fields.at(i) == QLatin1String("construction_material_sample")) {
+                if (KQRDocumentSchema::readFlag(stored))
+                    add(report, {specimen, 0});
+                continue;
+            }
+            add(report, {folded(stored, typed(stored, types.at(i))), 0});
+        }
+    }
+
+    for (const SubTable &def : subTables()) {
+        QStringList names;
+        for (const Column &c : def.columns)
+            names << QLatin1String(c.name);
+        QString sql = QStringLiteral("SELECT entry_id, %1 FROM %2")
+                          .arg(names.join(QStringLiteral(", ")), QLatin1String(def.sqlTable));
+        if (def.type >= 0)
+            sql += QStringLiteral(" WHERE type = :type");
+        QSqlQuery rows(db);
+        rows.setForwardOnly(true);
+        rows.prepare(sql);
+        if (def.type >= 0)
+            rows.bindValue(QStringLiteral(":type"), def.type);
+        if (!rows.exec())
+            return false;
+        while (rows.next()) {
+            const int report = rows.value(0).toInt();
+            for (int i = 0; i < def.columns.size(); ++i) {
+                const QVariant stored = rows.value(i + 1);
+                if (def.columns.at(i).type == Company) {
+                    if (!stored.isNull() && stored.toInt() != 0)
+                        add(report, {QString(), stored.toInt()});
+                    continue;
+                }
+                add(report, {folded(stored, typed(stored, def.columns.at(i).type)), 0});
+            }
+        }
+    }
+    return true;
 }
 
 int KQRSearchWidget::subSearch1(KQRSqlTableModel *m, int row, QTreeWidgetItem *item)
@@ -346,26 +506,45 @@ void KQRSearchWidget::loadSubTable(int subTable)
     for (const Column &c : def.columns)
         names << QLatin1String(c.name);
     // Table and column names are the program's own constants; only the row type is a value.
-    QString sql = QStringLiteral("SELECT entry_id, %1 FROM %2")
+    QString sql = QStringLiteral("SELECT entry_id, %1 FROM %2 WHERE 1")
                       .arg(names.join(QStringLiteral(", ")), QLatin1String(def.sqlTable));
     if (def.type >= 0)
-        sql += QStringLiteral(" WHERE type = :type");
-    QSqlQuery q(*KQRDocument::database());
-    q.setForwardOnly(true);
-    q.prepare(sql);
-    if (def.type >= 0)
-        q.bindValue(QStringLiteral(":type"), def.type);
-    if (!q.exec())
-        return;
-    auto &rows = subTableRows[subTable];
-    while (q.next()) {
-        QVector<QVariant> values;
-        values.reserve(def.columns.size());
-        for (int i = 0; i < def.columns.size(); ++i) {
-            const QVariant::Type type = def.columns.at(i).type;
-            values << (type == Company ? q.value(i + 1) : typed(q.value(i + 1), type));
+        sql += QStringLiteral(" AND type = :type");
+    // Only the reports this search reads, through the index on the report column. The ids are
+    // ints of our own; they go into the statement as numbers.
+    QVector<QString> chunks;
+    if (readAll) {
+        chunks << sql;
+    } else {
+        QStringList ids;
+        for (const int id : qAsConst(toRead)) {
+            ids << QString::number(id);
+            if (ids.size() == 500) {
+                chunks << sql + QStringLiteral(" AND entry_id IN (%1)").arg(ids.join(QLatin1Char(',')));
+                ids.clear();
+            }
         }
-        rows[q.value(0).toInt()].append(values);
+        if (!ids.isEmpty())
+            chunks << sql + QStringLiteral(" AND entry_id IN (%1)").arg(ids.join(QLatin1Char(',')));
+    }
+    auto &rows = subTableRows[subTable];
+    for (const QString &statement : qAsConst(chunks)) {
+        QSqlQuery q(*KQRDocument::database());
+        q.setForwardOnly(true);
+        q.prepare(statement);
+        if (def.type >= 0)
+            q.bindValue(QStringLiteral(":type"), def.type);
+        if (!q.exec())
+            return;
+        while (q.next()) {
+            QVector<QVariant> values;
+            values.reserve(def.columns.size());
+            for (int i = 0; i < def.columns.size(); ++i) {
+                const QVariant::Type type = def.columns.at(i).type;
+                values << (type == Company ? q.value(i + 1) : typed(q.value(i + 1), type));
+            }
+            rows[q.value(0).toInt()].append(values);
+        }
     }
 }
 
@@ -397,26 +576,25 @@ int KQRSearchWidget::subTableMatches(int subTable, int entryId)
     return count;
 }
 
-bool KQRSearchWidget::searchMatch(const QVariant &value) const
+QString KQRSearchWidget::displayText(const QVariant &value)
 {
-    QString text;
     switch (value.userType()) {
     case QMetaType::Bool:
-        text = value.toBool() ? tr("Ja") : tr("Nein");
-        break;
+        return value.toBool() ? tr("Ja") : tr("Nein");
     case QMetaType::QDate:
-        text = QLocale().toString(value.toDate(), QLocale::ShortFormat);
-        break;
+        return QLocale().toString(value.toDate(), QLocale::ShortFormat);
     case QMetaType::QTime:
-        text = QLocale().toString(value.toTime(), QLocale::ShortFormat);
-        break;
+        return QLocale().toString(value.toTime(), QLocale::ShortFormat);
     case QMetaType::QDateTime:
-        text = QLocale().toString(value.toDateTime(), QLocale::ShortFormat);
-        break;
+        return QLocale().toString(value.toDateTime(), QLocale::ShortFormat);
     default:
-        text = value.toString();
-        break;
+        return value.toString();
     }
+}
+
+bool KQRSearchWidget::searchMatch(const QVariant &value) const
+{
+    const QString text = displayText(value);
     const QString searchText = ui.lineEditSearchText->text();
     if (ui.checkBoxWholeWord->isChecked()) {
         if (wordPatternText != searchText || !wordPattern.isValid()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/search/searchindex.h"
 #include "ui_kqrsearchwidget.h"
 
 #include <QHash>
@@ -25,6 +26,13 @@ public:
     int search();
     bool searchMatch(const QVariant &value) const;
     bool searchMatchCompany(const QVariant &companyId);
+    // A value as the search compares it: flags as "Ja"/"Nein", dates and times in the short
+    // format of the interface, everything else as text.
+    static QString displayText(const QVariant &value);
+    // Whether searches look up their reports in the index (on by default). Off, every report
+    // is read, as a reference for what the index must find.
+    void setIndexUsed(bool used);
+    const SearchIndex &searchIndex() const { return index; }
 
     Ui_KQRSearchWidgetClass ui;
 
@@ -58,6 +66,14 @@ private:
     // Column of a report field, looked up once per search.
     int reportColumn(KQRSqlTableModel *model, const QString &field);
     void loadSubTable(int subTable);
+    // The index made or made again when the formats of dates and times changed; false when
+    // it could not be made (every report is read then).
+    bool ensureIndex(KQRSqlTableModel *model);
+    // The reports to read: the index's candidates, the changed ones and those with edits not
+    // yet written; false when every report must be read.
+    bool reportsToRead(KQRSqlTableModel *model, QSet<int> *reports);
+    bool readIndexValues(KQRSqlTableModel *model, QSqlDatabase db,
+                         const std::function<void(int, const SearchIndex::Value &)> &add);
     QTreeWidgetItem *addItem(QTreeWidgetItem *parent, const QString &title, const QVariant &id);
 
     KQRDocument *document = nullptr;
@@ -71,4 +87,9 @@ private:
     QVector<bool> subTableLoaded;
     bool companiesLoaded = false;
     QHash<QString, int> reportColumns;
+    SearchIndex index;
+    bool indexUsed = true;
+    // Reports whose rows are read for this search; empty with readAll.
+    QSet<int> toRead;
+    bool readAll = true;
 };

@@ -1,0 +1,225 @@
+#include "app/search/kqrsearchwidget.h"
+#include "document/kqrdocument.h"
+#include "document/kqrsqltablemodel.h"
+#include "platform/scriptedprompter.h"
+#include "realisticdiary.h"
+#include "testenv.h"
+
+#include <QFile>
+#include <QLocale>
+#include <QSqlQuery>
+#include <QTreeWidget>
+#include <QtTest>
+
+// The search finds on a realistic diary exactly what the program found before its reports were
+// looked up in an index: the hits below were recorded once from the search that read every
+// report (WERKOLOG_RECORD_SEARCH_HITS=<file> writes them again).
+class tst_SearchHits : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void sameHitsAsTheSearchThatReadEveryReport();
+    void changesAfterTheIndexAreFound();
+
+private:
+    QStringList run(const QString &text, bool caseSensitive, bool wholeWord);
+
+    std::unique_ptr<TestEnv> env;
+    std::unique_ptr<ScriptedPrompter> prompter;
+    std::unique_ptr<KQRDocument> doc;
+    std::unique_ptr<KQRSearchWidget> widget;
+    int round = 0;
+};
+
+namespace
+{
+struct Query {
+    const char *text;
+    bool caseSensitive;
+    bool wholeWord;
+};
+
+// Words of every kind the diary holds: common and rare ones, parts of words, phrases, numbers,
+// dates and times as shown, company names, umlauts in both cases, marks and texts without a
+// letter, a text that is a pattern.
+const Query Queries[] = {
+    {"beton", false, false},
+    {"Beton", false, true},
+    {"Beton", true, false},
+    {"417", false, false},
+    {"417", false, true},
+    {"12.5", false, false},
+    {"treppenhaus", false, false},
+    {"Treppenhaus", false, true},
+    {"TREPPENHAUS", true, false},
+    {"S1 bis S4", false, false},
+    {"B/3", false, false},
+    {"C25/30", false, true},
+    {"06.01.00", false, false},
+    {"14:30", false, false},
+    {"Keller", false, true},
+    {"Zimmermann", false, false},
+    {"statik", false, false},
+    {"FRÜHSTÜCKSPAUSE", false, false},
+    {"Frühstückspause", true, true},
+    {"m³", false, true},
+    {"Probekörper", false, false},
+    {"nachgebessert. Die", false, false},
+    {"ab", false, false},
+    {".", false, true},
+    {"(a+)+", false, true},
+    {"Zement", false, false},
+    {"kolonne 3", false, false},
+};
+} // namespace
+
+void tst_SearchHits::initTestCase()
+{
+    env = std::make_unique<TestEnv>();
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+}
+
+void tst_SearchHits::init()
+{
+    prompter = std::make_unique<ScriptedPrompter>();
+    RealisticDiary::Shape shape;
+    shape.reports = 120;
+    const QString path = env->file(QStringLiteral("treffer%1.wl2.workingcopy").arg(++round));
+    QString error;
+    QVERIFY2(RealisticDiary::copy(shape, path, &error), qPrintable(error));
+    doc = std::make_unique<KQRDocument>();
+    QVERIFY(doc->attachConnection(path));
+    widget = std::make_unique<KQRSearchWidget>();
+    widget->slotDocumentOpened(doc.get());
+}
+
+void tst_SearchHits::cleanup()
+{
+    widget.reset();
+    if (doc)
+        doc->detachConnection();
+    doc.reset();
+    prompter.reset();
+}
+
+QStringList tst_SearchHits::run(const QString &text, bool caseSensitive, bool wholeWord)
+{
+    widget->ui.lineEditSearchText->setText(text);
+    widget->ui.checkBoxCaseSensitivity->setChecked(caseSensitive);
+    widget->ui.checkBoxWholeWord->setChecked(wholeWord);
+    widget->ui.treeWidgetResult->clear();
+    widget->search();
+    QStringList lines;
+    QTreeWidget *t = widget->ui.treeWidgetResult;
+    for (int i = 0; i < t->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *report = t->topLevelItem(i);
+        lines << QStringLiteral("%1=%2 #%3")
+                     .arg(report->text(0), report->text(1), report->data(0, Qt::UserRole).toString());
+        for (int c = 0; c < report->childCount(); ++c)
+            lines << QStringLiteral("  %1=%2").arg(report->child(c)->text(0), report->child(c)->text(1));
+    }
+    return lines;
+}
+
+void tst_SearchHits::sameHitsAsTheSearchThatReadEveryReport()
+{
+    QString found;
+    for (const Query &q : Queries) {
+        found += QStringLiteral("# %1 | case %2 | word %3\n")
+                     .arg(QString::fromUtf8(q.text))
+                     .arg(q.caseSensitive)
+                     .arg(q.wholeWord);
+        for (const QString &line : run(QString::fromUtf8(q.text), q.caseSensitive, q.wholeWord))
+            found += line + QLatin1Char('\n');
+    }
+    const QString record = qEnvironmentVariable("WERKOLOG_RECORD_SEARCH_HITS");
+    if (!record.isEmpty()) {
+        QFile out(record);
+        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(found.toUtf8());
+        QSKIP("hits recorded");
+    }
+    QFile recorded(qEnvironmentVariable("WERKOLOG_SOURCE_DIR") +
+                   QStringLiteral("/tests/data/search/realistic-hits.txt"));
+    QVERIFY2(recorded.open(QIODevice::ReadOnly), qPrintable(recorded.fileName()));
+    const QStringList expected = QString::fromUtf8(recorded.readAll()).split(QLatin1Char('\n'));
+    const QStringList actual = found.split(QLatin1Char('\n'));
+    // The first difference, with the query it belongs to.
+    QString query;
+    for (int i = 0; i < qMax(expected.size(), actual.size()); ++i) {
+        if (expected.value(i).startsWith(QLatin1Char('#')))
+            query = expected.value(i);
+        QVERIFY2(expected.value(i) == actual.value(i),
+                 qPrintable(QStringLiteral("%1, line %2: expected \"%3\", found \"%4\"")
+                                .arg(query)
+                                .arg(i + 1)
+                                .arg(expected.value(i), actual.value(i))));
+    }
+    QVERIFY(widget->searchIndex().isBuilt());
+}
+
+void tst_SearchHits::changesAfterTheIndexAreFound()
+{
+    // The first search makes the index; every later change must be found as the search that
+    // reads every report finds it.
+    QVERIFY(run(QStringLiteral("Kalkausblühung"), false, false).isEmpty());
+    QVERIFY(widget->searchIndex().isBuilt());
+    // The index's hits against those of the search that reads every report; empty when equal.
+    const auto differs = [this](const QString &text, bool wholeWord, int expectedReports) -> QString {
+        const QStringList indexed = run(text, false, wholeWord);
+        widget->setIndexUsed(false);
+        const QStringList everyReport = run(text, false, wholeWord);
+        widget->setIndexUsed(true);
+        if (indexed != everyReport)
+            return QStringLiteral("%1: index found\n%2\nevery report\n%3")
+                .arg(text, indexed.join('\n'), everyReport.join('\n'));
+        const int reports = indexed.filter(QRegularExpression(QStringLiteral("^Bericht"))).size();
+        if (expectedReports >= 0 && reports != expectedReports)
+            return QStringLiteral("%1: %2 reports, not %3").arg(text).arg(reports).arg(expectedReports);
+        return QString();
+    };
+    QString difference;
+
+    // Written through the section model of a report, still pending.
+    KQRSqlTableModel *dfcy = doc->modelEntryDfcy(7);
+    QVERIFY(dfcy->rowCount() > 0);
+    QVERIFY(dfcy->setData(0, QStringLiteral("description"), QStringLiteral("Kalkausblühung am Sockel")));
+    difference = differs(QStringLiteral("Kalkausblühung"), false, 1);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    // Written to the file by another path, the models of the report never built.
+    QVERIFY(QSqlQuery(KQRDocument::db)
+                .exec(QStringLiteral(
+                    "UPDATE entry_task SET description = 'Kalkausblühung prüfen' WHERE entry_id = 40")));
+    difference = differs(QStringLiteral("Kalkausblühung"), false, 2);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    // A report's own text, pending in the model of all reports.
+    KQRSqlTableModel *all = doc->modelEntryAll();
+    QVERIFY(
+        all->setData(all->rowById(55), QStringLiteral("notice"), QStringLiteral("Kalkausblühung abgedeckt")));
+    difference = differs(QStringLiteral("Kalkausblühung"), true, 3);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    // A company renamed: every row naming it is found under its new name.
+    QVERIFY(QSqlQuery(KQRDocument::db)
+                .exec(QStringLiteral("UPDATE company SET company = 'Kalkwerk Süd' WHERE id = 25")));
+    doc->modelCompany2()->select();
+    QVERIFY(run(QStringLiteral("Kalkwerk"), false, false).size() > 10);
+    difference = differs(QStringLiteral("Kalkwerk"), false, -1);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    // A removed report is gone from the hits.
+    QVERIFY(doc->removeEntryAll(all->rowById(40)));
+    difference = differs(QStringLiteral("Kalkausblühung"), false, 2);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    // A new report, written.
+    const int row = doc->appendEntry();
+    QVERIFY(row >= 0);
+    QVERIFY(all->setData(row, QStringLiteral("progress"), QStringLiteral("Kalkausblühung entfernt")));
+    QVERIFY(all->submitAll());
+    difference = differs(QStringLiteral("Kalkausblühung"), false, 3);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+QTEST_MAIN(tst_SearchHits)
+#include "tst_searchhits.moc"
