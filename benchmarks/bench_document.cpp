@@ -15,6 +15,7 @@
 #include "document/kqrdocumentschema.h"
 #include "document/kqrsqltablemodel.h"
 #include "document/lifecycle/backuprotation.h"
+#include "document/lifecycle/databasecheck.h"
 #include "document/maintenance/kqrfilesizecheck.h"
 #include "document/models/reportindexes.h"
 #include "platform/scriptedprompter.h"
@@ -232,6 +233,15 @@ QString spread(const QVector<double> &values, const char *format)
            QString::asprintf(format, *high);
 }
 
+// A measuring child's figures, as "name value value ..." for the parent to read.
+void printLine(const char *name, const QVector<double> &values)
+{
+    std::printf("%s", name);
+    for (double v : values)
+        std::printf(" %.6f", v);
+    std::printf("\n");
+}
+
 // The child that measures: each repeat starts from the built file with a full backup chain,
 // times the open, an edit's save and the close, and beside each the file work it must do at
 // least. Prints one line per figure as "name value value ...".
@@ -331,6 +341,25 @@ struct Figures {
     qint64 bytes = 0;
 };
 
+// Parses a child's "name value ..." lines into the figures.
+void readFigures(const QByteArray &output, Figures *figures)
+{
+    for (const QByteArray &raw : output.split('\n')) {
+        const QList<QByteArray> words = raw.trimmed().split(' ');
+        if (words.size() < 2)
+            continue;
+        if (words.first() == "peak") {
+            figures->peakMegabytes = words.at(1).toDouble();
+            figures->startMegabytes = words.value(2).toDouble();
+            continue;
+        }
+        QVector<double> values;
+        for (int i = 1; i < words.size(); ++i)
+            values << words.at(i).toDouble();
+        figures->series[QString::fromLatin1(words.first())] += values;
+    }
+}
+
 // Builds the diary and measures it, each in a child process of this program.
 bool run(const QString &folder, const Shape &shape, int repeats, Figures *figures)
 {
@@ -352,20 +381,7 @@ bool run(const QString &folder, const Shape &shape, int repeats, Figures *figure
         return false;
     }
     QFile::remove(pristine);
-    for (const QByteArray &raw : child.readAllStandardOutput().split('\n')) {
-        const QList<QByteArray> words = raw.trimmed().split(' ');
-        if (words.size() < 2)
-            continue;
-        if (words.first() == "peak") {
-            figures->peakMegabytes = words.at(1).toDouble();
-            figures->startMegabytes = words.value(2).toDouble();
-            continue;
-        }
-        QVector<double> values;
-        for (int i = 1; i < words.size(); ++i)
-            values << words.at(i).toDouble();
-        figures->series.insert(QString::fromLatin1(words.first()), values);
-    }
+    readFigures(child.readAllStandardOutput(), figures);
     return true;
 }
 
@@ -389,25 +405,6 @@ void privateHome(const QString &folder)
     QFile::setPermissions(QFile::decodeName(home + "/runtime"),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", home + "/runtime");
-}
-
-// Parses a child's "name value ..." lines into the figures.
-void readFigures(const QByteArray &output, Figures *figures)
-{
-    for (const QByteArray &raw : output.split('\n')) {
-        const QList<QByteArray> words = raw.trimmed().split(' ');
-        if (words.size() < 2)
-            continue;
-        if (words.first() == "peak") {
-            figures->peakMegabytes = words.at(1).toDouble();
-            figures->startMegabytes = words.value(2).toDouble();
-            continue;
-        }
-        QVector<double> values;
-        for (int i = 1; i < words.size(); ++i)
-            values << words.at(i).toDouble();
-        figures->series[QString::fromLatin1(words.first())] += values;
-    }
 }
 
 bool runChild(const QStringList &arguments, Figures *figures)
@@ -461,15 +458,9 @@ int measureWindow(const QString &pristine, int repeats)
         w.closeDocument(false);
         QCoreApplication::processEvents();
     }
-    const auto line = [](const char *name, const QVector<double> &values) {
-        std::printf("%s", name);
-        for (double v : values)
-            std::printf(" %.6f", v);
-        std::printf("\n");
-    };
-    line("copy", copies);
-    line("window", window);
-    line("window/copy", ratio);
+    printLine("copy", copies);
+    printLine("window", window);
+    printLine("window/copy", ratio);
     std::printf("peak %.1f %.1f\n", double(peakKilobytes()) / 1024.0, double(peakBefore) / 1024.0);
     QFile::remove(path);
     return 0;
@@ -534,6 +525,18 @@ bool realistic(const QString &folder, int repeats)
             !runChild({"measure", earlier, QString::number(qMax(1, repeats / 2))}, &first))
             return false;
         QFile::remove(earlier);
+        // The open's whole-file damage check alone, paired with a copy of the same file.
+        QVector<double> checkRatio;
+        for (int r = 0; r < repeats; ++r) {
+            const double copy = timedCopy(pristine, folder + "/scratch.bin", false);
+            QFile::remove(folder + "/scratch.bin");
+            settle();
+            QElapsedTimer t;
+            t.start();
+            QString reason;
+            DatabaseCheck::quickCheck(pristine, &reason);
+            checkRatio << seconds(t) / copy;
+        }
         // Alternating starts, so a busy moment of the machine meets both kinds alike.
         const QString opened = folder + "/Start.wl2";
         QVector<double> later, starts;
@@ -556,6 +559,8 @@ bool realistic(const QString &folder, int repeats)
                     qPrintable(spread(later, "%.3f")), qPrintable(spread(document.series["copy"], "%.3f")),
                     document.peakMegabytes, qMax(window.peakMegabytes, startPeak),
                     qPrintable(spread(first.series["open/copy"], "%.2f")));
+        std::printf("%8s %8s  of the open: the whole-file damage check alone %s x copy\n", "", "",
+                    qPrintable(spread(checkRatio, "%.2f")));
         std::fflush(stdout);
         openMedians.insert(reports, median(document.series["open"]));
         windowMedians.insert(reports, median(window.series["window"]));

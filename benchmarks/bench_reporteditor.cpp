@@ -30,13 +30,8 @@
 
 namespace
 {
+using BenchCommon::median;
 using BenchCommon::spread;
-
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v.at(v.size() / 2);
-}
 
 // Until nothing posted is left: a change travels list -> editor -> tables in posted events.
 void settle()
@@ -132,46 +127,18 @@ int measure(int reports, int changes)
         floors << floorChange(doc, editor,
                               doc->modelEntryAll()->data(other, QStringLiteral("id"), Qt::EditRole).toInt());
     }
-    const auto line = [](const char *name, const QList<double> &values) {
-        std::printf("%s", name);
-        for (double v : values)
-            std::printf(" %.4f", v);
-        std::printf("\n");
-    };
-    line("click", clicks);
-    line("next", nexts);
-    line("floor", floors);
-    std::printf("peak %.1f\n", BenchCommon::peakKiB() / 1024.0);
+    BenchCommon::printSeries("click", clicks);
+    BenchCommon::printSeries("next", nexts);
+    BenchCommon::printSeries("floor", floors);
+    BenchCommon::printSeries("peak", {BenchCommon::peakKiB() / 1024.0});
     return 0;
 }
 
-struct Figures {
-    QMap<QString, QList<double>> series;
-    double peak = 0;
-};
+using Figures = QMap<QString, QList<double>>;
 
 bool run(int reports, int changes, Figures *f)
 {
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("measure"), QString::number(reports), QString::number(changes)});
-    if (!child.waitForFinished(-1) || child.exitCode() != 0)
-        return false;
-    for (const QByteArray &raw : child.readAllStandardOutput().split('\n')) {
-        const QList<QByteArray> words = raw.trimmed().split(' ');
-        if (words.size() < 2)
-            continue;
-        if (words.first() == "peak") {
-            f->peak = words.at(1).toDouble();
-            continue;
-        }
-        QList<double> values;
-        for (int i = 1; i < words.size(); ++i)
-            values << words.at(i).toDouble();
-        f->series.insert(QString::fromLatin1(words.first()), values);
-    }
-    return true;
+    return BenchCommon::runSelf({QStringLiteral("measure"), QString::number(reports), QString::number(changes)}, f);
 }
 } // namespace
 
@@ -214,9 +181,9 @@ int main(int argc, char **argv)
             return 1;
         }
         all.insert(n, f);
-        std::printf("%8d  %-24s  %-24s  %-22s  %11.2f  %8.1f\n", n, qPrintable(spread(f.series["click"], 2)),
-                    qPrintable(spread(f.series["next"], 2)), qPrintable(spread(f.series["floor"], 2)),
-                    median(f.series["click"]) / median(f.series["floor"]), f.peak);
+        std::printf("%8d  %-24s  %-24s  %-22s  %11.2f  %8.1f\n", n, qPrintable(spread(f["click"], 2)),
+                    qPrintable(spread(f["next"], 2)), qPrintable(spread(f["floor"], 2)),
+                    median(f["click"]) / median(f["floor"]), f["peak"].value(0));
         std::fflush(stdout);
     }
     const Figures &base = all.first();
@@ -224,8 +191,8 @@ int main(int argc, char **argv)
                 "click", "next", "floor");
     for (auto it = all.cbegin(); it != all.cend(); ++it)
         std::printf("%8d  %9.2fx  %9.2fx  %9.2fx\n", it.key(),
-                    median(it->series["click"]) / median(base.series["click"]),
-                    median(it->series["next"]) / median(base.series["next"]),
-                    median(it->series["floor"]) / median(base.series["floor"]));
+                    median((*it)["click"]) / median(base["click"]),
+                    median((*it)["next"]) / median(base["next"]),
+                    median((*it)["floor"]) / median(base["floor"]));
     return 0;
 }

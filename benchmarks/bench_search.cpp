@@ -17,7 +17,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLocale>
-#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -29,13 +28,8 @@
 
 namespace
 {
+using BenchCommon::median;
 using BenchCommon::spread;
-
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v.at(v.size() / 2);
-}
 
 // The floor: every searched text column read once with plain queries and tested.
 int floorScan(const QString &text)
@@ -159,10 +153,7 @@ int measure(int reports, int runs)
         return t.nsecsElapsed() / 1e6;
     };
     const auto line = [](const QString &name, const QList<double> &values) {
-        std::printf("%s", qPrintable(name));
-        for (double v : values)
-            std::printf(" %.4f", v);
-        std::printf("\n");
+        BenchCommon::printSeries(qPrintable(name), values);
     };
     line("first", {search(Kinds[0])});
     for (const Kind &kind : Kinds) {
@@ -187,7 +178,7 @@ int measure(int reports, int runs)
         line("floor_" + key, floors);
         line("found_" + key, {double(found)});
     }
-    std::printf("index %d %lld\n", widget.searchIndex().wordCount(), widget.searchIndex().postingBytes());
+    line("index", {double(widget.searchIndex().wordCount()), double(widget.searchIndex().postingBytes())});
     QList<double> ftsBuild, ftsAsk;
     qint64 ftsBytes = 0;
     // On a copy: the document's connection holds its working copy for itself.
@@ -197,8 +188,8 @@ int measure(int reports, int runs)
                &ftsBytes);
     line("fts_build", ftsBuild);
     line("fts_ask", ftsAsk);
-    std::printf("fts_bytes %lld\n", ftsBytes);
-    std::printf("peak %.1f\n", BenchCommon::peakKiB() / 1024.0);
+    line("fts_bytes", {double(ftsBytes)});
+    line("peak", {BenchCommon::peakKiB() / 1024.0});
     doc.detachConnection();
     return 0;
 }
@@ -209,22 +200,8 @@ struct Figures {
 
 bool run(int reports, int runs, Figures *f)
 {
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("measure"), QString::number(reports), QString::number(runs)});
-    if (!child.waitForFinished(-1) || child.exitCode() != 0)
-        return false;
-    for (const QByteArray &raw : child.readAllStandardOutput().split('\n')) {
-        const QList<QByteArray> words = raw.trimmed().split(' ');
-        if (words.size() < 2)
-            continue;
-        QList<double> values;
-        for (int i = 1; i < words.size(); ++i)
-            values << words.at(i).toDouble();
-        f->series.insert(QString::fromLatin1(words.first()), values);
-    }
-    return true;
+    return BenchCommon::runSelf({QStringLiteral("measure"), QString::number(reports), QString::number(runs)},
+                                &f->series);
 }
 } // namespace
 

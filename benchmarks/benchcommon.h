@@ -4,9 +4,13 @@
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
+#include <QCoreApplication>
 #include <QList>
+#include <QMap>
 #include <QPainter>
+#include <QProcess>
 #include <QString>
+#include <QStringList>
 
 #include <algorithm>
 #include <cstdio>
@@ -59,6 +63,12 @@ inline QString spread(QList<double> values, int decimals)
         .arg(values.last(), 0, 'f', decimals);
 }
 
+inline double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0 : values.at(values.size() / 2);
+}
+
 // One line "name value value ..." on standard output, as a measuring child hands its figures to
 // the parent.
 template <typename Values> void printSeries(const char *name, const Values &values)
@@ -67,6 +77,28 @@ template <typename Values> void printSeries(const char *name, const Values &valu
     for (double v : values)
         std::printf(" %.6f", v);
     std::printf("\n");
+}
+
+// This program run again with the arguments; its printed series, or false when it failed.
+inline bool runSelf(const QStringList &arguments, QMap<QString, QList<double>> *series)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    if (!child.waitForFinished(-1) || child.exitCode() != 0) {
+        std::fprintf(stderr, "measuring failed: %s\n", qPrintable(arguments.join(' ')));
+        return false;
+    }
+    for (const QByteArray &raw : child.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> words = raw.trimmed().split(' ');
+        if (words.size() < 2)
+            continue;
+        QList<double> values;
+        for (int i = 1; i < words.size(); ++i)
+            values << words.at(i).toDouble();
+        (*series)[QString::fromLatin1(words.first())] += values;
+    }
+    return true;
 }
 
 } // namespace BenchCommon

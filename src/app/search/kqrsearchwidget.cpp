@@ -129,6 +129,20 @@ const QVector<SubTable> &subTables()
     return tables;
 }
 
+// The rows of a sub-table: report id first, then the searched columns; ":type" bound where the
+// table holds several kinds. Table and column names are the program's own constants.
+QString subTableStatement(const SubTable &def)
+{
+    QStringList names;
+    for (const Column &c : def.columns)
+        names << QLatin1String(c.name);
+    QString sql = QStringLiteral("SELECT entry_id, %1 FROM %2 WHERE 1")
+                      .arg(names.join(QStringLiteral(", ")), QLatin1String(def.sqlTable));
+    if (def.type >= 0)
+        sql += QStringLiteral(" AND type = :type");
+    return sql;
+}
+
 struct Section {
     const char *title;
     QStringList reportFields;
@@ -404,16 +418,9 @@ bool KQRSearchWidget::readIndexValues(KQRSqlTableModel *model, QSqlDatabase db,
     }
 
     for (const SubTable &def : subTables()) {
-        QStringList names;
-        for (const Column &c : def.columns)
-            names << QLatin1String(c.name);
-        QString sql = QStringLiteral("SELECT entry_id, %1 FROM %2")
-                          .arg(names.join(QStringLiteral(", ")), QLatin1String(def.sqlTable));
-        if (def.type >= 0)
-            sql += QStringLiteral(" WHERE type = :type");
         QSqlQuery rows(db);
         rows.setForwardOnly(true);
-        rows.prepare(sql);
+        rows.prepare(subTableStatement(def));
         if (def.type >= 0)
             rows.bindValue(QStringLiteral(":type"), def.type);
         if (!rows.exec())
@@ -502,14 +509,7 @@ void KQRSearchWidget::loadSubTable(int subTable)
 {
     subTableLoaded[subTable] = true;
     const SubTable &def = subTables().at(subTable);
-    QStringList names;
-    for (const Column &c : def.columns)
-        names << QLatin1String(c.name);
-    // Table and column names are the program's own constants; only the row type is a value.
-    QString sql = QStringLiteral("SELECT entry_id, %1 FROM %2 WHERE 1")
-                      .arg(names.join(QStringLiteral(", ")), QLatin1String(def.sqlTable));
-    if (def.type >= 0)
-        sql += QStringLiteral(" AND type = :type");
+    const QString sql = subTableStatement(def);
     // Only the reports this search reads, through the index on the report column. The ids are
     // ints of our own; they go into the statement as numbers.
     QVector<QString> chunks;
