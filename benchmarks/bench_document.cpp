@@ -341,23 +341,21 @@ struct Figures {
     qint64 bytes = 0;
 };
 
-// Parses a child's "name value ..." lines into the figures.
-void readFigures(const QByteArray &output, Figures *figures)
+// Runs this program with the arguments and takes its figures.
+bool runChild(const QStringList &arguments, Figures *figures)
 {
-    for (const QByteArray &raw : output.split('\n')) {
-        const QList<QByteArray> words = raw.trimmed().split(' ');
-        if (words.size() < 2)
-            continue;
-        if (words.first() == "peak") {
-            figures->peakMegabytes = words.at(1).toDouble();
-            figures->startMegabytes = words.value(2).toDouble();
-            continue;
+    QMap<QString, QList<double>> series;
+    if (!BenchCommon::runSelf(arguments, &series))
+        return false;
+    for (auto it = series.cbegin(); it != series.cend(); ++it) {
+        if (it.key() == QLatin1String("peak")) {
+            figures->peakMegabytes = it->value(0);
+            figures->startMegabytes = it->value(1);
+        } else {
+            figures->series[it.key()] += it->toVector();
         }
-        QVector<double> values;
-        for (int i = 1; i < words.size(); ++i)
-            values << words.at(i).toDouble();
-        figures->series[QString::fromLatin1(words.first())] += values;
     }
+    return true;
 }
 
 // Builds the diary and measures it, each in a child process of this program.
@@ -373,16 +371,9 @@ bool run(const QString &folder, const Shape &shape, int repeats, Figures *figure
         return false;
     }
     figures->bytes = QFileInfo(pristine).size();
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(self, {"measure", pristine, QString::number(repeats)});
-    if (!child.waitForFinished(-1) || child.exitCode() != 0) {
-        std::fprintf(stderr, "measuring failed\n");
-        return false;
-    }
+    const bool measured = runChild({"measure", pristine, QString::number(repeats)}, figures);
     QFile::remove(pristine);
-    readFigures(child.readAllStandardOutput(), figures);
-    return true;
+    return measured;
 }
 
 // The window's settings as the program keeps them; the size warning is set above the diaries,
@@ -405,19 +396,6 @@ void privateHome(const QString &folder)
     QFile::setPermissions(QFile::decodeName(home + "/runtime"),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", home + "/runtime");
-}
-
-bool runChild(const QStringList &arguments, Figures *figures)
-{
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(), arguments);
-    if (!child.waitForFinished(-1) || child.exitCode() != 0) {
-        std::fprintf(stderr, "measuring failed: %s\n", qPrintable(arguments.join(' ')));
-        return false;
-    }
-    readFigures(child.readAllStandardOutput(), figures);
-    return true;
 }
 
 // The child of the main window's open: each repeat a fresh copy of the diary, its plain copy
@@ -600,13 +578,7 @@ int main(int argc, char **argv)
     }
     if (argc == 4 && QByteArray(argv[1]) == "measure") {
         // Saving writes a settings backup; it goes to the benchmark's folder, not the user's.
-        const QByteArray home = QFile::encodeName(QFileInfo(QString::fromLocal8Bit(argv[2])).absolutePath());
-        qputenv("XDG_DATA_HOME", home + "/data");
-        qputenv("XDG_CONFIG_HOME", home + "/config");
-        QDir().mkpath(QFile::decodeName(home + "/runtime"));
-        QFile::setPermissions(QFile::decodeName(home + "/runtime"),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv("XDG_RUNTIME_DIR", home + "/runtime");
+        privateHome(QFileInfo(QString::fromLocal8Bit(argv[2])).absolutePath());
         QApplication app(argc, argv);
         return measure(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt());
     }
