@@ -49,6 +49,9 @@ int main(int argc, char *argv[])
 {
     // Before anything can start a program: no child inherits the deployment secrets.
     ChildEnvironment::withholdSecrets();
+    // The program draws no OpenGL: its windows need no GL set-up, which on X loads and starts the
+    // OpenGL driver before the first window can appear.
+    QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
     KQRApplication app(argc, argv);
     QCoreApplication::addLibraryPath(besideProgram(QStringLiteral("./plugins")));
     QCoreApplication::setOrganizationName(QStringLiteral("Quelmar - Software"));
