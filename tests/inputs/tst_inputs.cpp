@@ -244,6 +244,10 @@ void tst_Inputs::pickerMinuteSendsAndCloses()
 void tst_Inputs::pickerFromEditOkAndCancel()
 {
     KQRTimeEdit edit;
+    // Built at the first opening, named as the edit was at its construction (the form gives
+    // the tool tip later), and reused.
+    QVERIFY(!edit.findChild<KQRTimePickerWidget *>());
+    edit.setToolTip(QStringLiteral("Beginn der Baubegehung"));
     // Cancel: the empty field stays empty; the picker showed hour 0, minute 00.
     bool sawMidnight = false;
     QTimer::singleShot(0, [&] {
@@ -266,6 +270,8 @@ void tst_Inputs::pickerFromEditOkAndCancel()
     });
     QTest::mouseClick(edit.pickerButton(), Qt::LeftButton);
     QCOMPARE(edit.text(), QStringLiteral("09:45"));
+    QCOMPARE(edit.findChildren<KQRTimePickerWidget *>().size(), 1);
+    QCOMPARE(edit.picker()->windowTitle(), QStringLiteral("Uhrzeit auswählen"));
 }
 
 void tst_Inputs::dateParsing_data()
@@ -366,14 +372,21 @@ void tst_Inputs::calendarClickWritesDateAndClearsActive()
 void tst_Inputs::calendarActiveOnlyWhileShown()
 {
     KQRDateEdit edit;
-    // A new edit has no calendar up, so a cell editor can commit on focus loss.
+    // A new edit has no calendar up, so a cell editor can commit on focus loss; the calendar
+    // is built at the first opening, named as the edit was at its construction, and reused.
     QVERIFY(!edit.calendarActive);
+    QVERIFY(!edit.findChild<QCalendarWidget *>());
+    edit.setToolTip(QStringLiteral("Datum der Baubegehung"));
     edit.setText(QStringLiteral("1.2.2012"));
     edit.show();
-    QTest::mouseClick(edit.popupButton(), Qt::LeftButton);
-    QVERIFY(edit.calendarActive);
-    edit.calendar()->hide();
-    QVERIFY(!edit.calendarActive);
+    for (int opening = 0; opening < 2; ++opening) {
+        QTest::mouseClick(edit.popupButton(), Qt::LeftButton);
+        QVERIFY(edit.calendarActive);
+        edit.calendar()->hide();
+        QVERIFY(!edit.calendarActive);
+    }
+    QCOMPARE(edit.findChildren<QCalendarWidget *>().size(), 1);
+    QCOMPARE(edit.calendar()->windowTitle(), QStringLiteral("Datum auswählen"));
 }
 
 void tst_Inputs::calendarCellFormats()

@@ -22,10 +22,17 @@ KQRDateEdit::KQRDateEdit(QWidget *parent) : QLineEdit(parent)
     toolButtonPopup->show();
     connect(toolButtonPopup, &QToolButton::clicked, this, &KQRDateEdit::on_toolButtonPopup_clicked);
 
+    calendarTitle = toolTip().isEmpty() ? tr("Datum auswählen") : toolTip();
+}
+
+QCalendarWidget *KQRDateEdit::calendar()
+{
+    if (calendarPopup)
+        return calendarPopup;
     calendarPopup = new QCalendarWidget(this);
     calendarPopup->setObjectName(QStringLiteral("calendarPopup"));
     calendarPopup->setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
-    calendarPopup->setWindowTitle(toolTip().isEmpty() ? tr("Datum auswählen") : toolTip());
+    calendarPopup->setWindowTitle(calendarTitle);
     calendarPopup->hide();
     connect(calendarPopup, &QCalendarWidget::clicked, this, &KQRDateEdit::on_calendarWidget_clicked);
     connect(calendarPopup, &QCalendarWidget::clicked, calendarPopup, &QCalendarWidget::setSelectedDate);
@@ -33,6 +40,7 @@ KQRDateEdit::KQRDateEdit(QWidget *parent) : QLineEdit(parent)
     connect(calendarPopup, &QCalendarWidget::activated, this, &KQRDateEdit::on_calendarWidget_clicked);
     // However the calendar goes away, it no longer holds the edit open.
     calendarPopup->installEventFilter(this);
+    return calendarPopup;
 }
 
 QDate KQRDateEdit::parse(const QString &text)
@@ -85,19 +93,20 @@ void KQRDateEdit::showFormatWarning()
 
 void KQRDateEdit::on_toolButtonPopup_clicked(bool)
 {
-    calendarPopup->move(openingByKey ? mapToGlobal(QPoint(0, height())) : QCursor::pos());
-    calendarPopup->resize(calendarPopup->sizeHint());
-    calendarPopup->setSelectedDate(date());
-    calendarPopup->setSelectionMode(QCalendarWidget::SingleSelection);
+    QCalendarWidget *popup = calendar();
+    popup->move(openingByKey ? mapToGlobal(QPoint(0, height())) : QCursor::pos());
+    popup->resize(popup->sizeHint());
+    popup->setSelectedDate(date());
+    popup->setSelectionMode(QCalendarWidget::SingleSelection);
     calendarActive = true;
-    calendarPopup->show();
-    calendarPopup->activateWindow();
+    popup->show();
+    popup->activateWindow();
 }
 
 void KQRDateEdit::on_calendarWidget_clicked(const QDate &date)
 {
     setDate(date);
-    calendarPopup->hide();
+    calendar()->hide();
     calendarActive = false;
 }
 

@@ -26,7 +26,9 @@ public:
     static QDate parse(const QString &text);
 
     QToolButton *popupButton() const { return toolButtonPopup; }
-    QCalendarWidget *calendar() const { return calendarPopup; }
+    // The pop-up calendar, built on its first use: most fields are never opened, and each
+    // calendar costs more to build than the rest of the field.
+    QCalendarWidget *calendar();
 
     // True only while the calendar is shown, so a cell editor is not closed under it.
     bool calendarActive = false;
@@ -49,5 +51,7 @@ private:
     QToolButton *toolButtonPopup;
     // Opened by Alt+Down: the pop-up goes below the field, not to the mouse.
     bool openingByKey = false;
-    QCalendarWidget *calendarPopup;
+    QCalendarWidget *calendarPopup = nullptr;
+    // The edit's tool tip as it was at construction names the calendar's window.
+    QString calendarTitle;
 };

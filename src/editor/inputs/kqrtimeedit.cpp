@@ -19,10 +19,18 @@ KQRTimeEdit::KQRTimeEdit(QWidget *parent) : QLineEdit(parent)
     tb_timePicker->show();
     connect(tb_timePicker, &QToolButton::clicked, this, &KQRTimeEdit::on_tb_timePicker_clicked);
 
+    pickerTitle = toolTip().isEmpty() ? tr("Uhrzeit auswählen") : toolTip();
+}
+
+KQRTimePickerWidget *KQRTimeEdit::picker()
+{
+    if (timePickerWidget)
+        return timePickerWidget;
     timePickerWidget = new KQRTimePickerWidget(this);
     timePickerWidget->setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
-    timePickerWidget->setWindowTitle(toolTip().isEmpty() ? tr("Uhrzeit auswählen") : toolTip());
+    timePickerWidget->setWindowTitle(pickerTitle);
     connect(timePickerWidget, &KQRTimePickerWidget::okClicked, this, &KQRTimeEdit::slot_timePickerWidgetOK);
+    return timePickerWidget;
 }
 
 QTime KQRTimeEdit::parse(const QTime &fallback)
@@ -59,10 +67,11 @@ void KQRTimeEdit::setTime(const QTime &t)
 
 void KQRTimeEdit::on_tb_timePicker_clicked(bool)
 {
-    timePickerWidget->setTime(time());
-    timePickerWidget->move(openingByKey ? mapToGlobal(QPoint(0, height())) : QCursor::pos());
+    KQRTimePickerWidget *dialog = picker();
+    dialog->setTime(time());
+    dialog->move(openingByKey ? mapToGlobal(QPoint(0, height())) : QCursor::pos());
     timePickerActive = true;
-    timePickerWidget->exec();
+    dialog->exec();
     timePickerActive = false;
 }
 
@@ -70,7 +79,7 @@ void KQRTimeEdit::slot_timePickerWidgetOK(const QTime &t)
 {
     if (t.isValid())
         setTime(t);
-    timePickerWidget->hide();
+    picker()->hide();
 }
 
 QSize KQRTimeEdit::minimumSizeHint() const

@@ -23,7 +23,8 @@ public:
     void setTime(const QTime &t);
 
     QToolButton *pickerButton() const { return tb_timePicker; }
-    KQRTimePickerWidget *picker() const { return timePickerWidget; }
+    // The picker, built on its first use (most fields are never opened).
+    KQRTimePickerWidget *picker();
 
     // True while the picker runs, so a cell editor is not closed under it.
     bool timePickerActive = false;
@@ -45,5 +46,7 @@ private:
     QToolButton *tb_timePicker;
     // Opened by Alt+Down: the pop-up goes below the field, not to the mouse.
     bool openingByKey = false;
-    KQRTimePickerWidget *timePickerWidget;
+    KQRTimePickerWidget *timePickerWidget = nullptr;
+    // The edit's tool tip as it was at construction names the picker's window.
+    QString pickerTitle;
 };
