@@ -8,6 +8,7 @@
 #include "document/kqrallentrytablemodel.h"
 #include "document/kqrdocument.h"
 #include "document/kqrsqltablemodel.h"
+#include "projectdata/kqrcompanydialog.h"
 #include "text/editor/completereditor.h"
 
 #include <QCloseEvent>
@@ -49,8 +50,8 @@ KQRMainWindow::KQRMainWindow(QWidget *parent, Qt::WindowFlags flags, bool untitl
     createDocks();
 
     DocumentHost::setInstance(this);
-    createOwnedDialogs();
-    createProjectDataWidget();
+    // The company pickers of the report tables create new entries through the quick dialog.
+    KQRCompanyDialog::install();
 
     document = new KQRDocument(this);
     document->setObjectName(QStringLiteral("document"));
@@ -58,17 +59,15 @@ KQRMainWindow::KQRMainWindow(QWidget *parent, Qt::WindowFlags flags, bool untitl
     connect(document, &KQRDocument::documentClosed, this, &KQRMainWindow::slotDocumentClosed);
     connect(document, &KQRDocument::checkForSubmit, this, &KQRMainWindow::slotCheckForSubmit);
     CompleterEditor::initCompleters4SyncHook = [this] { initCompleters4Sync(); };
-    connectProjectDataWidget();
-    createPhotoWindows();
+    installPhotoSeams();
     connect(this, &KQRMainWindow::rehighlightAllSpellCheckerWidgets, ui.widgetEntry,
             &KQREntryWidget::slot_rehighlight);
-    createSearchWidget();
+    createSearchDock();
     connectReportDocks();
     // After the report list: it sorts the reports, and the editor's first report and the row
     // it announces must be those of the sorted list.
     connect(document, &KQRDocument::documentOpened, ui.widgetEntry, &KQREntryWidget::slotDocumentOpened);
     connect(document, &KQRDocument::documentClosed, ui.widgetEntry, &KQREntryWidget::slotDocumentClosed);
-    createMailDialog();
     if (untitledDocument)
         createDocument();
     // Stamping the completion lists' ids builds a completer per list: done once the window is

@@ -132,6 +132,16 @@ public:
     // Live completers read their lists again (after the list editor or an import).
     void refreshCompleters();
 
+    // Windows and dialogs not seen at the first sight of the window, each built on its first
+    // use and from then on following the document like the window itself.
+    KQRImageManagerWidget *photoWindow(int kind); // kind 1..5; null for any other
+    KQRProjectDataWidget *projectDataDialog();
+    KQRMailDialog *mailDialog();
+    KQRSearchWidget *searchPanel();
+    KQRTipsWidget *tipsDialog();
+    KQRTipsWidget *welcomeDialog();
+    KQRLanguageWidget *languageDialog();
+
 signals:
     void rehighlightAllSpellCheckerWidgets();
     void signal_startSpellCheckerDialog();
@@ -285,9 +295,9 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void createPhotoWindows();
+    void installPhotoSeams();
     void runPhotoWindow(int kind, int row);
-    QList<KQRImageManagerWidget *> photoWindows;
+    KQRImageManagerWidget *photoWindows[5] = {};
 
     // The list commands: the list dialog of the type for the current report.
     void runListCommand(int listType, bool pdf);
@@ -315,16 +325,14 @@ private:
     void disableUnavailableCommands();
     bool hasCommand(const QAction *action) const;
     void createDocks();
-    void createSearchWidget();
+    void createSearchDock();
     void connectReportDocks();
     // Commits the shown report, then shows the report in row of the list; false when refused.
     bool gotoListRow(int row);
     void toggleDock(QDockWidget *dock, const QString &key);
     void dockHidden(const QString &key, const QString &title, const QString &text);
     void saveWindowSettings();
-    void createOwnedDialogs();
-    void createProjectDataWidget();
-    void connectProjectDataWidget();
+    KQRTipsWidget *tipsDialog(KQRTipsWidget *&dialog, bool welcome, const QString &name);
     void runProjectDataWidget(int tab);
     void runCompanyListDialog(bool import);
     // entryId: the report shown before the save, found again by its id.
@@ -340,7 +348,7 @@ private:
     QDockWidget *dockWidgetEntryDate = nullptr;
     QDockWidget *dockWidgetPrintPreview = nullptr;
     QDockWidget *dockWidgetSearch = nullptr;
-    KQRSearchWidget *searchWidget = nullptr;
+    KQRSearchWidget *m_searchPanel = nullptr;
     KQRPrintPreviewWidget *printPreviewWidget = nullptr;
     bool dockHintPending = true;
     QTimer *statusTimer = nullptr;
@@ -349,9 +357,8 @@ private:
     KQRTipsWidget *welcomeWidget = nullptr;
     KQRLanguageWidget *languageWidget = nullptr;
     KQRProjectDataWidget *projectDataWidget = nullptr;
-    // Kept for the whole run; follows the open document.
-    KQRMailDialog *mailDialog = nullptr;
-    void createMailDialog();
+    // Kept for the rest of the run once built; follows the open document.
+    KQRMailDialog *m_mailDialog = nullptr;
     void runMailDialog(int row);
 };
 

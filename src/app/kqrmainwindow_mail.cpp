@@ -1,21 +1,23 @@
 // Mailing a report as PDF: the current report or a row of the report list.
 #include "app/kqrmainwindow.h"
 
+#include "app/documentfollower.h"
 #include "document/kqrdocument.h"
 #include "document/kqrsqltablemodel.h"
 #include "mail/kqrmaildialog.h"
 
-void KQRMainWindow::createMailDialog()
+KQRMailDialog *KQRMainWindow::mailDialog()
 {
-    mailDialog = new KQRMailDialog(this);
-    connect(document, &KQRDocument::documentOpened, mailDialog, &KQRMailDialog::slotDocumentOpened);
-    connect(document, &KQRDocument::documentClosed, mailDialog, &KQRMailDialog::slotDocumentClosed);
+    if (!m_mailDialog)
+        m_mailDialog = followDocument(document, new KQRMailDialog(this));
+    return m_mailDialog;
 }
 
 void KQRMainWindow::runMailDialog(int row)
 {
-    mailDialog->setSendEntryId(reportIdOfRow(row));
-    mailDialog->exec();
+    KQRMailDialog *dialog = mailDialog();
+    dialog->setSendEntryId(reportIdOfRow(row));
+    dialog->exec();
 }
 
 void KQRMainWindow::on_actionEntrySendAsEmail_triggered()

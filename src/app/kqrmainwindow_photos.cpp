@@ -1,23 +1,13 @@
 // The five photo windows and the two picture size commands.
+#include "app/documentfollower.h"
 #include "app/kqrmainwindow.h"
 #include "photos/editor/kqrimageeditorwidget.h"
 #include "photos/kqrfotoconfigdialog.h"
 #include "photos/kqrimagemanagerwidget.h"
 #include "printing/cwkprojectlogodialog.h"
 
-void KQRMainWindow::createPhotoWindows()
+void KQRMainWindow::installPhotoSeams()
 {
-    const QStringList titles{tr("Bilder Leistungsstand"), tr("Bilder Mängel"), tr("Bilder Behinderungen"),
-                             tr("Bilder Wichtige Baumaßnahmen"), tr("Bilder Baustoffe")};
-    for (int kind = 1; kind <= 5; ++kind) {
-        auto *window = new KQRImageManagerWidget(kind, this);
-        window->setWindowTitle(titles[kind - 1]);
-        connect(document, &KQRDocument::documentOpened, window, &KQRImageManagerWidget::slotDocumentOpened);
-        connect(document, &KQRDocument::documentClosed, window, &KQRImageManagerWidget::slotDocumentClosed);
-        connect(ui.widgetEntry, &KQREntryWidget::currentRowChanged, window,
-                &KQRImageManagerWidget::slot_entryWidget_currentRowChanged);
-        photoWindows << window;
-    }
     KQREntryWidget::photoWindowsAvailable = true;
     KQREntryWidget::deficiencyPhotoWindow = [](QWidget *parent, KQRDocument *doc, int entryId) {
         KQRImageManagerWidget window(2, parent);
@@ -36,11 +26,35 @@ void KQRMainWindow::createPhotoWindows()
     };
 }
 
+KQRImageManagerWidget *KQRMainWindow::photoWindow(int kind)
+{
+    if (kind < 1 || kind > 5)
+        return nullptr;
+    KQRImageManagerWidget *&window = photoWindows[kind - 1];
+    if (window)
+        return window;
+    const QStringList titles{tr("Bilder Leistungsstand"), tr("Bilder Mängel"), tr("Bilder Behinderungen"),
+                             tr("Bilder Wichtige Baumaßnahmen"), tr("Bilder Baustoffe")};
+    window = new KQRImageManagerWidget(kind, this);
+    window->setWindowTitle(titles[kind - 1]);
+    followDocument(document, window);
+    // The window shows the photos of the report in the editor, also after a document was opened:
+    // the editor announced its report before the window took the new document.
+    const auto followEditor = [this, window] {
+        window->slot_entryWidget_currentRowChanged(ui.widgetEntry->currentRow());
+    };
+    connect(document, &KQRDocument::documentOpened, window, followEditor);
+    connect(ui.widgetEntry, &KQREntryWidget::currentRowChanged, window,
+            &KQRImageManagerWidget::slot_entryWidget_currentRowChanged);
+    followEditor();
+    return window;
+}
+
 void KQRMainWindow::runPhotoWindow(int kind, int row)
 {
-    if (kind < 1 || kind > photoWindows.size())
+    KQRImageManagerWidget *window = photoWindow(kind);
+    if (!window)
         return;
-    KQRImageManagerWidget *window = photoWindows[kind - 1];
     if (row == -1)
         window->showHint();
     else
@@ -50,9 +64,8 @@ void KQRMainWindow::runPhotoWindow(int kind, int row)
 
 int KQRMainWindow::photoWindowEntryId(int photoKind)
 {
-    if (photoKind < 1 || photoKind > photoWindows.size())
-        return 0;
-    return photoWindows[photoKind - 1]->reportId();
+    KQRImageManagerWidget *window = photoWindow(photoKind);
+    return window ? window->reportId() : 0;
 }
 
 void KQRMainWindow::on_actionFotos_verkleinern_triggered()

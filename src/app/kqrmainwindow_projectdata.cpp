@@ -1,11 +1,11 @@
 #include "app/kqrmainwindow.h"
 
+#include "app/documentfollower.h"
 #include "app/reports/cwkprintouttemplate.h"
 #include "app/reports/kqrreporttemplate.h"
 #include "document/kqrdocument.h"
 #include "platform/prompter.h"
 #include "printing/cwkpdfname.h"
-#include "projectdata/kqrcompanydialog.h"
 #include "projectdata/kqrexportoptionsdialog.h"
 #include "projectdata/kqrprojectdatawidget.h"
 
@@ -15,32 +15,26 @@
 #include <QSettings>
 #include <QSqlRecord>
 
-void KQRMainWindow::createProjectDataWidget()
+KQRProjectDataWidget *KQRMainWindow::projectDataDialog()
 {
+    if (projectDataWidget)
+        return projectDataWidget;
     projectDataWidget = new KQRProjectDataWidget(this);
     projectDataWidget->setObjectName(QStringLiteral("projectDataWidget"));
     connect(this, &KQRMainWindow::rehighlightAllSpellCheckerWidgets, projectDataWidget,
             &KQRProjectDataWidget::slot_rehighlight);
-    // The company pickers of the report tables create new entries through the quick dialog.
-    KQRCompanyDialog::install();
-}
-
-void KQRMainWindow::connectProjectDataWidget()
-{
     connect(projectDataWidget, &KQRProjectDataWidget::si_printProjectdata, this,
             &KQRMainWindow::sl_ProjectdataPreview);
     connect(projectDataWidget, &KQRProjectDataWidget::si_printCompanyList, this,
             &KQRMainWindow::on_actionFilePrintCompanyList_triggered);
-    connect(document, &KQRDocument::documentOpened, projectDataWidget,
-            &KQRProjectDataWidget::slotDocumentOpened);
-    connect(document, &KQRDocument::documentClosed, projectDataWidget,
-            &KQRProjectDataWidget::slotDocumentClosed);
+    return followDocument(document, projectDataWidget);
 }
 
 void KQRMainWindow::runProjectDataWidget(int tab)
 {
-    projectDataWidget->activateTab(KQRProjectDataWidget::SettingsType(tab));
-    projectDataWidget->exec();
+    KQRProjectDataWidget *dialog = projectDataDialog();
+    dialog->activateTab(KQRProjectDataWidget::SettingsType(tab));
+    dialog->exec();
     updateGui();
 }
 

@@ -6,29 +6,45 @@
 
 #include <QCoreApplication>
 
-void KQRMainWindow::createOwnedDialogs()
+KQRTipsWidget *KQRMainWindow::tipsDialog(KQRTipsWidget *&dialog, bool welcome, const QString &name)
 {
-    tipsWidget = new KQRTipsWidget(this, false);
-    tipsWidget->setObjectName(QStringLiteral("tipsWidget"));
-    welcomeWidget = new KQRTipsWidget(this, true);
-    welcomeWidget->setObjectName(QStringLiteral("welcomeWidget"));
-    for (KQRTipsWidget *w : {tipsWidget, welcomeWidget}) {
-        connect(w, &KQRTipsWidget::openDemoProjectRequested, this, &KQRMainWindow::openDemoProject);
-        connect(w, &KQRTipsWidget::helpRequested, this, &KQRMainWindow::DisplayHelp);
-        connect(w, &KQRTipsWidget::tipsRequested, this, &KQRMainWindow::displayTip);
+    if (dialog)
+        return dialog;
+    dialog = new KQRTipsWidget(this, welcome);
+    dialog->setObjectName(name);
+    connect(dialog, &KQRTipsWidget::openDemoProjectRequested, this, &KQRMainWindow::openDemoProject);
+    connect(dialog, &KQRTipsWidget::helpRequested, this, &KQRMainWindow::DisplayHelp);
+    connect(dialog, &KQRTipsWidget::tipsRequested, this, &KQRMainWindow::displayTip);
+    return dialog;
+}
+
+KQRTipsWidget *KQRMainWindow::tipsDialog()
+{
+    return tipsDialog(tipsWidget, false, QStringLiteral("tipsWidget"));
+}
+
+KQRTipsWidget *KQRMainWindow::welcomeDialog()
+{
+    return tipsDialog(welcomeWidget, true, QStringLiteral("welcomeWidget"));
+}
+
+KQRLanguageWidget *KQRMainWindow::languageDialog()
+{
+    if (!languageWidget) {
+        languageWidget = new KQRLanguageWidget(this);
+        languageWidget->setObjectName(QStringLiteral("languageWidget"));
     }
-    languageWidget = new KQRLanguageWidget(this);
-    languageWidget->setObjectName(QStringLiteral("languageWidget"));
+    return languageWidget;
 }
 
 void KQRMainWindow::displayTip()
 {
-    tipsWidget->exec();
+    tipsDialog()->exec();
 }
 
 void KQRMainWindow::displayWelcomePage()
 {
-    welcomeWidget->exec();
+    welcomeDialog()->exec();
 }
 
 void KQRMainWindow::on_actionHelpHints_triggered()
@@ -45,6 +61,6 @@ void KQRMainWindow::on_actionSettingsLanguage_triggered()
 {
     // A restart ends the event loop with the restart code; start-up then starts a new
     // copy of the program in the chosen language.
-    if (languageWidget->changeLanguageAndRestart(document, this))
+    if (languageDialog()->changeLanguageAndRestart(document, this))
         QCoreApplication::exit(KQRLanguageWidget::RESTART_CODE);
 }

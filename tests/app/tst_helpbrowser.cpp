@@ -66,7 +66,7 @@ void TestHelpBrowser::shortCourse()
 
     ScriptedPrompter prompter;
     KQRMainWindow w;
-    auto *welcome = w.findChild<KQRTipsWidget *>("welcomeWidget");
+    KQRTipsWidget *welcome = w.welcomeDialog();
     QVERIFY(welcome);
     emit welcome->findChild<QTextBrowser *>()->anchorClicked(QUrl("startHelp"));
 

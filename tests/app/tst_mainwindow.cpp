@@ -1,16 +1,24 @@
 #include "app/kqrmainwindow.h"
 #include "app/language/kqrlanguagewidget.h"
 #include "app/restarter.h"
+#include "app/search/kqrsearchwidget.h"
+#include "app/welcome/kqrtipswidget.h"
 #include "document/completerstore.h"
 #include "document/kqrcompanyformat.h"
 #include "document/kqrdocument.h"
+#include "document/kqrsqltablemodel.h"
 #include "document/models/kqrdisplayrules.h"
+#include "editor/inputs/kqrtimepickerwidget.h"
+#include "mail/kqrmaildialog.h"
 #include "modaldriver.h"
+#include "photos/kqrimagemanagerwidget.h"
 #include "platform/opener.h"
 #include "platform/scriptedprompter.h"
 #include "platform/tempfolder.h"
+#include "projectdata/kqrprojectdatawidget.h"
 #include "testenv.h"
 
+#include <QCalendarWidget>
 #include <QDialog>
 #include <QDockWidget>
 #include <QFileInfo>
@@ -63,6 +71,7 @@ private slots:
     void finnishHidesSpellCommands();
     void docksFollowTheirSettings();
     void noStrayWindowsAtStart();
+    void hiddenWindowsBuiltOnFirstUse();
     void dockHintOncePerRun();
     void commandsWithoutTheirPartAreDisabled();
     void helpAddresses_data();
@@ -338,6 +347,41 @@ void TestMainWindow::noStrayWindowsAtStart()
     qApp->removeEventFilter(&shown);
 }
 
+void TestMainWindow::hiddenWindowsBuiltOnFirstUse()
+{
+    KQRMainWindow w;
+    QVERIFY(w.getDocument()->isStateValid());
+    // Nothing the first sight of the window does not show is built with it.
+    for (const char *name : {"tipsWidget", "welcomeWidget", "languageWidget", "projectDataWidget",
+                             "searchWidget", "calendarPopup"})
+        QVERIFY2(!w.findChild<QWidget *>(name), name);
+    QVERIFY(!w.findChild<KQRMailDialog *>());
+    QVERIFY(!w.findChild<KQRImageManagerWidget *>());
+    QVERIFY(!w.findChild<KQRTimePickerWidget *>());
+
+    // Built later, each is bound to the open document at once, kept, and follows the documents
+    // closed and opened after it; the photo window shows the report in the editor.
+    const QList<QWidget *> followers{w.projectDataDialog(), w.mailDialog(), w.searchPanel(),
+                                     w.photoWindow(2)};
+    const auto boundTo = [&w, &followers](bool open) {
+        for (QWidget *f : followers) {
+            if (f->isEnabled() != open)
+                return false;
+        }
+        const int row = w.getCurrentWidgetEntryRow();
+        const int shown = open ? w.getDocument()->modelEntryAll()->data(row, "id", Qt::EditRole).toInt() : 0;
+        return w.photoWindow(2)->reportId() == shown && (!open || shown > 0);
+    };
+    QVERIFY(boundTo(true));
+    QCOMPARE((QList<QWidget *>{w.projectDataDialog(), w.mailDialog(), w.searchPanel(), w.photoWindow(2)}),
+             followers);
+    QVERIFY(w.closeDocument(false));
+    QVERIFY(boundTo(false));
+    QVERIFY(w.createDocument());
+    QVERIFY(boundTo(true));
+    QVERIFY(!w.photoWindow(0) && !w.photoWindow(6));
+}
+
 void TestMainWindow::docksFollowTheirSettings()
 {
     QSettings().setValue("MainWindow/showDockWidgetEntryList", false);
@@ -492,22 +536,29 @@ void TestMainWindow::ownedDialogsRunModally()
 {
     KQRMainWindow w;
     w.show();
+    // Built on their first use, kept for the run.
     for (const char *name : {"tipsWidget", "welcomeWidget"}) {
-        auto *dialog = w.findChild<QDialog *>(name);
-        QVERIFY(dialog);
-        QCOMPARE(dialog->parentWidget(), static_cast<QWidget *>(&w));
+        QVERIFY(!w.findChild<QDialog *>(name));
+        QDialog *dialog = nullptr;
         bool shown = false;
-        QTimer::singleShot(0, dialog, [dialog, &shown] {
-            shown = dialog->isVisible() && dialog->isModal();
-            dialog->reject();
+        QTimer::singleShot(0, &w, [&dialog, &shown] {
+            dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            shown = dialog && dialog->isVisible() && dialog->isModal();
+            if (dialog)
+                dialog->reject();
         });
         if (QByteArray(name) == "tipsWidget")
             w.ui.actionHelpHints->trigger();
         else
             w.ui.actionShowWelcomePage->trigger();
         QVERIFY2(shown, name);
+        QCOMPARE(dialog, w.findChild<QDialog *>(name));
+        QCOMPARE(dialog->parentWidget(), static_cast<QWidget *>(&w));
     }
-    QVERIFY(w.findChild<QDialog *>("languageWidget"));
+    QCOMPARE(w.tipsDialog(), w.findChild<QDialog *>("tipsWidget"));
+    QDialog *language = w.languageDialog();
+    QCOMPARE(language, w.findChild<QDialog *>("languageWidget"));
+    QCOMPARE(language->parentWidget(), static_cast<QWidget *>(&w));
 
     // Dialogs made for one command: shown modally with the window as parent.
     for (QAction *a : {w.ui.actionSchriftarten, w.ui.actionDrucktexte, w.ui.actionPrintoutSettings,

@@ -440,7 +440,7 @@ void TestMailSend::mainWindowCommands()
     KQRMainWindow w;
     KQRDocument *own = w.findChild<KQRDocument *>("document");
     QVERIFY(own && own->isStateValid());
-    auto *mail = w.findChild<KQRMailDialog *>();
+    KQRMailDialog *mail = w.mailDialog();
     QVERIFY(mail);
     QVERIFY(mail->isEnabled()); // bound to the window's document
     QVERIFY(w.ui.actionEntrySendAsEmail->isEnabled());

@@ -29,8 +29,8 @@ void TestProjectDataCommands::commandsOpenTheirTab()
     KQRMainWindow w;
     // The quick company dialog is behind the pickers' "Neu..." from the start.
     QVERIFY(bool(CWkCompanyComboBox::companyDialog));
-    auto *dialog = w.findChild<KQRProjectDataWidget *>("projectDataWidget");
-    QVERIFY(dialog);
+    KQRProjectDataWidget *dialog = w.projectDataDialog();
+    QCOMPARE(dialog, w.findChild<KQRProjectDataWidget *>("projectDataWidget"));
     QVERIFY(dialog->isEnabled());
     const QList<QPair<QAction *, int>> commands = {{w.ui.actionSettingsProjectData, 0},
                                                    {w.ui.actionSettingsCompanyList, 1},
@@ -61,7 +61,7 @@ void TestProjectDataCommands::commandsOpenTheirTab()
 
     // The size also survives the program: a new window's dialog starts with it.
     KQRMainWindow again;
-    QCOMPARE(again.findChild<KQRProjectDataWidget *>("projectDataWidget")->size(), size);
+    QCOMPARE(again.projectDataDialog()->size(), size);
 }
 
 void TestProjectDataCommands::companyListCommands()
