@@ -130,7 +130,7 @@ int measure(int reports, int changes)
     BenchCommon::printSeries("click", clicks);
     BenchCommon::printSeries("next", nexts);
     BenchCommon::printSeries("floor", floors);
-    BenchCommon::printSeries("peak", {BenchCommon::peakKiB() / 1024.0});
+    BenchCommon::printSeries("peak", QList<double>{BenchCommon::peakKiB() / 1024.0});
     return 0;
 }
 
