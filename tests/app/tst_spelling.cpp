@@ -151,6 +151,7 @@ void TestSpelling::switchReachesEveryField()
     auto checker = installActiveChecker();
     ScriptedPrompter prompter;
     KQRMainWindow w;
+    QVERIFY(w.projectDataDialog()); // built on first use; its description checks spelling too
     QList<QTextEdit *> fields;
     for (QTextEdit *e : w.findChildren<QTextEdit *>())
         if (qobject_cast<KQRSpellCheckerTextEdit *>(e) || qobject_cast<KQRSpellCheckerCompleterTextEdit *>(e))

@@ -126,6 +126,7 @@ private slots:
         QVERIFY(panel);
 
         // Search in the panel and double-click the first hit.
+        QVERIFY(window.searchPanel());
         auto *edit = window.findChild<QLineEdit *>("lineEditSearchText");
         auto *tree = window.findChild<QTreeWidget *>("treeWidgetResult");
         QVERIFY(edit && tree);
