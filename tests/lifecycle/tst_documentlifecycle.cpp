@@ -258,7 +258,7 @@ void TestDocumentLifecycle::openSaveCloseRoundTrip()
     // Copied without taking away the connection's hold on it: another process cannot read it.
     QProcess peek;
     peek.start(childPath(), {"peek", wc});
-    QVERIFY(peek.waitForFinished(30000));
+    QVERIFY(peek.waitForFinished(ChildSaves::WaitMs));
     QCOMPARE(peek.readAllStandardOutput().trimmed(), QByteArray("locked"));
     QVERIFY(doc.isStateValid());
     QCOMPARE(valueIn(path, "SELECT name FROM kqr").toString(), QString("Umbau"));
@@ -541,7 +541,7 @@ void TestDocumentLifecycle::secondProcessIsRefused()
     const QString path = newDocument("Geteilt.wl2");
     QProcess child;
     child.start(childPath(), {"open", path});
-    QVERIFY(child.waitForReadyRead(10000));
+    QVERIFY(child.waitForReadyRead(ChildSaves::WaitMs));
     QCOMPARE(child.readLine().trimmed(), QByteArray("opened"));
     const QByteArray copyBefore = hashOf(path + ".workingcopy");
 
@@ -561,7 +561,7 @@ void TestDocumentLifecycle::secondProcessIsRefused()
     QVERIFY(doc.closeDocument());
 
     child.closeWriteChannel();
-    QVERIFY(child.waitForFinished(10000));
+    QVERIFY(child.waitForFinished(ChildSaves::WaitMs));
     QCOMPARE(child.exitCode(), 0);
     QVERIFY(!QFile::exists(path + ".workingcopy"));
     m_prompter->clear();
@@ -877,6 +877,13 @@ void TestDocumentLifecycle::killedWhileSavingKeepsAWholeDocument()
 {
     const QString path = newDocument("Absturz.wl2", "0.3", fillerRows());
 
+    // Kill moments follow how long a save takes here now: up to four saves after the first line.
+    const QString measured = m_dir + "/Messung.wl2";
+    QVERIFY(QFile::copy(path, measured));
+    const int saveMs = ChildSaves::measureSaveMs(childPath(), {"docsave", measured});
+    QVERIFY2(saveMs > 0, "the save child did not finish three saves");
+    const int killWindowMs = 4 * saveMs + 1;
+
     const quint32 seed = QRandomGenerator::global()->generate();
     QRandomGenerator random(seed);
     int previous = 0;
@@ -895,19 +902,18 @@ void TestDocumentLifecycle::killedWhileSavingKeepsAWholeDocument()
         QVERIFY(child.waitForStarted());
         QByteArray output;
         if (kill % 3 == 1) {
-            QTest::qWait(int(random.bounded(0, 200)));
+            QTest::qWait(int(random.bounded(0, killWindowMs + 200)));
         } else {
-            // Generous: a whole application starts here, on a machine that may be busy.
-            QVERIFY2(child.waitForReadyRead(60000),
+            QVERIFY2(child.waitForReadyRead(ChildSaves::WaitMs),
                      qPrintable(QStringLiteral("kill %1: no output, state %2, stderr: %3")
                                     .arg(kill)
                                     .arg(int(child.state()))
                                     .arg(QString::fromLocal8Bit(child.readAllStandardError()))));
             output = child.readAllStandardOutput();
-            QTest::qWait(int(random.bounded(0, 150)));
+            QTest::qWait(int(random.bounded(0, killWindowMs)));
         }
         child.kill();
-        QVERIFY(child.waitForFinished(5000));
+        QVERIFY(child.waitForFinished(ChildSaves::WaitMs));
         output += child.readAllStandardOutput();
         const auto [saved, saving] = ChildSaves::read(output);
         completed += saved > 0 ? 1 : 0;
@@ -947,7 +953,9 @@ void TestDocumentLifecycle::killedWhileSavingKeepsAWholeDocument()
         inCopyAtMost = qMax(inCopyAtMost, saving);
         previous = counter;
     }
-    QVERIFY2(completed >= 3, "too few saves completed before a kill; the timing shows nothing");
+    QVERIFY2(completed >= 3, qPrintable(QStringLiteral("too few saves completed before a kill (a save took %1 ms "
+                                                       "when measured); the timing shows nothing")
+                                            .arg(saveMs)));
     QVERIFY(opened >= 3);
     // Copies of killed saves are cleared by the next open; at most the last one is left.
     // Each kind of temporary file: at most the one of the last kill is left.

@@ -336,7 +336,7 @@ void TestFileLifecycle::lockRefusedWhileAnotherProcessHoldsIt()
     QProcess child;
     child.start(childPath(), {"hold", wc});
     QVERIFY(child.waitForStarted());
-    QVERIFY(child.waitForReadyRead(5000));
+    QVERIFY(child.waitForReadyRead(ChildSaves::WaitMs));
     QCOMPARE(child.readLine().trimmed(), QByteArray("locked"));
 
     WorkingCopyLock lock;
@@ -345,7 +345,7 @@ void TestFileLifecycle::lockRefusedWhileAnotherProcessHoldsIt()
     QVERIFY(!lock.isLocked());
 
     child.closeWriteChannel();
-    QVERIFY(child.waitForFinished(5000));
+    QVERIFY(child.waitForFinished(ChildSaves::WaitMs));
     QCOMPARE(child.exitCode(), 0);
     QVERIFY(!WorkingCopyLock::isHeld(wc));
     QCOMPARE(lock.lock(wc), WorkingCopyLock::Acquired);
@@ -353,16 +353,16 @@ void TestFileLifecycle::lockRefusedWhileAnotherProcessHoldsIt()
     // While we hold it, the child is refused.
     QProcess second;
     second.start(childPath(), {"hold", wc});
-    QVERIFY(second.waitForFinished(5000));
+    QVERIFY(second.waitForFinished(ChildSaves::WaitMs));
     QCOMPARE(second.readAll().trimmed(), QByteArray("refused"));
     lock.unlock();
 
     // A killed holder leaves its lock file behind; it counts as free.
     QProcess killed;
     killed.start(childPath(), {"hold", wc});
-    QVERIFY(killed.waitForReadyRead(5000));
+    QVERIFY(killed.waitForReadyRead(ChildSaves::WaitMs));
     killed.kill();
-    QVERIFY(killed.waitForFinished(5000));
+    QVERIFY(killed.waitForFinished(ChildSaves::WaitMs));
     QVERIFY(QFile::exists(WorkingCopyLock::lockFilePath(wc)));
     QCOMPARE(lock.lock(wc), WorkingCopyLock::Acquired);
 }
@@ -395,6 +395,13 @@ void TestFileLifecycle::killedDuringSavesNeverLosesTheFile()
     QSqlDatabase::removeDatabase("make");
     QVERIFY(QFile::copy(doc, wc));
 
+    // Kill moments follow how long a save takes here now, measured on a copy.
+    const QString measured = m_dir + "/Messung.wl2";
+    QVERIFY(QFile::copy(doc, measured) && QFile::copy(wc, measured + ".workingcopy"));
+    const int saveMs = ChildSaves::measureSaveMs(
+        childPath(), {"filesave", measured, measured + ".workingcopy", QString::number(backups)});
+    QVERIFY2(saveMs > 0, "the save child did not finish three saves");
+
     const quint32 seed = QRandomGenerator::global()->generate();
     QRandomGenerator random(seed);
     int completed = 0;
@@ -406,17 +413,17 @@ void TestFileLifecycle::killedDuringSavesNeverLosesTheFile()
         child.start(childPath(), {"filesave", doc, wc, QString::number(backups)});
         QVERIFY(child.waitForStarted());
         // Kill at a random moment after the child has started saving.
-        QVERIFY(child.waitForReadyRead(10000));
+        QVERIFY(child.waitForReadyRead(ChildSaves::WaitMs));
         QByteArray output = child.readAllStandardOutput();
         // Every fourth run lets one save finish first, so a slow, loaded machine still
         // kills after completed saves and not only inside the first one.
         if (kill % 4 == 3) {
-            while (!output.contains("saved ") && child.waitForReadyRead(10000))
+            while (!output.contains("saved ") && child.waitForReadyRead(ChildSaves::WaitMs))
                 output += child.readAllStandardOutput();
         }
-        QTest::qWait(int(random.bounded(0, 80)));
+        QTest::qWait(int(random.bounded(0, 2 * saveMs + 1)));
         child.kill();
-        QVERIFY(child.waitForFinished(5000));
+        QVERIFY(child.waitForFinished(ChildSaves::WaitMs));
         output += child.readAllStandardOutput();
         const auto [saved, saving] = ChildSaves::read(output);
         completed += saved > 0 ? 1 : 0;
