@@ -381,6 +381,18 @@ bool CWkPrintout::after_print()
     return true;
 }
 
+bool CWkPrintout::start_print(Output o, const QString &path, bool ask, QPainter &painter)
+{
+    if (!init(o, path, ask)) {
+        discard_printer();
+        return false;
+    }
+    if (!begin_painter(painter))
+        return false;
+    before_print(painter);
+    return true;
+}
+
 bool CWkPrintout::begin_painter(QPainter &painter)
 {
     if (!painter.begin(paintDevice())) {

@@ -62,6 +62,9 @@ public:
     bool begin_painter(QPainter &painter);
     // Ends a run whose set-up failed or was cancelled: the printer goes, nothing else happens.
     void discard_printer();
+    // The start of every run: init (the printer goes when it fails or is cancelled), the
+    // painter opened and the print set up; false when the run does not go on.
+    bool start_print(Output o, const QString &path, bool ask, QPainter &painter);
     void setPath(const QString &path) { pdfPath = path; }
     void setDir(const QString &dir) { pdfDir = dir; }
     // The paint device of the run: the preview page image or the printer.

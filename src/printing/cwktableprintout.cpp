@@ -67,17 +67,10 @@ void CWkTablePrintout::run(Output o, const QString &path, bool ask, const QVecto
     const int n = fractions.size();
     if (n < 2 || n > 4)
         return;
-    if (!init(o, path, ask)) {
-        discard_printer();
-        return;
-    }
     m_columns = n;
-
     QPainter painter;
-    if (!begin_painter(painter))
+    if (!start_print(o, path, ask, painter))
         return;
-
-    before_print(painter);
 
     // Shrink the contents font until every column's widest word fits across the page.
     painter.setFont(contentsFont);

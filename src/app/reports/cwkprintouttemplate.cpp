@@ -100,14 +100,9 @@ QVector<CWkPrintoutTemplate::PaperLine> CWkPrintoutTemplate::layout(QPainter &pa
 
 void CWkPrintoutTemplate::print(Output o, const QString &path, bool ask)
 {
-    if (!init(o, path, ask)) {
-        discard_printer();
-        return;
-    }
     QPainter painter;
-    if (!begin_painter(painter))
+    if (!start_print(o, path, ask, painter))
         return;
-    before_print(painter);
 
     // The label column is as wide as the widest label, at most a third of the page.
     painter.save();

@@ -363,14 +363,9 @@ int CWkPrintoutEquipment::printTable(Output o, const QBitArray &filterBits, cons
                               tr("Der ausgewählte Datumsbereich enthält keinen Geräteeinsatz!"));
         return 0;
     }
-    if (!init(o, fileName, ask)) {
-        discard_printer();
-        return 0;
-    }
     QPainter painter;
-    if (!begin_painter(painter))
+    if (!start_print(o, fileName, ask, painter))
         return 0;
-    before_print(painter);
     measure_metrics(painter);
     headlineWidth = 0;
 

@@ -130,15 +130,9 @@ void CWkPrintoutFormblatt::print(bool pdf)
 
 void CWkPrintoutFormblatt::print(Output o, const QString &path, bool ask)
 {
-    if (!init(o, path, ask)) {
-        discard_printer();
-        return;
-    }
     QPainter painter;
-    if (!begin_painter(painter))
+    if (!start_print(o, path, ask, painter))
         return;
-
-    before_print(painter);
     columnWidth = (textWidth - ColumnGap) / 2;
     leftColumnX = marginLeft;
     rightColumnX = marginLeft + columnWidth + ColumnGap;

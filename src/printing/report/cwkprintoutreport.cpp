@@ -59,14 +59,9 @@ bool CWkPrintoutReport::print(Output o, const QString &path, bool ask)
         (new PDFReaderTimer(pdf))->start(100);
         return true;
     }
-    if (!init(o, path, ask)) {
-        discard_printer();
-        return false;
-    }
     QPainter painter;
-    if (!begin_painter(painter))
+    if (!start_print(o, path, ask, painter))
         return false;
-    before_print(painter);
     measure_metrics(painter);
     unreadablePhotos = 0;
     for (int i = 0; i < reportIds.size(); ++i) {

@@ -31,14 +31,9 @@ bool CWkPrintoutTimeRecording::printTable(bool pdf, const QBitArray &filter, con
                               tr("Der ausgewählte Datumsbereich enthält keine Berichte!"));
         return false;
     }
-    if (!init(pdf ? OutputPdf : OutputPrinter, fileName, true)) {
-        discard_printer();
-        return false;
-    }
     QPainter painter;
-    if (!begin_painter(painter))
+    if (!start_print(pdf ? OutputPdf : OutputPrinter, fileName, true, painter))
         return false;
-    before_print(painter);
     measure_metrics(painter);
     headlineWidth = 0;
 
