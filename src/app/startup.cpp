@@ -443,6 +443,8 @@ void Startup::moveMisfiledLanguageGroups(QSettings &settings, const QLocale &sys
 
 void Startup::removeLeftoversOfKilledRuns()
 {
-    OwnerlessLock::removeFile(QSettings().fileName() + QStringLiteral(".lock"));
+    const QString settingsLock = QSettings().fileName() + QStringLiteral(".lock");
+    OwnerlessLock::removeFile(settingsLock);
+    OwnerlessLock::removeFile(settingsLock + QStringLiteral(".rmlock"));
     SettingsBackupFiles::removeLeftovers(SettingsBackupFiles::folder());
 }

@@ -20,6 +20,7 @@
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QStorageInfo>
+#include <QSysInfo>
 #include <QtTest>
 
 #include <cerrno>
@@ -953,9 +954,10 @@ void TestDocumentLifecycle::killedWhileSavingKeepsAWholeDocument()
         inCopyAtMost = qMax(inCopyAtMost, saving);
         previous = counter;
     }
-    QVERIFY2(completed >= 3, qPrintable(QStringLiteral("too few saves completed before a kill (a save took %1 ms "
-                                                       "when measured); the timing shows nothing")
-                                            .arg(saveMs)));
+    QVERIFY2(completed >= 3,
+             qPrintable(QStringLiteral("too few saves completed before a kill (a save took %1 ms "
+                                       "when measured); the timing shows nothing")
+                            .arg(saveMs)));
     QVERIFY(opened >= 3);
     // Copies of killed saves are cleared by the next open; at most the last one is left.
     // Each kind of temporary file: at most the one of the last kill is left.
@@ -1185,19 +1187,40 @@ void TestDocumentLifecycle::lockHolderIsNamed()
 void TestDocumentLifecycle::emptyLockFileOfAKilledStart_data()
 {
     QTest::addColumn<bool>("held");
-    QTest::newRow("left by a killed start") << false;
-    QTest::newRow("held by a running program") << true;
+    QTest::addColumn<bool>("deadOwner");    // the lock names a process that has ended
+    QTest::addColumn<bool>("emptyRemover"); // beside it the empty lock of a killed lock taker
+    QTest::newRow("left by a killed start") << false << false << false;
+    QTest::newRow("held by a running program") << true << false << false;
+    // A start killed while it took over a dead run's lock: the taker's own lock file stays
+    // empty and, without help, blocks every open for half a minute.
+    QTest::newRow("dead owner, killed lock taker") << false << true << true;
 }
 
 void TestDocumentLifecycle::emptyLockFileOfAKilledStart()
 {
     QFETCH(bool, held);
+    QFETCH(bool, deadOwner);
+    QFETCH(bool, emptyRemover);
     const QString path = newDocument("Leer.wl2");
     const QString lockFile = WorkingCopyLock::lockFilePath(path + ".workingcopy");
     QFile f(lockFile);
     QVERIFY(f.open(QIODevice::WriteOnly));
     if (held)
         QCOMPARE(::flock(f.handle(), LOCK_EX | LOCK_NB), 0);
+    if (deadOwner) {
+        QProcess ended;
+        ended.start(childPath(), {});
+        QVERIFY(ended.waitForStarted());
+        const qint64 pid = ended.processId();
+        QVERIFY(ended.waitForFinished(ChildSaves::WaitMs));
+        f.write(
+            QStringLiteral("%1\n%2\n%3\n").arg(pid).arg(childPath(), QSysInfo::machineHostName()).toUtf8());
+    }
+    const QString remover = lockFile + ".rmlock";
+    if (emptyRemover) {
+        QFile r(remover);
+        QVERIFY(r.open(QIODevice::WriteOnly));
+    }
 
     KQRDocument doc;
     if (held) {
@@ -1213,6 +1236,7 @@ void TestDocumentLifecycle::emptyLockFileOfAKilledStart()
     QVERIFY2(m_prompter->log().isEmpty(), qPrintable(m_prompter->dump()));
     QVERIFY(QFileInfo(lockFile).size() > 0);
     QVERIFY(WorkingCopyLock::isHeld(path + ".workingcopy"));
+    QVERIFY(!QFile::exists(remover));
     QVERIFY(doc.closeDocument());
     QVERIFY(!QFile::exists(lockFile));
 }

@@ -8,11 +8,13 @@
 #include "testenv.h"
 #include "tinymount.h"
 
+#include <QLockFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSysInfo>
 #include <QtTest>
 
 #include <cerrno>
@@ -311,6 +313,24 @@ void TestFileLifecycle::settingsLeftoversOfAKilledRunGo()
     QVERIFY(writeFile(lockPath, QByteArray::number(QCoreApplication::applicationPid()) + "\nwerkolog\n"));
     QVERIFY(!OwnerlessLock::removeFile(lockPath));
     QVERIFY(QFile::remove(lockPath));
+    // A run killed while it took over a dead owner's lock leaves Qt's empty remover lock, which
+    // keeps the dead lock in place until it is half a minute old; once it is gone, the dead
+    // lock is taken at once.
+    QProcess ended;
+    ended.start(childPath(), QStringList());
+    QVERIFY(ended.waitForStarted(ChildSaves::WaitMs));
+    const qint64 endedPid = ended.processId();
+    QVERIFY(ended.waitForFinished(ChildSaves::WaitMs));
+    QVERIFY(writeFile(lockPath, QByteArray::number(endedPid) + "\nwerkolog\n" +
+                                    QSysInfo::machineHostName().toUtf8() + "\n"));
+    QVERIFY(writeFile(lockPath + ".rmlock", ""));
+    {
+        QLockFile dead(lockPath);
+        QVERIFY(!dead.tryLock(0));
+        QVERIFY(OwnerlessLock::removeFile(lockPath + ".rmlock"));
+        QVERIFY(dead.tryLock(0));
+    }
+    QVERIFY(!QFile::exists(lockPath));
 
     const QString folder = SettingsBackupFiles::folder();
     QVERIFY(QDir().mkpath(folder));

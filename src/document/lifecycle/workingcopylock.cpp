@@ -43,9 +43,12 @@ WorkingCopyLock::State WorkingCopyLock::lock(const QString &workingCopyPath)
     m_error.clear();
     auto lock = makeLock(workingCopyPath);
     bool locked = lock->tryLock(0);
-    // A start killed between making the lock file and writing its owner into it leaves a
-    // file that never turns stale (its stale time is off).
-    if (!locked && lock->error() == QLockFile::LockFailedError && OwnerlessLock::remove(*lock))
+    // A start killed between making a lock file and writing its owner into it leaves a file
+    // that never turns stale: the lock itself (its stale time is off), or the lock Qt takes
+    // while it removes a dead owner's lock, which then keeps every start out for half a minute.
+    if (!locked && lock->error() == QLockFile::LockFailedError &&
+        (OwnerlessLock::remove(*lock) ||
+         OwnerlessLock::removeFile(lockFilePath(workingCopyPath) + QStringLiteral(".rmlock"))))
         locked = lock->tryLock(0);
     if (locked) {
         m_path = workingCopyPath;
