@@ -1,10 +1,12 @@
 // Full-text search through the search panel on realistic diaries of 1,000, 8,000 and 32,000
 // reports, a rare and a common text, each as a part of words and as a whole word: the first
-// search (which makes the index), later searches, and the search that reads every report (as
-// before the index); against the fair floor of reading every searched column once with plain
-// queries. Beside them SQLite's own full-text index (FTS5, trigram) over the same texts, made
-// and asked in a database of its own, as the other way the index could have gone. Each size
-// runs in a child process of its own, so its peak memory is its own.
+// search right after the open (which makes the index at once) and after the window was idle
+// (which made it in slices: the longest slice is how long the window was busy), later
+// searches, and the search that reads every report (as before the index); against the fair
+// floor of reading every searched column once with plain queries. Peak memory per step: the
+// program's own (searches and index), reading every report, FTS5. Beside them SQLite's own full-text index
+// (FTS5, trigram) over the same texts, made and asked in a database of its own, as the other way the index
+// could have gone. Each size runs in a child process of its own, so its peak memory is its own.
 //
 // Usage: bench_search [largest=32000] [runs=7]
 #include "app/search/kqrsearchwidget.h"
@@ -123,6 +125,26 @@ const Kind Kinds[] = {{"rare part", "513", false},
                       {"common part", "beton", false},
                       {"common word", "Beton", true}};
 
+// The peak resident memory since the last resetPeak(), in MB (the kernel's high-water mark).
+double peakMB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return BenchCommon::peakKiB() / 1024.0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+void resetPeak()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
 int measure(int reports, int runs)
 {
     QTemporaryDir home;
@@ -141,9 +163,10 @@ int measure(int reports, int runs)
     KQRDocument doc;
     if (!doc.attachConnection(path))
         return 1;
-    KQRSearchWidget widget;
-    widget.slotDocumentOpened(&doc);
-    const auto search = [&widget](const Kind &kind) {
+    const auto line = [](const QString &name, const QList<double> &values) {
+        BenchCommon::printSeries(qPrintable(name), values);
+    };
+    const auto search = [](KQRSearchWidget &widget, const Kind &kind) {
         widget.ui.lineEditSearchText->setText(QString::fromLatin1(kind.text));
         widget.ui.checkBoxWholeWord->setChecked(kind.wholeWord);
         widget.ui.treeWidgetResult->clear();
@@ -152,33 +175,95 @@ int measure(int reports, int runs)
         widget.search();
         return t.nsecsElapsed() / 1e6;
     };
-    const auto line = [](const QString &name, const QList<double> &values) {
-        BenchCommon::printSeries(qPrintable(name), values);
+    // The window idle until the index is whole: how long each turn of its event loop was busy.
+    const auto idleUntilIndexed = [](KQRSearchWidget &widget, double *longest, double *total) {
+        QElapsedTimer all, turn;
+        all.start();
+        while (!widget.searchIndex().isBuilt() && all.elapsed() < 600000) {
+            turn.start();
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            *longest = qMax(*longest, turn.nsecsElapsed() / 1e6);
+        }
+        *total = all.nsecsElapsed() / 1e6;
     };
-    line("first", {search(Kinds[0])});
+    // A report's text changed and written, as the editor does it.
+    KQRSqlTableModel *all = doc.modelEntryAll();
+    all->fetch_all();
+    const auto change = [all](int round) {
+        QElapsedTimer t;
+        t.start();
+        all->setData(round % all->rowCount(), QStringLiteral("notice"),
+                     QStringLiteral("Vermerk %1").arg(round));
+        all->submitAll();
+        return t.nsecsElapsed() / 1e6;
+    };
+
+    resetPeak();
+    line("peak_open", {peakMB()});
+    // The first search of a panel: right after the open, and after the window was idle. A new
+    // panel each time; the change before it is written without and with the panel's notes.
+    QList<double> firstAtOnce, firstAfterIdle, longestSlice, idleBuild, changeBare, changeNoted;
+    for (int r = 0; r < runs; ++r) {
+        {
+            changeBare << change(2 * r);
+            KQRSearchWidget widget;
+            widget.slotDocumentOpened(&doc);
+            firstAtOnce << search(widget, Kinds[0]);
+            widget.slotDocumentClosed(&doc);
+        }
+        {
+            KQRSearchWidget widget;
+            widget.slotDocumentOpened(&doc);
+            double longest = 0, total = 0;
+            idleUntilIndexed(widget, &longest, &total);
+            changeNoted << change(2 * r + 1);
+            longestSlice << longest;
+            idleBuild << total;
+            firstAfterIdle << search(widget, Kinds[0]);
+            widget.slotDocumentClosed(&doc);
+        }
+    }
+    line("first_at_once", firstAtOnce);
+    line("first_after_idle", firstAfterIdle);
+    line("longest_slice", longestSlice);
+    line("idle_build", idleBuild);
+    line("change_bare", changeBare);
+    line("change_noted", changeNoted);
+
+    KQRSearchWidget widget;
+    widget.slotDocumentOpened(&doc);
+    search(widget, Kinds[0]);
+    QMap<QString, QList<double>> everyReport;
     for (const Kind &kind : Kinds) {
-        QList<double> indexed, everyReport, floors;
+        QList<double> indexed, floors;
         for (int r = 0; r < runs; ++r)
-            indexed << search(kind);
-        const int found = widget.ui.treeWidgetResult->topLevelItemCount();
-        widget.setIndexUsed(false);
-        for (int r = 0; r < qMax(1, runs / 3); ++r)
-            everyReport << search(kind);
-        widget.setIndexUsed(true);
-        search(kind); // the index made again, outside the figures
+            indexed << search(widget, kind);
+        const QString key = QString::fromLatin1(kind.name).replace(' ', '_');
+        line("indexed_" + key, indexed);
+        line("found_" + key, {double(widget.ui.treeWidgetResult->topLevelItemCount())});
         for (int r = 0; r < qMax(1, runs / 3); ++r) {
             QElapsedTimer t;
             t.start();
             floorScan(QString::fromLatin1(kind.text));
             floors << t.nsecsElapsed() / 1e6;
         }
-        const QString key = QString::fromLatin1(kind.name).replace(' ', '_');
-        line("indexed_" + key, indexed);
-        line("every_" + key, everyReport);
         line("floor_" + key, floors);
-        line("found_" + key, {double(found)});
     }
     line("index", {double(widget.searchIndex().wordCount()), double(widget.searchIndex().postingBytes())});
+    line("peak_program", {peakMB()});
+
+    resetPeak();
+    widget.setIndexUsed(false);
+    for (const Kind &kind : Kinds) {
+        QList<double> every;
+        for (int r = 0; r < qMax(1, runs / 3); ++r)
+            every << search(widget, kind);
+        line("every_" + QString::fromLatin1(kind.name).replace(' ', '_'), every);
+    }
+    widget.setIndexUsed(true);
+    line("peak_every", {peakMB()});
+
+    resetPeak();
     QList<double> ftsBuild, ftsAsk;
     qint64 ftsBytes = 0;
     // On a copy: the document's connection holds its working copy for itself.
@@ -189,6 +274,7 @@ int measure(int reports, int runs)
     line("fts_build", ftsBuild);
     line("fts_ask", ftsAsk);
     line("fts_bytes", {double(ftsBytes)});
+    line("peak_fts", {peakMB()});
     line("peak", {BenchCommon::peakKiB() / 1024.0});
     doc.detachConnection();
     return 0;
@@ -237,10 +323,26 @@ int main(int argc, char **argv)
             return 1;
         }
         all.insert(n, f);
-        std::printf("\n%d reports: first search (makes the index) %.0f ms; index of %.0f words, %.1f MB of "
-                    "report lists; peak %.1f MB\n",
-                    n, f.series["first"].value(0), f.series["index"].value(0),
-                    f.series["index"].value(1) / 1e6, f.series["peak"].value(0));
+        const double rareFloor = median(f.series["floor_rare_part"]);
+        std::printf(
+            "\n%d reports: index of %.0f words, %.1f MB of report lists; peak %.1f MB: %.1f MB in the "
+            "program's steps, %.1f MB reading every report (before), %.1f MB for FTS5\n",
+            n, f.series["index"].value(0), f.series["index"].value(1) / 1e6, f.series["peak"].value(0),
+            f.series["peak_program"].value(0), f.series["peak_every"].value(0),
+            f.series["peak_fts"].value(0));
+        std::printf("  first search of a rare part, right after the open  %-24s %8.3f x floor\n",
+                    qPrintable(spread(f.series["first_at_once"], 1)),
+                    median(f.series["first_at_once"]) / rareFloor);
+        std::printf("  first search of a rare part, after the window idled %-24s %8.3f x floor\n",
+                    qPrintable(spread(f.series["first_after_idle"], 1)),
+                    median(f.series["first_after_idle"]) / rareFloor);
+        std::printf("  index made in idle slices: longest slice %s ms, idle until whole %s ms\n",
+                    qPrintable(spread(f.series["longest_slice"], 1)),
+                    qPrintable(spread(f.series["idle_build"], 0)));
+        std::printf("  report change written: no panel %s ms, panel noting changes %s ms (x %.2f)\n",
+                    qPrintable(spread(f.series["change_bare"], 2)),
+                    qPrintable(spread(f.series["change_noted"], 2)),
+                    median(f.series["change_noted"]) / median(f.series["change_bare"]));
         std::printf("  %-12s %8s  %-24s %7s  %-24s %7s  %-24s\n", "kind", "reports", "indexed", "x floor",
                     "every report (before)", "x floor", "floor");
         for (const Kind &kind : Kinds) {

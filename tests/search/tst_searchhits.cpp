@@ -13,7 +13,9 @@
 
 // The search finds on a realistic diary exactly what the program found before its reports were
 // looked up in an index: the hits below were recorded once from the search that read every
-// report (WERKOLOG_RECORD_SEARCH_HITS=<file> writes them again).
+// report (WERKOLOG_RECORD_SEARCH_HITS=<file> writes them again). The index is made in slices of
+// the window's idle time; changes made meanwhile are found, and a document closed meanwhile
+// leaves nothing behind.
 class tst_SearchHits : public QObject
 {
     Q_OBJECT
@@ -21,11 +23,22 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
+    void sameHitsAsTheSearchThatReadEveryReport_data();
     void sameHitsAsTheSearchThatReadEveryReport();
     void changesAfterTheIndexAreFound();
+    void changesWhileTheIndexIsMadeAreFound_data();
+    void changesWhileTheIndexIsMadeAreFound();
+    void anotherDocumentOpenedWhileTheIndexIsMade();
 
 private:
+    void openDiary(int reports);
+    void closeDiary();
     QStringList run(const QString &text, bool caseSensitive, bool wholeWord);
+    // The index's hits against those of the search that reads every report; empty when equal
+    // and expectedReports (when not -1) reports were found.
+    QString differs(const QString &text, bool wholeWord, int expectedReports);
+    // One slice of making the index, as the window's idle time runs it.
+    void slice();
 
     std::unique_ptr<TestEnv> env;
     std::unique_ptr<ScriptedPrompter> prompter;
@@ -84,25 +97,43 @@ void tst_SearchHits::initTestCase()
 
 void tst_SearchHits::init()
 {
+    openDiary(120);
+}
+
+void tst_SearchHits::openDiary(int reports)
+{
     prompter = std::make_unique<ScriptedPrompter>();
     RealisticDiary::Shape shape;
-    shape.reports = 120;
+    shape.reports = reports;
     const QString path = env->file(QStringLiteral("treffer%1.wl2.workingcopy").arg(++round));
     QString error;
     QVERIFY2(RealisticDiary::copy(shape, path, &error), qPrintable(error));
     doc = std::make_unique<KQRDocument>();
     QVERIFY(doc->attachConnection(path));
-    widget = std::make_unique<KQRSearchWidget>();
+    if (!widget)
+        widget = std::make_unique<KQRSearchWidget>();
     widget->slotDocumentOpened(doc.get());
+}
+
+void tst_SearchHits::closeDiary()
+{
+    if (widget && doc)
+        widget->slotDocumentClosed(doc.get());
+    if (doc)
+        doc->detachConnection();
+    doc.reset();
 }
 
 void tst_SearchHits::cleanup()
 {
+    closeDiary();
     widget.reset();
-    if (doc)
-        doc->detachConnection();
-    doc.reset();
     prompter.reset();
+}
+
+void tst_SearchHits::slice()
+{
+    QVERIFY(QMetaObject::invokeMethod(widget.get(), "buildIndexSlice", Qt::DirectConnection));
 }
 
 QStringList tst_SearchHits::run(const QString &text, bool caseSensitive, bool wholeWord)
@@ -124,8 +155,21 @@ QStringList tst_SearchHits::run(const QString &text, bool caseSensitive, bool wh
     return lines;
 }
 
+void tst_SearchHits::sameHitsAsTheSearchThatReadEveryReport_data()
+{
+    QTest::addColumn<bool>("indexUsed");
+    QTest::addColumn<int>("block");
+    QTest::newRow("index") << true << 500;
+    QTest::newRow("index, rows of 7 reports at a time") << true << 7;
+    QTest::newRow("every report, rows of 7 reports at a time") << false << 7;
+}
+
 void tst_SearchHits::sameHitsAsTheSearchThatReadEveryReport()
 {
+    QFETCH(bool, indexUsed);
+    QFETCH(int, block);
+    widget->setIndexUsed(indexUsed);
+    widget->setSearchBlock(block);
     QString found;
     for (const Query &q : Queries) {
         found += QStringLiteral("# %1 | case %2 | word %3\n")
@@ -158,7 +202,22 @@ void tst_SearchHits::sameHitsAsTheSearchThatReadEveryReport()
                                 .arg(i + 1)
                                 .arg(expected.value(i), actual.value(i))));
     }
-    QVERIFY(widget->searchIndex().isBuilt());
+    QCOMPARE(widget->searchIndex().isBuilt(), indexUsed);
+}
+
+QString tst_SearchHits::differs(const QString &text, bool wholeWord, int expectedReports)
+{
+    const QStringList indexed = run(text, false, wholeWord);
+    widget->setIndexUsed(false);
+    const QStringList everyReport = run(text, false, wholeWord);
+    widget->setIndexUsed(true);
+    if (indexed != everyReport)
+        return QStringLiteral("%1: index found\n%2\nevery report\n%3")
+            .arg(text, indexed.join('\n'), everyReport.join('\n'));
+    const int reports = indexed.filter(QRegularExpression(QStringLiteral("^Bericht"))).size();
+    if (expectedReports >= 0 && reports != expectedReports)
+        return QStringLiteral("%1: %2 reports, not %3").arg(text).arg(reports).arg(expectedReports);
+    return QString();
 }
 
 void tst_SearchHits::changesAfterTheIndexAreFound()
@@ -167,20 +226,6 @@ void tst_SearchHits::changesAfterTheIndexAreFound()
     // reads every report finds it.
     QVERIFY(run(QStringLiteral("Kalkausblühung"), false, false).isEmpty());
     QVERIFY(widget->searchIndex().isBuilt());
-    // The index's hits against those of the search that reads every report; empty when equal.
-    const auto differs = [this](const QString &text, bool wholeWord, int expectedReports) -> QString {
-        const QStringList indexed = run(text, false, wholeWord);
-        widget->setIndexUsed(false);
-        const QStringList everyReport = run(text, false, wholeWord);
-        widget->setIndexUsed(true);
-        if (indexed != everyReport)
-            return QStringLiteral("%1: index found\n%2\nevery report\n%3")
-                .arg(text, indexed.join('\n'), everyReport.join('\n'));
-        const int reports = indexed.filter(QRegularExpression(QStringLiteral("^Bericht"))).size();
-        if (expectedReports >= 0 && reports != expectedReports)
-            return QStringLiteral("%1: %2 reports, not %3").arg(text).arg(reports).arg(expectedReports);
-        return QString();
-    };
     QString difference;
 
     // Written through the section model of a report, still pending.
@@ -218,6 +263,74 @@ void tst_SearchHits::changesAfterTheIndexAreFound()
     QVERIFY(all->setData(row, QStringLiteral("progress"), QStringLiteral("Kalkausblühung entfernt")));
     QVERIFY(all->submitAll());
     difference = differs(QStringLiteral("Kalkausblühung"), false, 3);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+void tst_SearchHits::changesWhileTheIndexIsMadeAreFound_data()
+{
+    QTest::addColumn<bool>("idleUntilWhole");
+    QTest::newRow("the search makes the rest") << false;
+    QTest::newRow("the window idles until the index is whole") << true;
+}
+
+void tst_SearchHits::changesWhileTheIndexIsMadeAreFound()
+{
+    QFETCH(bool, idleUntilWhole);
+    // Enough reports that one slice cannot make the whole index.
+    closeDiary();
+    openDiary(1000);
+    slice();
+    QVERIFY(widget->searchIndex().isBuilding());
+    QVERIFY(!widget->searchIndex().isBuilt());
+
+    // Reports ids ascend with the slices: report 3 is indexed by now, report 900 not yet.
+    KQRSqlTableModel *all = doc->modelEntryAll();
+    QVERIFY(
+        all->setData(all->rowById(3), QStringLiteral("notice"), QStringLiteral("Kalkausblühung am Sockel")));
+    QVERIFY(all->submitAll());
+    QVERIFY(QSqlQuery(KQRDocument::db)
+                .exec(QStringLiteral(
+                    "UPDATE entry_task SET description = 'Kalkausblühung prüfen' WHERE entry_id = 900")));
+    slice();
+    KQRSqlTableModel *dfcy = doc->modelEntryDfcy(5);
+    QVERIFY(dfcy->rowCount() > 0);
+    QVERIFY(dfcy->setData(0, QStringLiteral("description"), QStringLiteral("Kalkausblühung, noch offen")));
+    // A text that was in an indexed report and is gone.
+    QVERIFY(
+        QSqlQuery(KQRDocument::db).exec(QStringLiteral("UPDATE entry SET progress = 'Nichts' WHERE id = 1")));
+    if (idleUntilWhole)
+        QTRY_VERIFY_WITH_TIMEOUT(widget->searchIndex().isBuilt(), 60000);
+    else
+        QVERIFY(!widget->searchIndex().isBuilt());
+
+    QString difference = differs(QStringLiteral("Kalkausblühung"), false, 3);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    QVERIFY(widget->searchIndex().isBuilt());
+    difference = differs(QStringLiteral("Treppenhaus"), true, -1);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+void tst_SearchHits::anotherDocumentOpenedWhileTheIndexIsMade()
+{
+    closeDiary();
+    openDiary(1000);
+    QVERIFY(QSqlQuery(KQRDocument::db)
+                .exec(QStringLiteral("UPDATE entry SET notice = 'Kalkausblühung' WHERE id IN (2, 950)")));
+    slice();
+    QVERIFY(widget->searchIndex().isBuilding());
+
+    // Closed mid-way, then the next diary: its index alone, made from its first report on.
+    closeDiary();
+    QVERIFY(!widget->searchIndex().isBuilding());
+    openDiary(120);
+    QVERIFY(
+        QSqlQuery(KQRDocument::db)
+            .exec(QStringLiteral("UPDATE entry_task SET description = 'Kalkausblühung' WHERE entry_id = 7")));
+    QTRY_VERIFY_WITH_TIMEOUT(widget->searchIndex().isBuilt(), 60000);
+    const QStringList hits = run(QStringLiteral("Kalkausblühung"), false, false);
+    QCOMPARE(hits.filter(QRegularExpression(QStringLiteral("^Bericht"))).size(), 1);
+    QVERIFY2(hits.first().endsWith(QStringLiteral("#7")), qPrintable(hits.join('\n')));
+    const QString difference = differs(QStringLiteral("Beton"), true, -1);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 

@@ -3,16 +3,20 @@
 #include "document/kqrdocument.h"
 #include "document/kqrdocumentschema.h"
 #include "document/kqrsqltablemodel.h"
+#include "document/lifecycle/trackeddatabase.h"
+#include "platform/busycursor.h"
 #include "platform/prompter.h"
 
 #include <QDate>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QLocale>
 #include <QSqlQuery>
 #include <QTime>
 #include <QTreeWidgetItem>
 
 #include <algorithm>
+#include <limits>
 
 namespace
 {
@@ -167,6 +171,13 @@ const Section Sections[] = {
 
 const int SectionCount = int(sizeof(Sections) / sizeof(Sections[0]));
 
+// The index is made in slices of the window's idle time short enough not to be felt, each of
+// pieces of reports read in one go.
+const qint64 SliceNs = 8'000'000;
+const qint64 PieceNs = 2'000'000;
+// While a transaction is open its changes may still be undone, and the notes of them with it.
+const int BusyRetryMs = 100;
+
 // The value as the models give it for the edit role, so both ways of reading agree.
 QVariant typed(const QVariant &value, QVariant::Type type)
 {
@@ -190,6 +201,8 @@ const QIcon &searchIcon()
 KQRSearchWidget::KQRSearchWidget(QWidget *parent) : QWidget(parent)
 {
     ui.setupUi(this);
+    indexTimer.setSingleShot(true);
+    connect(&indexTimer, &QTimer::timeout, this, &KQRSearchWidget::buildIndexSlice);
     ui.treeWidgetResult->setAccessibleName(tr("Suchergebnis"));
     setEnabled(false);
 }
@@ -205,11 +218,15 @@ void KQRSearchWidget::slotDocumentOpened(KQRDocument *doc)
     ui.treeWidgetResult->setHeaderLabels({tr("Ergebnis"), tr("Anzahl")});
     ui.treeWidgetResult->setColumnWidth(0, 170);
     ui.treeWidgetResult->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Made while the window is idle, so the first search does not wait for it.
+    indexTimer.start(0);
 }
 
 void KQRSearchWidget::slotDocumentClosed(KQRDocument *)
 {
+    indexTimer.stop();
     index.clear(*KQRDocument::database());
+    indexShown.clear();
     ui.treeWidgetResult->clear();
     setEnabled(false);
     document = nullptr;
@@ -272,6 +289,11 @@ void KQRSearchWidget::setIndexUsed(bool used)
     indexUsed = used;
 }
 
+void KQRSearchWidget::setSearchBlock(int reports)
+{
+    searchBlock = qMax(1, reports);
+}
+
 int KQRSearchWidget::searchModel(KQRSqlTableModel *model)
 {
     prepareSearch();
@@ -292,7 +314,21 @@ int KQRSearchWidget::searchModel(KQRSqlTableModel *model)
         for (int row = 0; row < rows; ++row)
             order << row;
     }
-    for (const int row : qAsConst(order)) {
+    // Many reports are read block by block: the rows of one block are let go before the next.
+    const bool inBlocks = order.size() > searchBlock;
+    for (int at = 0; at < order.size(); ++at) {
+        const int row = order.at(at);
+        if (inBlocks && at % searchBlock == 0) {
+            readAll = false;
+            toRead.clear();
+            for (int i = at; i < qMin(order.size(), at + searchBlock); ++i)
+                toRead.insert(model
+                                  ->data(model->index(order.at(i), reportColumn(model, QStringLiteral("id"))),
+                                         Qt::EditRole)
+                                  .toInt());
+            subTableRows = QVector<QHash<int, QVector<QVector<QVariant>>>>(SubTableCount);
+            subTableLoaded = QVector<bool>(SubTableCount, false);
+        }
         auto *reportItem = new QTreeWidgetItem(ui.treeWidgetResult);
         const QVariant number =
             model->data(model->index(row, reportColumn(model, QStringLiteral("number"))), Qt::EditRole);
@@ -318,7 +354,7 @@ int KQRSearchWidget::searchModel(KQRSqlTableModel *model)
 bool KQRSearchWidget::reportsToRead(KQRSqlTableModel *model, QSet<int> *reports)
 {
     reports->clear();
-    if (!indexUsed || !ensureIndex(model))
+    if (!indexUsed || !ensureIndex())
         return false;
     // Company matches are decided on the company lists themselves, so the index needs only
     // which companies match.
@@ -355,74 +391,164 @@ bool KQRSearchWidget::reportsToRead(KQRSqlTableModel *model, QSet<int> *reports)
     return true;
 }
 
-bool KQRSearchWidget::ensureIndex(KQRSqlTableModel *model)
+QString KQRSearchWidget::indexKey() const
 {
     // Dates and times are indexed as they are shown; other formats want another index.
     const QLocale locale;
-    const QString key = QStringList{locale.name(),
-                                    locale.dateFormat(QLocale::ShortFormat),
-                                    locale.timeFormat(QLocale::ShortFormat),
-                                    tr("Ja"),
-                                    tr("Nein"),
-                                    tr("Probekörper")}
-                            .join(QLatin1Char('\n'));
-    if (index.isBuilt() && index.key() == key)
-        return true;
-    return index.build(
-        *KQRDocument::database(),
-        [this, model](QSqlDatabase db, const std::function<void(int, const SearchIndex::Value &)> &add) {
-            return readIndexValues(model, db, add);
-        },
-        key);
+    return QStringList{locale.name(),
+                       locale.dateFormat(QLocale::ShortFormat),
+                       locale.timeFormat(QLocale::ShortFormat),
+                       tr("Ja"),
+                       tr("Nein"),
+                       tr("Probekörper")}
+        .join(QLatin1Char('\n'));
 }
 
-bool KQRSearchWidget::readIndexValues(KQRSqlTableModel *model, QSqlDatabase db,
-                                      const std::function<void(int, const SearchIndex::Value &)> &add)
+bool KQRSearchWidget::ensureIndex()
 {
+    if (index.isBuilt() && index.key() == indexKey())
+        return true;
+    if (!TrackedDatabase::isIdle(*KQRDocument::database()))
+        return false;
+    // The rest of the index at once: the search needs it whole.
+    const KQROverrideCursor busy;
+    indexTimer.stop();
+    return continueIndex(-1) && index.isBuilt();
+}
+
+void KQRSearchWidget::buildIndexSlice()
+{
+    if (!document || !document->modelEntryAll() || !indexUsed)
+        return;
+    if (!TrackedDatabase::isIdle(*KQRDocument::database())) {
+        indexTimer.start(BusyRetryMs);
+        return;
+    }
+    if (continueIndex(SliceNs) && !index.isBuilt())
+        indexTimer.start(0);
+}
+
+bool KQRSearchWidget::continueIndex(qint64 budgetNs)
+{
+    if (!document || !document->modelEntryAll())
+        return false;
+    QSqlDatabase db = *KQRDocument::database();
+    const QString key = indexKey();
+    if (index.isBuilt() && index.key() == key)
+        return true;
+    if (!index.isBuilding() || index.key() != key) {
+        if (!index.begin(db, key))
+            return false;
+        indexedUpTo = std::numeric_limits<qint64>::min();
+        indexShown.clear();
+        indexFields.clear();
+        indexTypes.clear();
+        // The report's own fields, typed as the all-reports model types them.
+        KQRSqlTableModel *model = document->modelEntryAll();
+        for (const Section &section : Sections)
+            indexFields += section.reportFields;
+        for (const QString &field : qAsConst(indexFields))
+            indexTypes << model->columnType(model->fieldIndex(field));
+    }
+    QElapsedTimer elapsed;
+    elapsed.start();
+    // Prepared once a slice and let go with it: nothing of the index is open on the connection
+    // while the window does other work.
+    QVector<QSqlQuery> statements;
+    for (;;) {
+        const int count =
+            budgetNs < 0 || nsPerIndexedReport <= 0
+                ? (budgetNs < 0 ? SearchIndex::PieceReports : 8)
+                : int(qBound<qint64>(1, PieceNs / nsPerIndexedReport, SearchIndex::PieceReports));
+        const qint64 started = elapsed.nsecsElapsed();
+        bool end = false;
+        if (!readIndexPiece(count, &end, &statements)) {
+            index.clear(db);
+            indexShown.clear();
+            return false;
+        }
+        nsPerIndexedReport = qMax<qint64>(1, (elapsed.nsecsElapsed() - started) / count);
+        if (end) {
+            index.finish();
+            indexShown.clear();
+            return true;
+        }
+        if (budgetNs >= 0 && elapsed.nsecsElapsed() + PieceNs > budgetNs)
+            return true;
+    }
+}
+
+bool KQRSearchWidget::readIndexPiece(int count, bool *end, QVector<QSqlQuery> *statements)
+{
+    QSqlDatabase db = *KQRDocument::database();
+    if (statements->isEmpty()) {
+        // Field and table names are the program's own constants.
+        QSqlQuery reports(db);
+        reports.setForwardOnly(true);
+        if (!reports.prepare(
+                QStringLiteral("SELECT id, %1 FROM entry WHERE id > :after ORDER BY id LIMIT :count")
+                    .arg(indexFields.join(QStringLiteral(", ")))))
+            return false;
+        *statements << reports;
+        for (const SubTable &def : subTables()) {
+            QSqlQuery rows(db);
+            rows.setForwardOnly(true);
+            if (!rows.prepare(subTableStatement(def) +
+                              QStringLiteral(" AND entry_id > :after AND entry_id <= :last")))
+                return false;
+            *statements << rows;
+        }
+    }
     // Dates and times repeat over years of reports: each stored text is shown once.
-    QHash<QString, QString> shown;
-    const auto folded = [&shown](const QVariant &stored, const QVariant &value) {
+    const auto folded = [this](const QVariant &stored, const QVariant &value) {
         if (value.userType() != QMetaType::QDate && value.userType() != QMetaType::QTime)
             return displayText(value).toCaseFolded();
         const QString raw = stored.toString();
-        auto it = shown.constFind(raw);
-        if (it == shown.constEnd())
-            it = shown.insert(raw, displayText(value).toCaseFolded());
+        auto it = indexShown.constFind(raw);
+        if (it == indexShown.constEnd())
+            it = indexShown.insert(raw, displayText(value).toCaseFolded());
         return *it;
     };
 
-    // The report's own fields, typed as the all-reports model types them.
-    QStringList fields;
-    for (const Section &section : Sections)
-        fields += section.reportFields;
-    QVector<QVariant::Type> types;
-    for (const QString &field : qAsConst(fields))
-        types << model->columnType(model->fieldIndex(field));
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    // Field and table names are the program's own constants.
-    if (!query.exec(QStringLiteral("SELECT id, %1 FROM entry").arg(fields.join(QStringLiteral(", ")))))
+    QSqlQuery &query = (*statements)[0];
+    query.bindValue(QStringLiteral(":after"), indexedUpTo);
+    query.bindValue(QStringLiteral(":count"), count);
+    if (!query.exec())
         return false;
-    const QString specimen = tr("Probekörper").toCaseFolded();
+    QVector<int> ids;
+    QVector<QVector<QVariant>> values;
     while (query.next()) {
-        const int report = query.value(0).toInt();
-        for (int i = 0; i < fields.size(); ++i) {
-            const QVariant stored = query.value(i + 1);
-            if (fields.at(i) == QLatin1String("construction_material_sample")) {
+        ids << query.value(0).toInt();
+        QVector<QVariant> row;
+        for (int i = 0; i < indexFields.size(); ++i)
+            row << query.value(i + 1);
+        values << row;
+    }
+    query.finish();
+    *end = ids.size() < count;
+    if (ids.isEmpty())
+        return true;
+    const qint64 last = ids.last();
+    index.beginPiece(ids);
+    const QString specimen = tr("Probekörper").toCaseFolded();
+    for (int r = 0; r < ids.size(); ++r) {
+        for (int i = 0; i < indexFields.size(); ++i) {
+            const QVariant &stored = values.at(r).at(i);
+            if (indexFields.at(i) == QLatin1String("construction_material_sample")) {
                 if (KQRDocumentSchema::readFlag(stored))
-                    add(report, {specimen, 0});
+                    index.add(ids.at(r), {specimen, 0});
                 continue;
             }
-            add(report, {folded(stored, typed(stored, types.at(i))), 0});
+            index.add(ids.at(r), {folded(stored, typed(stored, indexTypes.at(i))), 0});
         }
     }
-
-    for (const SubTable &def : subTables()) {
-        QSqlQuery rows(db);
-        rows.setForwardOnly(true);
-        rows.prepare(subTableStatement(def));
+    for (int t = 0; t < subTables().size(); ++t) {
+        const SubTable &def = subTables().at(t);
+        QSqlQuery &rows = (*statements)[t + 1];
         if (def.type >= 0)
             rows.bindValue(QStringLiteral(":type"), def.type);
+        rows.bindValue(QStringLiteral(":after"), indexedUpTo);
+        rows.bindValue(QStringLiteral(":last"), last);
         if (!rows.exec())
             return false;
         while (rows.next()) {
@@ -431,13 +557,16 @@ bool KQRSearchWidget::readIndexValues(KQRSqlTableModel *model, QSqlDatabase db,
                 const QVariant stored = rows.value(i + 1);
                 if (def.columns.at(i).type == Company) {
                     if (!stored.isNull() && stored.toInt() != 0)
-                        add(report, {QString(), stored.toInt()});
+                        index.add(report, {QString(), stored.toInt()});
                     continue;
                 }
-                add(report, {folded(stored, typed(stored, def.columns.at(i).type)), 0});
+                index.add(report, {folded(stored, typed(stored, def.columns.at(i).type)), 0});
             }
         }
+        rows.finish();
     }
+    index.endPiece();
+    indexedUpTo = last;
     return true;
 }
 

@@ -5,6 +5,8 @@
 
 #include <QHash>
 #include <QRegularExpression>
+#include <QSqlQuery>
+#include <QTimer>
 #include <QVariant>
 #include <QVector>
 #include <QWidget>
@@ -32,6 +34,9 @@ public:
     // Whether searches look up their reports in the index (on by default). Off, every report
     // is read, as a reference for what the index must find.
     void setIndexUsed(bool used);
+    // A search reads the rows of this many reports at a time, so years of reports never sit in
+    // memory at once.
+    void setSearchBlock(int reports);
     const SearchIndex &searchIndex() const { return index; }
 
     Ui_KQRSearchWidgetClass ui;
@@ -47,6 +52,8 @@ private slots:
     void on_pushButtonSearch_clicked();
     void on_treeWidgetResult_itemDoubleClicked(QTreeWidgetItem *item, int column);
     void on_treeWidgetResult_itemClicked(QTreeWidgetItem *item, int column);
+    // A few milliseconds of making the index, between the window's other work.
+    void buildIndexSlice();
 
 private:
     int subSearch1(KQRSqlTableModel *model, int row, QTreeWidgetItem *reportItem);
@@ -66,14 +73,20 @@ private:
     // Column of a report field, looked up once per search.
     int reportColumn(KQRSqlTableModel *model, const QString &field);
     void loadSubTable(int subTable);
-    // The index made or made again when the formats of dates and times changed; false when
-    // it could not be made (every report is read then).
-    bool ensureIndex(KQRSqlTableModel *model);
+    // The index made whole, or made again when the formats of dates and times changed; false
+    // when it could not be made (every report is read then).
+    bool ensureIndex();
+    // What the indexed texts depend on besides the data.
+    QString indexKey() const;
+    // Makes the index on for about budgetNs nanoseconds (to its end when negative); false when
+    // it could not be made.
+    bool continueIndex(qint64 budgetNs);
     // The reports to read: the index's candidates, the changed ones and those with edits not
     // yet written; false when every report must be read.
     bool reportsToRead(KQRSqlTableModel *model, QSet<int> *reports);
-    bool readIndexValues(KQRSqlTableModel *model, QSqlDatabase db,
-                         const std::function<void(int, const SearchIndex::Value &)> &add);
+    // Hands the index the values of up to count reports after the last one read; *end when no
+    // report follows them.
+    bool readIndexPiece(int count, bool *end, QVector<QSqlQuery> *statements);
     QTreeWidgetItem *addItem(QTreeWidgetItem *parent, const QString &title, const QVariant &id);
 
     KQRDocument *document = nullptr;
@@ -89,6 +102,15 @@ private:
     QHash<QString, int> reportColumns;
     SearchIndex index;
     bool indexUsed = true;
+    int searchBlock = 500;
+    // While the index is made: the last report read, the fields read and their types, dates and
+    // times as shown, and what one report costs to read.
+    QTimer indexTimer;
+    qint64 indexedUpTo = 0;
+    QStringList indexFields;
+    QVector<QVariant::Type> indexTypes;
+    QHash<QString, QString> indexShown;
+    qint64 nsPerIndexedReport = 0;
     // Reports whose rows are read for this search; empty with readAll.
     QSet<int> toRead;
     bool readAll = true;

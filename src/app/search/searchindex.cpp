@@ -76,14 +76,19 @@ void SearchIndex::dropTriggers(QSqlDatabase db)
 
 void SearchIndex::clear(QSqlDatabase db)
 {
-    if (built)
+    if (built || building)
         dropTriggers(db);
     built = false;
+    building = false;
     buildKey.clear();
     words.clear();
     wordReports.clear();
     companyReports.clear();
     wordSlots.clear();
+    pieceReports.clear();
+    pieceWordBits.clear();
+    pieceWords.clear();
+    pieceCompanyBits.clear();
 }
 
 int SearchIndex::wordId(const QChar *text, int length)
@@ -109,34 +114,23 @@ int SearchIndex::wordId(const QChar *text, int length)
     }
     wordSlots[at] = words.size();
     words.append(word.toString());
+    wordReports.append(Postings());
+    pieceWordBits.append(0);
     return words.size() - 1;
 }
 
-void SearchIndex::addPosting(QVector<quint32> &list, int report)
+void SearchIndex::append(Postings &list, quint32 report)
 {
-    // A report's values mostly come one after another: most repeats stop here.
-    if (list.isEmpty() || list.last() != quint32(report))
-        list.append(quint32(report));
-}
-
-QByteArray SearchIndex::encode(QVector<quint32> &reports)
-{
-    std::sort(reports.begin(), reports.end());
-    reports.erase(std::unique(reports.begin(), reports.end()), reports.end());
-    QByteArray out;
-    out.reserve(reports.size() + 8);
-    quint32 previous = 0;
-    for (const quint32 report : qAsConst(reports)) {
-        quint32 delta = report - previous;
-        previous = report;
-        while (delta >= 0x80) {
-            out.append(char(0x80 | (delta & 0x7f)));
-            delta >>= 7;
-        }
-        out.append(char(delta));
+    if (!list.bytes.isEmpty() && list.last == report)
+        return;
+    // Ids are taken modulo 2^32, so the differences add up again whatever their sign.
+    quint32 delta = report - list.last;
+    list.last = report;
+    while (delta >= 0x80) {
+        list.bytes.append(char(0x80 | (delta & 0x7f)));
+        delta >>= 7;
     }
-    out.squeeze();
-    return out;
+    list.bytes.append(char(delta));
 }
 
 void SearchIndex::decodeInto(const QByteArray &encoded, QSet<int> *reports)
@@ -157,52 +151,89 @@ void SearchIndex::decodeInto(const QByteArray &encoded, QSet<int> *reports)
     }
 }
 
-bool SearchIndex::build(QSqlDatabase db, const Reader &reader, const QString &key)
+bool SearchIndex::begin(QSqlDatabase db, const QString &key)
 {
     clear(db);
     QString error;
     // Noted before the first value is read, so no change can fall between.
     if (!installTriggers(db, &error)) {
         qWarning() << "search index:" << error;
+        dropTriggers(db);
         return false;
     }
-    QVector<QVector<quint32>> lists;
-    QHash<int, QVector<quint32>> companies;
-    const bool read = reader(db, [&](int report, const Value &value) {
-        if (value.company) {
-            addPosting(companies[value.company], report);
-            return;
-        }
-        const QChar *text = value.text.constData();
-        const int length = value.text.size();
-        int i = 0;
-        while (i < length) {
-            while (i < length && !isWordChar(text[i]))
-                ++i;
-            const int start = i;
-            while (i < length && isWordChar(text[i]))
-                ++i;
-            if (i == start)
-                continue;
-            const int id = wordId(text + start, i - start);
-            if (id >= lists.size())
-                lists.resize(id + 1);
-            addPosting(lists[id], report);
-        }
-    });
-    wordSlots = QVector<int>();
-    if (!read) {
-        clear(db);
-        return false;
-    }
-    wordReports.reserve(lists.size());
-    for (QVector<quint32> &list : lists)
-        wordReports.append(encode(list));
-    for (auto it = companies.begin(); it != companies.end(); ++it)
-        companyReports.insert(it.key(), encode(it.value()));
-    built = true;
+    building = true;
     buildKey = key;
     return true;
+}
+
+void SearchIndex::beginPiece(const QVector<int> &reports)
+{
+    Q_ASSERT(reports.size() <= PieceReports && std::is_sorted(reports.begin(), reports.end()));
+    pieceReports = reports;
+}
+
+void SearchIndex::add(int report, const Value &value)
+{
+    const auto at = std::lower_bound(pieceReports.cbegin(), pieceReports.cend(), report);
+    if (at == pieceReports.cend() || *at != report)
+        return;
+    const quint64 bit = quint64(1) << (at - pieceReports.cbegin());
+    if (value.company) {
+        pieceCompanyBits[value.company] |= bit;
+        return;
+    }
+    const QChar *text = value.text.constData();
+    const int length = value.text.size();
+    int i = 0;
+    while (i < length) {
+        while (i < length && !isWordChar(text[i]))
+            ++i;
+        const int start = i;
+        while (i < length && isWordChar(text[i]))
+            ++i;
+        if (i == start)
+            continue;
+        const int id = wordId(text + start, i - start);
+        quint64 &bits = pieceWordBits[id];
+        if (!bits)
+            pieceWords.append(id);
+        bits |= bit;
+    }
+}
+
+void SearchIndex::endPiece()
+{
+    const auto file = [this](Postings &list, quint64 bits) {
+        for (int i = 0; bits; ++i, bits >>= 1) {
+            if (bits & 1)
+                append(list, quint32(pieceReports.at(i)));
+        }
+    };
+    for (const int id : qAsConst(pieceWords)) {
+        file(wordReports[id], pieceWordBits.at(id));
+        pieceWordBits[id] = 0;
+    }
+    for (auto it = pieceCompanyBits.cbegin(); it != pieceCompanyBits.cend(); ++it)
+        file(companyReports[it.key()], it.value());
+    pieceWords.clear();
+    pieceCompanyBits.clear();
+    pieceReports.clear();
+}
+
+void SearchIndex::finish()
+{
+    if (!building)
+        return;
+    endPiece();
+    for (Postings &list : wordReports)
+        list.bytes.squeeze();
+    for (Postings &list : companyReports)
+        list.bytes.squeeze();
+    wordSlots = QVector<int>();
+    pieceWordBits = QVector<quint64>();
+    pieceWords = QVector<int>();
+    building = false;
+    built = true;
 }
 
 bool SearchIndex::changedReports(QSqlDatabase db, QSet<int> *reports)
@@ -244,7 +275,7 @@ bool SearchIndex::candidates(const QString &foldedText, const QSet<int> &compani
         QSet<int> holding;
         for (int id = 0; id < words.size(); ++id) {
             if (words.at(id).contains(piece))
-                decodeInto(wordReports.at(id), &holding);
+                decodeInto(wordReports.at(id).bytes, &holding);
         }
         if (holding.isEmpty()) {
             perPiece.clear();
@@ -263,7 +294,7 @@ bool SearchIndex::candidates(const QString &foldedText, const QSet<int> &compani
     for (const int company : companies) {
         const auto found = companyReports.constFind(company);
         if (found != companyReports.constEnd())
-            decodeInto(*found, reports);
+            decodeInto(found->bytes, reports);
     }
     return true;
 }
@@ -271,9 +302,9 @@ bool SearchIndex::candidates(const QString &foldedText, const QSet<int> &compani
 qint64 SearchIndex::postingBytes() const
 {
     qint64 bytes = 0;
-    for (const QByteArray &list : wordReports)
-        bytes += list.size();
-    for (const QByteArray &list : companyReports)
-        bytes += list.size();
+    for (const Postings &list : wordReports)
+        bytes += list.bytes.size();
+    for (const Postings &list : companyReports)
+        bytes += list.bytes.size();
     return bytes;
 }

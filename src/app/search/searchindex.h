@@ -8,8 +8,6 @@
 #include <QStringList>
 #include <QVector>
 
-#include <functional>
-
 // Which reports may hold a search text, so the search reads those reports and no others.
 //
 // Every searchable value of every report, in the form the search compares it (dates and times
@@ -27,18 +25,24 @@ public:
         QString text;
         int company = 0;
     };
-    // Reads every report's searchable values on the connection and hands them out one by one.
-    using Reader =
-        std::function<bool(QSqlDatabase db, const std::function<void(int report, const Value &)> &)>;
 
-    // Makes the index from what the connection holds now and starts noting changes; key names
-    // what the texts depend on besides the data (the formats of dates and times).
-    bool build(QSqlDatabase db, const Reader &reader, const QString &key);
+    // Made in pieces of up to PieceReports reports in ascending id order, so a window can make
+    // it between other work: begin() starts noting changes before the first value is read;
+    // beginPiece() names the piece's reports, add() takes their values (those of other reports
+    // are dropped), endPiece() files them; finish() makes the index usable. key names what the
+    // texts depend on besides the data (the formats of dates and times).
+    static const int PieceReports = 64;
+    bool begin(QSqlDatabase db, const QString &key);
+    void beginPiece(const QVector<int> &reports);
+    void add(int report, const Value &value);
+    void endPiece();
+    void finish();
     // Forgets the index; the connection (when open) stops noting changes.
     void clear(QSqlDatabase db);
     bool isBuilt() const { return built; }
+    bool isBuilding() const { return building; }
     QString key() const { return buildKey; }
-    // Reports changed since the index was made; false when they cannot be read.
+    // Reports changed since the index was begun; false when they cannot be read.
     static bool changedReports(QSqlDatabase db, QSet<int> *reports);
 
     // The reports that may hold the text (case folded) or name one of the companies. False
@@ -54,20 +58,28 @@ public:
     qint64 postingBytes() const;
 
 private:
+    // A report list: sorted ids, each the difference to the one before it in seven-bit groups.
+    struct Postings {
+        QByteArray bytes;
+        quint32 last = 0;
+    };
     int wordId(const QChar *text, int length);
-    void addPosting(QVector<quint32> &list, int report);
-    static QByteArray encode(QVector<quint32> &reports);
+    static void append(Postings &list, quint32 report);
     static void decodeInto(const QByteArray &encoded, QSet<int> *reports);
     static bool installTriggers(QSqlDatabase db, QString *error);
     static void dropTriggers(QSqlDatabase db);
 
     bool built = false;
+    bool building = false;
     QString buildKey;
-    // Words and their report lists (sorted ids, each the difference to the one before it in
-    // seven-bit groups).
     QVector<QString> words;
-    QVector<QByteArray> wordReports;
-    QHash<int, QByteArray> companyReports;
-    // Open addressing over the words while the index is made.
+    QVector<Postings> wordReports;
+    QHash<int, Postings> companyReports;
+    // While the index is made: open addressing over the words, and for each word or company the
+    // piece's reports holding it as bits, filed in report order when the piece is whole.
     QVector<int> wordSlots;
+    QVector<int> pieceReports;
+    QVector<quint64> pieceWordBits;
+    QVector<int> pieceWords;
+    QHash<int, quint64> pieceCompanyBits;
 };
