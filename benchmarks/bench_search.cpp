@@ -201,11 +201,11 @@ int measure(int reports, int runs)
     resetPeak();
     line("peak_open", {peakMB()});
     // The first search of a panel: right after the open, and after the window was idle. A new
-    // panel each time; the change before it is written without and with the panel's notes.
+    // panel each time. A report change written with the panel's notes of changes, and right after
+    // without them.
     QList<double> firstAtOnce, firstAfterIdle, longestSlice, idleBuild, changeBare, changeNoted;
     for (int r = 0; r < runs; ++r) {
         {
-            changeBare << change(2 * r);
             KQRSearchWidget widget;
             widget.slotDocumentOpened(&doc);
             firstAtOnce << search(widget, Kinds[0]);
@@ -216,11 +216,12 @@ int measure(int reports, int runs)
             widget.slotDocumentOpened(&doc);
             double longest = 0, total = 0;
             idleUntilIndexed(widget, &longest, &total);
-            changeNoted << change(2 * r + 1);
             longestSlice << longest;
             idleBuild << total;
             firstAfterIdle << search(widget, Kinds[0]);
+            changeNoted << change(2 * r);
             widget.slotDocumentClosed(&doc);
+            changeBare << change(2 * r + 1);
         }
     }
     line("first_at_once", firstAtOnce);
