@@ -29,6 +29,7 @@ private slots:
     void changesWhileTheIndexIsMadeAreFound_data();
     void changesWhileTheIndexIsMadeAreFound();
     void anotherDocumentOpenedWhileTheIndexIsMade();
+    void otherDateFormatsWhileTheIndexIsMade();
 
 private:
     void openDiary(int reports);
@@ -126,6 +127,7 @@ void tst_SearchHits::closeDiary()
 
 void tst_SearchHits::cleanup()
 {
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     closeDiary();
     widget.reset();
     prompter.reset();
@@ -332,6 +334,21 @@ void tst_SearchHits::anotherDocumentOpenedWhileTheIndexIsMade()
     QVERIFY2(hits.first().endsWith(QStringLiteral("#7")), qPrintable(hits.join('\n')));
     const QString difference = differs(QStringLiteral("Beton"), true, -1);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+void tst_SearchHits::otherDateFormatsWhileTheIndexIsMade()
+{
+    closeDiary();
+    openDiary(1000);
+    slice();
+    QVERIFY(widget->searchIndex().isBuilding());
+    // The reports indexed so far hold their dates as shown before: the index starts anew.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const QString date = QLocale().toString(QDate(2000, 1, 6), QLocale::ShortFormat);
+    QTRY_VERIFY_WITH_TIMEOUT(widget->searchIndex().isBuilt(), 60000);
+    const QString difference = differs(date, false, -1);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    QVERIFY(!run(date, false, false).isEmpty());
 }
 
 QTEST_MAIN(tst_SearchHits)
