@@ -27,6 +27,7 @@
 #include <QTreeWidget>
 
 #include <cstdio>
+#include <ctime>
 
 namespace
 {
@@ -138,6 +139,13 @@ double peakMB()
     return 0;
 }
 
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
 void resetPeak()
 {
     QFile refs(QStringLiteral("/proc/self/clear_refs"));
@@ -175,14 +183,21 @@ int measure(int reports, int runs)
         widget.search();
         return t.nsecsElapsed() / 1e6;
     };
-    // The window idle until the index is whole: how long each turn of its event loop was busy.
-    const auto idleUntilIndexed = [](KQRSearchWidget &widget, double *longest, double *total) {
+    // The window idle until the index is whole: how long each turn of its event loop was busy,
+    // and the processor time of the longest (less when other processes took the processor).
+    const auto idleUntilIndexed = [](KQRSearchWidget &widget, double *longest, double *longestCpu,
+                                     double *total) {
         QElapsedTimer all, turn;
         all.start();
         while (!widget.searchIndex().isBuilt() && all.elapsed() < 600000) {
+            const double cpu = threadCpuMs();
             turn.start();
             QCoreApplication::processEvents(QEventLoop::AllEvents);
-            *longest = qMax(*longest, turn.nsecsElapsed() / 1e6);
+            const double busy = turn.nsecsElapsed() / 1e6;
+            if (busy > *longest) {
+                *longest = busy;
+                *longestCpu = threadCpuMs() - cpu;
+            }
         }
         *total = all.nsecsElapsed() / 1e6;
     };
@@ -203,7 +218,8 @@ int measure(int reports, int runs)
     // The first search of a panel: right after the open, and after the window was idle. A new
     // panel each time. A report change written with the panel's notes of changes, and right after
     // without them.
-    QList<double> firstAtOnce, firstAfterIdle, longestSlice, idleBuild, changeBare, changeNoted;
+    QList<double> firstAtOnce, firstAfterIdle, longestSlice, longestSliceCpu, idleBuild, changeBare,
+        changeNoted;
     for (int r = 0; r < runs; ++r) {
         {
             KQRSearchWidget widget;
@@ -214,9 +230,10 @@ int measure(int reports, int runs)
         {
             KQRSearchWidget widget;
             widget.slotDocumentOpened(&doc);
-            double longest = 0, total = 0;
-            idleUntilIndexed(widget, &longest, &total);
+            double longest = 0, longestCpu = 0, total = 0;
+            idleUntilIndexed(widget, &longest, &longestCpu, &total);
             longestSlice << longest;
+            longestSliceCpu << longestCpu;
             idleBuild << total;
             firstAfterIdle << search(widget, Kinds[0]);
             changeNoted << change(2 * r);
@@ -227,6 +244,7 @@ int measure(int reports, int runs)
     line("first_at_once", firstAtOnce);
     line("first_after_idle", firstAfterIdle);
     line("longest_slice", longestSlice);
+    line("longest_slice_cpu", longestSliceCpu);
     line("idle_build", idleBuild);
     line("change_bare", changeBare);
     line("change_noted", changeNoted);
@@ -337,8 +355,10 @@ int main(int argc, char **argv)
         std::printf("  first search of a rare part, after the window idled %-24s %8.3f x floor\n",
                     qPrintable(spread(f.series["first_after_idle"], 1)),
                     median(f.series["first_after_idle"]) / rareFloor);
-        std::printf("  index made in idle slices: longest slice %s ms, idle until whole %s ms\n",
+        std::printf("  index made in idle slices: longest slice %s ms (processor time %s ms), idle until "
+                    "whole %s ms\n",
                     qPrintable(spread(f.series["longest_slice"], 1)),
+                    qPrintable(spread(f.series["longest_slice_cpu"], 1)),
                     qPrintable(spread(f.series["idle_build"], 0)));
         std::printf("  report change written: no panel %s ms, panel noting changes %s ms (x %.2f)\n",
                     qPrintable(spread(f.series["change_bare"], 2)),

@@ -175,6 +175,7 @@ const int SectionCount = int(sizeof(Sections) / sizeof(Sections[0]));
 // pieces of reports read in one go.
 const qint64 SliceNs = 8'000'000;
 const qint64 PieceNs = 2'000'000;
+const int ShownTexts = 2048;
 // While a transaction is open its changes may still be undone, and the notes of them with it.
 const int BusyRetryMs = 100;
 
@@ -499,14 +500,18 @@ bool KQRSearchWidget::readIndexPiece(int count, bool *end, QVector<QSqlQuery> *s
             *statements << rows;
         }
     }
-    // Dates and times repeat over years of reports: each stored text is shown once.
+    // Times repeat over years of reports: each stored text is shown once. Dates hardly repeat,
+    // so the texts kept are bounded (letting go of years of them at once would be felt).
     const auto folded = [this](const QVariant &stored, const QVariant &value) {
         if (value.userType() != QMetaType::QDate && value.userType() != QMetaType::QTime)
             return displayText(value).toCaseFolded();
         const QString raw = stored.toString();
         auto it = indexShown.constFind(raw);
-        if (it == indexShown.constEnd())
+        if (it == indexShown.constEnd()) {
+            if (indexShown.size() >= ShownTexts)
+                indexShown.clear();
             it = indexShown.insert(raw, displayText(value).toCaseFolded());
+        }
         return *it;
     };
 
