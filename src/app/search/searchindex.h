@@ -14,9 +14,10 @@
 // as shown, case folded), is cut into words: runs of letters, digits and "_". Each word keeps
 // the reports it occurs in, each company the reports whose rows name it. A text can only occur
 // in a report whose words hold every word piece of the text; reports changed since the index
-// was begun are always read (the document's connection notes them through triggers of its
-// own, kept in its temporary schema, never in the file), also those changed while it was made. The index never decides a hit: the
-// search compares the candidates' values as before, so it finds exactly what it found before.
+// was begun, also while it was made, are always read (the document's connection notes them
+// through triggers of its own, kept in its temporary schema, never in the file). The index
+// never decides a hit: the search compares the candidates' values as before, so it finds
+// exactly what it found before.
 class SearchIndex
 {
 public:
