@@ -285,7 +285,7 @@ void tst_SearchHits::changesWhileTheIndexIsMadeAreFound()
     QVERIFY(widget->searchIndex().isBuilding());
     QVERIFY(!widget->searchIndex().isBuilt());
 
-    // Reports ids ascend with the slices: report 3 is indexed by now, report 900 not yet.
+    // Report ids ascend with the slices: report 3 is indexed by now, report 900 not yet.
     KQRSqlTableModel *all = doc->modelEntryAll();
     QVERIFY(
         all->setData(all->rowById(3), QStringLiteral("notice"), QStringLiteral("Kalkausblühung am Sockel")));
