@@ -252,6 +252,7 @@ int KQRSearchWidget::search()
 
 void KQRSearchWidget::prepareSearch()
 {
+    sectionTitles.clear();
     companyMatches.clear();
     company1Rows.clear();
     company2Rows.clear();
@@ -625,7 +626,13 @@ int KQRSearchWidget::sectionSearch(int section, KQRSqlTableModel *model, int row
         count += subTableMatches(sub, id.toInt());
     if (count == 0)
         return 0;
-    QTreeWidgetItem *item = addItem(reportItem, tr(s.title), id);
+    // One translated title shared by every hit of the section: a text in years of reports
+    // lists tens of thousands of them.
+    if (sectionTitles.isEmpty()) {
+        for (const Section &each : Sections)
+            sectionTitles << tr(each.title);
+    }
+    QTreeWidgetItem *item = addItem(reportItem, sectionTitles.at(section), id);
     item->setText(1, QString::number(count));
     return count;
 }

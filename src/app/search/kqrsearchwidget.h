@@ -100,6 +100,7 @@ private:
     QVector<bool> subTableLoaded;
     bool companiesLoaded = false;
     QHash<QString, int> reportColumns;
+    QStringList sectionTitles;
     SearchIndex index;
     bool indexUsed = true;
     int searchBlock = 500;
