@@ -81,6 +81,8 @@ public:
     int openDocument(const QString &path, bool noRecent, bool force) override;
     bool closeDocument(bool askSave) override;
     bool createDocument();
+    // Whether a document is being opened or made right now.
+    bool isBusyWithDocument() const { return m_documentWork > 0; }
     void openDemoProject();
     static QString demoProjectPath();
     // The save core; with (false, false) the save question of every command that replaces
@@ -129,6 +131,8 @@ public:
     bool deleteCompleterXMLFile();
     CompleterExchange completerExchange;
     bool m_completerIdsDone = false;
+    // Opens and creations of a document under way (their busy steps let events through).
+    int m_documentWork = 0;
     // Live completers read their lists again (after the list editor or an import).
     void refreshCompleters();
 

@@ -13,8 +13,18 @@
 #include <QFileInfo>
 #include <QSettings>
 
+namespace
+{
+struct DocumentWork {
+    explicit DocumentWork(int &count) : count(count) { ++count; }
+    ~DocumentWork() { --count; }
+    int &count;
+};
+} // namespace
+
 int KQRMainWindow::openDocument(const QString &requested, bool noRecent, bool force)
 {
+    const DocumentWork work(m_documentWork);
     // The file is chosen and checked before anything happens to the open document, so a
     // cancelled or refused choice leaves it as it is.
     QString path = requested;
@@ -77,6 +87,7 @@ int KQRMainWindow::openDocument(const QString &requested, bool noRecent, bool fo
 
 bool KQRMainWindow::createDocument()
 {
+    const DocumentWork work(m_documentWork);
     if (saveDocument(false, false) != 0)
         return false;
     if (document->isStateValid() && !closeDocument(false))

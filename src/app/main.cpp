@@ -24,6 +24,7 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include <functional>
 #include <memory>
 
 namespace
@@ -140,7 +141,11 @@ int main(int argc, char *argv[])
     // What the first sight of the window does not need follows once it is on the screen: the
     // document (a start document's questions come over the window), the dictionary, which takes
     // long to read (until then nothing is spell-checked), and the silent update check.
-    Startup::afterFirstPaint(window.get(), [&] {
+    const auto windowBusy = [&window] { return window->isBusyWithDocument(); };
+    std::function<void()> startWork;
+    Startup::afterFirstPaint(window.get(),
+                             [&] { Startup::whenFree(window.get(), windowBusy, [&] { startWork(); }); });
+    startWork = [&] {
         for (const QString &path : startDocuments)
             window->openDocument(path, false, true);
         // Without a start document, or when it could not be opened, the window gets a new one.
@@ -159,7 +164,7 @@ int main(int argc, char *argv[])
         // Silent: only a newer version is reported.
         updateDialog = std::make_unique<KQRUpdateDialog>();
         updateDialog->check4NewVersion(true);
-    });
+    };
 
     // Later copies hand their documents to this one.
     auto bringToFront = [&window] {
@@ -169,19 +174,25 @@ int main(int argc, char *argv[])
     };
     QObject::connect(&instance, &SingleInstance::activationRequested, window.get(), bringToFront);
     QObject::connect(&instance, &SingleInstance::fileReceived, window.get(),
-                     [&window, bringToFront](const QString &path) {
-                         bringToFront();
-                         window->openDocument(path, false, false);
+                     [&window, bringToFront, windowBusy](const QString &path) {
+                         Startup::whenFree(window.get(), windowBusy, [&window, bringToFront, path] {
+                             bringToFront();
+                             window->openDocument(path, false, false);
+                         });
                      });
 
     QObject::connect(&app, &QGuiApplication::lastWindowClosed, &app, &QCoreApplication::quit);
 
     switch (WelcomeStart::dialogAtStart(!startDocuments.isEmpty())) {
     case WelcomeStart::WelcomePage:
-        QTimer::singleShot(WelcomeStart::Delay, window.get(), &KQRMainWindow::displayWelcomePage);
+        QTimer::singleShot(WelcomeStart::Delay, window.get(), [&window, windowBusy] {
+            Startup::whenFree(window.get(), windowBusy, [&window] { window->displayWelcomePage(); });
+        });
         break;
     case WelcomeStart::Tips:
-        QTimer::singleShot(WelcomeStart::Delay, window.get(), &KQRMainWindow::displayTip);
+        QTimer::singleShot(WelcomeStart::Delay, window.get(), [&window, windowBusy] {
+            Startup::whenFree(window.get(), windowBusy, [&window] { window->displayTip(); });
+        });
         break;
     case WelcomeStart::NoDialog:
         break;

@@ -216,6 +216,17 @@ void Startup::afterFirstPaint(QWidget *widget, std::function<void()> work)
     new FirstPaintWatcher(widget, std::move(work));
 }
 
+void Startup::whenFree(QObject *context, std::function<bool()> busy, std::function<void()> work)
+{
+    if (!busy()) {
+        work();
+        return;
+    }
+    QTimer::singleShot(50, context, [context, busy = std::move(busy), work = std::move(work)]() mutable {
+        whenFree(context, std::move(busy), std::move(work));
+    });
+}
+
 void Startup::migrateCompleterList(QSettings &settings, int language)
 {
     const QString group = QStringLiteral("completer_%1").arg(language);

@@ -66,6 +66,11 @@ public:
     // need.
     static void afterFirstPaint(QWidget *widget, std::function<void()> work);
 
+    // Runs work now, or once busy() no longer holds: what arrives from outside (a document
+    // handed over by a later start, start-up timers) waits while the window opens or makes a
+    // document, whose busy steps let timers and sockets through.
+    static void whenFree(QObject *context, std::function<bool()> busy, std::function<void()> work);
+
     // What a run killed while it wrote the settings left: a settings lock without an owner
     // (every later write would wait half a minute for it to turn stale) and the settings
     // backup's temporary file. Before the first settings write; never touches what a

@@ -139,7 +139,9 @@ void TestProgram::runningCopyTakesTheSecondCopysDocument()
     QCOMPARE(first.state(), QProcess::Running);
 
     // The running copy opened it: the file heads its recent files, and it runs on.
-    QTRY_VERIFY_WITH_TIMEOUT(recentFiles() == QStringList({document}), 60000);
+    QTRY_VERIFY2_WITH_TIMEOUT(recentFiles() == QStringList({document}),
+                              qPrintable(recentFiles().join(';') + " / " + first.readAllStandardError()),
+                              60000);
     QVERIFY2(first.state() == QProcess::Running, first.readAllStandardError().constData());
 
     first.terminate();
@@ -187,7 +189,9 @@ void TestProgram::secondStartWaitsForABusyProgram()
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.exitCode(), 0);
     if (withDocument) {
-        QTRY_VERIFY_WITH_TIMEOUT(recentFiles() == QStringList({document}), 60000);
+        QTRY_VERIFY2_WITH_TIMEOUT(recentFiles() == QStringList({document}),
+                              qPrintable(recentFiles().join(';') + " / " + first.readAllStandardError()),
+                              60000);
         // The first program holds the document.
         QLockFile lock(workingCopyLock);
         qint64 holder = 0;
