@@ -105,7 +105,7 @@ int measure(int reports, int changes)
     QList<double> clicks, nexts, floors;
     QElapsedTimer t;
     const int step = qMax(1, reports / changes);
-    for (int row = 1; row < reports; row += step) {
+    for (int row = 1; row + 1 < reports; row += step) {
         // A click on a row of the list.
         t.start();
         clickRow(list, row);
@@ -138,7 +138,8 @@ using Figures = QMap<QString, QList<double>>;
 
 bool run(int reports, int changes, Figures *f)
 {
-    return BenchCommon::runSelf({QStringLiteral("measure"), QString::number(reports), QString::number(changes)}, f);
+    return BenchCommon::runSelf(
+        {QStringLiteral("measure"), QString::number(reports), QString::number(changes)}, f);
 }
 } // namespace
 
@@ -159,14 +160,10 @@ int main(int argc, char **argv)
     const int largest = argc > 1 ? qMax(32, QByteArray(argv[1]).toInt()) : 32000;
     const int changes = argc > 2 ? qMax(1, QByteArray(argv[2]).toInt()) : 150;
     // Built once per size and kept in the build folder; not part of any figure.
-    for (int n : {largest / 32, largest / 4, largest}) {
-        RealisticDiary::Shape shape;
-        shape.reports = n;
-        QString error;
-        if (RealisticDiary::cached(shape, &error).isEmpty()) {
-            std::fprintf(stderr, "%s\n", qPrintable(error));
-            return 1;
-        }
+    QString error;
+    if (!RealisticDiary::cacheAll({largest / 32, largest / 4, largest}, &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
     }
     std::printf("report change in the main window until it is idle, against the fair floor (the report's\n"
                 "section models loaded and read without a window); %d changes of each kind per size\n",
@@ -190,8 +187,7 @@ int main(int argc, char **argv)
     std::printf("\ngrowth against %d reports (medians):\n%8s  %10s  %10s  %10s\n", all.firstKey(), "reports",
                 "click", "next", "floor");
     for (auto it = all.cbegin(); it != all.cend(); ++it)
-        std::printf("%8d  %9.2fx  %9.2fx  %9.2fx\n", it.key(),
-                    median((*it)["click"]) / median(base["click"]),
+        std::printf("%8d  %9.2fx  %9.2fx  %9.2fx\n", it.key(), median((*it)["click"]) / median(base["click"]),
                     median((*it)["next"]) / median(base["next"]),
                     median((*it)["floor"]) / median(base["floor"]));
     return 0;

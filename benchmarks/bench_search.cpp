@@ -322,14 +322,10 @@ int main(int argc, char **argv)
     const int largest = argc > 1 ? qMax(32, QByteArray(argv[1]).toInt()) : 32000;
     const int runs = argc > 2 ? qMax(1, QByteArray(argv[2]).toInt()) : 7;
     const QList<int> sizes{largest / 32, largest / 4, largest};
-    for (int n : sizes) {
-        RealisticDiary::Shape shape;
-        shape.reports = n;
-        QString error;
-        if (RealisticDiary::cached(shape, &error).isEmpty()) {
-            std::fprintf(stderr, "%s\n", qPrintable(error));
-            return 1;
-        }
+    QString error;
+    if (!RealisticDiary::cacheAll(sizes, &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
     }
     std::printf("search panel on realistic diaries, %d runs, ms min / median / max; x floor: median against "
                 "reading every searched column once\n",

@@ -574,6 +574,17 @@ bool RealisticDiary::build(const QString &path, const Shape &shape, QString *err
     return true;
 }
 
+bool RealisticDiary::cacheAll(const QList<int> &reportCounts, QString *error)
+{
+    for (int reports : reportCounts) {
+        Shape shape;
+        shape.reports = reports;
+        if (cached(shape, error).isEmpty())
+            return false;
+    }
+    return true;
+}
+
 QString RealisticDiary::cached(const Shape &shape, QString *error)
 {
     const QString folder = cacheFolder();

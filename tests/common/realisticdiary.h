@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 // Diaries as a site manager leaves them after years of work, for benchmarks and for tests
@@ -28,6 +29,10 @@ bool build(const QString &path, const Shape &shape, QString *error = nullptr);
 // else the build folder's "diaries"). Never open the cached file itself: copy it first.
 // Empty (reason in *error) when it could not be built.
 QString cached(const Shape &shape, QString *error = nullptr);
+
+// The cached diaries of these report counts (the default shape otherwise), built where
+// missing; false (reason in *error) when one could not be built.
+bool cacheAll(const QList<int> &reportCounts, QString *error = nullptr);
 
 // Copies the cached diary to target (replacing it); false when that failed.
 bool copy(const Shape &shape, const QString &target, QString *error = nullptr);
