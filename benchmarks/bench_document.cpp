@@ -233,15 +233,6 @@ QString spread(const QVector<double> &values, const char *format)
            QString::asprintf(format, *high);
 }
 
-// A measuring child's figures, as "name value value ..." for the parent to read.
-void printLine(const char *name, const QVector<double> &values)
-{
-    std::printf("%s", name);
-    for (double v : values)
-        std::printf(" %.6f", v);
-    std::printf("\n");
-}
-
 // The child that measures: each repeat starts from the built file with a full backup chain,
 // times the open, an edit's save and the close, and beside each the file work it must do at
 // least. Prints one line per figure as "name value value ...".
@@ -316,17 +307,14 @@ int measure(const QString &pristine, int repeats)
         close << closed;
         closeRatio << closed / closeFloor;
     }
-    const auto line = [](const char *name, const QVector<double> &values) {
-        BenchCommon::printSeries(name, values);
-    };
-    line("copy", copies);
-    line("open", open);
-    line("open/copy", openRatio);
-    line("open-copy", openBeyond);
-    line("save", save);
-    line("save/floor", saveRatio);
-    line("close", close);
-    line("close/floor", closeRatio);
+    BenchCommon::printSeries("copy", copies);
+    BenchCommon::printSeries("open", open);
+    BenchCommon::printSeries("open/copy", openRatio);
+    BenchCommon::printSeries("open-copy", openBeyond);
+    BenchCommon::printSeries("save", save);
+    BenchCommon::printSeries("save/floor", saveRatio);
+    BenchCommon::printSeries("close", close);
+    BenchCommon::printSeries("close/floor", closeRatio);
     std::printf("peak %.1f %.1f\n", double(peakKilobytes()) / 1024.0, double(peakBefore) / 1024.0);
     for (const QString &name :
          QDir(folder).entryList({"Diary.wl2*", "scratch.bin*"}, QDir::Files | QDir::Hidden))
@@ -436,9 +424,9 @@ int measureWindow(const QString &pristine, int repeats)
         w.closeDocument(false);
         QCoreApplication::processEvents();
     }
-    printLine("copy", copies);
-    printLine("window", window);
-    printLine("window/copy", ratio);
+    BenchCommon::printSeries("copy", copies);
+    BenchCommon::printSeries("window", window);
+    BenchCommon::printSeries("window/copy", ratio);
     std::printf("peak %.1f %.1f\n", double(peakKilobytes()) / 1024.0, double(peakBefore) / 1024.0);
     QFile::remove(path);
     return 0;
