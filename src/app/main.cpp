@@ -24,7 +24,6 @@
 #include <QTimer>
 #include <QTranslator>
 
-#include <functional>
 #include <memory>
 
 namespace
@@ -142,10 +141,7 @@ int main(int argc, char *argv[])
     // document (a start document's questions come over the window), the dictionary, which takes
     // long to read (until then nothing is spell-checked), and the silent update check.
     const auto windowBusy = [&window] { return window->isBusyWithDocument(); };
-    std::function<void()> startWork;
-    Startup::afterFirstPaint(window.get(),
-                             [&] { Startup::whenFree(window.get(), windowBusy, [&] { startWork(); }); });
-    startWork = [&] {
+    const auto startWork = [&] {
         for (const QString &path : startDocuments)
             window->openDocument(path, false, true);
         // Without a start document, or when it could not be opened, the window gets a new one.
@@ -165,6 +161,7 @@ int main(int argc, char *argv[])
         updateDialog = std::make_unique<KQRUpdateDialog>();
         updateDialog->check4NewVersion(true);
     };
+    Startup::afterFirstPaint(window.get(), [&] { Startup::whenFree(window.get(), windowBusy, startWork); });
 
     // Later copies hand their documents to this one.
     auto bringToFront = [&window] {
