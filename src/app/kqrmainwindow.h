@@ -80,6 +80,7 @@ public:
     // force skips the save question.
     int openDocument(const QString &path, bool noRecent, bool force) override;
     bool closeDocument(bool askSave) override;
+    bool discardDamagedDocument(const QString &title, const QString &text) override;
     bool createDocument();
     // Whether a document is being opened or made right now.
     bool isBusyWithDocument() const { return m_documentWork > 0; }

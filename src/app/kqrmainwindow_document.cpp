@@ -1,6 +1,7 @@
 // Creating, opening and closing the document, the sample project and the window's close.
 #include "app/kqrmainwindow.h"
 
+#include "app/startup.h"
 #include "document/kqrdocument.h"
 #include "document/lifecycle/preparedopen.h"
 #include "platform/kqrfiledialoghelper.h"
@@ -8,6 +9,7 @@
 #include "sync/kqrdropboxsync.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -107,13 +109,30 @@ bool KQRMainWindow::closeDocument(bool askSave)
 {
     if (!document || !document->isStateValid())
         return true;
-    if (askSave && saveDocument(false, false) != 0)
+    // A damaged document cannot be saved; asking would only keep it open.
+    if (askSave && !document->isDamaged() && saveDocument(false, false) != 0)
         return false;
     if (document->closeDocument())
         return true;
     Prompter::critical(this, tr("Fehler"), tr("Beim Schließen des Dokuments ist ein Fehler aufgetreten!"));
     updateGui();
     return false;
+}
+
+bool KQRMainWindow::discardDamagedDocument(const QString &title, const QString &text)
+{
+    // Never under a dialog or an open or save that still uses the document's models.
+    const auto busy = [this] { return isBusyWithDocument() || QApplication::activeModalWidget() != nullptr; };
+    Startup::whenFree(this, busy, [this, title, text] {
+        if (!document->isStateValid() || !document->isDamaged())
+            return;
+        Prompter::warning(this, title, text);
+        // Closed unsaved; the window never stands without a document.
+        if (document->closeDocument())
+            createDocument();
+        updateGui();
+    });
+    return true;
 }
 
 QString KQRMainWindow::demoProjectPath()

@@ -24,6 +24,9 @@ public:
     // The main window's save: 0 saved, 1 refused or cancelled, 2 failed.
     virtual int saveDocument(bool /*saveAs*/, bool /*noAsk*/) { return 2; }
     virtual bool closeDocument(bool /*save*/) { return false; }
+    // The open document turned out damaged: say so and close it unsaved once nothing else uses
+    // it. False when the shell leaves that to the document (it does it at once).
+    virtual bool discardDamagedDocument(const QString & /*title*/, const QString & /*text*/) { return false; }
     // 0 on success, 2 on failure.
     virtual int openDocument(const QString &, bool /*noRecent*/, bool /*noAskSave*/) { return 2; }
     // Submits the report editor's pending edits.

@@ -1,4 +1,5 @@
 #include "document/kqrdocument.h"
+#include "document/lifecycle/wholenesscheck.h"
 
 #include <QFile>
 
@@ -13,6 +14,8 @@ KQRDocument::KQRDocument(QObject *parent) : QObject(parent)
 
 KQRDocument::~KQRDocument()
 {
+    // Its thread posts to this object.
+    wholeness_check.reset();
     for (const QString &path : qAsConst(temp_files))
         QFile::remove(path);
     if (theDocument == this)

@@ -22,6 +22,7 @@ class QPixmap;
 class KQRSqlTableModel;
 class KQRAllEntryTableModel;
 struct PreparedOpen;
+class WholenessCheck;
 class QSqlError;
 
 // The open document: the connection "WKBDOC" to its working copy, paths, state flags, every
@@ -235,6 +236,10 @@ public:
     // The number as the lock state wants it: without the suffix when locked, with it when not.
     static QString numberForLockState(const QString &number, bool locked);
 
+    // The document's file was found damaged after it opened: it cannot be saved and is closed
+    // unsaved as soon as the window is free.
+    bool isDamaged() const { return !damage_found.isEmpty(); }
+
 signals:
     void documentOpened(KQRDocument *document);
     void documentClosed(KQRDocument *document);
@@ -312,6 +317,23 @@ private:
     // Held on the working copy while a document is open, so a second process refuses it.
     WorkingCopyLock working_copy_lock;
     bool kept_models_on_save = false;
+
+    // --- The whole-file check of a large document, reading its file while it is open
+    // (kqrdocument_wholeness.cpp). Its answer decides whether the working copy may ever be
+    // written over a file: damage closes the document unsaved.
+    std::unique_ptr<WholenessCheck> wholeness_check;
+    int wholeness_serial = 0;
+    int wholeness_serials = 0;
+    // The check could not be made (the file changed meanwhile): a save checks the working copy.
+    bool wholeness_unknown = false;
+    QString damage_found;
+    void takeWholenessCheck(PreparedOpen *prepared);
+    void wholenessKnown(int serial);
+    // Waits for a check still running; false when the document was found damaged.
+    bool awaitWholeness();
+    void takeWholenessAnswer(int answer, const QString &reason);
+    void giveUpDamaged();
+    void forgetWholeness();
     // Submits every model with pending changes; the first database error goes to *error.
     bool submitAllModels(QString *error);
     // Opens the working copy again after a save and announces the document.

@@ -1,6 +1,7 @@
 // Closing the open document.
 #include "document/documenthost.h"
 #include "document/kqrdocument.h"
+#include "document/lifecycle/wholenesscheck.h"
 #include "platform/prompter.h"
 
 #include <QDir>
@@ -10,6 +11,7 @@ bool KQRDocument::closeDocument()
 {
     if (!state_valid)
         return false;
+    forgetWholeness();
     emit documentClosed(this);
     state_valid = false;
 

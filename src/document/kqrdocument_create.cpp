@@ -1,5 +1,6 @@
 // Creating a new, untitled document in a temporary database.
 #include "document/kqrdocument.h"
+#include "document/lifecycle/wholenesscheck.h"
 
 #include "document/completiondefaults.h"
 #include "document/documenthost.h"
@@ -17,6 +18,7 @@ bool KQRDocument::createDocument()
     if (state_valid)
         return false;
 
+    forgetWholeness();
     files_to_remove.clear();
     demo_project = false;
     format_upgraded = false;

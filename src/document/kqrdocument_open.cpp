@@ -151,6 +151,27 @@ bool copyWithJournals(const QString &source, const QString &target, QString *err
     return copyJournals(source, target, error);
 }
 
+// From this size on a file is checked for damage while it opens, reading the document file on
+// a thread of its own: smaller files are checked before, in less time than anyone notices.
+constexpr qint64 CheckedWhileOpenFrom = 32 * 1024 * 1024;
+
+// The working copy of such a file holds the same bytes as the file and needs nothing rolled
+// back: an SQLite file in rollback-journal mode with no journal beside it.
+bool checkWhileOpen(const QString &path, qint64 size)
+{
+    if (size < CheckedWhileOpenFrom)
+        return false;
+    for (const QString &journal : DatabaseCheck::journalFiles(path))
+        if (QFileInfo::exists(journal))
+            return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = file.read(100);
+    return header.size() == 100 && header.startsWith(QByteArray("SQLite format 3\0", 16)) &&
+           header.at(18) == 1 && header.at(19) == 1;
+}
+
 void removeWithJournals(const QString &path)
 {
     QString ignored;
@@ -412,6 +433,7 @@ std::unique_ptr<PreparedOpen> KQRDocument::prepareOpen(const QString &path, int 
         cursor.set();
     }
 
+    const FileIdentity before = FileIdentity::of(path);
     if (!taken) {
         QString error;
         bool made = false;
@@ -439,7 +461,16 @@ std::unique_ptr<PreparedOpen> KQRDocument::prepareOpen(const QString &path, int 
     const QString &workingCopy = prepared->workingCopy;
 
     QString damage;
-    if (!checked && !DatabaseCheck::settle(workingCopy, &damage)) {
+    const bool whileOpen =
+        !taken && before.isValid() && FileIdentity::of(path) == before && checkWhileOpen(path, before.size);
+    if (whileOpen) {
+        const int serial = ++wholeness_serials;
+        prepared->wholenessSerial = serial;
+        prepared->wholeness = std::make_unique<WholenessCheck>(path, before, [this, serial] {
+            QMetaObject::invokeMethod(
+                this, [this, serial] { wholenessKnown(serial); }, Qt::QueuedConnection);
+        });
+    } else if (!checked && !DatabaseCheck::settle(workingCopy, &damage)) {
         cursor.restore();
         Prompter::warning(
             nullptr, tr("Datenbankfehler"),
@@ -526,6 +557,18 @@ int KQRDocument::finishOpen(std::unique_ptr<PreparedOpen> prepared)
         cursor.restore();
     };
 
+    // A check that answered already decides as the check before an open does.
+    if (prepared->wholeness && prepared->wholeness->isDone()) {
+        QString damage;
+        if (prepared->wholeness->answer(&damage) == WholenessCheck::Damaged) {
+            abandon();
+            Prompter::warning(
+                nullptr, tr("Datenbankfehler"),
+                tr("Die Datei\n%1\nist kein Werkolog-Dokument oder beschädigt:\n%2").arg(native, damage));
+            return 2;
+        }
+    }
+
     // Before the connection takes the file for itself; a file we cannot index opens all the same.
     ReportIndexes::ensure(workingCopy);
     if (!openConnection(workingCopy)) {
@@ -599,6 +642,7 @@ int KQRDocument::finishOpen(std::unique_ptr<PreparedOpen> prepared)
     state_new = false;
     filepath = path;
     filepath_working_copy = workingCopy;
+    takeWholenessCheck(prepared.get());
     temp_directory = createTempDirectory();
     getFileVersion();
     emit documentOpened(this);

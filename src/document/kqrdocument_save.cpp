@@ -136,6 +136,14 @@ int KQRDocument::saveDocument(const QString &requestedTarget)
         return 1;
     }
 
+    // A large document's file may still be read for damage; the answer decides whether the
+    // working copy may be written over any file.
+    if (!awaitWholeness()) {
+        Prompter::critical(parent, tr("Datenbankfehler"),
+                           damage_found + QStringLiteral("\n") + tr("Das Dokument wurde nicht gespeichert."));
+        return 2;
+    }
+
     // Saving as the document's own file is saving in place.
     QString target = requestedTarget;
     if (!target.isEmpty() && !filepath.isEmpty()) {
@@ -216,7 +224,8 @@ int KQRDocument::saveDocument(const QString &requestedTarget)
     // by this connection alone, it is whole after every finished transaction, as SQLite makes
     // it: it is copied while the connection stays open, and the models stay as they are. When
     // anything else may have changed it, it is closed, checked whole and reopened.
-    kept_models_on_save = inPlace && transaction_depth == 0 && TrackedDatabase::isIdle(db) &&
+    kept_models_on_save = inPlace && !wholeness_unknown && transaction_depth == 0 &&
+                          TrackedDatabase::isIdle(db) &&
                           TrackedDatabase::unchangedByOthers(filepath_working_copy);
     if (kept_models_on_save) {
         BusyCursor::set();
@@ -228,6 +237,9 @@ int KQRDocument::saveDocument(const QString &requestedTarget)
             return 2;
     } else if (!writeClosed(target)) {
         return 2;
+    } else {
+        // Checked whole before it was written.
+        wholeness_unknown = false;
     }
 
     structure_extended = false;

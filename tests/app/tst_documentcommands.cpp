@@ -56,6 +56,7 @@ private slots:
     void cancelledCloseKeepsTheWindow();
     void recoveredWorkIsNotLostOnQuit();
     void startAfterACrashWithANewerMobileCopy();
+    void damagedLargeFileClosesWhenTheWindowIsFree();
 
 private:
     // A saved document file at path, made through New and Save As.
@@ -548,4 +549,77 @@ void TestDocumentCommands::startAfterACrashWithANewerMobileCopy()
 }
 
 QTEST_MAIN(TestDocumentCommands)
+// A large file is read for damage while it is open. Found damaged, it is closed unsaved, but
+// never under a dialog; the window then stands with a new document.
+void TestDocumentCommands::damagedLargeFileClosesWhenTheWindowIsFree()
+{
+    ScriptedPrompter prompter;
+    KQRMainWindow w;
+    const QString path = env->file("beschaedigt.wl2");
+    makeDocument(w, prompter, path);
+    w.ui.actionFileNew->trigger();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "grow");
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec("CREATE TABLE padding (data BLOB)"));
+        for (int i = 0; i < 17; ++i)
+            QVERIFY(q.exec("INSERT INTO padding VALUES (randomblob(2097152))"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("grow");
+    {
+        // Pages deep inside the padding, which the open never reads.
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite) && file.seek(qint64(5000) * 4096));
+        QCOMPARE(file.write(QByteArray(4 * 4096, '\0')), qint64(4 * 4096));
+    }
+    QSettings().setValue("file/FileSize", 100000);
+    auto fileBytes = [](const QString &name) {
+        QFile file(name);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray before = fileBytes(path);
+
+    // Another connection holding the file decides when its reading can start.
+    {
+        QSqlDatabase holder = QSqlDatabase::addDatabase("QSQLITE", "holder");
+        holder.setDatabaseName(path);
+        QVERIFY(holder.open());
+        QVERIFY(QSqlQuery(holder).exec("BEGIN EXCLUSIVE"));
+        prompter.clear();
+        QCOMPARE(w.openDocument(path, false, false), 0);
+        QCOMPARE(w.getDocument()->getFilepath(), path);
+        QSqlQuery(holder).exec("ROLLBACK");
+        holder.close();
+    }
+    QSqlDatabase::removeDatabase("holder");
+
+    // A dialog is up when the answer comes: the document stays until it is closed.
+    QDialog dialog(&w);
+    bool openUnderDialog = false;
+    QTimer poll;
+    int afterAnswer = 0;
+    connect(&poll, &QTimer::timeout, &dialog, [&] {
+        const bool answered = w.getDocument()->isDamaged() || w.getDocument()->getFilepath() != path;
+        if (answered && ++afterAnswer > 10) {
+            openUnderDialog = w.getDocument()->isStateValid() && w.getDocument()->getFilepath() == path;
+            dialog.accept();
+        }
+    });
+    poll.start(20);
+    QTimer::singleShot(120000, &dialog, &QDialog::reject);
+    dialog.exec();
+    poll.stop();
+    QVERIFY(openUnderDialog);
+
+    QTRY_VERIFY_WITH_TIMEOUT(w.getDocument()->isStateNew(), 120000);
+    QVERIFY(w.getDocument()->isStateValid());
+    QVERIFY(!w.getDocument()->isDamaged());
+    QVERIFY2(prompter.hasText("beschädigt"), qPrintable(prompter.dump()));
+    QCOMPARE(fileBytes(path), before);
+    QVERIFY(!QFileInfo::exists(path + ".workingcopy"));
+}
+
 #include "tst_documentcommands.moc"

@@ -174,6 +174,8 @@ private slots:
     void leftoversOfKilledRunsAreRemoved();
     void workingCopyTakesTheDocumentsModeAndNamesFit();
     void sampleMarkerCountsOnlyInTheSampleProject();
+    void largeFilesAreCheckedWhileOpen_data();
+    void largeFilesAreCheckedWhileOpen();
 
 private:
     QString newDocument(const QString &name, const QString &version = QStringLiteral("0.3"),
@@ -1509,4 +1511,103 @@ void TestDocumentLifecycle::sampleMarkerCountsOnlyInTheSampleProject()
 }
 
 QTEST_MAIN(TestDocumentLifecycle)
+void TestDocumentLifecycle::largeFilesAreCheckedWhileOpen_data()
+{
+    QTest::addColumn<bool>("damaged");
+    QTest::addColumn<QString>("then");
+    QTest::newRow("whole, saved") << false << "save";
+    QTest::newRow("damaged, found while open") << true << "wait";
+    QTest::newRow("damaged, found by the save") << true << "save";
+    QTest::newRow("changed while checked, saved") << false << "change";
+    QTest::newRow("closed while checked") << false << "close";
+}
+
+// A file this large is read for damage on a thread of its own while it opens. Another
+// connection holding the file decides when that reading can start.
+void TestDocumentLifecycle::largeFilesAreCheckedWhileOpen()
+{
+    QFETCH(bool, damaged);
+    QFETCH(QString, then);
+    QStringList rows{"CREATE TABLE filler(data BLOB)"};
+    for (int i = 0; i < 17; ++i)
+        rows << "INSERT INTO filler VALUES(randomblob(2097152))";
+    const QString path = newDocument("Gross.wl2", "0.3", rows);
+    QVERIFY(QFileInfo(path).size() > 32 * 1024 * 1024);
+    // Deep inside the filler: nothing the open reads, only the whole-file check.
+    if (damaged)
+        QVERIFY(zeroPages(path, 5000, 4));
+    const QByteArray before = hashOf(path);
+    const QString wc = path + ".workingcopy";
+
+    auto holder = std::make_unique<QSqlDatabase>(QSqlDatabase::addDatabase("QSQLITE", "holder"));
+    holder->setDatabaseName(path);
+    QVERIFY(holder->open());
+    auto release = [&] {
+        if (!holder)
+            return;
+        QSqlQuery(*holder).exec("ROLLBACK");
+        holder->close();
+        holder.reset();
+        QSqlDatabase::removeDatabase("holder");
+    };
+    QVERIFY(QSqlQuery(*holder).exec("BEGIN EXCLUSIVE"));
+
+    KQRDocument doc;
+    QStringList events;
+    connect(&doc, &KQRDocument::documentOpened, this, [&] { events << "opened"; });
+    connect(&doc, &KQRDocument::documentClosed, this, [&] { events << "closed"; });
+    QCOMPARE(doc.openDocument(path), 0);
+    QCOMPARE(m_prompter->log().size(), 0);
+    QVERIFY(doc.isStateValid());
+    QVERIFY(!doc.isDamaged());
+    QVERIFY(QSqlQuery(KQRDocument::db).exec("UPDATE kqr SET name = 'Neu'"));
+    events.clear();
+
+    if (then == "close") {
+        // The reading stops at once; it does not wait for the file to be free.
+        QElapsedTimer t;
+        t.start();
+        QVERIFY(doc.closeDocument());
+        QVERIFY2(t.elapsed() < 30000, qPrintable(QString::number(t.elapsed())));
+        release();
+        QVERIFY(!QFile::exists(wc));
+        QCOMPARE(hashOf(path), before);
+        return;
+    }
+    if (then == "change") {
+        // Written by someone else while it waits: what it would read is not what was copied.
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(
+            file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    }
+    release();
+
+    if (then == "wait") {
+        QTRY_VERIFY_WITH_TIMEOUT(!doc.isStateValid(), 120000);
+        QCOMPARE(m_prompter->log().size(), 1);
+        QVERIFY2(m_prompter->log().at(0).text.contains("beschädigt"), qPrintable(m_prompter->dump()));
+        QCOMPARE(events, QStringList{"closed"});
+    } else if (damaged) {
+        QCOMPARE(doc.saveDocument(), 2);
+        QVERIFY(doc.isDamaged());
+        QVERIFY2(m_prompter->hasText("nicht gespeichert"), qPrintable(m_prompter->dump()));
+        // Closed unsaved once nothing uses it any more.
+        QTRY_VERIFY_WITH_TIMEOUT(!doc.isStateValid(), 120000);
+    } else {
+        QCOMPARE(doc.saveDocument(), 0);
+        QCOMPARE(valueIn(path, "SELECT name FROM kqr").toString(), QString("Neu"));
+        // Checked whole, the working copy is copied while the document stays open; a file that
+        // changed under the check has its working copy checked whole with the connection closed.
+        const QStringList expected = then == "change" ? QStringList{"closed", "opened"} : QStringList();
+        QCOMPARE(events, expected);
+        QVERIFY(doc.closeDocument());
+        QCOMPARE(valueIn(path, "PRAGMA quick_check").toString(), QString("ok"));
+        return;
+    }
+    QCOMPARE(hashOf(path), before);
+    QVERIFY(!QFile::exists(wc));
+    QVERIFY(!QFile::exists(BackupRotation::backupName(path, 0)));
+}
+
 #include "tst_documentlifecycle.moc"

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "document/lifecycle/wholenesscheck.h"
 #include "document/lifecycle/workingcopylock.h"
 
 #include <QString>
+
+#include <memory>
 
 // A document file checked and given its working copy, not yet the open document: made while
 // another document may still be open, so a file that is refused costs that one nothing.
@@ -23,4 +26,7 @@ struct PreparedOpen {
     bool madeWorkingCopy = false;
     // Taken over by the document: nothing left to clean up here.
     bool taken = false;
+    // A large file's whole-file check, still reading the document file while it opens.
+    std::unique_ptr<WholenessCheck> wholeness;
+    int wholenessSerial = 0;
 };

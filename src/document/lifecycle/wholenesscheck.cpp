@@ -1,0 +1,122 @@
+#include "document/lifecycle/wholenesscheck.h"
+
+#include "document/lifecycle/databasecheck.h"
+
+#include <QFile>
+#include <QStringList>
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <sys/stat.h>
+
+namespace
+{
+int keepWaiting(void *stopping, int count)
+{
+    // The document's own connection may be writing: a commit keeps the file for itself only
+    // while it writes. A minute of that is no commit any more.
+    if (static_cast<std::atomic<bool> *>(stopping)->load() || count >= 6000)
+        return 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return 1;
+}
+
+int stopRequested(void *stopping)
+{
+    return static_cast<std::atomic<bool> *>(stopping)->load() ? 1 : 0;
+}
+} // namespace
+
+FileIdentity FileIdentity::of(const QString &path)
+{
+    FileIdentity identity;
+    struct stat info {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return identity;
+    identity.device = info.st_dev;
+    identity.inode = info.st_ino;
+    identity.size = info.st_size;
+    identity.modifiedNs = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    return identity;
+}
+
+WholenessCheck::WholenessCheck(const QString &path, const FileIdentity &state, std::function<void()> done)
+    : file(path), state(state)
+{
+    thread = std::thread(&WholenessCheck::run, this, std::move(done));
+}
+
+WholenessCheck::~WholenessCheck()
+{
+    stop();
+}
+
+void WholenessCheck::run(std::function<void()> done)
+{
+    QStringList lines;
+    QString error;
+    bool busy = false;
+    sqlite3 *db = nullptr;
+    const int opened =
+        sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    if (opened != SQLITE_OK) {
+        error = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(opened));
+    } else {
+        sqlite3_busy_handler(db, keepWaiting, &stopping);
+        sqlite3_progress_handler(db, 10000, stopRequested, &stopping);
+        sqlite3_stmt *statement = nullptr;
+        int step = sqlite3_prepare_v2(db, "PRAGMA quick_check(5)", -1, &statement, nullptr);
+        if (step == SQLITE_OK) {
+            while ((step = sqlite3_step(statement)) == SQLITE_ROW)
+                lines << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
+        }
+        if (step != SQLITE_DONE) {
+            error = QString::fromUtf8(sqlite3_errmsg(db));
+            busy = step == SQLITE_BUSY || step == SQLITE_LOCKED || step == SQLITE_INTERRUPT;
+        }
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    const bool stopped = stopping.load();
+    // Replaced or written while it was read: what was read is not the file that was copied.
+    const bool changed = !state.isValid() || FileIdentity::of(file) != state;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        ended = true;
+        if (stopped || busy || changed) {
+            result = Unknown;
+        } else if (error.isEmpty() && lines == QStringList{QStringLiteral("ok")}) {
+            result = Whole;
+        } else {
+            result = Damaged;
+            reason = error.isEmpty() ? lines.join(QLatin1Char('\n')) : DatabaseCheck::inWords(error);
+        }
+    }
+    finished.notify_all();
+    if (!stopped && done)
+        done();
+}
+
+bool WholenessCheck::isDone() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return ended;
+}
+
+WholenessCheck::Answer WholenessCheck::answer(QString *reason)
+{
+    std::unique_lock<std::mutex> lock(mutex);
+    finished.wait(lock, [this] { return ended; });
+    if (reason)
+        *reason = this->reason;
+    return result;
+}
+
+void WholenessCheck::stop()
+{
+    stopping = true;
+    if (thread.joinable())
+        thread.join();
+}

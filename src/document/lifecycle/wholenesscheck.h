@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QString>
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+// What tells one state of a file from another without reading it.
+struct FileIdentity {
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = -1;
+    qint64 modifiedNs = 0;
+    static FileIdentity of(const QString &path);
+    bool isValid() const { return size >= 0; }
+    bool operator==(const FileIdentity &o) const
+    {
+        return device == o.device && inode == o.inode && size == o.size && modifiedNs == o.modifiedNs;
+    }
+    bool operator!=(const FileIdentity &o) const { return !(*this == o); }
+};
+
+// SQLite's quick check of a whole database file, read-only on a thread of its own, so a large
+// document opens and answers while its file is read. Whoever needs the answer before going on
+// (a save) waits for it.
+class WholenessCheck
+{
+public:
+    enum Answer { Whole, Damaged, Unknown };
+
+    // Starts at once on the file in the state given (a file in another state is not checked:
+    // Unknown). done runs on the check's thread once the answer is known, not when stopped.
+    WholenessCheck(const QString &path, const FileIdentity &state, std::function<void()> done = {});
+    ~WholenessCheck();
+    WholenessCheck(const WholenessCheck &) = delete;
+    WholenessCheck &operator=(const WholenessCheck &) = delete;
+
+    bool isDone() const;
+    // Waits for the answer; for Damaged the reason in the user's words. Stopped, refused by a
+    // lock or by a change of the file, the answer is Unknown.
+    Answer answer(QString *reason = nullptr);
+    // Stops the reading as soon as SQLite can and waits for the thread.
+    void stop();
+
+private:
+    void run(std::function<void()> done);
+
+    const QString file;
+    const FileIdentity state;
+    std::atomic<bool> stopping{false};
+    mutable std::mutex mutex;
+    std::condition_variable finished;
+    bool ended = false;
+    Answer result = Unknown;
+    QString reason;
+    std::thread thread;
+};
