@@ -6,8 +6,11 @@
 #include "document/models/reportindexes.h"
 
 #include <QCoreApplication>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QtDebug>
+
+#include <sqlite3.h>
 
 namespace
 {
@@ -156,18 +159,76 @@ void KQRDocument::createModels()
     }
 }
 
+namespace
+{
+// A column's value as Qt's driver hands it over.
+QVariant columnValue(sqlite3_stmt *statement, int column)
+{
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_INTEGER:
+        return qlonglong(sqlite3_column_int64(statement, column));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(statement, column);
+    case SQLITE_NULL:
+        return QVariant();
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char *>(sqlite3_column_blob(statement, column)),
+                          sqlite3_column_bytes(statement, column));
+    default:
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, column)),
+                                 sqlite3_column_bytes(statement, column));
+    }
+}
+
+// Whether an ASCII number disagrees with the lock state, decided on its bytes: a locked
+// number that starts with digits and has more than one character after them, or a draft's
+// number with at most one. False in *decided for anything else.
+bool asciiNumberToMend(sqlite3_stmt *statement, int column, bool locked, bool *decided)
+{
+    *decided = false;
+    if (sqlite3_column_type(statement, column) != SQLITE_TEXT)
+        return false;
+    const auto *text = sqlite3_column_text(statement, column);
+    const int length = sqlite3_column_bytes(statement, column);
+    int digits = 0;
+    for (int i = 0; i < length; ++i) {
+        if (text[i] >= 0x80)
+            return false;
+        if (digits == i && text[i] >= '0' && text[i] <= '9')
+            ++digits;
+    }
+    *decided = true;
+    return locked ? digits > 0 && length > digits + 1 : length <= digits + 1;
+}
+} // namespace
+
 QList<int> KQRDocument::reportsWithNumberToMend() const
 {
+    // Straight from SQLite: asked of every report at every open, and a diary of years holds
+    // tens of thousands of them.
     QList<int> ids;
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("SELECT id, number, locked FROM entry")))
+    const QVariant handle = db.driver()->handle();
+    sqlite3 *connection = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
+                              ? *static_cast<sqlite3 *const *>(handle.data())
+                              : nullptr;
+    sqlite3_stmt *statement = nullptr;
+    if (!connection || sqlite3_prepare_v2(connection, "SELECT id, number, locked FROM entry", -1, &statement,
+                                          nullptr) != SQLITE_OK)
         return ids;
-    while (query.next()) {
-        const QString number = query.value(1).toString();
-        if (numberForLockState(number, KQRDocumentSchema::readFlag(query.value(2))) != number)
-            ids << query.value(0).toInt();
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        const bool locked = sqlite3_column_type(statement, 2) == SQLITE_INTEGER
+                                ? sqlite3_column_int64(statement, 2) != 0
+                                : KQRDocumentSchema::readFlag(columnValue(statement, 2));
+        bool decided = false;
+        bool mend = asciiNumberToMend(statement, 1, locked, &decided);
+        if (!decided) {
+            const QString number = columnValue(statement, 1).toString();
+            mend = numberForLockState(number, locked) != number;
+        }
+        if (mend)
+            ids << columnValue(statement, 0).toInt();
     }
+    sqlite3_finalize(statement);
     return ids;
 }
 
