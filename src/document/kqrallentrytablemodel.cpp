@@ -8,6 +8,8 @@
 #include <QSqlRecord>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace
 {
 // Reports whose texts are read together with the one asked for; a walk over the rows then
@@ -73,7 +75,66 @@ bool KQRAllEntryTableModel::select()
     texts.clear();
     const bool ok = KQRSqlTableModel::select();
     texts.clear();
+    if (ok) {
+        editedRows.clear();
+        rowsChanged = false;
+    }
     return ok;
+}
+
+bool KQRAllEntryTableModel::insertRows(int row, int count, const QModelIndex &parent)
+{
+    rowsChanged = true;
+    return KQRSqlTableModel::insertRows(row, count, parent);
+}
+
+bool KQRAllEntryTableModel::removeRows(int row, int count, const QModelIndex &parent)
+{
+    rowsChanged = true;
+    return KQRSqlTableModel::removeRows(row, count, parent);
+}
+
+void KQRAllEntryTableModel::setSort(int column, Qt::SortOrder order)
+{
+    sortColumn = column;
+    KQRSqlTableModel::setSort(column, order);
+}
+
+bool KQRAllEntryTableModel::submitEdits()
+{
+    // After storing an edit of one report, reading every report of a diary of years again
+    // would cost more than everything else the editor does.
+    if (!rowsChanged && filter().isEmpty()) {
+        QList<int> rows = editedRows.values();
+        std::sort(rows.begin(), rows.end());
+        const int idColumn = fieldIndex(QStringLiteral("id"));
+        for (const int row : qAsConst(rows)) {
+            bool pending = false;
+            for (int column = 0; column < columnCount() && !pending; ++column)
+                pending = isDirty(index(row, column));
+            if (!pending)
+                continue;
+            // The pending values as they were set, marked generated only where they changed.
+            QSqlRecord values = record(row);
+            if (sortColumn >= 0 && values.isGenerated(sortColumn))
+                break;
+            for (int column = 0; column < values.count(); ++column)
+                if (values.isGenerated(column))
+                    values.setValue(column, QSqlTableModel::data(index(row, column), Qt::EditRole));
+            if (!updateRowInTable(row, values))
+                return false;
+            editedRows.remove(row);
+            if (idColumn >= 0)
+                texts.remove(QSqlTableModel::data(index(row, idColumn), Qt::EditRole).toInt());
+            // Ids stay as they are: the id index stays valid.
+            QSqlTableModel::selectRow(row);
+        }
+        if (!isDirty()) {
+            editedRows.clear();
+            return true;
+        }
+    }
+    return KQRSqlTableModel::submitAll();
 }
 
 bool KQRAllEntryTableModel::selectRow(int row)
@@ -172,7 +233,10 @@ bool KQRAllEntryTableModel::setStoredData(const QModelIndex &index, const QVaria
             blockSignals(blocked);
         }
     }
-    return KQRSqlTableModel::setStoredData(index, value, role);
+    const bool stored = KQRSqlTableModel::setStoredData(index, value, role);
+    if (stored && index.isValid())
+        editedRows.insert(index.row());
+    return stored;
 }
 
 void KQRAllEntryTableModel::updateDates()

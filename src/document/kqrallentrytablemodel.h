@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QStringList>
 #include <QVector>
 
@@ -28,6 +29,13 @@ public:
 
     bool select() override;
     bool selectRow(int row) override;
+    bool insertRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
+    bool removeRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
+    void setSort(int column, Qt::SortOrder order) override;
+    // Writes the pending edits. Reports edited in place are written and read back one by one;
+    // only when reports came or went, or an edit moves a report in the order, is every report
+    // read again (as submitAll always does).
+    bool submitEdits();
 
 signals:
     void reportDatesChanged(const QList<QDate> &dates);
@@ -55,4 +63,8 @@ private:
     mutable QHash<int, QVector<QVariant>> texts;
     // The row whose texts were read last.
     mutable int lastTextRow = -2;
+    // Rows edited since the last read of the table, and whether rows came or went.
+    QSet<int> editedRows;
+    bool rowsChanged = false;
+    int sortColumn = -1;
 };

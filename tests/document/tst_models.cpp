@@ -45,6 +45,8 @@ private slots:
     void longReportTextsReadOnDemand();
     void longReportTextEdits_data();
     void longReportTextEdits();
+    void editsAreWrittenReportByReport_data();
+    void editsAreWrittenReportByReport();
 
 private:
     std::unique_ptr<TestEnv> m_env;
@@ -587,6 +589,81 @@ void TestModels::longReportTextEdits()
     QCOMPARE(stored(sql).toString(), written.isValid() ? written.toString() : before);
     // The report's other texts, never read by the model, are written as they were.
     QCOMPARE(others(), othersBefore);
+}
+
+void TestModels::editsAreWrittenReportByReport_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("readAgain"); // the whole list read again, as submitAll does
+    QTest::newRow("texts, times and flags") << "edits" << false;
+    QTest::newRow("a column the list is sorted by") << "sorted" << true;
+    QTest::newRow("with a new report") << "new" << true;
+    QTest::newRow("a whole record set") << "record" << false;
+}
+
+// Storing the editor's edits writes the edited reports alone, exactly as writing every
+// pending change and reading all reports again would.
+void TestModels::editsAreWrittenReportByReport()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, readAgain);
+    QVERIFY(
+        attachRealistic(m_doc, m_env->file(QStringLiteral("byreport%1.wl2.workingcopy").arg(++m_count)), 20));
+    auto *all = static_cast<KQRAllEntryTableModel *>(m_doc->modelEntryAll());
+    if (kind == "sorted")
+        all->sort(all->fieldIndex(QStringLiteral("inspection_date")), Qt::AscendingOrder);
+    all->fetch_all();
+    const QHash<QString, QVariant> edits{{"progress", QStringLiteral("Decke betoniert.")},
+                                         {"inspection_time_from", QTime(7, 30)},
+                                         {"env_temperature", QStringLiteral("12")},
+                                         {"print_notice", true}};
+    const auto storedRow = [&](int id) {
+        QStringList values;
+        for (auto it = edits.cbegin(); it != edits.cend(); ++it)
+            values << stored(
+                          QStringLiteral("SELECT quote(%1) FROM entry WHERE id = %2").arg(it.key()).arg(id))
+                          .toString();
+        return values;
+    };
+    // The same edits through a full submit: what the file must hold afterwards.
+    for (auto it = edits.cbegin(); it != edits.cend(); ++it)
+        QVERIFY(all->setData(all->rowById(3), it.key(), it.value()));
+    QVERIFY(all->submitAll());
+    const QStringList expected = storedRow(3);
+
+    QSignalSpy resets(all, &QAbstractItemModel::modelReset);
+    for (int id : {7, 12})
+        for (auto it = edits.cbegin(); it != edits.cend(); ++it)
+            QVERIFY(all->setData(all->rowById(id), it.key(), it.value()));
+    int added = -1;
+    if (kind == "sorted") {
+        QVERIFY(all->setData(all->rowById(12), QStringLiteral("inspection_date"), QDate(1999, 1, 1)));
+    } else if (kind == "new") {
+        added = m_doc->appendEntry();
+        QVERIFY(added >= 0);
+        added = all->data(added, QStringLiteral("id"), Qt::EditRole).toInt();
+    } else if (kind == "record") {
+        QSqlRecord record = all->record(all->rowById(15));
+        record.setValue(QStringLiteral("notice"), QStringLiteral("Gesetzt"));
+        for (int i = 0; i < record.count(); ++i)
+            record.setGenerated(i, record.fieldName(i) == QLatin1String("notice"));
+        QVERIFY(all->setRecord(all->rowById(15), record));
+    }
+    QVERIFY(all->submitEdits());
+    QVERIFY(!all->isDirty());
+    QCOMPARE(resets.count() > 0, readAgain);
+    QCOMPARE(storedRow(7), expected);
+    QCOMPARE(storedRow(12), expected);
+    QCOMPARE(all->data(all->rowById(7), QStringLiteral("progress"), Qt::EditRole).toString(),
+             QStringLiteral("Decke betoniert."));
+    if (kind == "sorted") {
+        QCOMPARE(all->rowById(12), 0);
+    } else if (kind == "new") {
+        QVERIFY(stored(QStringLiteral("SELECT count(*) FROM entry WHERE id = %1").arg(added)).toInt() == 1);
+    } else if (kind == "record") {
+        QCOMPARE(stored(QStringLiteral("SELECT notice FROM entry WHERE id = 15")).toString(),
+                 QStringLiteral("Gesetzt"));
+    }
 }
 
 QTEST_MAIN(TestModels)

@@ -2,6 +2,7 @@
 #include "editor/report/kqrentrywidget.h"
 
 #include "document/documenthost.h"
+#include "document/kqrallentrytablemodel.h"
 #include "document/kqrdocument.h"
 #include "document/kqrsqltablemodel.h"
 #include "document/sqlerrorreport.h"
@@ -262,7 +263,10 @@ bool KQREntryWidget::is_not_last() const
 
 bool KQREntryWidget::submitModel(KQRSqlTableModel *model, const char *where)
 {
-    if (!model->isDirty() || model->submitAll())
+    if (!model->isDirty())
+        return true;
+    auto *all = qobject_cast<KQRAllEntryTableModel *>(model);
+    if (all ? all->submitEdits() : model->submitAll())
         return true;
     SqlErrorReport::showFailure(model->lastError(), QStringLiteral("KQREntryWidget"),
                                 QString::fromLatin1(where));
