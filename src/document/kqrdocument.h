@@ -75,6 +75,24 @@ public:
     static QString sampleProjectPath();
     static void setSampleProjectPath(const QString &path);
 
+    // --- The document file as the working copy last held it (kqrdocument_filestate.cpp), so
+    // what was learnt about the file's content can be kept beside the program: its size,
+    // modification time and inode right after the open copied it or a save wrote it, and how
+    // many rows the connection has written since. False when the working copy never held just
+    // the file's rows since the open (work recovered from a crash, a format upgraded).
+    struct FileState {
+        qint64 size = -1;
+        qint64 modifiedNs = 0;
+        quint64 inode = 0;
+        bool operator==(const FileState &o) const
+        {
+            return size == o.size && modifiedNs == o.modifiedNs && inode == o.inode;
+        }
+    };
+    bool workingCopyFileState(FileState *state, qint64 *rowsWrittenSince) const;
+    // The state of the file at path now; size -1 when it cannot be read.
+    static FileState fileState(const QString &path);
+
     // --- Connection (kqrdocument_connection.cpp).
     // Opens "WKBDOC" on the file and runs "PRAGMA locking_mode = EXCLUSIVE" first. Nothing else:
     // no models, no state. For creating a document, which runs the schema before the models.
@@ -243,6 +261,8 @@ public:
 signals:
     void documentOpened(KQRDocument *document);
     void documentClosed(KQRDocument *document);
+    // After a successful save, with the document open on the saved file.
+    void documentSaved(KQRDocument *document);
     void checkForSubmit();
 
 private slots:
@@ -336,8 +356,15 @@ private:
     void forgetWholeness();
     // Submits every model with pending changes; the first database error goes to *error.
     bool submitAllModels(QString *error);
-    // Opens the working copy again after a save and announces the document.
-    bool reopenWorkingCopy();
+    // Opens the working copy again after a save and announces the document; holdsFile when the
+    // working copy is what the document file now holds.
+    bool reopenWorkingCopy(bool holdsFile = false);
+    // The working copy holds the document file's rows as they are in state (or nothing is known).
+    void noteFileState(bool known, const FileState &state);
+    qint64 rowsWritten() const;
+    FileState file_state;
+    bool file_state_known = false;
+    qint64 rows_written_at_file_state = 0;
     // The save with the connection closed: the working copy checked whole, written in place
     // (empty target) or to target, and the connection reopened only when that failed.
     bool writeClosed(const QString &target);

@@ -16,6 +16,8 @@ bool KQRDocument::openConnection(const QString &workingCopyPath)
     }
     if (state_valid)
         return false;
+    // Whatever was known of a file belongs to the connection before.
+    file_state_known = false;
     if (db.isOpen())
         db.close();
     db = QSqlDatabase::contains(ConnectionName)

@@ -437,6 +437,11 @@ std::unique_ptr<PreparedOpen> KQRDocument::prepareOpen(const QString &path, int 
     if (!taken) {
         QString error;
         bool made = false;
+        // A journal beside the document makes the copy differ from it once SQLite rolls it back.
+        const KQRDocument::FileState before = fileState(path);
+        bool withJournal = false;
+        for (const QString &journal : DatabaseCheck::journalFiles(path))
+            withJournal = withJournal || QFileInfo::exists(journal);
         if (!relocated) {
             prepared->workingCopy = besideCopy;
             made = copyWithJournals(path, besideCopy, &error);
@@ -448,6 +453,8 @@ std::unique_ptr<PreparedOpen> KQRDocument::prepareOpen(const QString &path, int 
                 removeWithJournals(besideCopy);
             made = relocate(path, &error);
         }
+        prepared->fileState = before;
+        prepared->fileStateKnown = made && !withJournal && before.size >= 0 && fileState(path) == before;
         if (!made) {
             cursor.restore();
             cannotMakeWorkingCopy(parent, error);
@@ -645,6 +652,8 @@ int KQRDocument::finishOpen(std::unique_ptr<PreparedOpen> prepared)
     takeWholenessCheck(prepared.get());
     temp_directory = createTempDirectory();
     getFileVersion();
+    noteFileState(prepared->fileStateKnown && !prepared->recoveredChanges && !format_upgraded && !extended,
+                  prepared->fileState);
     emit documentOpened(this);
     doc_modified = false;
 

@@ -111,7 +111,7 @@ bool KQRDocument::submitAllModels(QString *error)
     return true;
 }
 
-bool KQRDocument::reopenWorkingCopy()
+bool KQRDocument::reopenWorkingCopy(bool holdsFile)
 {
     if (!openConnection(filepath_working_copy)) {
         Prompter::critical(DocumentHost::instance()->messageParent(), tr("Datenbankfehler"),
@@ -122,6 +122,7 @@ bool KQRDocument::reopenWorkingCopy()
     }
     state_valid = true;
     createModels();
+    noteFileState(holdsFile, fileState(filepath));
     emit documentOpened(this);
     return true;
 }
@@ -235,6 +236,7 @@ int KQRDocument::saveDocument(const QString &requestedTarget)
         BusyCursor::restore();
         if (!written)
             return 2;
+        noteFileState(true, fileState(filepath));
     } else if (!writeClosed(target)) {
         return 2;
     } else {
@@ -247,10 +249,11 @@ int KQRDocument::saveDocument(const QString &requestedTarget)
     removeAttachments(files_to_remove, filepath, attachmentsInUse);
     files_to_remove.clear();
 
-    if (!kept_models_on_save && !reopenWorkingCopy())
+    if (!kept_models_on_save && !reopenWorkingCopy(true))
         return 2;
     state_new = false;
     doc_modified = false;
+    emit documentSaved(this);
     return 0;
 }
 

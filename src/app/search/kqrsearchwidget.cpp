@@ -219,13 +219,28 @@ void KQRSearchWidget::slotDocumentOpened(KQRDocument *doc)
     ui.treeWidgetResult->setHeaderLabels({tr("Ergebnis"), tr("Anzahl")});
     ui.treeWidgetResult->setColumnWidth(0, 170);
     ui.treeWidgetResult->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // Made while the window is idle, so the first search does not wait for it.
+    connect(doc, &KQRDocument::documentSaved, this, &KQRSearchWidget::slotDocumentSaved, Qt::UniqueConnection);
+    // Changes are noted from the open on, so a kept index taken later misses none of them.
+    if (indexUsed && doc->modelEntryAll() && TrackedDatabase::isIdle(*KQRDocument::database()))
+        beginIndex();
+    // Made (or taken) while the window is idle, so the first search does not wait for it.
     indexTimer.start(0);
+}
+
+void KQRSearchWidget::slotDocumentSaved(KQRDocument *doc)
+{
+    if (doc != document)
+        return;
+    // The saved file holds what the working copy holds: the index describes it too.
+    indexBaseKnown = fileIdentity(&indexBase);
+    keepIndex();
 }
 
 void KQRSearchWidget::slotDocumentClosed(KQRDocument *)
 {
     indexTimer.stop();
+    keepIndex();
+    indexBaseKnown = false;
     index.clear(*KQRDocument::database());
     indexShown.clear();
     ui.treeWidgetResult->clear();
@@ -438,19 +453,12 @@ bool KQRSearchWidget::continueIndex(qint64 budgetNs)
     const QString key = indexKey();
     if (index.isBuilt() && index.key() == key)
         return true;
-    if (!index.isBuilding() || index.key() != key) {
-        if (!index.begin(db, key))
-            return false;
-        indexedUpTo = std::numeric_limits<qint64>::min();
-        indexShown.clear();
-        indexFields.clear();
-        indexTypes.clear();
-        // The report's own fields, typed as the all-reports model types them.
-        KQRSqlTableModel *model = document->modelEntryAll();
-        for (const Section &section : Sections)
-            indexFields += section.reportFields;
-        for (const QString &field : qAsConst(indexFields))
-            indexTypes << model->columnType(model->fieldIndex(field));
+    if ((!index.isBuilding() || index.key() != key) && !beginIndex())
+        return false;
+    if (!keptIndexTried) {
+        keptIndexTried = true;
+        if (loadIndex())
+            return true;
     }
     QElapsedTimer elapsed;
     elapsed.start();
@@ -473,11 +481,76 @@ bool KQRSearchWidget::continueIndex(qint64 budgetNs)
         if (end) {
             index.finish();
             indexShown.clear();
+            keepIndex();
             return true;
         }
         if (budgetNs >= 0 && elapsed.nsecsElapsed() + PieceNs > budgetNs)
             return true;
     }
+}
+
+bool KQRSearchWidget::beginIndex()
+{
+    QSqlDatabase db = *KQRDocument::database();
+    if (!index.begin(db, indexKey()))
+        return false;
+    indexedUpTo = std::numeric_limits<qint64>::min();
+    indexShown.clear();
+    indexFields.clear();
+    indexTypes.clear();
+    // The report's own fields, typed as the all-reports model types them.
+    KQRSqlTableModel *model = document->modelEntryAll();
+    for (const Section &section : Sections)
+        indexFields += section.reportFields;
+    for (const QString &field : qAsConst(indexFields))
+        indexTypes << model->columnType(model->fieldIndex(field));
+    // Asked after the notes are set: nothing written from here on is missed.
+    indexBaseKnown = fileIdentity(&indexBase);
+    keptIndexTried = !indexBaseKnown;
+    return true;
+}
+
+bool KQRSearchWidget::fileIdentity(SearchIndexFile::Identity *identity) const
+{
+    KQRDocument::FileState state;
+    qint64 written = -1;
+    return document && document->workingCopyFileState(&state, &written) && written == 0 &&
+           SearchIndexFile::identify(document->getFilepath(), state, identity);
+}
+
+int KQRSearchWidget::changedBound() const
+{
+    QSqlQuery query(*KQRDocument::database());
+    const int reports =
+        query.exec(QStringLiteral("SELECT count(*) FROM entry")) && query.next() ? query.value(0).toInt() : 0;
+    return qMax(256, reports / 16);
+}
+
+bool KQRSearchWidget::loadIndex()
+{
+    if (!indexBaseKnown || indexedUpTo != std::numeric_limits<qint64>::min())
+        return false;
+    const QByteArray kept = SearchIndexFile::read(document->getFilepath(), indexBase);
+    int changed = 0;
+    if (kept.isEmpty() ||
+        !index.restore(*KQRDocument::database(), kept, indexKey(), changedBound(), &changed))
+        return false;
+    indexFields.clear();
+    indexTypes.clear();
+    return true;
+}
+
+void KQRSearchWidget::keepIndex()
+{
+    if (!document || !indexBaseKnown || !index.isBuilt())
+        return;
+    // Only while the file is still the one the index describes.
+    SearchIndexFile::Identity now;
+    QSet<int> changed;
+    if (!SearchIndexFile::identify(document->getFilepath(), indexBase.state, &now) || !(now == indexBase) ||
+        !SearchIndex::changedReports(*KQRDocument::database(), &changed) || changed.size() > changedBound())
+        return;
+    SearchIndexFile::write(document->getFilepath(), indexBase, index.save(changed));
 }
 
 bool KQRSearchWidget::readIndexPiece(int count, bool *end, QVector<QSqlQuery> *statements)

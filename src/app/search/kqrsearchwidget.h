@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/search/searchindex.h"
+#include "app/search/searchindexfile.h"
 #include "ui_kqrsearchwidget.h"
 
 #include <QHash>
@@ -47,6 +48,7 @@ signals:
 public slots:
     void slotDocumentOpened(KQRDocument *document);
     void slotDocumentClosed(KQRDocument *document);
+    void slotDocumentSaved(KQRDocument *document);
 
 private slots:
     void on_pushButtonSearch_clicked();
@@ -78,6 +80,17 @@ private:
     bool ensureIndex();
     // What the indexed texts depend on besides the data.
     QString indexKey() const;
+    // Starts the index: notes changes from now on, and learns whether the document file holds
+    // what the working copy holds (then a kept index of it may be taken).
+    bool beginIndex();
+    // The kept index of the document file instead of making it; false when there is none fit.
+    bool loadIndex();
+    // Keeps the whole index for the document file it describes.
+    void keepIndex();
+    // The identity of the document file when the working copy holds just its rows.
+    bool fileIdentity(SearchIndexFile::Identity *identity) const;
+    // Changed reports beyond this are read at every search: the index is made anew instead.
+    int changedBound() const;
     // Makes the index on for about budgetNs nanoseconds (to its end when negative); false when
     // it could not be made.
     bool continueIndex(qint64 budgetNs);
@@ -112,6 +125,10 @@ private:
     QVector<QVariant::Type> indexTypes;
     QHash<QString, QString> indexShown;
     qint64 nsPerIndexedReport = 0;
+    // The document file the index describes (besides the changed reports), when known.
+    SearchIndexFile::Identity indexBase;
+    bool indexBaseKnown = false;
+    bool keptIndexTried = false;
     // Reports whose rows are read for this search; empty with readAll.
     QSet<int> toRead;
     bool readAll = true;

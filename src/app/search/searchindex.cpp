@@ -308,3 +308,187 @@ qint64 SearchIndex::postingBytes() const
         bytes += list.bytes.size();
     return bytes;
 }
+
+namespace
+{
+// Kept bytes: lengths and numbers as 32-bit little-endian, texts as UTF-8.
+void put(QByteArray &out, quint32 value)
+{
+    const char bytes[4] = {char(value), char(value >> 8), char(value >> 16), char(value >> 24)};
+    out.append(bytes, 4);
+}
+
+void put(QByteArray &out, const QByteArray &bytes)
+{
+    put(out, quint32(bytes.size()));
+    out.append(bytes);
+}
+
+// Reads kept bytes; every read past the end, or of a length beyond what is left, fails for good.
+class Reader
+{
+public:
+    explicit Reader(const QByteArray &bytes) : data(bytes) {}
+    bool ok() const { return good; }
+    bool atEnd() const { return at == data.size(); }
+    quint32 number()
+    {
+        if (!good || data.size() - at < 4) {
+            good = false;
+            return 0;
+        }
+        const auto *p = reinterpret_cast<const uchar *>(data.constData() + at);
+        at += 4;
+        return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
+    }
+    // A count of items of at least minBytes each that can still follow.
+    quint32 count(int minBytes)
+    {
+        const quint32 n = number();
+        if (good && quint64(n) * quint64(minBytes) > quint64(data.size() - at))
+            good = false;
+        return good ? n : 0;
+    }
+    QByteArray bytes()
+    {
+        const quint32 n = number();
+        if (!good || n > quint32(data.size() - at)) {
+            good = false;
+            return QByteArray();
+        }
+        const QByteArray part = data.mid(at, int(n));
+        at += int(n);
+        return part;
+    }
+
+private:
+    const QByteArray &data;
+    int at = 0;
+    bool good = true;
+};
+
+const quint32 LongestWord = 1 << 16;
+} // namespace
+
+bool SearchIndex::wellFormed(const QByteArray &encoded, quint32 last)
+{
+    quint32 value = 0;
+    quint32 delta = 0;
+    int shift = 0;
+    bool first = true;
+    for (const char byte : encoded) {
+        if (shift > 28 || (shift == 28 && (uchar(byte) & 0x70)))
+            return false;
+        delta |= quint32(uchar(byte) & 0x7f) << shift;
+        if (uchar(byte) & 0x80) {
+            shift += 7;
+            continue;
+        }
+        // Ascending as the reports are: a later one is never at or below the one before it.
+        if (!first && (delta == 0 || qint64(qint32(value + delta)) <= qint64(qint32(value))))
+            return false;
+        value += delta;
+        first = false;
+        delta = 0;
+        shift = 0;
+    }
+    return shift == 0 && !encoded.isEmpty() && value == last;
+}
+
+QByteArray SearchIndex::save(const QSet<int> &changed) const
+{
+    QByteArray out;
+    if (!built)
+        return out;
+    put(out, buildKey.toUtf8());
+    put(out, quint32(words.size()));
+    for (int id = 0; id < words.size(); ++id) {
+        put(out, words.at(id).toUtf8());
+        put(out, wordReports.at(id).last);
+        put(out, wordReports.at(id).bytes);
+    }
+    put(out, quint32(companyReports.size()));
+    for (auto it = companyReports.cbegin(); it != companyReports.cend(); ++it) {
+        put(out, quint32(it.key()));
+        put(out, it->last);
+        put(out, it->bytes);
+    }
+    QVector<int> ids(changed.cbegin(), changed.cend());
+    std::sort(ids.begin(), ids.end());
+    put(out, quint32(ids.size()));
+    for (const int id : qAsConst(ids))
+        put(out, quint32(id));
+    return out;
+}
+
+bool SearchIndex::restore(QSqlDatabase db, const QByteArray &bytes, const QString &key, int maxChanged,
+                          int *changed)
+{
+    *changed = 0;
+    // Taken only in place of a whole index begun a moment ago: its notes run already.
+    if (!building || buildKey != key || !words.isEmpty() || !companyReports.isEmpty())
+        return false;
+    Reader in(bytes);
+    if (QString::fromUtf8(in.bytes()) != key || !in.ok())
+        return false;
+    QVector<QString> keptWords;
+    QVector<Postings> keptReports;
+    const quint32 wordTotal = in.count(12);
+    keptWords.reserve(int(wordTotal));
+    keptReports.reserve(int(wordTotal));
+    for (quint32 i = 0; i < wordTotal && in.ok(); ++i) {
+        const QByteArray utf8 = in.bytes();
+        Postings list;
+        list.last = in.number();
+        list.bytes = in.bytes();
+        const QString word = QString::fromUtf8(utf8);
+        if (!in.ok() || word.isEmpty() || quint32(utf8.size()) > LongestWord || word.toUtf8() != utf8 ||
+            !std::all_of(word.cbegin(), word.cend(), isWordChar) || !wellFormed(list.bytes, list.last))
+            return false;
+        keptWords.append(word);
+        keptReports.append(list);
+    }
+    QHash<int, Postings> keptCompanies;
+    const quint32 companyTotal = in.count(12);
+    for (quint32 i = 0; i < companyTotal && in.ok(); ++i) {
+        const int company = int(in.number());
+        Postings list;
+        list.last = in.number();
+        list.bytes = in.bytes();
+        if (!in.ok() || keptCompanies.contains(company) || !wellFormed(list.bytes, list.last))
+            return false;
+        keptCompanies.insert(company, list);
+    }
+    const quint32 changedTotal = in.count(4);
+    if (!in.ok() || changedTotal > quint32(qMax(0, maxChanged)))
+        return false;
+    QVector<int> keptChanged;
+    for (quint32 i = 0; i < changedTotal; ++i)
+        keptChanged << int(in.number());
+    if (!in.ok() || !in.atEnd())
+        return false;
+
+    // The kept changed reports join the notes; ids are ints of our own, put in as numbers. A
+    // note too many only costs a report read.
+    QSqlQuery query(db);
+    for (int from = 0; from < keptChanged.size(); from += 500) {
+        QStringList values;
+        for (int i = from; i < qMin(keptChanged.size(), from + 500); ++i)
+            values << QStringLiteral("(%1)").arg(keptChanged.at(i));
+        if (!query.exec(QStringLiteral("INSERT OR IGNORE INTO temp.%1 VALUES %2")
+                            .arg(QLatin1String(ChangedTable), values.join(QLatin1Char(',')))))
+            return false;
+    }
+    words = std::move(keptWords);
+    wordReports = std::move(keptReports);
+    companyReports = std::move(keptCompanies);
+    wordSlots = QVector<int>();
+    pieceReports.clear();
+    pieceWordBits = QVector<quint64>();
+    pieceWords = QVector<int>();
+    pieceCompanyBits.clear();
+    building = false;
+    built = true;
+    *changed = keptChanged.size();
+    return true;
+}

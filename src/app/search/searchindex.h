@@ -46,6 +46,14 @@ public:
     // Reports changed since the index was begun; false when they cannot be read.
     static bool changedReports(QSqlDatabase db, QSet<int> *reports);
 
+    // The whole index and the reports changed since it was begun, as bytes to keep between runs;
+    // and an index just begun made whole from such bytes, its change notes joined by the kept
+    // changed reports (so they are read). restore() checks every length and report
+    // list and keeps nothing of bytes that do not hold together, were made for another key or
+    // name more than maxChanged changed reports; *changed tells how many they named.
+    QByteArray save(const QSet<int> &changed) const;
+    bool restore(QSqlDatabase db, const QByteArray &bytes, const QString &key, int maxChanged, int *changed);
+
     // The reports that may hold the text (case folded) or name one of the companies. False
     // when the text has no word piece to look up: then every report may hold it.
     bool candidates(const QString &foldedText, const QSet<int> &companies, QSet<int> *reports) const;
@@ -67,6 +75,8 @@ private:
     int wordId(const QChar *text, int length);
     static void append(Postings &list, quint32 report);
     static void decodeInto(const QByteArray &encoded, QSet<int> *reports);
+    // Whether encoded is a list of ascending reports ending with last.
+    static bool wellFormed(const QByteArray &encoded, quint32 last);
     static bool installTriggers(QSqlDatabase db, QString *error);
     static void dropTriggers(QSqlDatabase db);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/kqrdocument.h"
 #include "document/lifecycle/wholenesscheck.h"
 #include "document/lifecycle/workingcopylock.h"
 
@@ -24,6 +25,9 @@ struct PreparedOpen {
     bool recoveredChanges = false;
     // The working copy was made by this open (and goes again when the open is dropped).
     bool madeWorkingCopy = false;
+    // The document file's state while the working copy was copied from it, when it held still.
+    KQRDocument::FileState fileState;
+    bool fileStateKnown = false;
     // Taken over by the document: nothing left to clean up here.
     bool taken = false;
     // A large file's whole-file check, still reading the document file while it opens.

@@ -1,0 +1,130 @@
+#include "app/search/searchindexfile.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <algorithm>
+
+namespace
+{
+const char Marker[8] = {'W', 'L', 'S', 'R', 'C', 'H', 'I', 'X'};
+const quint32 Version = 1;
+const QCryptographicHash::Algorithm Checksum = QCryptographicHash::Sha256;
+const int ChecksumBytes = 32;
+
+quint32 bigEndian(const char *bytes)
+{
+    const auto *p = reinterpret_cast<const uchar *>(bytes);
+    return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | quint32(p[3]);
+}
+
+// The head of a kept file: marker, version, the identity and path it was made for.
+QByteArray head(const QString &canonicalPath, const SearchIndexFile::Identity &identity)
+{
+    QByteArray out(Marker, sizeof(Marker));
+    const auto number = [&out](quint64 value) {
+        for (int i = 0; i < 8; ++i)
+            out.append(char(value >> (8 * i)));
+    };
+    number(Version);
+    number(quint64(identity.state.size));
+    number(quint64(identity.state.modifiedNs));
+    number(identity.state.inode);
+    number(identity.changeCounter);
+    number(identity.validFor);
+    number(identity.schemaCookie);
+    const QByteArray path = canonicalPath.toUtf8();
+    number(quint64(path.size()));
+    out.append(path);
+    return out;
+}
+} // namespace
+
+bool SearchIndexFile::identify(const QString &path, const KQRDocument::FileState &state, Identity *identity)
+{
+    if (state.size < 100 || !(KQRDocument::fileState(path) == state))
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = file.read(100);
+    file.close();
+    if (header.size() != 100 || !header.startsWith("SQLite format 3"))
+        return false;
+    identity->state = state;
+    identity->changeCounter = bigEndian(header.constData() + 24);
+    identity->schemaCookie = bigEndian(header.constData() + 40);
+    identity->validFor = bigEndian(header.constData() + 92);
+    // Read while the file held still.
+    return KQRDocument::fileState(path) == state;
+}
+
+QString SearchIndexFile::folder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/searchindex");
+}
+
+QString SearchIndexFile::fileName(const QString &documentPath)
+{
+    const QString canonical = QFileInfo(documentPath).canonicalFilePath();
+    if (canonical.isEmpty())
+        return QString();
+    return folder() + QLatin1Char('/') +
+           QString::fromLatin1(QCryptographicHash::hash(canonical.toUtf8(), QCryptographicHash::Sha1).toHex()) +
+           QStringLiteral(".idx");
+}
+
+QByteArray SearchIndexFile::read(const QString &documentPath, const Identity &identity)
+{
+    const QString name = fileName(documentPath);
+    if (name.isEmpty())
+        return QByteArray();
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > LargestFile)
+        return QByteArray();
+    const QByteArray bytes = file.read(LargestFile + 1);
+    const QByteArray expected = head(QFileInfo(documentPath).canonicalFilePath(), identity);
+    if (bytes.size() < expected.size() + ChecksumBytes || bytes.size() > LargestFile ||
+        !bytes.startsWith(expected))
+        return QByteArray();
+    const int body = bytes.size() - ChecksumBytes;
+    if (QCryptographicHash::hash(QByteArray::fromRawData(bytes.constData(), body), Checksum) !=
+        bytes.mid(body))
+        return QByteArray();
+    file.close();
+    // Used now: kept longer than those nobody opens.
+    if (file.open(QIODevice::ReadWrite))
+        file.setFileTime(QDateTime::currentDateTimeUtc(), QFileDevice::FileModificationTime);
+    return bytes.mid(expected.size(), body - expected.size());
+}
+
+bool SearchIndexFile::write(const QString &documentPath, const Identity &identity, const QByteArray &index)
+{
+    const QString name = fileName(documentPath);
+    if (name.isEmpty() || index.isEmpty() || !QDir().mkpath(folder()))
+        return false;
+    QFile::setPermissions(folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QByteArray bytes = head(QFileInfo(documentPath).canonicalFilePath(), identity) + index;
+    if (bytes.size() + ChecksumBytes > LargestFile)
+        return false;
+    bytes += QCryptographicHash::hash(bytes, Checksum);
+    // The diary's words are as private as the diary.
+    QSaveFile file(name);
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner) ||
+        file.write(bytes) != bytes.size() || !file.commit())
+        return false;
+
+    // Only the files used lately stay.
+    QFileInfoList kept = QDir(folder()).entryInfoList({QStringLiteral("*.idx")}, QDir::Files, QDir::Time);
+    const QDateTime oldest = QDateTime::currentDateTimeUtc().addDays(-KeptDays);
+    for (int i = 0; i < kept.size(); ++i) {
+        if (i >= KeptFiles || kept.at(i).lastModified() < oldest)
+            QFile::remove(kept.at(i).filePath());
+    }
+    return true;
+}
