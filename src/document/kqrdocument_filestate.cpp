@@ -9,7 +9,8 @@
 KQRDocument::FileState KQRDocument::fileState(const QString &path)
 {
     FileState state;
-    struct stat info {};
+    struct stat info {
+    };
     if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
         return state;
     state.size = qint64(info.st_size);

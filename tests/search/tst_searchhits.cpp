@@ -1,15 +1,21 @@
 #include "app/search/kqrsearchwidget.h"
+#include "app/search/searchindexfile.h"
 #include "document/kqrdocument.h"
 #include "document/kqrsqltablemodel.h"
 #include "platform/scriptedprompter.h"
 #include "realisticdiary.h"
 #include "testenv.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QSqlQuery>
 #include <QTreeWidget>
 #include <QtTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <utime.h>
 
 // The search finds on a realistic diary exactly what the program found before its reports were
 // looked up in an index: the hits below were recorded once from the search that read every
@@ -30,8 +36,15 @@ private slots:
     void changesWhileTheIndexIsMadeAreFound();
     void anotherDocumentOpenedWhileTheIndexIsMade();
     void otherDateFormatsWhileTheIndexIsMade();
+    void keptIndexIsTakenAtTheNextOpen();
+    void keptIndexInDoubtIsNotTaken_data();
+    void keptIndexInDoubtIsNotTaken();
 
 private:
+    // Opens a diary file as the program does (a working copy, the panel following the document).
+    void openFile(const QString &path);
+    // The window idle until the index is whole (made or taken).
+    void idleUntilIndexed();
     void openDiary(int reports);
     void closeDiary();
     QStringList run(const QString &text, bool caseSensitive, bool wholeWord);
@@ -349,6 +362,147 @@ void tst_SearchHits::otherDateFormatsWhileTheIndexIsMade()
     const QString difference = differs(date, false, -1);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
     QVERIFY(!run(date, false, false).isEmpty());
+}
+
+void tst_SearchHits::openFile(const QString &path)
+{
+    closeDiary();
+    doc = std::make_unique<KQRDocument>();
+    if (!widget)
+        widget = std::make_unique<KQRSearchWidget>();
+    connect(doc.get(), &KQRDocument::documentOpened, widget.get(), &KQRSearchWidget::slotDocumentOpened);
+    connect(doc.get(), &KQRDocument::documentClosed, widget.get(), &KQRSearchWidget::slotDocumentClosed);
+    QCOMPARE(doc->openDocument(path), 0);
+    QVERIFY2(prompter->log().isEmpty(), qPrintable(prompter->dump()));
+}
+
+void tst_SearchHits::idleUntilIndexed()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(widget->searchIndex().isBuilt(), 60000);
+}
+
+void tst_SearchHits::keptIndexIsTakenAtTheNextOpen()
+{
+    closeDiary();
+    RealisticDiary::Shape shape;
+    shape.reports = 1000;
+    const QString path = env->file(QStringLiteral("Behalten.wl2"));
+    QString error;
+    QVERIFY2(RealisticDiary::copy(shape, path, &error), qPrintable(error));
+    openFile(path);
+    idleUntilIndexed();
+    // Kept once whole, in the cache, never beside the document.
+    const QString kept = SearchIndexFile::fileName(path);
+    QVERIFY(QFile::exists(kept));
+    QCOMPARE(QFile(kept).permissions() & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
+    QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList({QStringLiteral("*.idx")}).size(), 0);
+
+    // A change saved, another only in the working copy when the diary is closed.
+    QVERIFY(QSqlQuery(KQRDocument::db)
+                .exec(QStringLiteral("UPDATE entry SET notice = 'Kalkausblühung' WHERE id = 17")));
+    QCOMPARE(doc->saveDocument(), 0);
+    QVERIFY(QSqlQuery(KQRDocument::db)
+                .exec(QStringLiteral("UPDATE entry SET notice = 'Kalkausblühung' WHERE id = 900")));
+    QVERIFY(doc->closeDocument());
+
+    // Taken at once: 1,000 reports are never made in one slice.
+    openFile(path);
+    slice();
+    QVERIFY(widget->searchIndex().isBuilt());
+    QString difference = differs(QStringLiteral("Kalkausblühung"), false, 1);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    // Changed after the open, before the panel's first search.
+    QVERIFY(
+        QSqlQuery(KQRDocument::db)
+            .exec(QStringLiteral("UPDATE entry_task SET description = 'Kalkausblühung' WHERE entry_id = 5")));
+    for (const Query &q : Queries) {
+        difference = differs(QString::fromUtf8(q.text), q.wholeWord, -1);
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    }
+    difference = differs(QStringLiteral("Kalkausblühung"), false, 2);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+void tst_SearchHits::keptIndexInDoubtIsNotTaken_data()
+{
+    QTest::addColumn<QString>("doubt");
+    QTest::newRow("the diary changed by another program, same size and time") << "changed";
+    QTest::newRow("the kept file cut short") << "truncated";
+    QTest::newRow("a byte of the kept file changed") << "garbled";
+    QTest::newRow("the kept file of another diary") << "other";
+}
+
+void tst_SearchHits::keptIndexInDoubtIsNotTaken()
+{
+    QFETCH(QString, doubt);
+    closeDiary();
+    RealisticDiary::Shape shape;
+    shape.reports = 1000;
+    const QString path = env->file(QStringLiteral("Zweifel-%1.wl2").arg(doubt));
+    const QString other = env->file(QStringLiteral("Andere-%1.wl2").arg(doubt));
+    QString error;
+    QVERIFY2(RealisticDiary::copy(shape, path, &error), qPrintable(error));
+    QVERIFY2(RealisticDiary::copy(shape, other, &error), qPrintable(error));
+    openFile(path);
+    idleUntilIndexed();
+    QVERIFY(doc->closeDocument());
+    const QString kept = SearchIndexFile::fileName(path);
+    QVERIFY(QFile::exists(kept));
+    QFile file(kept);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    file.close();
+
+    if (doubt == QLatin1String("changed")) {
+        // A text in place of another, written by SQLite itself, and the file's time set back.
+        struct stat before {
+        };
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &before), 0);
+        {
+            QSqlDatabase plain =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+            plain.setDatabaseName(path);
+            QVERIFY(plain.open());
+            QVERIFY(QSqlQuery(plain).exec(
+                QStringLiteral("UPDATE entry SET notice = 'Kalkausblühung' WHERE id = 700")));
+            plain.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("other"));
+        const struct timespec times[2] = {before.st_atim, before.st_mtim};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+        QCOMPARE(QFileInfo(path).size(), qint64(before.st_size));
+    } else if (doubt == QLatin1String("other")) {
+        // The other diary's name points to this diary's kept index.
+        QVERIFY(QFile::copy(kept, SearchIndexFile::fileName(other)));
+        {
+            QSqlDatabase plain =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+            plain.setDatabaseName(other);
+            QVERIFY(plain.open());
+            QVERIFY(QSqlQuery(plain).exec(
+                QStringLiteral("UPDATE entry SET notice = 'Kalkausblühung' WHERE id = 700")));
+            plain.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("other"));
+    } else {
+        if (doubt == QLatin1String("truncated"))
+            bytes.chop(bytes.size() / 3);
+        else
+            bytes[bytes.size() / 2] = char(bytes.at(bytes.size() / 2) ^ 0x10);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(bytes), qint64(bytes.size()));
+        file.close();
+    }
+
+    openFile(doubt == QLatin1String("other") ? other : path);
+    slice();
+    // Made anew, and finds what is in the diary now.
+    QVERIFY(!widget->searchIndex().isBuilt());
+    const bool changed = doubt == QLatin1String("changed") || doubt == QLatin1String("other");
+    QString difference = differs(QStringLiteral("Kalkausblühung"), false, changed ? 1 : 0);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    difference = differs(QStringLiteral("Treppenhaus"), true, -1);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
 QTEST_MAIN(tst_SearchHits)

@@ -219,7 +219,8 @@ void KQRSearchWidget::slotDocumentOpened(KQRDocument *doc)
     ui.treeWidgetResult->setHeaderLabels({tr("Ergebnis"), tr("Anzahl")});
     ui.treeWidgetResult->setColumnWidth(0, 170);
     ui.treeWidgetResult->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    connect(doc, &KQRDocument::documentSaved, this, &KQRSearchWidget::slotDocumentSaved, Qt::UniqueConnection);
+    connect(doc, &KQRDocument::documentSaved, this, &KQRSearchWidget::slotDocumentSaved,
+            Qt::UniqueConnection);
     // Changes are noted from the open on, so a kept index taken later misses none of them.
     if (indexUsed && doc->modelEntryAll() && TrackedDatabase::isIdle(*KQRDocument::database()))
         beginIndex();

@@ -75,7 +75,8 @@ QString SearchIndexFile::fileName(const QString &documentPath)
     if (canonical.isEmpty())
         return QString();
     return folder() + QLatin1Char('/') +
-           QString::fromLatin1(QCryptographicHash::hash(canonical.toUtf8(), QCryptographicHash::Sha1).toHex()) +
+           QString::fromLatin1(
+               QCryptographicHash::hash(canonical.toUtf8(), QCryptographicHash::Sha1).toHex()) +
            QStringLiteral(".idx");
 }
 
