@@ -272,8 +272,10 @@ void KQRSearchWidget::prepareSearch()
     companyMatches.clear();
     company1Rows.clear();
     company2Rows.clear();
-    subTableRows = QVector<QHash<int, QVector<QVector<QVariant>>>>(SubTableCount);
+    subTableCounts = QVector<QHash<int, int>>(SubTableCount);
     subTableLoaded = QVector<bool>(SubTableCount, false);
+    shownTexts.clear();
+    storedShown.clear();
     companiesLoaded = false;
     reportColumns.clear();
     toRead.clear();
@@ -332,6 +334,7 @@ int KQRSearchWidget::searchModel(KQRSqlTableModel *model)
         for (int row = 0; row < rows; ++row)
             order << row;
     }
+    QList<QTreeWidgetItem *> found;
     // Many reports are read block by block: the rows of one block are let go before the next.
     const bool inBlocks = order.size() > searchBlock;
     for (int at = 0; at < order.size(); ++at) {
@@ -344,10 +347,12 @@ int KQRSearchWidget::searchModel(KQRSqlTableModel *model)
                                   ->data(model->index(order.at(i), reportColumn(model, QStringLiteral("id"))),
                                          Qt::EditRole)
                                   .toInt());
-            subTableRows = QVector<QHash<int, QVector<QVector<QVariant>>>>(SubTableCount);
+            subTableCounts = QVector<QHash<int, int>>(SubTableCount);
             subTableLoaded = QVector<bool>(SubTableCount, false);
         }
-        auto *reportItem = new QTreeWidgetItem(ui.treeWidgetResult);
+        // Put into the tree all at once at the end: one by one, the tree would tell its view of
+        // every report.
+        auto *reportItem = new QTreeWidgetItem();
         const QVariant number =
             model->data(model->index(row, reportColumn(model, QStringLiteral("number"))), Qt::EditRole);
         reportItem->setText(0, tr("Bericht %1").arg(number.toString(), 0, QLatin1Char(' ')));
@@ -359,11 +364,14 @@ int KQRSearchWidget::searchModel(KQRSqlTableModel *model)
                           subSearch3(model, row, reportItem) + subSearch4(model, row, reportItem) +
                           subSearch5(model, row, reportItem) + subSearch6(model, row, reportItem) +
                           subSearch7(model, row, reportItem) + subSearch8(model, row, reportItem);
-        if (reportItem->childCount() == 0)
+        if (reportItem->childCount() == 0) {
             delete reportItem;
-        else
+        } else {
             reportItem->setText(1, QString::number(total));
+            found << reportItem;
+        }
     }
+    ui.treeWidgetResult->addTopLevelItems(found);
     // The rows read for this search are not kept: the next search reads them anew.
     prepareSearch();
     return rows;
@@ -693,7 +701,7 @@ int KQRSearchWidget::sectionSearch(int section, KQRSqlTableModel *model, int row
         QVariant value = model->data(model->index(row, reportColumn(model, field)), Qt::EditRole);
         if (field == QLatin1String("construction_material_sample"))
             value = KQRDocumentSchema::readFlag(value) ? tr("Probekörper") : QString();
-        if (searchMatch(value))
+        if (matchText(shownText(value)))
             ++count;
     }
     for (int sub : s.subTables)
@@ -742,7 +750,8 @@ void KQRSearchWidget::loadSubTable(int subTable)
         if (!ids.isEmpty())
             chunks << sql + QStringLiteral(" AND entry_id IN (%1)").arg(ids.join(QLatin1Char(',')));
     }
-    auto &rows = subTableRows[subTable];
+    // Only the count of matching values per report is kept: the rows go as they are read.
+    auto &counts = subTableCounts[subTable];
     for (const QString &statement : qAsConst(chunks)) {
         QSqlQuery q(*KQRDocument::database());
         q.setForwardOnly(true);
@@ -752,15 +761,59 @@ void KQRSearchWidget::loadSubTable(int subTable)
         if (!q.exec())
             return;
         while (q.next()) {
-            QVector<QVariant> values;
-            values.reserve(def.columns.size());
+            int count = 0;
             for (int i = 0; i < def.columns.size(); ++i) {
                 const QVariant::Type type = def.columns.at(i).type;
-                values << (type == Company ? q.value(i + 1) : typed(q.value(i + 1), type));
+                const QVariant stored = q.value(i + 1);
+                if (type == Company)
+                    count += searchMatchCompany(stored);
+                else if (type == S)
+                    count += matchText(stored.toString());
+                else
+                    count += matchText(storedText(stored, type));
             }
-            rows[q.value(0).toInt()].append(values);
+            if (count)
+                counts[q.value(0).toInt()] += count;
         }
     }
+}
+
+QString KQRSearchWidget::storedText(const QVariant &stored, QVariant::Type type)
+{
+    if (type != QVariant::Date && type != QVariant::Time)
+        return displayText(typed(stored, type));
+    // Dates and times repeat over the reports: each stored text is shown once a search.
+    const QString raw = stored.isNull() ? QString() : stored.toString();
+    const QString key = stored.isNull() ? QStringLiteral("null %1").arg(int(type)) : raw;
+    auto it = storedShown.constFind(key);
+    if (it == storedShown.constEnd()) {
+        if (storedShown.size() >= 4096)
+            storedShown.clear();
+        it = storedShown.insert(key, displayText(typed(stored, type)));
+    }
+    return *it;
+}
+
+QString KQRSearchWidget::shownText(const QVariant &value)
+{
+    qint64 key = 0;
+    switch (value.userType()) {
+    case QMetaType::QDate:
+        key = value.toDate().isValid() ? value.toDate().toJulianDay() * 2 : -1;
+        break;
+    case QMetaType::QTime:
+        key = value.toTime().isValid() ? value.toTime().msecsSinceStartOfDay() * 2 + 1 : -3;
+        break;
+    default:
+        return displayText(value);
+    }
+    auto it = shownTexts.constFind(key);
+    if (it == shownTexts.constEnd()) {
+        if (shownTexts.size() >= 4096)
+            shownTexts.clear();
+        it = shownTexts.insert(key, displayText(value));
+    }
+    return *it;
 }
 
 int KQRSearchWidget::subTableMatches(int subTable, int entryId)
@@ -781,14 +834,7 @@ int KQRSearchWidget::subTableMatches(int subTable, int entryId)
     }
     if (!subTableLoaded.value(subTable))
         loadSubTable(subTable);
-    for (const QVector<QVariant> &values : subTableRows.at(subTable).value(entryId)) {
-        for (int i = 0; i < values.size(); ++i) {
-            const bool company = def.columns.at(i).type == Company;
-            if (company ? searchMatchCompany(values.at(i)) : searchMatch(values.at(i)))
-                ++count;
-        }
-    }
-    return count;
+    return subTableCounts.at(subTable).value(entryId);
 }
 
 QString KQRSearchWidget::displayText(const QVariant &value)
@@ -809,7 +855,11 @@ QString KQRSearchWidget::displayText(const QVariant &value)
 
 bool KQRSearchWidget::searchMatch(const QVariant &value) const
 {
-    const QString text = displayText(value);
+    return matchText(displayText(value));
+}
+
+bool KQRSearchWidget::matchText(const QString &text) const
+{
     const QString searchText = ui.lineEditSearchText->text();
     if (ui.checkBoxWholeWord->isChecked()) {
         if (wordPatternText != searchText || !wordPattern.isValid()) {

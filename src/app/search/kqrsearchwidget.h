@@ -29,6 +29,8 @@ public:
     int search();
     bool searchMatch(const QVariant &value) const;
     bool searchMatchCompany(const QVariant &companyId);
+    // Whether a text as shown holds the search text as the form's options say.
+    bool matchText(const QString &text) const;
     // A value as the search compares it: flags as "Ja"/"Nein", dates and times in the short
     // format of the interface, everything else as text.
     static QString displayText(const QVariant &value);
@@ -75,6 +77,9 @@ private:
     // Column of a report field, looked up once per search.
     int reportColumn(KQRSqlTableModel *model, const QString &field);
     void loadSubTable(int subTable);
+    // A stored value of a column of that type as the search compares it.
+    QString storedText(const QVariant &stored, QVariant::Type type);
+    QString shownText(const QVariant &value);
     // The index made whole, or made again when the formats of dates and times changed; false
     // when it could not be made (every report is read then).
     bool ensureIndex();
@@ -109,7 +114,11 @@ private:
     QHash<int, bool> companyMatches;
     QHash<int, int> company1Rows;
     QHash<int, int> company2Rows;
-    QVector<QHash<int, QVector<QVector<QVariant>>>> subTableRows;
+    // Matching values per report of each sub-table, counted as its rows are read.
+    QVector<QHash<int, int>> subTableCounts;
+    // Dates and times as shown, by stored text and by value, for the search under way.
+    QHash<QString, QString> storedShown;
+    QHash<qint64, QString> shownTexts;
     QVector<bool> subTableLoaded;
     bool companiesLoaded = false;
     QHash<QString, int> reportColumns;
