@@ -730,9 +730,39 @@ QTreeWidgetItem *KQRSearchWidget::addItem(QTreeWidgetItem *parent, const QString
 
 void KQRSearchWidget::loadSubTable(int subTable)
 {
-    subTableLoaded[subTable] = true;
+    // The sections sharing a table (by a type column) are read in one pass over it.
     const SubTable &def = subTables().at(subTable);
-    const QString sql = subTableStatement(def);
+    QVector<int> group;
+    QStringList names;
+    QVector<QVector<int>> positions;
+    QStringList types;
+    for (int t = 0; t < subTables().size(); ++t) {
+        const SubTable &other = subTables().at(t);
+        if (qstrcmp(other.sqlTable, def.sqlTable) != 0)
+            continue;
+        group << t;
+        subTableLoaded[t] = true;
+        if (other.type >= 0)
+            types << QString::number(other.type);
+        QVector<int> at;
+        for (const Column &c : other.columns) {
+            int position = names.indexOf(QLatin1String(c.name));
+            if (position < 0) {
+                position = names.size();
+                names << QLatin1String(c.name);
+            }
+            at << position;
+        }
+        positions << at;
+    }
+    const bool byType = def.type >= 0;
+    const int first = byType ? 2 : 1;
+    // Table, column names and types are the program's own constants.
+    QString sql = QStringLiteral("SELECT entry_id, %1%2 FROM %3 WHERE 1")
+                      .arg(byType ? QStringLiteral("type, ") : QString(), names.join(QStringLiteral(", ")),
+                           QLatin1String(def.sqlTable));
+    if (byType)
+        sql += QStringLiteral(" AND type IN (%1)").arg(types.join(QLatin1Char(',')));
     // Only the reports this search reads, through the index on the report column. The ids are
     // ints of our own; they go into the statement as numbers.
     QVector<QString> chunks;
@@ -751,20 +781,26 @@ void KQRSearchWidget::loadSubTable(int subTable)
             chunks << sql + QStringLiteral(" AND entry_id IN (%1)").arg(ids.join(QLatin1Char(',')));
     }
     // Only the count of matching values per report is kept: the rows go as they are read.
-    auto &counts = subTableCounts[subTable];
     for (const QString &statement : qAsConst(chunks)) {
         QSqlQuery q(*KQRDocument::database());
         q.setForwardOnly(true);
-        q.prepare(statement);
-        if (def.type >= 0)
-            q.bindValue(QStringLiteral(":type"), def.type);
-        if (!q.exec())
+        if (!q.exec(statement))
             return;
         while (q.next()) {
+            int member = 0;
+            if (byType) {
+                const int type = q.value(1).toInt();
+                while (member < group.size() && subTables().at(group.at(member)).type != type)
+                    ++member;
+                if (member == group.size())
+                    continue;
+            }
+            const SubTable &rowDef = subTables().at(group.at(member));
+            const QVector<int> &at = positions.at(member);
             int count = 0;
-            for (int i = 0; i < def.columns.size(); ++i) {
-                const QVariant::Type type = def.columns.at(i).type;
-                const QVariant stored = q.value(i + 1);
+            for (int i = 0; i < rowDef.columns.size(); ++i) {
+                const QVariant::Type type = rowDef.columns.at(i).type;
+                const QVariant stored = q.value(first + at.at(i));
                 if (type == Company)
                     count += searchMatchCompany(stored);
                 else if (type == S)
@@ -773,7 +809,7 @@ void KQRSearchWidget::loadSubTable(int subTable)
                     count += matchText(storedText(stored, type));
             }
             if (count)
-                counts[q.value(0).toInt()] += count;
+                subTableCounts[group.at(member)][q.value(0).toInt()] += count;
         }
     }
 }
