@@ -8,8 +8,12 @@
 // (FTS5, trigram) over the same texts, made and asked in a database of its own, as the other way the index
 // could have gone. Each size runs in a child process of its own, so its peak memory is its own.
 //
+// The first search right after the diary file is opened as the program opens it, with the index
+// kept by the close before and without it, for each kind of text.
+//
 // Usage: bench_search [largest=32000] [runs=7]
 #include "app/search/kqrsearchwidget.h"
+#include "app/search/searchindexfile.h"
 #include "benchcommon.h"
 #include "document/kqrdocument.h"
 #include "document/kqrsqltablemodel.h"
@@ -168,9 +172,6 @@ int measure(int reports, int runs)
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
-    KQRDocument doc;
-    if (!doc.attachConnection(path))
-        return 1;
     const auto line = [](const QString &name, const QList<double> &values) {
         BenchCommon::printSeries(qPrintable(name), values);
     };
@@ -183,6 +184,52 @@ int measure(int reports, int runs)
         widget.search();
         return t.nsecsElapsed() / 1e6;
     };
+
+    // The first search right after the diary file is opened as the program opens it (working
+    // copy, panel following the document): without a kept index, and with the one the close
+    // before kept.
+    {
+        const QString file = home.filePath("Geöffnet.wl2");
+        if (!RealisticDiary::copy(shape, file, &error)) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return 1;
+        }
+        QList<double> keptLoad;
+        for (const Kind &kind : Kinds) {
+            const QString key = QString::fromLatin1(kind.name).replace(' ', '_');
+            QList<double> withoutKept, withKept;
+            for (int r = 0; r < 2 * runs; ++r) {
+                const bool kept = r % 2 == 1;
+                if (!kept)
+                    QFile::remove(SearchIndexFile::fileName(file));
+                KQRDocument opened;
+                KQRSearchWidget widget;
+                QObject::connect(&opened, &KQRDocument::documentOpened, &widget,
+                                 &KQRSearchWidget::slotDocumentOpened);
+                QObject::connect(&opened, &KQRDocument::documentClosed, &widget,
+                                 &KQRSearchWidget::slotDocumentClosed);
+                if (opened.openDocument(file) != 0) {
+                    std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(file),
+                                 qPrintable(prompter.dump()));
+                    return 1;
+                }
+                (kept ? withKept : withoutKept) << search(widget, kind);
+                opened.closeDocument();
+                if (!QFile::exists(SearchIndexFile::fileName(file))) {
+                    std::fprintf(stderr, "no index kept for %s\n", qPrintable(file));
+                    return 1;
+                }
+            }
+            line("opened_without_kept_" + key, withoutKept);
+            line("opened_with_kept_" + key, withKept);
+        }
+        line("kept_bytes", {double(QFileInfo(SearchIndexFile::fileName(file)).size())});
+        QFile::remove(file);
+    }
+
+    KQRDocument doc;
+    if (!doc.attachConnection(path))
+        return 1;
     // The window idle until the index is whole: how long each turn of its event loop was busy,
     // and the processor time of the longest (less when other processes took the processor).
     const auto idleUntilIndexed = [](KQRSearchWidget &widget, double *longest, double *longestCpu,
@@ -360,6 +407,19 @@ int main(int argc, char **argv)
                     qPrintable(spread(f.series["change_bare"], 2)),
                     qPrintable(spread(f.series["change_noted"], 2)),
                     median(f.series["change_noted"]) / median(f.series["change_bare"]));
+        std::printf("  first search right after the diary is opened, kept index of %.1f MB:\n",
+                    f.series["kept_bytes"].value(0) / 1e6);
+        std::printf("  %-12s  %-24s %8s  %-24s %8s\n", "kind", "without kept index", "x floor",
+                    "with kept index", "x floor");
+        for (const Kind &kind : Kinds) {
+            const QString key = QString::fromLatin1(kind.name).replace(' ', '_');
+            const double floor = median(f.series["floor_" + key]);
+            std::printf("  %-12s  %-24s %8.3f  %-24s %8.3f\n", kind.name,
+                        qPrintable(spread(f.series["opened_without_kept_" + key], 1)),
+                        median(f.series["opened_without_kept_" + key]) / floor,
+                        qPrintable(spread(f.series["opened_with_kept_" + key], 1)),
+                        median(f.series["opened_with_kept_" + key]) / floor);
+        }
         std::printf("  %-12s %8s  %-24s %7s  %-24s %7s  %-24s\n", "kind", "reports", "indexed", "x floor",
                     "every report (before)", "x floor", "floor");
         for (const Kind &kind : Kinds) {
