@@ -1,10 +1,12 @@
 #include "../app/modaldriver.h"
 #include "app/kqrmainwindow.h"
 #include "app/search/kqrsearchwidget.h"
+#include "app/search/searchindexfile.h"
 #include "document/completerstore.h"
 #include "document/kqrdocument.h"
 #include "document/kqrsqltablemodel.h"
 #include "platform/scriptedprompter.h"
+#include "realisticdiary.h"
 #include "reportfixture.h"
 #include "testenv.h"
 #include "text/editor/completereditor.h"
@@ -25,6 +27,7 @@ private slots:
     void initTestCase();
     void doubleClickShowsTheHitsPages();
     void completionTextsCommand();
+    void keptIndexIsTakenWhenTheWindowOpensTheDiary();
 
 private:
     std::unique_ptr<TestEnv> env;
@@ -105,6 +108,46 @@ void tst_SearchWindow::completionTextsCommand()
     QCOMPARE(QSettings().value(table + "/" + field + "/columnID").toInt(), column);
     QCOMPARE(QSettings().value(table + "/" + field + "/regIdx").toInt(), 1);
     doc_modified = false;
+}
+
+void tst_SearchWindow::keptIndexIsTakenWhenTheWindowOpensTheDiary()
+{
+    ScriptedPrompter prompter;
+    RealisticDiary::Shape shape;
+    shape.reports = 1000;
+    const QString path = env->file(QStringLiteral("Fenster.wl2"));
+    QString error;
+    QVERIFY2(RealisticDiary::copy(shape, path, &error), qPrintable(error));
+    KQRMainWindow w;
+    const auto slice = [&w] {
+        auto *panel = w.findChild<KQRSearchWidget *>(QStringLiteral("searchWidget"));
+        QVERIFY(QMetaObject::invokeMethod(panel, "buildIndexSlice", Qt::DirectConnection));
+    };
+
+    // Made while the window idles, kept, and taken by the panel of the next open: whether the
+    // panel is there at the open or comes later, 1,000 reports are never made in one slice.
+    QCOMPARE(w.openDocument(path, true, false), 0);
+    w.ui.actionSettingsSearch->trigger();
+    auto *panel = w.findChild<KQRSearchWidget *>(QStringLiteral("searchWidget"));
+    QTRY_VERIFY_WITH_TIMEOUT(panel->searchIndex().isBuilt(), 60000);
+    QVERIFY(QFile::exists(SearchIndexFile::fileName(path)));
+    QVERIFY(w.closeDocument(false));
+    QCOMPARE(w.openDocument(path, true, false), 0);
+    slice();
+    QVERIFY(panel->searchIndex().isBuilt());
+    QVERIFY(w.closeDocument(false));
+
+    KQRMainWindow later;
+    QCOMPARE(later.openDocument(path, true, false), 0);
+    later.ui.actionSettingsSearch->trigger();
+    auto *laterPanel = later.findChild<KQRSearchWidget *>(QStringLiteral("searchWidget"));
+    QVERIFY(QMetaObject::invokeMethod(laterPanel, "buildIndexSlice", Qt::DirectConnection));
+    QVERIFY(laterPanel->searchIndex().isBuilt());
+    laterPanel->ui.lineEditSearchText->setText(QStringLiteral("Treppenhaus"));
+    laterPanel->ui.pushButtonSearch->click();
+    QVERIFY(laterPanel->ui.treeWidgetResult->topLevelItemCount() > 0);
+    QVERIFY(later.closeDocument(false));
+    QVERIFY2(prompter.log().isEmpty(), qPrintable(prompter.dump()));
 }
 
 QTEST_MAIN(tst_SearchWindow)
