@@ -453,37 +453,32 @@ void tst_SearchHits::keptIndexInDoubtIsNotTaken()
     QByteArray bytes = file.readAll();
     file.close();
 
-    if (doubt == QLatin1String("changed")) {
-        // A text in place of another, written by SQLite itself, and the file's time set back.
-        struct stat before {
-        };
-        QCOMPARE(::stat(QFile::encodeName(path).constData(), &before), 0);
+    // A text in place of another, written into the file by SQLite itself.
+    const auto writtenByAnotherProgram = [](const QString &file) {
         {
             QSqlDatabase plain =
                 QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
-            plain.setDatabaseName(path);
+            plain.setDatabaseName(file);
             QVERIFY(plain.open());
             QVERIFY(QSqlQuery(plain).exec(
                 QStringLiteral("UPDATE entry SET notice = 'Kalkausblühung' WHERE id = 700")));
             plain.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("other"));
+    };
+    if (doubt == QLatin1String("changed")) {
+        // The file's time set back afterwards: only SQLite's own header tells.
+        struct stat before {
+        };
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &before), 0);
+        writtenByAnotherProgram(path);
         const struct timespec times[2] = {before.st_atim, before.st_mtim};
         QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
         QCOMPARE(QFileInfo(path).size(), qint64(before.st_size));
     } else if (doubt == QLatin1String("other")) {
         // The other diary's name points to this diary's kept index.
         QVERIFY(QFile::copy(kept, SearchIndexFile::fileName(other)));
-        {
-            QSqlDatabase plain =
-                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
-            plain.setDatabaseName(other);
-            QVERIFY(plain.open());
-            QVERIFY(QSqlQuery(plain).exec(
-                QStringLiteral("UPDATE entry SET notice = 'Kalkausblühung' WHERE id = 700")));
-            plain.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("other"));
+        writtenByAnotherProgram(other);
     } else {
         if (doubt == QLatin1String("truncated"))
             bytes.chop(bytes.size() / 3);
