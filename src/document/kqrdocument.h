@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/lifecycle/fileidentity.h"
 #include "document/lifecycle/workingcopylock.h"
 
 #include <QByteArray>
@@ -80,18 +81,7 @@ public:
     // modification time and inode right after the open copied it or a save wrote it, and how
     // many rows the connection has written since. False when the working copy never held just
     // the file's rows since the open (work recovered from a crash, a format upgraded).
-    struct FileState {
-        qint64 size = -1;
-        qint64 modifiedNs = 0;
-        quint64 inode = 0;
-        bool operator==(const FileState &o) const
-        {
-            return size == o.size && modifiedNs == o.modifiedNs && inode == o.inode;
-        }
-    };
-    bool workingCopyFileState(FileState *state, qint64 *rowsWrittenSince) const;
-    // The state of the file at path now; size -1 when it cannot be read.
-    static FileState fileState(const QString &path);
+    bool workingCopyFileState(FileIdentity *state, qint64 *rowsWrittenSince) const;
 
     // --- Connection (kqrdocument_connection.cpp).
     // Opens "WKBDOC" on the file and runs "PRAGMA locking_mode = EXCLUSIVE" first. Nothing else:
@@ -360,9 +350,9 @@ private:
     // working copy is what the document file now holds.
     bool reopenWorkingCopy(bool holdsFile = false);
     // The working copy holds the document file's rows as they are in state (or nothing is known).
-    void noteFileState(bool known, const FileState &state);
+    void noteFileState(bool known, const FileIdentity &state);
     qint64 rowsWritten() const;
-    FileState file_state;
+    FileIdentity file_state;
     bool file_state_known = false;
     qint64 rows_written_at_file_state = 0;
     // The save with the connection closed: the working copy checked whole, written in place

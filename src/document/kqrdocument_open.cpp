@@ -155,15 +155,12 @@ bool copyWithJournals(const QString &source, const QString &target, QString *err
 // a thread of its own: smaller files are checked before, in less time than anyone notices.
 constexpr qint64 CheckedWhileOpenFrom = 32 * 1024 * 1024;
 
-// The working copy of such a file holds the same bytes as the file and needs nothing rolled
-// back: an SQLite file in rollback-journal mode with no journal beside it.
+// The working copy of such a file holds the same bytes as the file (no journal beside it, not
+// written while it was copied) and, in rollback-journal mode, needs nothing rolled back.
 bool checkWhileOpen(const QString &path, qint64 size)
 {
     if (size < CheckedWhileOpenFrom)
         return false;
-    for (const QString &journal : DatabaseCheck::journalFiles(path))
-        if (QFileInfo::exists(journal))
-            return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
@@ -438,7 +435,6 @@ std::unique_ptr<PreparedOpen> KQRDocument::prepareOpen(const QString &path, int 
         QString error;
         bool made = false;
         // A journal beside the document makes the copy differ from it once SQLite rolls it back.
-        const KQRDocument::FileState before = fileState(path);
         bool withJournal = false;
         for (const QString &journal : DatabaseCheck::journalFiles(path))
             withJournal = withJournal || QFileInfo::exists(journal);
@@ -454,7 +450,8 @@ std::unique_ptr<PreparedOpen> KQRDocument::prepareOpen(const QString &path, int 
             made = relocate(path, &error);
         }
         prepared->fileState = before;
-        prepared->fileStateKnown = made && !withJournal && before.size >= 0 && fileState(path) == before;
+        prepared->fileStateKnown =
+            made && !withJournal && before.isValid() && FileIdentity::of(path) == before;
         if (!made) {
             cursor.restore();
             cannotMakeWorkingCopy(parent, error);
@@ -468,8 +465,7 @@ std::unique_ptr<PreparedOpen> KQRDocument::prepareOpen(const QString &path, int 
     const QString &workingCopy = prepared->workingCopy;
 
     QString damage;
-    const bool whileOpen =
-        !taken && before.isValid() && FileIdentity::of(path) == before && checkWhileOpen(path, before.size);
+    const bool whileOpen = !taken && prepared->fileStateKnown && checkWhileOpen(path, before.size);
     if (whileOpen) {
         const int serial = ++wholeness_serials;
         prepared->wholenessSerial = serial;

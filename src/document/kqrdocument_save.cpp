@@ -122,7 +122,7 @@ bool KQRDocument::reopenWorkingCopy(bool holdsFile)
     }
     state_valid = true;
     createModels();
-    noteFileState(holdsFile, fileState(filepath));
+    noteFileState(holdsFile, FileIdentity::of(filepath));
     emit documentOpened(this);
     return true;
 }
@@ -236,7 +236,7 @@ int KQRDocument::saveDocument(const QString &requestedTarget)
         BusyCursor::restore();
         if (!written)
             return 2;
-        noteFileState(true, fileState(filepath));
+        noteFileState(true, FileIdentity::of(filepath));
     } else if (!writeClosed(target)) {
         return 2;
     } else {

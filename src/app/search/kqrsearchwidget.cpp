@@ -521,7 +521,7 @@ bool KQRSearchWidget::beginIndex()
 
 bool KQRSearchWidget::fileIdentity(SearchIndexFile::Identity *identity) const
 {
-    KQRDocument::FileState state;
+    FileIdentity state;
     qint64 written = -1;
     return document && document->workingCopyFileState(&state, &written) && written == 0 &&
            SearchIndexFile::identify(document->getFilepath(), state, identity);

@@ -45,9 +45,9 @@ QByteArray head(const QString &canonicalPath, const SearchIndexFile::Identity &i
 }
 } // namespace
 
-bool SearchIndexFile::identify(const QString &path, const KQRDocument::FileState &state, Identity *identity)
+bool SearchIndexFile::identify(const QString &path, const FileIdentity &state, Identity *identity)
 {
-    if (state.size < 100 || !(KQRDocument::fileState(path) == state))
+    if (state.size < 100 || FileIdentity::of(path) != state)
         return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -61,7 +61,7 @@ bool SearchIndexFile::identify(const QString &path, const KQRDocument::FileState
     identity->schemaCookie = bigEndian(header.constData() + 40);
     identity->validFor = bigEndian(header.constData() + 92);
     // Read while the file held still.
-    return KQRDocument::fileState(path) == state;
+    return FileIdentity::of(path) == state;
 }
 
 QString SearchIndexFile::folder()

@@ -15,7 +15,7 @@ class SearchIndexFile
 {
 public:
     struct Identity {
-        KQRDocument::FileState state;
+        FileIdentity state;
         quint32 changeCounter = 0;
         quint32 validFor = 0;
         quint32 schemaCookie = 0;
@@ -27,7 +27,7 @@ public:
     };
     // The identity of the document file at path while it is still in state; false when it is
     // not (changed since, gone, or no SQLite file).
-    static bool identify(const QString &path, const KQRDocument::FileState &state, Identity *identity);
+    static bool identify(const QString &path, const FileIdentity &state, Identity *identity);
 
     // The kept index of the document at path with that identity; empty when there is none or it
     // is in doubt. A file taken is marked as used.

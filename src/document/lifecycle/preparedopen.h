@@ -1,6 +1,6 @@
 #pragma once
 
-#include "document/kqrdocument.h"
+#include "document/lifecycle/fileidentity.h"
 #include "document/lifecycle/wholenesscheck.h"
 #include "document/lifecycle/workingcopylock.h"
 
@@ -26,7 +26,7 @@ struct PreparedOpen {
     // The working copy was made by this open (and goes again when the open is dropped).
     bool madeWorkingCopy = false;
     // The document file's state while the working copy was copied from it, when it held still.
-    KQRDocument::FileState fileState;
+    FileIdentity fileState;
     bool fileStateKnown = false;
     // Taken over by the document: nothing left to clean up here.
     bool taken = false;

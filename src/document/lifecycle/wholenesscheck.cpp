@@ -8,7 +8,6 @@
 #include <sqlite3.h>
 
 #include <chrono>
-#include <sys/stat.h>
 
 namespace
 {
@@ -27,20 +26,6 @@ int stopRequested(void *stopping)
     return static_cast<std::atomic<bool> *>(stopping)->load() ? 1 : 0;
 }
 } // namespace
-
-FileIdentity FileIdentity::of(const QString &path)
-{
-    FileIdentity identity;
-    struct stat info {
-    };
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return identity;
-    identity.device = info.st_dev;
-    identity.inode = info.st_ino;
-    identity.size = info.st_size;
-    identity.modifiedNs = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
-    return identity;
-}
 
 WholenessCheck::WholenessCheck(const QString &path, const FileIdentity &state, std::function<void()> done)
     : file(path), state(state)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "document/lifecycle/fileidentity.h"
+
 #include <QString>
 
 #include <atomic>
@@ -7,21 +9,6 @@
 #include <functional>
 #include <mutex>
 #include <thread>
-
-// What tells one state of a file from another without reading it.
-struct FileIdentity {
-    quint64 device = 0;
-    quint64 inode = 0;
-    qint64 size = -1;
-    qint64 modifiedNs = 0;
-    static FileIdentity of(const QString &path);
-    bool isValid() const { return size >= 0; }
-    bool operator==(const FileIdentity &o) const
-    {
-        return device == o.device && inode == o.inode && size == o.size && modifiedNs == o.modifiedNs;
-    }
-    bool operator!=(const FileIdentity &o) const { return !(*this == o); }
-};
 
 // SQLite's quick check of a whole database file, read-only on a thread of its own, so a large
 // document opens and answers while its file is read. Whoever needs the answer before going on
