@@ -138,34 +138,29 @@ QString KQRDocument::storageFailure(qint64 bytes, const QString &databaseError) 
 
 int KQRDocument::dropUnreferencedImages()
 {
-    QSqlQuery tables(db);
-    if (!tables.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name <> 'image' "
-                                    "AND name NOT LIKE 'sqlite_%'")))
-        return -1;
-    QStringList names;
-    while (tables.next())
-        names << tables.value(0).toString();
-    tables.finish();
     // Every column that names a picture, in whichever table: photos and deficiency photos,
-    // the project's logos, and what newer versions may add.
+    // the project's logos, and what newer versions may add. Read in one statement: a pass per
+    // table costs more at every open than the rest of this together.
+    QSqlQuery columns(db);
+    columns.setForwardOnly(true);
+    if (!columns.exec(
+            QStringLiteral("SELECT m.name, c.name FROM sqlite_master AS m, pragma_table_info(m.name) AS c "
+                           "WHERE m.type = 'table' AND m.name <> 'image' AND m.name NOT LIKE 'sqlite_%' "
+                           "ORDER BY m.name, c.cid")))
+        return -1;
     const auto quoted = [](QString name) {
         return QLatin1Char('"') + name.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
     };
     QStringList references;
-    for (const QString &table : names) {
-        QSqlQuery columns(db);
-        const QString quotedTable = quoted(table);
-        if (!columns.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quotedTable)))
-            return -1;
-        while (columns.next()) {
-            const QString column = columns.value(1).toString();
-            if (!column.endsWith(QLatin1String("image_id"), Qt::CaseInsensitive))
-                continue;
-            const QString quotedColumn = quoted(column);
-            references << QStringLiteral("SELECT CAST(%1 AS INTEGER) FROM %2 WHERE %1 IS NOT NULL")
-                              .arg(quotedColumn, quotedTable);
-        }
+    while (columns.next()) {
+        const QString column = columns.value(1).toString();
+        if (!column.endsWith(QLatin1String("image_id"), Qt::CaseInsensitive))
+            continue;
+        const QString quotedColumn = quoted(column);
+        references << QStringLiteral("SELECT CAST(%1 AS INTEGER) FROM %2 WHERE %1 IS NOT NULL")
+                          .arg(quotedColumn, quoted(columns.value(0).toString()));
     }
+    columns.finish();
     QSqlQuery unused(db);
     const QString select = references.isEmpty() ? QStringLiteral("SELECT id FROM image")
                                                 : QStringLiteral("SELECT id FROM image WHERE id NOT IN (%1)")
