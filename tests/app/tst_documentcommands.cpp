@@ -31,6 +31,25 @@ QString projectNameIn(const QString &file)
 {
     return valueIn(file, "SELECT name FROM kqr").toString();
 }
+
+// Makes a saved document bigger by blobs random blocks of bytes each, in a table of its own.
+bool padDocument(const QString &path, int blobs, int bytes)
+{
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "grow");
+        db.setDatabaseName(path);
+        if (db.open()) {
+            QSqlQuery q(db);
+            ok = q.exec("CREATE TABLE padding (data BLOB)");
+            for (int i = 0; ok && i < blobs; ++i)
+                ok = q.exec(QString("INSERT INTO padding VALUES (randomblob(%1))").arg(bytes));
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("grow");
+    return ok;
+}
 } // namespace
 
 // The document commands of the main window on real files in a temporary folder.
@@ -112,17 +131,8 @@ void TestDocumentCommands::largeFileAsksAfterOpen()
     const QString path = env->file("gross.wl2");
     makeDocument(w, prompter, path);
     w.ui.actionFileNew->trigger();
-    {
-        // Over one megabyte of 1,024,000 bytes, above a threshold of 0.
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "grow");
-        db.setDatabaseName(path);
-        QVERIFY(db.open());
-        QSqlQuery q(db);
-        QVERIFY(q.exec("CREATE TABLE padding (data BLOB)"));
-        QVERIFY(q.exec("INSERT INTO padding VALUES (randomblob(2150000))"));
-        db.close();
-    }
-    QSqlDatabase::removeDatabase("grow");
+    // Over one megabyte of 1,024,000 bytes, above a threshold of 0.
+    QVERIFY(padDocument(path, 1, 2150000));
     QSettings().setValue("file/FileSize", 1);
 
     // The size dialog comes up; the choice not to warn again is kept in the file.
@@ -548,7 +558,6 @@ void TestDocumentCommands::startAfterACrashWithANewerMobileCopy()
     QCOMPARE(projectNameIn(backup), QString("Auf der Baustelle"));
 }
 
-QTEST_MAIN(TestDocumentCommands)
 // A large file is read for damage while it is open. Found damaged, it is closed unsaved, but
 // never under a dialog; the window then stands with a new document.
 void TestDocumentCommands::damagedLargeFileClosesWhenTheWindowIsFree()
@@ -558,17 +567,7 @@ void TestDocumentCommands::damagedLargeFileClosesWhenTheWindowIsFree()
     const QString path = env->file("beschaedigt.wl2");
     makeDocument(w, prompter, path);
     w.ui.actionFileNew->trigger();
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "grow");
-        db.setDatabaseName(path);
-        QVERIFY(db.open());
-        QSqlQuery q(db);
-        QVERIFY(q.exec("CREATE TABLE padding (data BLOB)"));
-        for (int i = 0; i < 17; ++i)
-            QVERIFY(q.exec("INSERT INTO padding VALUES (randomblob(2097152))"));
-        db.close();
-    }
-    QSqlDatabase::removeDatabase("grow");
+    QVERIFY(padDocument(path, 17, 2097152));
     {
         // Pages deep inside the padding, which the open never reads.
         QFile file(path);
@@ -622,4 +621,5 @@ void TestDocumentCommands::damagedLargeFileClosesWhenTheWindowIsFree()
     QVERIFY(!QFileInfo::exists(path + ".workingcopy"));
 }
 
+QTEST_MAIN(TestDocumentCommands)
 #include "tst_documentcommands.moc"
