@@ -11,7 +11,8 @@
 // The first search right after the diary file is opened as the program opens it, with the index
 // kept by the close before and without it, for each kind of text.
 //
-// Usage: bench_search [largest=32000] [runs=7]
+// Usage: bench_search [largest=32000] [runs=7] [opened]: with "opened" only the first search right after
+// the open.
 #include "app/search/kqrsearchwidget.h"
 #include "app/search/searchindexfile.h"
 #include "benchcommon.h"
@@ -157,7 +158,7 @@ void resetPeak()
         refs.write("5");
 }
 
-int measure(int reports, int runs)
+int measure(int reports, int runs, bool openedOnly)
 {
     QTemporaryDir home;
     qputenv("HOME", QFile::encodeName(home.path()));
@@ -226,6 +227,8 @@ int measure(int reports, int runs)
         line("kept_bytes", {double(QFileInfo(SearchIndexFile::fileName(file)).size())});
         QFile::remove(file);
     }
+    if (openedOnly)
+        return 0;
 
     KQRDocument doc;
     if (!doc.attachConnection(path))
@@ -350,10 +353,30 @@ struct Figures {
     QMap<QString, QList<double>> series;
 };
 
-bool run(int reports, int runs, Figures *f)
+bool run(int reports, int runs, bool openedOnly, Figures *f)
 {
-    return BenchCommon::runSelf({QStringLiteral("measure"), QString::number(reports), QString::number(runs)},
-                                &f->series);
+    QStringList arguments{QStringLiteral("measure"), QString::number(reports), QString::number(runs)};
+    if (openedOnly)
+        arguments << QStringLiteral("opened");
+    return BenchCommon::runSelf(arguments, &f->series);
+}
+
+void printOpened(const Figures &f)
+{
+    std::printf("  first search right after the diary is opened, kept index of %.1f MB:\n",
+                f.series["kept_bytes"].value(0) / 1e6);
+    std::printf("  %-12s  %-24s  %-24s %9s %8s\n", "kind", "without kept index", "with kept index",
+                "x without", "x floor");
+    for (const Kind &kind : Kinds) {
+        const QString key = QString::fromLatin1(kind.name).replace(' ', '_');
+        const QList<double> floor = f.series.value("floor_" + key);
+        const double kept = median(f.series["opened_with_kept_" + key]);
+        std::printf("  %-12s  %-24s  %-24s %9.3f %8s\n", kind.name,
+                    qPrintable(spread(f.series["opened_without_kept_" + key], 1)),
+                    qPrintable(spread(f.series["opened_with_kept_" + key], 1)),
+                    kept / median(f.series["opened_without_kept_" + key]),
+                    floor.isEmpty() ? "-" : qPrintable(QString::number(kept / median(floor), 'f', 3)));
+    }
 }
 } // namespace
 
@@ -361,13 +384,15 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (argc == 4 && QByteArray(argv[1]) == "measure") {
+    if ((argc == 4 || argc == 5) && QByteArray(argv[1]) == "measure") {
         QApplication app(argc, argv);
-        return measure(QByteArray(argv[2]).toInt(), QByteArray(argv[3]).toInt());
+        return measure(QByteArray(argv[2]).toInt(), QByteArray(argv[3]).toInt(),
+                       argc == 5 && QByteArray(argv[4]) == "opened");
     }
     QApplication app(argc, argv);
     const int largest = argc > 1 ? qMax(32, QByteArray(argv[1]).toInt()) : 32000;
     const int runs = argc > 2 ? qMax(1, QByteArray(argv[2]).toInt()) : 7;
+    const bool openedOnly = argc > 3 && QByteArray(argv[3]) == "opened";
     const QList<int> sizes{largest / 32, largest / 4, largest};
     QString error;
     if (!RealisticDiary::cacheAll(sizes, &error)) {
@@ -380,9 +405,14 @@ int main(int argc, char **argv)
     QMap<int, Figures> all;
     for (int n : sizes) {
         Figures f;
-        if (!run(n, runs, &f)) {
+        if (!run(n, runs, openedOnly, &f)) {
             std::fprintf(stderr, "measuring %d reports failed\n", n);
             return 1;
+        }
+        if (openedOnly) {
+            std::printf("\n%d reports:\n", n);
+            printOpened(f);
+            continue;
         }
         all.insert(n, f);
         const double rareFloor = median(f.series["floor_rare_part"]);
@@ -407,19 +437,7 @@ int main(int argc, char **argv)
                     qPrintable(spread(f.series["change_bare"], 2)),
                     qPrintable(spread(f.series["change_noted"], 2)),
                     median(f.series["change_noted"]) / median(f.series["change_bare"]));
-        std::printf("  first search right after the diary is opened, kept index of %.1f MB:\n",
-                    f.series["kept_bytes"].value(0) / 1e6);
-        std::printf("  %-12s  %-24s %8s  %-24s %8s\n", "kind", "without kept index", "x floor",
-                    "with kept index", "x floor");
-        for (const Kind &kind : Kinds) {
-            const QString key = QString::fromLatin1(kind.name).replace(' ', '_');
-            const double floor = median(f.series["floor_" + key]);
-            std::printf("  %-12s  %-24s %8.3f  %-24s %8.3f\n", kind.name,
-                        qPrintable(spread(f.series["opened_without_kept_" + key], 1)),
-                        median(f.series["opened_without_kept_" + key]) / floor,
-                        qPrintable(spread(f.series["opened_with_kept_" + key], 1)),
-                        median(f.series["opened_with_kept_" + key]) / floor);
-        }
+        printOpened(f);
         std::printf("  %-12s %8s  %-24s %7s  %-24s %7s  %-24s\n", "kind", "reports", "indexed", "x floor",
                     "every report (before)", "x floor", "floor");
         for (const Kind &kind : Kinds) {
@@ -436,6 +454,8 @@ int main(int argc, char **argv)
                     qPrintable(spread(f.series["fts_ask"], 1)));
         std::fflush(stdout);
     }
+    if (openedOnly)
+        return 0;
     std::printf("\ngrowth of the medians against %d reports:\n  %-12s", sizes.first(), "kind");
     for (int n : sizes)
         std::printf(" %9d", n);

@@ -32,6 +32,8 @@ private slots:
     void sameHitsAsTheSearchThatReadEveryReport_data();
     void sameHitsAsTheSearchThatReadEveryReport();
     void changesAfterTheIndexAreFound();
+    void reportsNotYetListedAreFoundAsListed_data();
+    void reportsNotYetListedAreFoundAsListed();
     void changesWhileTheIndexIsMadeAreFound_data();
     void changesWhileTheIndexIsMadeAreFound();
     void anotherDocumentOpenedWhileTheIndexIsMade();
@@ -279,6 +281,54 @@ void tst_SearchHits::changesAfterTheIndexAreFound()
     QVERIFY(all->submitAll());
     difference = differs(QStringLiteral("Kalkausblühung"), false, 3);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+void tst_SearchHits::reportsNotYetListedAreFoundAsListed_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::newRow("list as opened") << "opened";
+    QTest::newRow("list by number, last first") << "sorted";
+    QTest::newRow("an edit of a listed report pending") << "pending";
+}
+
+void tst_SearchHits::reportsNotYetListedAreFoundAsListed()
+{
+    // More reports than the list reads at first: a few candidates are read without it, and
+    // found and ordered as the search that reads every listed report finds them.
+    QFETCH(QString, list);
+    closeDiary();
+    openDiary(1000);
+    KQRSqlTableModel *all = doc->modelEntryAll();
+    QVERIFY(all->canFetchMore(QModelIndex()));
+    if (list == QLatin1String("sorted")) {
+        all->setSort(all->fieldIndex(QStringLiteral("number")), Qt::DescendingOrder);
+        QVERIFY(all->select());
+    } else if (list == QLatin1String("pending")) {
+        QVERIFY(all->setData(3, QStringLiteral("notice"), QStringLiteral("Kalkausblühung am Sockel")));
+    }
+    // Written by another path to a report the list has not read.
+    QVERIFY(QSqlQuery(KQRDocument::db)
+                .exec(QStringLiteral("UPDATE entry SET progress = 'Kalkausblühung' WHERE id = 900")));
+    QVector<Query> queries{{"Kalkausblühung", false, false}};
+    queries += QVector<Query>(std::begin(Queries), std::end(Queries));
+    QVector<QStringList> indexed;
+    for (const Query &q : qAsConst(queries)) {
+        indexed << run(QString::fromUtf8(q.text), q.caseSensitive, q.wholeWord);
+        // A common text reads every report, and the list with them.
+        if (indexed.size() == 1)
+            QCOMPARE(all->canFetchMore(QModelIndex()), list == QLatin1String("opened"));
+    }
+    QCOMPARE(indexed.first().filter(QRegularExpression(QStringLiteral("^Bericht"))).size(),
+             list == QLatin1String("pending") ? 2 : 1);
+    widget->setIndexUsed(false);
+    for (int i = 0; i < queries.size(); ++i) {
+        const QStringList everyReport =
+            run(QString::fromUtf8(queries.at(i).text), queries.at(i).caseSensitive, queries.at(i).wholeWord);
+        QVERIFY2(indexed.at(i) == everyReport,
+                 qPrintable(QStringLiteral("%1: index found\n%2\nevery report\n%3")
+                                .arg(QString::fromUtf8(queries.at(i).text), indexed.at(i).join('\n'),
+                                     everyReport.join('\n'))));
+    }
 }
 
 void tst_SearchHits::changesWhileTheIndexIsMadeAreFound_data()

@@ -317,11 +317,24 @@ void KQRSearchWidget::setSearchBlock(int reports)
 int KQRSearchWidget::searchModel(KQRSqlTableModel *model)
 {
     prepareSearch();
-    model->fetch_all();
-    const int rows = model->rowCount();
+    // A few candidates of a diary of years are read straight from the file; every row of the
+    // report list would cost more than the search itself.
+    int rows = 0;
+    const bool unread = readsInIdOrder(model, &rows);
+    if (!unread) {
+        model->fetch_all();
+        rows = model->rowCount();
+    }
     QVector<int> order;
-    if (reportsToRead(model, &toRead)) {
+    if (reportsToRead(model, rows, &toRead)) {
         readAll = false;
+        if (unread) {
+            QVector<int> ids(toRead.cbegin(), toRead.cend());
+            std::sort(ids.begin(), ids.end());
+            ui.treeWidgetResult->addTopLevelItems(searchStored(model, ids));
+            prepareSearch();
+            return rows;
+        }
         // In the model's order, as every report would be listed.
         for (const int id : qAsConst(toRead)) {
             const int row = model->rowById(id);
@@ -330,6 +343,8 @@ int KQRSearchWidget::searchModel(KQRSqlTableModel *model)
         }
         std::sort(order.begin(), order.end());
     } else {
+        model->fetch_all();
+        rows = model->rowCount();
         order.reserve(rows);
         for (int row = 0; row < rows; ++row)
             order << row;
@@ -337,47 +352,111 @@ int KQRSearchWidget::searchModel(KQRSqlTableModel *model)
     QList<QTreeWidgetItem *> found;
     // Many reports are read block by block: the rows of one block are let go before the next.
     const bool inBlocks = order.size() > searchBlock;
+    const int idColumn = reportColumn(model, QStringLiteral("id"));
     for (int at = 0; at < order.size(); ++at) {
         const int row = order.at(at);
         if (inBlocks && at % searchBlock == 0) {
-            readAll = false;
-            toRead.clear();
+            QSet<int> block;
             for (int i = at; i < qMin(order.size(), at + searchBlock); ++i)
-                toRead.insert(model
-                                  ->data(model->index(order.at(i), reportColumn(model, QStringLiteral("id"))),
-                                         Qt::EditRole)
-                                  .toInt());
-            subTableCounts = QVector<QHash<int, int>>(SubTableCount);
-            subTableLoaded = QVector<bool>(SubTableCount, false);
+                block.insert(model->data(model->index(order.at(i), idColumn), Qt::EditRole).toInt());
+            startBlock(block);
         }
-        // Put into the tree all at once at the end: one by one, the tree would tell its view of
-        // every report.
-        auto *reportItem = new QTreeWidgetItem();
-        const QVariant number =
-            model->data(model->index(row, reportColumn(model, QStringLiteral("number"))), Qt::EditRole);
-        reportItem->setText(0, tr("Bericht %1").arg(number.toString(), 0, QLatin1Char(' ')));
-        reportItem->setIcon(0, searchIcon());
-        reportItem->setData(
-            0, Qt::UserRole,
-            model->data(model->index(row, reportColumn(model, QStringLiteral("id"))), Qt::EditRole));
-        const int total = subSearch1(model, row, reportItem) + subSearch2(model, row, reportItem) +
-                          subSearch3(model, row, reportItem) + subSearch4(model, row, reportItem) +
-                          subSearch5(model, row, reportItem) + subSearch6(model, row, reportItem) +
-                          subSearch7(model, row, reportItem) + subSearch8(model, row, reportItem);
-        if (reportItem->childCount() == 0) {
-            delete reportItem;
-        } else {
-            reportItem->setText(1, QString::number(total));
-            found << reportItem;
-        }
+        const auto value = [&](const QString &field) {
+            return model->data(model->index(row, reportColumn(model, field)), Qt::EditRole);
+        };
+        if (QTreeWidgetItem *item = searchReport(value))
+            found << item;
     }
+    // Put into the tree all at once at the end: one by one, the tree would tell its view of
+    // every report.
     ui.treeWidgetResult->addTopLevelItems(found);
     // The rows read for this search are not kept: the next search reads them anew.
     prepareSearch();
     return rows;
 }
 
-bool KQRSearchWidget::reportsToRead(KQRSqlTableModel *model, QSet<int> *reports)
+void KQRSearchWidget::startBlock(const QSet<int> &reports)
+{
+    readAll = false;
+    toRead = reports;
+    subTableCounts = QVector<QHash<int, int>>(SubTableCount);
+    subTableLoaded = QVector<bool>(SubTableCount, false);
+}
+
+QTreeWidgetItem *KQRSearchWidget::searchReport(const std::function<QVariant(const QString &)> &value)
+{
+    const QVariant id = value(QStringLiteral("id"));
+    auto *reportItem = new QTreeWidgetItem();
+    reportItem->setText(
+        0, tr("Bericht %1").arg(value(QStringLiteral("number")).toString(), 0, QLatin1Char(' ')));
+    reportItem->setIcon(0, searchIcon());
+    reportItem->setData(0, Qt::UserRole, id);
+    int total = 0;
+    for (int section = 0; section < SectionCount; ++section)
+        total += sectionSearch(section, value, id.toInt(), reportItem);
+    if (reportItem->childCount() == 0) {
+        delete reportItem;
+        return nullptr;
+    }
+    reportItem->setText(1, QString::number(total));
+    return reportItem;
+}
+
+bool KQRSearchWidget::readsInIdOrder(KQRSqlTableModel *model, int *reports)
+{
+    // Only while the list holds just what is stored, in the order of the file's rows (reports
+    // by id), and has not read them all yet.
+    if (!indexUsed || !model->canFetchMore(QModelIndex()) || model->isDirty() ||
+        model->tableName() != QLatin1String("entry") || !model->filter().isEmpty() ||
+        model->query().lastQuery().contains(QLatin1String("ORDER BY"), Qt::CaseInsensitive))
+        return false;
+    QSqlQuery query(*KQRDocument::database());
+    if (!query.exec(QStringLiteral("SELECT count(*) FROM entry")) || !query.next())
+        return false;
+    *reports = query.value(0).toInt();
+    return true;
+}
+
+QList<QTreeWidgetItem *> KQRSearchWidget::searchStored(KQRSqlTableModel *model, const QVector<int> &ids)
+{
+    // The report's fields as the list gives them: its own column types over the stored values.
+    QStringList fields{QStringLiteral("id"), QStringLiteral("number")};
+    for (const Section &section : Sections)
+        fields += section.reportFields;
+    QVector<QVariant::Type> types;
+    QHash<QString, int> at;
+    for (int i = 0; i < fields.size(); ++i) {
+        types << model->columnType(model->fieldIndex(fields.at(i)));
+        at.insert(fields.at(i), i);
+    }
+    QList<QTreeWidgetItem *> found;
+    for (int from = 0; from < ids.size(); from += searchBlock) {
+        QSet<int> block;
+        QStringList numbers;
+        for (int i = from; i < qMin(ids.size(), from + searchBlock); ++i) {
+            block.insert(ids.at(i));
+            numbers << QString::number(ids.at(i));
+        }
+        startBlock(block);
+        // Field names are the program's own constants; the ids are ints of our own.
+        QSqlQuery query(*KQRDocument::database());
+        query.setForwardOnly(true);
+        if (!query.exec(QStringLiteral("SELECT %1 FROM entry WHERE id IN (%2) ORDER BY id")
+                            .arg(fields.join(QStringLiteral(", ")), numbers.join(QLatin1Char(',')))))
+            return found;
+        QVector<QVariant> row(fields.size());
+        const auto value = [&](const QString &field) { return row.at(at.value(field)); };
+        while (query.next()) {
+            for (int i = 0; i < fields.size(); ++i)
+                row[i] = typed(query.value(i), types.at(i));
+            if (QTreeWidgetItem *item = searchReport(value))
+                found << item;
+        }
+    }
+    return found;
+}
+
+bool KQRSearchWidget::reportsToRead(KQRSqlTableModel *model, int rows, QSet<int> *reports)
 {
     reports->clear();
     if (!indexUsed || !ensureIndex())
@@ -396,7 +475,7 @@ bool KQRSearchWidget::reportsToRead(KQRSqlTableModel *model, QSet<int> *reports)
     if (!index.candidates(ui.lineEditSearchText->text().toCaseFolded(), companies, reports))
         return false;
     // A text in most reports: reading whole tables once is cheaper than asking for each report.
-    if (reports->size() > model->rowCount() / 4)
+    if (reports->size() > rows / 4)
         return false;
     // What the index cannot know: rows written since it was made, and edits not yet written.
     if (!SearchIndex::changedReports(*KQRDocument::database(), reports))
@@ -658,54 +737,20 @@ bool KQRSearchWidget::readIndexPiece(int count, bool *end, QVector<QSqlQuery> *s
     return true;
 }
 
-int KQRSearchWidget::subSearch1(KQRSqlTableModel *m, int row, QTreeWidgetItem *item)
-{
-    return sectionSearch(0, m, row, item);
-}
-int KQRSearchWidget::subSearch2(KQRSqlTableModel *m, int row, QTreeWidgetItem *item)
-{
-    return sectionSearch(1, m, row, item);
-}
-int KQRSearchWidget::subSearch3(KQRSqlTableModel *m, int row, QTreeWidgetItem *item)
-{
-    return sectionSearch(2, m, row, item);
-}
-int KQRSearchWidget::subSearch4(KQRSqlTableModel *m, int row, QTreeWidgetItem *item)
-{
-    return sectionSearch(3, m, row, item);
-}
-int KQRSearchWidget::subSearch5(KQRSqlTableModel *m, int row, QTreeWidgetItem *item)
-{
-    return sectionSearch(4, m, row, item);
-}
-int KQRSearchWidget::subSearch6(KQRSqlTableModel *m, int row, QTreeWidgetItem *item)
-{
-    return sectionSearch(5, m, row, item);
-}
-int KQRSearchWidget::subSearch7(KQRSqlTableModel *m, int row, QTreeWidgetItem *item)
-{
-    return sectionSearch(6, m, row, item);
-}
-int KQRSearchWidget::subSearch8(KQRSqlTableModel *m, int row, QTreeWidgetItem *item)
-{
-    return sectionSearch(7, m, row, item);
-}
-
-int KQRSearchWidget::sectionSearch(int section, KQRSqlTableModel *model, int row, QTreeWidgetItem *reportItem)
+int KQRSearchWidget::sectionSearch(int section, const std::function<QVariant(const QString &)> &fieldValue,
+                                   int id, QTreeWidgetItem *reportItem)
 {
     const Section &s = Sections[section];
-    const QVariant id =
-        model->data(model->index(row, reportColumn(model, QStringLiteral("id"))), Qt::EditRole);
     int count = 0;
     for (const QString &field : s.reportFields) {
-        QVariant value = model->data(model->index(row, reportColumn(model, field)), Qt::EditRole);
+        QVariant value = fieldValue(field);
         if (field == QLatin1String("construction_material_sample"))
             value = KQRDocumentSchema::readFlag(value) ? tr("Probekörper") : QString();
         if (matchText(shownText(value)))
             ++count;
     }
     for (int sub : s.subTables)
-        count += subTableMatches(sub, id.toInt());
+        count += subTableMatches(sub, id);
     if (count == 0)
         return 0;
     // One translated title shared by every hit of the section: a text in years of reports

@@ -5,12 +5,16 @@
 #include "ui_kqrsearchwidget.h"
 
 #include <QHash>
+#include <QList>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlQuery>
 #include <QTimer>
 #include <QVariant>
 #include <QVector>
 #include <QWidget>
+
+#include <functional>
 
 class KQRDocument;
 class KQRSqlTableModel;
@@ -60,15 +64,18 @@ private slots:
     void buildIndexSlice();
 
 private:
-    int subSearch1(KQRSqlTableModel *model, int row, QTreeWidgetItem *reportItem);
-    int subSearch2(KQRSqlTableModel *model, int row, QTreeWidgetItem *reportItem);
-    int subSearch3(KQRSqlTableModel *model, int row, QTreeWidgetItem *reportItem);
-    int subSearch4(KQRSqlTableModel *model, int row, QTreeWidgetItem *reportItem);
-    int subSearch5(KQRSqlTableModel *model, int row, QTreeWidgetItem *reportItem);
-    int subSearch6(KQRSqlTableModel *model, int row, QTreeWidgetItem *reportItem);
-    int subSearch7(KQRSqlTableModel *model, int row, QTreeWidgetItem *reportItem);
-    int subSearch8(KQRSqlTableModel *model, int row, QTreeWidgetItem *reportItem);
-    int sectionSearch(int section, KQRSqlTableModel *model, int row, QTreeWidgetItem *reportItem);
+    // The sections of one report holding the text, under its item; null when none does.
+    // fieldValue gives the report's fields as the report list gives them.
+    QTreeWidgetItem *searchReport(const std::function<QVariant(const QString &)> &fieldValue);
+    int sectionSearch(int section, const std::function<QVariant(const QString &)> &fieldValue, int id,
+                      QTreeWidgetItem *reportItem);
+    // Whether the report list holds just the stored reports in id order and has not read them
+    // all yet: then a few reports are read from the file instead. *reports: how many there are.
+    bool readsInIdOrder(KQRSqlTableModel *model, int *reports);
+    // Searches the stored reports of ids (ascending) without the report list.
+    QList<QTreeWidgetItem *> searchStored(KQRSqlTableModel *model, const QVector<int> &ids);
+    // The next reports read together: the sub-table rows of those before are let go.
+    void startBlock(const QSet<int> &reports);
     // One sub-table's matches for a report: through its models when the document built them
     // (pending edits count), else from rows read once for all reports.
     int subTableMatches(int subTable, int entryId);
@@ -101,7 +108,7 @@ private:
     bool continueIndex(qint64 budgetNs);
     // The reports to read: the index's candidates, the changed ones and those with edits not
     // yet written; false when every report must be read.
-    bool reportsToRead(KQRSqlTableModel *model, QSet<int> *reports);
+    bool reportsToRead(KQRSqlTableModel *model, int rows, QSet<int> *reports);
     // Hands the index the values of up to count reports after the last one read; *end when no
     // report follows them.
     bool readIndexPiece(int count, bool *end, QVector<QSqlQuery> *statements);
