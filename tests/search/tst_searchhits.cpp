@@ -479,6 +479,7 @@ void tst_SearchHits::keptIndexInDoubtIsNotTaken_data()
     QTest::newRow("the diary changed by another program, same size and time") << "changed";
     QTest::newRow("the kept file cut short") << "truncated";
     QTest::newRow("a byte of the kept file changed") << "garbled";
+    QTest::newRow("bytes appended to the kept file") << "appended";
     QTest::newRow("the kept file of another diary") << "other";
 }
 
@@ -532,6 +533,8 @@ void tst_SearchHits::keptIndexInDoubtIsNotTaken()
     } else {
         if (doubt == QLatin1String("truncated"))
             bytes.chop(bytes.size() / 3);
+        else if (doubt == QLatin1String("appended"))
+            bytes += QByteArray(64, 'x');
         else
             bytes[bytes.size() / 2] = char(bytes.at(bytes.size() / 2) ^ 0x10);
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));

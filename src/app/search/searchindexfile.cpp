@@ -88,7 +88,8 @@ QByteArray SearchIndexFile::read(const QString &documentPath, const Identity &id
     QFile file(name);
     if (!file.open(QIODevice::ReadOnly) || file.size() > LargestFile)
         return QByteArray();
-    const QByteArray bytes = file.read(LargestFile + 1);
+    // Room for what the file holds now and a byte more, so a file grown since is seen too.
+    QByteArray bytes = file.read(qMin(file.size(), LargestFile) + 1);
     const QByteArray expected = head(QFileInfo(documentPath).canonicalFilePath(), identity);
     if (bytes.size() < expected.size() + ChecksumBytes || bytes.size() > LargestFile ||
         !bytes.startsWith(expected))
@@ -101,7 +102,10 @@ QByteArray SearchIndexFile::read(const QString &documentPath, const Identity &id
     // Used now: kept longer than those nobody opens.
     if (file.open(QIODevice::ReadWrite))
         file.setFileTime(QDateTime::currentDateTimeUtc(), QFileDevice::FileModificationTime);
-    return bytes.mid(expected.size(), body - expected.size());
+    // In place: a copy of megabytes would be felt.
+    bytes.truncate(body);
+    bytes.remove(0, expected.size());
+    return bytes;
 }
 
 bool SearchIndexFile::write(const QString &documentPath, const Identity &identity, const QByteArray &index)
