@@ -133,6 +133,11 @@ void tst_SearchWindow::keptIndexIsTakenWhenTheWindowOpensTheDiary()
     QVERIFY(QFile::exists(SearchIndexFile::fileName(path)));
     QVERIFY(w.closeDocument(false));
     QCOMPARE(w.openDocument(path, true, false), 0);
+    // Never while the window shows it is busy, the open itself included.
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    slice();
+    QVERIFY(!panel->searchIndex().isBuilt());
+    QGuiApplication::restoreOverrideCursor();
     slice();
     QVERIFY(panel->searchIndex().isBuilt());
     QVERIFY(w.closeDocument(false));

@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QLocale>
 #include <QSqlQuery>
 #include <QTime>
@@ -525,7 +526,9 @@ void KQRSearchWidget::buildIndexSlice()
 {
     if (!document || !document->modelEntryAll() || !indexUsed)
         return;
-    if (!TrackedDatabase::isIdle(*KQRDocument::database())) {
+    // Not while the window is busy (an open or save passes events on to keep it painted), nor
+    // inside a transaction.
+    if (QGuiApplication::overrideCursor() || !TrackedDatabase::isIdle(*KQRDocument::database())) {
         indexTimer.start(BusyRetryMs);
         return;
     }
