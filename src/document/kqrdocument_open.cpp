@@ -499,8 +499,9 @@ std::unique_ptr<PreparedOpen> KQRDocument::prepareOpen(const QString &path, int 
     }
 
     QStringList tables;
+    QStringList indexes;
     QString schemaError;
-    if (!DatabaseCheck::tableNames(workingCopy, &tables, &schemaError)) {
+    if (!DatabaseCheck::tableNames(workingCopy, &tables, &schemaError, &indexes)) {
         cursor.restore();
         Prompter::warning(nullptr, tr("Datenbankfehler"), schemaError);
         return nullptr;
@@ -513,6 +514,8 @@ std::unique_ptr<PreparedOpen> KQRDocument::prepareOpen(const QString &path, int 
             return nullptr;
         }
     }
+
+    prepared->indexesPresent = ReportIndexes::allPresent(tables, indexes);
 
     cursor.restore();
     if (relocated && !prepared->demoProject) {
@@ -572,8 +575,10 @@ int KQRDocument::finishOpen(std::unique_ptr<PreparedOpen> prepared)
         }
     }
 
-    // Before the connection takes the file for itself; a file we cannot index opens all the same.
-    ReportIndexes::ensure(workingCopy);
+    // Before the connection takes the file for itself (its first write would leave a journal
+    // beside the working copy); a file we cannot index opens all the same.
+    if (!prepared->indexesPresent)
+        ReportIndexes::ensure(workingCopy);
     if (!openConnection(workingCopy)) {
         const QString error = DatabaseCheck::inWords(db.lastError().databaseText());
         abandon();

@@ -129,7 +129,8 @@ bool DatabaseCheck::sameContent(const QString &a, const QString &b)
     return true;
 }
 
-bool DatabaseCheck::tableNames(const QString &path, QStringList *names, QString *reason)
+bool DatabaseCheck::tableNames(const QString &path, QStringList *names, QString *reason,
+                               QStringList *indexNames)
 {
     const QString connection = QStringLiteral("WKBTABLES");
     bool ok = false;
@@ -141,11 +142,16 @@ bool DatabaseCheck::tableNames(const QString &path, QStringList *names, QString 
             *reason = reasonOf(db.lastError());
         } else {
             QSqlQuery query(db);
-            ok = query.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
+            ok = query.exec(
+                QStringLiteral("SELECT type, name FROM sqlite_master WHERE type IN ('table', 'index')"));
             if (!ok)
                 *reason = reasonOf(query.lastError());
-            while (ok && query.next())
-                names->append(query.value(0).toString());
+            while (ok && query.next()) {
+                if (query.value(0).toString() == QLatin1String("table"))
+                    names->append(query.value(1).toString());
+                else if (indexNames)
+                    indexNames->append(query.value(1).toString());
+            }
             query.finish();
             db.close();
         }

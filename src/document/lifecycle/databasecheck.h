@@ -26,9 +26,10 @@ public:
     static bool dropTriggersAndViews(QSqlDatabase &db, QStringList *dropped, QString *reason);
     // Both files hold the same bytes.
     static bool sameContent(const QString &a, const QString &b);
-    // The names of the tables in the file, read without changing it; false with the reason
-    // when its schema cannot be read.
-    static bool tableNames(const QString &path, QStringList *names, QString *reason);
+    // The names of the tables (and of the indexes) in the file, read without changing it; false
+    // with the reason when its schema cannot be read.
+    static bool tableNames(const QString &path, QStringList *names, QString *reason,
+                           QStringList *indexNames = nullptr);
     // SQLite's message in the user's words where we know it ("file is not a database" becomes
     // "keine Datenbank"); other texts as they are.
     static QString inWords(const QString &sqliteText);

@@ -28,6 +28,8 @@ struct PreparedOpen {
     // The document file's state while the working copy was copied from it, when it held still.
     FileIdentity fileState;
     bool fileStateKnown = false;
+    // The file has every index the program makes: nothing to make before the connection opens.
+    bool indexesPresent = false;
     // Taken over by the document: nothing left to clean up here.
     bool taken = false;
     // A large file's whole-file check, still reading the document file while it opens.

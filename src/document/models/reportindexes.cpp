@@ -32,6 +32,14 @@ const QList<ReportIndexes::Index> &ReportIndexes::all()
     return indexes;
 }
 
+bool ReportIndexes::allPresent(const QStringList &tables, const QStringList &indexes)
+{
+    for (const Index &index : all())
+        if (tables.contains(index.table) && !indexes.contains(index.name))
+            return false;
+    return true;
+}
+
 bool ReportIndexes::ensure(QSqlDatabase db, QString *error)
 {
     QSqlQuery query(db);
