@@ -8,6 +8,9 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace
 {
@@ -40,6 +43,8 @@ WholenessCheck::~WholenessCheck()
 
 void WholenessCheck::run(std::function<void()> done)
 {
+    // Behind the window's own work: nobody waits for the answer until a save.
+    ::setpriority(PRIO_PROCESS, pid_t(::syscall(SYS_gettid)), 10);
     QStringList lines;
     QString error;
     bool busy = false;
