@@ -141,6 +141,10 @@ int build(const QString &path, const Shape &shape)
                 .arg(shape.reports)
                 .arg(shape.photos));
     exec(q, "COMMIT");
+    // A diary the program has saved holds its indexes; one with texts to convert comes from an
+    // earlier version, which made none (the realistic part times that first open on its own).
+    if (!shape.texts && !ReportIndexes::ensure(db))
+        return 1;
     db.close();
     return 0;
 }
