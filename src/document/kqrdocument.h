@@ -337,6 +337,8 @@ private:
     // The check could not be made (the file changed meanwhile): a save checks the working copy.
     bool wholeness_unknown = false;
     QString damage_found;
+    // What the user is told of a file found damaged, whenever it is found.
+    static QString damagedFileText(const QString &path, const QString &reason);
     void takeWholenessCheck(PreparedOpen *prepared);
     void wholenessKnown(int serial);
     // Waits for a check still running; false when the document was found damaged.

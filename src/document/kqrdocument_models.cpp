@@ -3,10 +3,10 @@
 #include "document/kqrdocument.h"
 #include "document/kqrdocumentschema.h"
 #include "document/kqrsqltablemodel.h"
+#include "document/lifecycle/trackeddatabase.h"
 #include "document/models/reportindexes.h"
 
 #include <QCoreApplication>
-#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QtDebug>
 
@@ -207,10 +207,7 @@ QList<int> KQRDocument::reportsWithNumberToMend() const
     // Straight from SQLite: asked of every report at every open, and a diary of years holds
     // tens of thousands of them.
     QList<int> ids;
-    const QVariant handle = db.driver()->handle();
-    sqlite3 *connection = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
-                              ? *static_cast<sqlite3 *const *>(handle.data())
-                              : nullptr;
+    sqlite3 *connection = TrackedDatabase::handle(db);
     sqlite3_stmt *statement = nullptr;
     if (!connection || sqlite3_prepare_v2(connection, "SELECT id, number, locked FROM entry", -1, &statement,
                                           nullptr) != SQLITE_OK)

@@ -475,9 +475,7 @@ std::unique_ptr<PreparedOpen> KQRDocument::prepareOpen(const QString &path, int 
         });
     } else if (!checked && !DatabaseCheck::settle(workingCopy, &damage)) {
         cursor.restore();
-        Prompter::warning(
-            nullptr, tr("Datenbankfehler"),
-            tr("Die Datei\n%1\nist kein Werkolog-Dokument oder beschädigt:\n%2").arg(native, damage));
+        Prompter::warning(nullptr, tr("Datenbankfehler"), damagedFileText(path, damage));
         return nullptr;
     }
 
@@ -515,7 +513,7 @@ std::unique_ptr<PreparedOpen> KQRDocument::prepareOpen(const QString &path, int 
         }
     }
 
-    prepared->indexesPresent = ReportIndexes::allPresent(tables, indexes);
+    prepared->indexesPresent = ReportIndexes::missing(tables, indexes).isEmpty();
 
     cursor.restore();
     if (relocated && !prepared->demoProject) {
@@ -568,9 +566,7 @@ int KQRDocument::finishOpen(std::unique_ptr<PreparedOpen> prepared)
         QString damage;
         if (prepared->wholeness->answer(&damage) == WholenessCheck::Damaged) {
             abandon();
-            Prompter::warning(
-                nullptr, tr("Datenbankfehler"),
-                tr("Die Datei\n%1\nist kein Werkolog-Dokument oder beschädigt:\n%2").arg(native, damage));
+            Prompter::warning(nullptr, tr("Datenbankfehler"), damagedFileText(path, damage));
             return 2;
         }
     }

@@ -8,6 +8,12 @@
 #include <QDir>
 #include <QGuiApplication>
 
+QString KQRDocument::damagedFileText(const QString &path, const QString &reason)
+{
+    return tr("Die Datei\n%1\nist kein Werkolog-Dokument oder beschädigt:\n%2")
+        .arg(QDir::toNativeSeparators(path), reason);
+}
+
 void KQRDocument::takeWholenessCheck(PreparedOpen *prepared)
 {
     forgetWholeness();
@@ -47,8 +53,7 @@ void KQRDocument::takeWholenessAnswer(int answer, const QString &reason)
     if (answer == WholenessCheck::Unknown) {
         wholeness_unknown = true;
     } else if (answer == WholenessCheck::Damaged && damage_found.isEmpty()) {
-        damage_found = tr("Die Datei\n%1\nist kein Werkolog-Dokument oder beschädigt:\n%2")
-                           .arg(QDir::toNativeSeparators(filepath), reason);
+        damage_found = damagedFileText(filepath, reason);
         // Never from inside whatever asked: the window closes the document when it is free.
         QMetaObject::invokeMethod(this, &KQRDocument::giveUpDamaged, Qt::QueuedConnection);
     }

@@ -310,11 +310,16 @@ int TrackedDatabase::readHandle(const QString &path)
     return t ? t->readFd : -1;
 }
 
-bool TrackedDatabase::isIdle(const QSqlDatabase &db)
+sqlite3 *TrackedDatabase::handle(const QSqlDatabase &db)
 {
     const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return false;
-    sqlite3 *connection = *static_cast<sqlite3 *const *>(handle.constData());
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
+bool TrackedDatabase::isIdle(const QSqlDatabase &db)
+{
+    sqlite3 *connection = handle(db);
     return connection && sqlite3_get_autocommit(connection) != 0;
 }

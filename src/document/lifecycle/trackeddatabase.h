@@ -3,6 +3,7 @@
 #include <QString>
 
 class QSqlDatabase;
+struct sqlite3;
 
 // The SQLite file layer under the document's connection. It passes everything on to SQLite's
 // own layer and notes two things about each database file the connection opens:
@@ -29,4 +30,6 @@ public:
     static int readHandle(const QString &path);
     // No transaction of the connection is open: everything it wrote is in the file.
     static bool isIdle(const QSqlDatabase &db);
+    // SQLite's own handle of a connection of Qt's driver; null for any other.
+    static sqlite3 *handle(const QSqlDatabase &db);
 };

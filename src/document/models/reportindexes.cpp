@@ -1,6 +1,5 @@
 #include "document/models/reportindexes.h"
 
-#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -32,12 +31,13 @@ const QList<ReportIndexes::Index> &ReportIndexes::all()
     return indexes;
 }
 
-bool ReportIndexes::allPresent(const QStringList &tables, const QStringList &indexes)
+QList<ReportIndexes::Index> ReportIndexes::missing(const QStringList &tables, const QStringList &indexes)
 {
+    QList<Index> lacking;
     for (const Index &index : all())
         if (tables.contains(index.table) && !indexes.contains(index.name))
-            return false;
-    return true;
+            lacking << index;
+    return lacking;
 }
 
 bool ReportIndexes::ensure(QSqlDatabase db, QString *error)
@@ -50,18 +50,13 @@ bool ReportIndexes::ensure(QSqlDatabase db, QString *error)
             *error = query.lastError().text();
         return false;
     }
-    QSet<QString> present, indexes;
+    QStringList present, indexes;
     while (query.next())
         (query.value(0).toString() == QLatin1String("table") ? present : indexes)
             << query.value(1).toString();
     query.finish();
-    QList<Index> missing;
-    for (const Index &index : all()) {
-        // A file of an old format may lack a table; the upgrade makes it or the open refuses.
-        if (present.contains(index.table) && !indexes.contains(index.name))
-            missing << index;
-    }
-    if (missing.isEmpty())
+    const QList<Index> lacking = missing(present, indexes);
+    if (lacking.isEmpty())
         return true;
     // Names are our own constants; nothing from outside goes into the statement.
     // A savepoint nests inside a transaction the caller holds and is one of its own otherwise.
@@ -73,7 +68,7 @@ bool ReportIndexes::ensure(QSqlDatabase db, QString *error)
         return false;
     }
     bool ok = true;
-    for (const Index &index : qAsConst(missing)) {
+    for (const Index &index : lacking) {
         if (query.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
                            .arg(index.name, index.table, index.columns)))
             continue;

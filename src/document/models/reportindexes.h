@@ -27,8 +27,9 @@ public:
     // afterwards. Nothing is written when all are there already. Runs in its own transaction
     // unless the caller holds one.
     static bool ensure(QSqlDatabase db, QString *error = nullptr);
-    // Every index is there that ensure would make for a file of these tables and indexes.
-    static bool allPresent(const QStringList &tables, const QStringList &indexes);
+    // The indexes ensure makes for a file of these tables and indexes: those of its tables it
+    // lacks (a file of an old format may lack a table; the upgrade makes it or the open refuses).
+    static QList<Index> missing(const QStringList &tables, const QStringList &indexes);
     // The same on the file, through a connection of its own that is closed again on return:
     // the open makes them before it takes the file for itself, so no journal stays behind.
     static bool ensure(const QString &path, QString *error = nullptr);
