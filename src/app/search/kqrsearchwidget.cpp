@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QSqlQuery>
@@ -176,20 +177,13 @@ const int SectionCount = int(sizeof(Sections) / sizeof(Sections[0]));
 // pieces of reports read in one go.
 const qint64 SliceNs = 8'000'000;
 const qint64 PieceNs = 2'000'000;
-const int ShownTexts = 2048;
 // While a transaction is open its changes may still be undone, and the notes of them with it.
 const int BusyRetryMs = 100;
 
 // The value as the models give it for the edit role, so both ways of reading agree.
 QVariant typed(const QVariant &value, QVariant::Type type)
 {
-    if (value.isNull())
-        return type == QVariant::Double ? QVariant() : QVariant(type);
-    if (type == QVariant::Bool)
-        return KQRDocumentSchema::readFlag(value);
-    QVariant v = value;
-    v.convert(int(type));
-    return v;
+    return SearchIndexReader::typed(value, type);
 }
 
 // Made once: building an icon from a resource path looks the file up each time.
@@ -209,11 +203,16 @@ KQRSearchWidget::KQRSearchWidget(QWidget *parent) : QWidget(parent)
     setEnabled(false);
 }
 
-KQRSearchWidget::~KQRSearchWidget() = default;
+KQRSearchWidget::~KQRSearchWidget()
+{
+    stopIndexThreads();
+}
 
 void KQRSearchWidget::slotDocumentOpened(KQRDocument *doc)
 {
     // A new connection: whatever an index knew belongs to the one before.
+    stopIndexThreads();
+    threadsRefused = false;
     index.clear(QSqlDatabase());
     document = doc;
     setEnabled(true);
@@ -223,8 +222,12 @@ void KQRSearchWidget::slotDocumentOpened(KQRDocument *doc)
     connect(doc, &KQRDocument::documentSaved, this, &KQRSearchWidget::slotDocumentSaved,
             Qt::UniqueConnection);
     // Changes are noted from the open on, so a kept index taken later misses none of them.
-    if (indexUsed && doc->modelEntryAll() && TrackedDatabase::isIdle(*KQRDocument::database()))
-        beginIndex();
+    if (indexUsed && doc->modelEntryAll() && TrackedDatabase::isIdle(*KQRDocument::database()) &&
+        beginIndex() && !QFile::exists(SearchIndexFile::fileName(doc->getFilepath()))) {
+        // Nothing kept to take: the threads start at once.
+        keptIndexTried = true;
+        startIndexThreads();
+    }
     // Made (or taken) while the window is idle, so the first search does not wait for it.
     indexTimer.start(0);
 }
@@ -233,18 +236,29 @@ void KQRSearchWidget::slotDocumentSaved(KQRDocument *doc)
 {
     if (doc != document)
         return;
+    // What the threads read is the file before the save.
+    stopIndexThreads();
+    threadsRefused = false;
     // The saved file holds what the working copy holds: the index describes it too.
     indexBaseKnown = fileIdentity(&indexBase);
     keepIndex();
+    // Not whole yet: made anew of the saved file on threads.
+    if (indexUsed && !index.isBuilt() && indexBaseKnown && indexThreads > 0 && document->modelEntryAll() &&
+        TrackedDatabase::isIdle(*KQRDocument::database()) && beginIndex()) {
+        keptIndexTried = true;
+        startIndexThreads();
+        indexTimer.start(0);
+    }
 }
 
 void KQRSearchWidget::slotDocumentClosed(KQRDocument *)
 {
     indexTimer.stop();
+    stopIndexThreads();
     keepIndex();
     indexBaseKnown = false;
     index.clear(*KQRDocument::database());
-    indexShown.clear();
+    indexReader.reset();
     ui.treeWidgetResult->clear();
     setEnabled(false);
     document = nullptr;
@@ -313,6 +327,11 @@ void KQRSearchWidget::setIndexUsed(bool used)
 void KQRSearchWidget::setSearchBlock(int reports)
 {
     searchBlock = qMax(1, reports);
+}
+
+void KQRSearchWidget::setIndexThreads(int threads)
+{
+    indexThreads = qMax(0, threads);
 }
 
 int KQRSearchWidget::searchModel(KQRSqlTableModel *model)
@@ -532,7 +551,8 @@ void KQRSearchWidget::buildIndexSlice()
         indexTimer.start(BusyRetryMs);
         return;
     }
-    if (continueIndex(SliceNs) && !index.isBuilt())
+    // The threads' answer comes by itself.
+    if (continueIndex(SliceNs) && !index.isBuilt() && !indexBuilder)
         indexTimer.start(0);
 }
 
@@ -551,11 +571,17 @@ bool KQRSearchWidget::continueIndex(qint64 budgetNs)
         if (loadIndex())
             return true;
     }
+    // A search waits for the threads rather than making the index a second time.
+    if (startIndexThreads() && (budgetNs >= 0 || takeIndexThreads()))
+        return true;
     QElapsedTimer elapsed;
     elapsed.start();
     // Prepared once a slice and let go with it: nothing of the index is open on the connection
     // while the window does other work.
-    QVector<QSqlQuery> statements;
+    struct Release {
+        SearchIndexReader *reader;
+        ~Release() { reader->release(); }
+    } release{indexReader.get()};
     for (;;) {
         const int count =
             budgetNs < 0 || nsPerIndexedReport <= 0
@@ -563,15 +589,13 @@ bool KQRSearchWidget::continueIndex(qint64 budgetNs)
                 : int(qBound<qint64>(1, PieceNs / nsPerIndexedReport, SearchIndex::PieceReports));
         const qint64 started = elapsed.nsecsElapsed();
         bool end = false;
-        if (!readIndexPiece(count, &end, &statements)) {
+        if (!readIndexPiece(count, &end)) {
             index.clear(db);
-            indexShown.clear();
             return false;
         }
         nsPerIndexedReport = qMax<qint64>(1, (elapsed.nsecsElapsed() - started) / count);
         if (end) {
             index.finish();
-            indexShown.clear();
             keepIndex();
             return true;
         }
@@ -582,19 +606,31 @@ bool KQRSearchWidget::continueIndex(qint64 budgetNs)
 
 bool KQRSearchWidget::beginIndex()
 {
+    stopIndexThreads();
     QSqlDatabase db = *KQRDocument::database();
     if (!index.begin(db, indexKey()))
         return false;
-    indexedUpTo = std::numeric_limits<qint64>::min();
-    indexShown.clear();
-    indexFields.clear();
-    indexTypes.clear();
+    indexPieceRead = false;
+    indexSource = SearchIndexSource();
     // The report's own fields, typed as the all-reports model types them.
     KQRSqlTableModel *model = document->modelEntryAll();
     for (const Section &section : Sections)
-        indexFields += section.reportFields;
-    for (const QString &field : qAsConst(indexFields))
-        indexTypes << model->columnType(model->fieldIndex(field));
+        indexSource.reportFields += section.reportFields;
+    for (const QString &field : qAsConst(indexSource.reportFields))
+        indexSource.reportTypes << model->columnType(model->fieldIndex(field));
+    for (const SubTable &def : subTables()) {
+        SearchIndexSource::Rows rows{subTableStatement(def), def.type, {}};
+        for (const Column &c : def.columns)
+            rows.columns << c.type;
+        indexSource.rows << rows;
+    }
+    indexSource.specimenField = QStringLiteral("construction_material_sample");
+    indexSource.specimen = tr("Probekörper").toCaseFolded();
+    indexSource.yes = tr("Ja");
+    indexSource.no = tr("Nein");
+    indexSource.locale = QLocale();
+    indexReader = std::make_unique<SearchIndexReader>(indexSource, db, std::numeric_limits<qint64>::min(),
+                                                      std::numeric_limits<qint64>::max());
     // Asked after the notes are set: nothing written from here on is missed.
     indexBaseKnown = fileIdentity(&indexBase);
     keptIndexTried = !indexBaseKnown;
@@ -619,15 +655,14 @@ int KQRSearchWidget::changedBound() const
 
 bool KQRSearchWidget::loadIndex()
 {
-    if (!indexBaseKnown || indexedUpTo != std::numeric_limits<qint64>::min())
+    if (!indexBaseKnown || indexPieceRead)
         return false;
     const QByteArray kept = SearchIndexFile::read(document->getFilepath(), indexBase);
     int changed = 0;
     if (kept.isEmpty() ||
         !index.restore(*KQRDocument::database(), kept, indexKey(), changedBound(), &changed))
         return false;
-    indexFields.clear();
-    indexTypes.clear();
+    indexReader.reset();
     return true;
 }
 
@@ -644,100 +679,59 @@ void KQRSearchWidget::keepIndex()
     SearchIndexFile::write(document->getFilepath(), indexBase, index.save(changed));
 }
 
-bool KQRSearchWidget::readIndexPiece(int count, bool *end, QVector<QSqlQuery> *statements)
+bool KQRSearchWidget::readIndexPiece(int count, bool *end)
 {
-    QSqlDatabase db = *KQRDocument::database();
-    if (statements->isEmpty()) {
-        // Field and table names are the program's own constants.
-        QSqlQuery reports(db);
-        reports.setForwardOnly(true);
-        if (!reports.prepare(
-                QStringLiteral("SELECT id, %1 FROM entry WHERE id > :after ORDER BY id LIMIT :count")
-                    .arg(indexFields.join(QStringLiteral(", ")))))
-            return false;
-        *statements << reports;
-        for (const SubTable &def : subTables()) {
-            QSqlQuery rows(db);
-            rows.setForwardOnly(true);
-            if (!rows.prepare(subTableStatement(def) +
-                              QStringLiteral(" AND entry_id > :after AND entry_id <= :last")))
-                return false;
-            *statements << rows;
-        }
-    }
-    // Times repeat over years of reports: each stored text is shown once. Dates hardly repeat,
-    // so the texts kept are bounded (letting go of years of them at once would be felt).
-    const auto folded = [this](const QVariant &stored, const QVariant &value) {
-        if (value.userType() != QMetaType::QDate && value.userType() != QMetaType::QTime)
-            return displayText(value).toCaseFolded();
-        const QString raw = stored.toString();
-        auto it = indexShown.constFind(raw);
-        if (it == indexShown.constEnd()) {
-            if (indexShown.size() >= ShownTexts)
-                indexShown.clear();
-            it = indexShown.insert(raw, displayText(value).toCaseFolded());
-        }
-        return *it;
-    };
-
-    QSqlQuery &query = (*statements)[0];
-    query.bindValue(QStringLiteral(":after"), indexedUpTo);
-    query.bindValue(QStringLiteral(":count"), count);
-    if (!query.exec())
+    if (!indexReader)
         return false;
-    QVector<int> ids;
-    QVector<QVector<QVariant>> values;
-    while (query.next()) {
-        ids << query.value(0).toInt();
-        QVector<QVariant> row;
-        for (int i = 0; i < indexFields.size(); ++i)
-            row << query.value(i + 1);
-        values << row;
-    }
-    query.finish();
-    *end = ids.size() < count;
-    if (ids.isEmpty())
+    indexPieceRead = true;
+    return indexReader->readPiece(&index, count, end);
+}
+
+bool KQRSearchWidget::startIndexThreads()
+{
+    if (indexBuilder)
         return true;
-    const qint64 last = ids.last();
-    index.beginPiece(ids);
-    const QString specimen = tr("Probekörper").toCaseFolded();
-    for (int r = 0; r < ids.size(); ++r) {
-        for (int i = 0; i < indexFields.size(); ++i) {
-            const QVariant &stored = values.at(r).at(i);
-            if (indexFields.at(i) == QLatin1String("construction_material_sample")) {
-                if (KQRDocumentSchema::readFlag(stored))
-                    index.add(ids.at(r), {specimen, 0});
-                continue;
-            }
-            index.add(ids.at(r), {folded(stored, typed(stored, indexTypes.at(i))), 0});
-        }
-    }
-    for (int t = 0; t < subTables().size(); ++t) {
-        const SubTable &def = subTables().at(t);
-        QSqlQuery &rows = (*statements)[t + 1];
-        if (def.type >= 0)
-            rows.bindValue(QStringLiteral(":type"), def.type);
-        rows.bindValue(QStringLiteral(":after"), indexedUpTo);
-        rows.bindValue(QStringLiteral(":last"), last);
-        if (!rows.exec())
-            return false;
-        while (rows.next()) {
-            const int report = rows.value(0).toInt();
-            for (int i = 0; i < def.columns.size(); ++i) {
-                const QVariant stored = rows.value(i + 1);
-                if (def.columns.at(i).type == Company) {
-                    if (!stored.isNull() && stored.toInt() != 0)
-                        index.add(report, {QString(), stored.toInt()});
-                    continue;
-                }
-                index.add(report, {folded(stored, typed(stored, def.columns.at(i).type)), 0});
-            }
-        }
-        rows.finish();
-    }
-    index.endPiece();
-    indexedUpTo = last;
+    if (indexThreads <= 0 || threadsRefused || !indexBaseKnown || !index.isBuilding() || indexPieceRead)
+        return false;
+    const quint64 serial = ++builderSerial;
+    indexBuilder = std::make_unique<SearchIndexBuilder>(
+        document->getFilepath(), indexBase, indexSource, index.key(), indexThreads, [this, serial] {
+            QMetaObject::invokeMethod(
+                this,
+                [this, serial] {
+                    if (serial == builderSerial && indexBuilder)
+                        takeIndexThreads();
+                },
+                Qt::QueuedConnection);
+        });
     return true;
+}
+
+bool KQRSearchWidget::takeIndexThreads()
+{
+    const std::unique_ptr<SearchIndexBuilder> builder = std::move(indexBuilder);
+    SearchIndex whole;
+    // Made for other formats of dates and times: made anew.
+    if (builder->key() != indexKey()) {
+        indexTimer.start(0);
+        return false;
+    }
+    if (builder->take(&whole) && index.adopt(std::move(whole))) {
+        indexReader.reset();
+        keepIndex();
+        return true;
+    }
+    // The file changed while it was read, or could not be read: the slices make it.
+    threadsRefused = true;
+    indexTimer.start(0);
+    return false;
+}
+
+void KQRSearchWidget::stopIndexThreads()
+{
+    if (indexBuilder)
+        indexBuilder->stop();
+    indexBuilder.reset();
 }
 
 int KQRSearchWidget::sectionSearch(int section, const std::function<QVariant(const QString &)> &fieldValue,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/search/searchindex.h"
+#include "app/search/searchindexbuilder.h"
 #include "app/search/searchindexfile.h"
 #include "ui_kqrsearchwidget.h"
 
@@ -15,6 +16,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class KQRDocument;
 class KQRSqlTableModel;
@@ -44,6 +46,10 @@ public:
     // A search reads the rows of this many reports at a time, so years of reports never sit in
     // memory at once.
     void setSearchBlock(int reports);
+    // Threads making the index of a document file whose working copy holds just its rows; 0 makes
+    // it in slices of the window's idle time alone.
+    void setIndexThreads(int threads);
+    bool indexThreadsWorking() const { return indexBuilder != nullptr; }
     const SearchIndex &searchIndex() const { return index; }
 
     Ui_KQRSearchWidgetClass ui;
@@ -111,7 +117,13 @@ private:
     bool reportsToRead(KQRSqlTableModel *model, int rows, QSet<int> *reports);
     // Hands the index the values of up to count reports after the last one read; *end when no
     // report follows them.
-    bool readIndexPiece(int count, bool *end, QVector<QSqlQuery> *statements);
+    bool readIndexPiece(int count, bool *end);
+    // Threads make the index begun (true when they do, started now or before).
+    bool startIndexThreads();
+    // Waits for the threads and takes their index; false when they could not make it (the index
+    // is then made in slices).
+    bool takeIndexThreads();
+    void stopIndexThreads();
     QTreeWidgetItem *addItem(QTreeWidgetItem *parent, const QString &title, const QVariant &id);
 
     KQRDocument *document = nullptr;
@@ -133,14 +145,19 @@ private:
     SearchIndex index;
     bool indexUsed = true;
     int searchBlock = 500;
-    // While the index is made: the last report read, the fields read and their types, dates and
-    // times as shown, and what one report costs to read.
+    // While the index is made: what it reads, the reader of the slices, whether it read any
+    // report yet, and what one report costs to read.
     QTimer indexTimer;
-    qint64 indexedUpTo = 0;
-    QStringList indexFields;
-    QVector<QVariant::Type> indexTypes;
-    QHash<QString, QString> indexShown;
+    SearchIndexSource indexSource;
+    std::unique_ptr<SearchIndexReader> indexReader;
+    bool indexPieceRead = false;
     qint64 nsPerIndexedReport = 0;
+    // The threads making the index, and the number of the last ones started (an answer of
+    // threads stopped since is not taken).
+    std::unique_ptr<SearchIndexBuilder> indexBuilder;
+    int indexThreads = SearchIndexBuilder::defaultThreads();
+    quint64 builderSerial = 0;
+    bool threadsRefused = false;
     // The document file the index describes (besides the changed reports), when known.
     SearchIndexFile::Identity indexBase;
     bool indexBaseKnown = false;

@@ -229,11 +229,71 @@ void SearchIndex::finish()
         list.bytes.squeeze();
     for (Postings &list : companyReports)
         list.bytes.squeeze();
+    dropBuildState();
+}
+
+void SearchIndex::dropBuildState()
+{
     wordSlots = QVector<int>();
+    pieceReports.clear();
     pieceWordBits = QVector<quint64>();
     pieceWords = QVector<int>();
+    pieceCompanyBits.clear();
     building = false;
     built = true;
+}
+
+void SearchIndex::beginPart(const QString &key)
+{
+    clear(QSqlDatabase());
+    building = true;
+    buildKey = key;
+}
+
+void SearchIndex::append(Postings &list, const Postings &later)
+{
+    if (later.bytes.isEmpty())
+        return;
+    if (list.bytes.isEmpty()) {
+        list = later;
+        return;
+    }
+    // Only the first report is told from the one before it (zero in a list of its own).
+    quint32 first = 0;
+    int at = 0;
+    for (int shift = 0; at < later.bytes.size(); shift += 7) {
+        const uchar byte = uchar(later.bytes.at(at++));
+        first |= quint32(byte & 0x7f) << shift;
+        if (!(byte & 0x80))
+            break;
+    }
+    append(list, first);
+    list.bytes.append(later.bytes.constData() + at, later.bytes.size() - at);
+    list.last = later.last;
+}
+
+void SearchIndex::join(const SearchIndex &part)
+{
+    Q_ASSERT(building && part.built);
+    for (int id = 0; id < part.words.size(); ++id) {
+        const QString &word = part.words.at(id);
+        append(wordReports[wordId(word.constData(), word.size())], part.wordReports.at(id));
+    }
+    for (auto it = part.companyReports.cbegin(); it != part.companyReports.cend(); ++it)
+        append(companyReports[it.key()], it.value());
+}
+
+bool SearchIndex::adopt(SearchIndex &&whole)
+{
+    if (!building || !whole.built || whole.buildKey != buildKey || !words.isEmpty() ||
+        !companyReports.isEmpty())
+        return false;
+    words = std::move(whole.words);
+    wordReports = std::move(whole.wordReports);
+    companyReports = std::move(whole.companyReports);
+    whole.clear(QSqlDatabase());
+    dropBuildState();
+    return true;
 }
 
 bool SearchIndex::changedReports(QSqlDatabase db, QSet<int> *reports)
@@ -482,13 +542,7 @@ bool SearchIndex::restore(QSqlDatabase db, const QByteArray &bytes, const QStrin
     words = std::move(keptWords);
     wordReports = std::move(keptReports);
     companyReports = std::move(keptCompanies);
-    wordSlots = QVector<int>();
-    pieceReports.clear();
-    pieceWordBits = QVector<quint64>();
-    pieceWords = QVector<int>();
-    pieceCompanyBits.clear();
-    building = false;
-    built = true;
+    dropBuildState();
     *changed = keptChanged.size();
     return true;
 }

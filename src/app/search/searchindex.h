@@ -38,6 +38,13 @@ public:
     void add(int report, const Value &value);
     void endPiece();
     void finish();
+    // The same without noting changes: an index of some reports of a file, made to be joined.
+    void beginPart(const QString &key);
+    // Appends the reports of part (finished), all of them after those of this index.
+    void join(const SearchIndex &part);
+    // Takes whole (finished, of the same key) in place of an index just begun, whose notes of
+    // changes go on; false when they do not fit.
+    bool adopt(SearchIndex &&whole);
     // Forgets the index; the connection (when open) stops noting changes.
     void clear(QSqlDatabase db);
     bool isBuilt() const { return built; }
@@ -74,6 +81,9 @@ private:
     };
     int wordId(const QChar *text, int length);
     static void append(Postings &list, quint32 report);
+    // Appends a list of later reports.
+    static void append(Postings &list, const Postings &later);
+    void dropBuildState();
     static void decodeInto(const QByteArray &encoded, QSet<int> *reports);
     // Whether encoded is a list of ascending reports ending with last.
     static bool wellFormed(const QByteArray &encoded, quint32 last);

@@ -1,34 +1,12 @@
 #include "document/lifecycle/wholenesscheck.h"
 
+#include "document/lifecycle/backgroundread.h"
 #include "document/lifecycle/databasecheck.h"
 
 #include <QFile>
 #include <QStringList>
 
 #include <sqlite3.h>
-
-#include <chrono>
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
-namespace
-{
-int keepWaiting(void *stopping, int count)
-{
-    // The document's own connection may be writing: a commit keeps the file for itself only
-    // while it writes. A minute of that is no commit any more.
-    if (static_cast<std::atomic<bool> *>(stopping)->load() || count >= 6000)
-        return 0;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return 1;
-}
-
-int stopRequested(void *stopping)
-{
-    return static_cast<std::atomic<bool> *>(stopping)->load() ? 1 : 0;
-}
-} // namespace
 
 WholenessCheck::WholenessCheck(const QString &path, const FileIdentity &state, std::function<void()> done)
     : file(path), state(state)
@@ -44,7 +22,7 @@ WholenessCheck::~WholenessCheck()
 void WholenessCheck::run(std::function<void()> done)
 {
     // Behind the window's own work: nobody waits for the answer until a save.
-    ::setpriority(PRIO_PROCESS, pid_t(::syscall(SYS_gettid)), 10);
+    BackgroundRead::yieldToWindow();
     QStringList lines;
     QString error;
     bool busy = false;
@@ -54,8 +32,7 @@ void WholenessCheck::run(std::function<void()> done)
     if (opened != SQLITE_OK) {
         error = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(opened));
     } else {
-        sqlite3_busy_handler(db, keepWaiting, &stopping);
-        sqlite3_progress_handler(db, 10000, stopRequested, &stopping);
+        BackgroundRead::stopWhenAsked(db, &stopping);
         sqlite3_stmt *statement = nullptr;
         int step = sqlite3_prepare_v2(db, "PRAGMA quick_check(5)", -1, &statement, nullptr);
         if (step == SQLITE_OK) {

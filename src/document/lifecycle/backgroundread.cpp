@@ -1,0 +1,39 @@
+#include "document/lifecycle/backgroundread.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <thread>
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace
+{
+int keepWaiting(void *stopping, int count)
+{
+    // The document's own connection may be writing: a commit keeps the file for itself only
+    // while it writes. A minute of that is no commit any more.
+    if (static_cast<std::atomic<bool> *>(stopping)->load() || count >= 6000)
+        return 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return 1;
+}
+
+int stopRequested(void *stopping)
+{
+    return static_cast<std::atomic<bool> *>(stopping)->load() ? 1 : 0;
+}
+} // namespace
+
+void BackgroundRead::yieldToWindow()
+{
+    ::setpriority(PRIO_PROCESS, pid_t(::syscall(SYS_gettid)), 10);
+}
+
+void BackgroundRead::stopWhenAsked(sqlite3 *db, std::atomic<bool> *stopping)
+{
+    sqlite3_busy_handler(db, keepWaiting, stopping);
+    sqlite3_progress_handler(db, 10000, stopRequested, stopping);
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <atomic>
+
+struct sqlite3;
+
+// A thread's reading of a document file behind the window's own work: the thread yields to the
+// window, waits out the document connection's short writes, and stops as soon as it is asked.
+namespace BackgroundRead
+{
+// The calling thread runs at a lower priority than the window.
+void yieldToWindow();
+// db waits for a writing connection (up to a minute) and ends its statements with
+// SQLITE_INTERRUPT once *stopping turns true.
+void stopWhenAsked(sqlite3 *db, std::atomic<bool> *stopping);
+} // namespace BackgroundRead
