@@ -1,4 +1,5 @@
 #include "app/search/kqrsearchwidget.h"
+#include "app/search/searchindexbuilder.h"
 #include "app/search/searchindexfile.h"
 #include "document/kqrdocument.h"
 #include "document/kqrsqltablemodel.h"
@@ -41,6 +42,12 @@ private slots:
     void keptIndexIsTakenAtTheNextOpen();
     void keptIndexInDoubtIsNotTaken_data();
     void keptIndexInDoubtIsNotTaken();
+    void threadsMakeTheIndexTheSlicesMake();
+    void searchWhileTheThreadsWorkWaitsForThem();
+    void saveOrCloseWhileTheThreadsWork_data();
+    void saveOrCloseWhileTheThreadsWork();
+    void diaryFileChangedUnderTheThreads();
+    void threadsRefuseAFileChangedWhileRead();
 
 private:
     // Opens a diary file as the program does (a working copy, the panel following the document).
@@ -55,6 +62,8 @@ private:
     QString differs(const QString &text, bool wholeWord, int expectedReports);
     // One slice of making the index, as the window's idle time runs it.
     void slice();
+    // A diary file of that many reports, as a saved diary is.
+    QString diaryFile(const QString &name, int reports);
 
     std::unique_ptr<TestEnv> env;
     std::unique_ptr<ScriptedPrompter> prompter;
@@ -103,6 +112,50 @@ const Query Queries[] = {
     {"Zement", false, false},
     {"kolonne 3", false, false},
 };
+// The words and companies of kept index bytes, each with its report list as kept.
+QMap<QString, QByteArray> keptLists(const QByteArray &bytes)
+{
+    QDataStream in(bytes);
+    in.setByteOrder(QDataStream::LittleEndian);
+    const auto chunk = [&in] {
+        quint32 size = 0;
+        in >> size;
+        QByteArray part(int(size), Qt::Uninitialized);
+        in.readRawData(part.data(), int(size));
+        return part;
+    };
+    QMap<QString, QByteArray> lists;
+    chunk();
+    quint32 count = 0;
+    quint32 last = 0;
+    in >> count;
+    for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
+        const QString word = QString::fromUtf8(chunk());
+        in >> last;
+        lists.insert(QStringLiteral("word %1 last %2").arg(word).arg(last), chunk());
+    }
+    in >> count;
+    for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
+        quint32 company = 0;
+        in >> company >> last;
+        lists.insert(QStringLiteral("company %1 last %2").arg(company).arg(last), chunk());
+    }
+    return in.status() == QDataStream::Ok ? lists : QMap<QString, QByteArray>();
+}
+
+// A text written into a diary file by SQLite itself, as another program would.
+bool writtenByAnotherProgram(const QString &file, const QString &statement)
+{
+    bool ok = false;
+    {
+        QSqlDatabase plain = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+        plain.setDatabaseName(file);
+        ok = plain.open() && QSqlQuery(plain).exec(statement);
+        plain.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("other"));
+    return ok;
+}
 } // namespace
 
 void tst_SearchHits::initTestCase()
@@ -414,6 +467,17 @@ void tst_SearchHits::otherDateFormatsWhileTheIndexIsMade()
     QVERIFY(!run(date, false, false).isEmpty());
 }
 
+QString tst_SearchHits::diaryFile(const QString &name, int reports)
+{
+    RealisticDiary::Shape shape;
+    shape.reports = reports;
+    const QString path = env->file(name);
+    QString error;
+    if (!RealisticDiary::copy(shape, path, &error))
+        qWarning() << error;
+    return path;
+}
+
 void tst_SearchHits::openFile(const QString &path)
 {
     closeDiary();
@@ -505,31 +569,20 @@ void tst_SearchHits::keptIndexInDoubtIsNotTaken()
     file.close();
 
     // A text in place of another, written into the file by SQLite itself.
-    const auto writtenByAnotherProgram = [](const QString &file) {
-        {
-            QSqlDatabase plain =
-                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
-            plain.setDatabaseName(file);
-            QVERIFY(plain.open());
-            QVERIFY(QSqlQuery(plain).exec(
-                QStringLiteral("UPDATE entry SET notice = 'Kalkausblühung' WHERE id = 700")));
-            plain.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("other"));
-    };
+    const QString update = QStringLiteral("UPDATE entry SET notice = 'Kalkausblühung' WHERE id = 700");
     if (doubt == QLatin1String("changed")) {
         // The file's time set back afterwards: only SQLite's own header tells.
         struct stat before {
         };
         QCOMPARE(::stat(QFile::encodeName(path).constData(), &before), 0);
-        writtenByAnotherProgram(path);
+        QVERIFY(writtenByAnotherProgram(path, update));
         const struct timespec times[2] = {before.st_atim, before.st_mtim};
         QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
         QCOMPARE(QFileInfo(path).size(), qint64(before.st_size));
     } else if (doubt == QLatin1String("other")) {
         // The other diary's name points to this diary's kept index.
         QVERIFY(QFile::copy(kept, SearchIndexFile::fileName(other)));
-        writtenByAnotherProgram(other);
+        QVERIFY(writtenByAnotherProgram(other, update));
     } else {
         if (doubt == QLatin1String("truncated"))
             bytes.chop(bytes.size() / 3);
@@ -551,6 +604,157 @@ void tst_SearchHits::keptIndexInDoubtIsNotTaken()
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
     difference = differs(QStringLiteral("Treppenhaus"), true, -1);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+void tst_SearchHits::threadsMakeTheIndexTheSlicesMake()
+{
+    const QString path = diaryFile(QStringLiteral("Faeden.wl2"), 1000);
+    openFile(path);
+    QVERIFY(widget->indexThreadsWorking());
+    idleUntilIndexed();
+    QVERIFY(widget->indexMadeByThreads());
+    const QByteArray threaded = widget->searchIndex().save({});
+    QVector<QSet<int>> threadedCandidates;
+    for (const Query &q : Queries) {
+        QSet<int> reports;
+        widget->searchIndex().candidates(QString::fromUtf8(q.text).toCaseFolded(), {25, 31}, &reports);
+        threadedCandidates << reports;
+    }
+    QVERIFY(doc->closeDocument());
+
+    // The same diary again, nothing kept, made in slices alone.
+    QVERIFY(QFile::remove(SearchIndexFile::fileName(path)));
+    widget->setIndexThreads(0);
+    openFile(path);
+    QVERIFY(!widget->indexThreadsWorking());
+    idleUntilIndexed();
+    QVERIFY(!widget->indexMadeByThreads());
+    const QByteArray sliced = widget->searchIndex().save({});
+    const QMap<QString, QByteArray> slicedLists = keptLists(sliced);
+    QVERIFY(slicedLists.size() > 1000);
+    QCOMPARE(threaded.size(), sliced.size());
+    QVERIFY(keptLists(threaded) == slicedLists);
+    for (int i = 0; i < threadedCandidates.size(); ++i) {
+        QSet<int> reports;
+        widget->searchIndex().candidates(QString::fromUtf8(Queries[i].text).toCaseFolded(), {25, 31},
+                                         &reports);
+        QVERIFY2(reports == threadedCandidates.at(i), Queries[i].text);
+    }
+}
+
+void tst_SearchHits::searchWhileTheThreadsWorkWaitsForThem()
+{
+    openFile(diaryFile(QStringLiteral("Warten.wl2"), 1000));
+    QVERIFY(widget->indexThreadsWorking());
+    QVERIFY(QSqlQuery(KQRDocument::db)
+                .exec(QStringLiteral("UPDATE entry SET notice = 'Kalkausblühung' WHERE id IN (3, 998)")));
+    // No event pass between: the search itself takes the threads' index.
+    const QStringList hits = run(QStringLiteral("Kalkausblühung"), false, false);
+    QVERIFY(widget->indexMadeByThreads());
+    QVERIFY(!widget->indexThreadsWorking());
+    QCOMPARE(hits.filter(QRegularExpression(QStringLiteral("^Bericht"))).size(), 2);
+    for (const Query &q : Queries) {
+        const QString difference = differs(QString::fromUtf8(q.text), q.wholeWord, -1);
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    }
+}
+
+void tst_SearchHits::saveOrCloseWhileTheThreadsWork_data()
+{
+    QTest::addColumn<bool>("save");
+    QTest::newRow("saved") << true;
+    QTest::newRow("closed") << false;
+}
+
+void tst_SearchHits::saveOrCloseWhileTheThreadsWork()
+{
+    QFETCH(bool, save);
+    const QString path = diaryFile(QStringLiteral("Unterbrochen-%1.wl2").arg(save), 1000);
+    openFile(path);
+    QVERIFY(widget->indexThreadsWorking());
+    QVERIFY(QSqlQuery(KQRDocument::db)
+                .exec(QStringLiteral("UPDATE entry SET notice = 'Kalkausblühung' WHERE id = 17")));
+    if (save) {
+        QCOMPARE(doc->saveDocument(), 0);
+        // Made of the saved file, which holds the change.
+        idleUntilIndexed();
+        QVERIFY(widget->indexMadeByThreads());
+    } else {
+        QVERIFY(doc->closeDocument());
+        QVERIFY(!widget->indexThreadsWorking());
+        QVERIFY(!widget->searchIndex().isBuilding());
+        QVERIFY(!QFile::exists(SearchIndexFile::fileName(path)));
+        openFile(path);
+    }
+    QString difference = differs(QStringLiteral("Kalkausblühung"), false, save ? 1 : 0);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    difference = differs(QStringLiteral("Treppenhaus"), true, -1);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+void tst_SearchHits::diaryFileChangedUnderTheThreads()
+{
+    const QString path = diaryFile(QStringLiteral("Geaendert.wl2"), 1000);
+    openFile(path);
+    QVERIFY(widget->indexThreadsWorking());
+    // The working copy keeps what the diary held at the open; the index must describe it.
+    QVERIFY(writtenByAnotherProgram(
+        path, QStringLiteral("UPDATE entry SET notice = 'Kalkausblühung' WHERE id IN (5, 600)")));
+    idleUntilIndexed();
+    // Unless the threads had read it all before the change.
+    QString difference = differs(QStringLiteral("Kalkausblühung"), false, 0);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    difference = differs(QStringLiteral("Beton"), true, -1);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+void tst_SearchHits::threadsRefuseAFileChangedWhileRead()
+{
+    const QString path = diaryFile(QStringLiteral("Gesperrt.wl2"), 120);
+    const FileIdentity state = FileIdentity::of(path);
+    SearchIndexFile::Identity identity;
+    QVERIFY(SearchIndexFile::identify(path, state, &identity));
+    SearchIndexSource source;
+    source.reportFields = QStringList{QStringLiteral("notice")};
+    source.reportTypes = {QVariant::String};
+
+    // "taken" or "refused", else what went wrong.
+    const auto lockedWhileRead = [&](const QString &statement, bool stopFirst, SearchIndex *made) {
+        QString answer = QStringLiteral("no lock");
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("lock"));
+            other.setDatabaseName(path);
+            if (other.open() && QSqlQuery(other).exec(QStringLiteral("BEGIN EXCLUSIVE"))) {
+                SearchIndexBuilder builder(path, identity, source, QStringLiteral("key"), 3);
+                if (!statement.isEmpty() && !QSqlQuery(other).exec(statement))
+                    answer = QStringLiteral("not written");
+                else if (builder.isDone())
+                    answer = QStringLiteral("read under the lock");
+                else if (stopFirst)
+                    builder.stop();
+                if (!QSqlQuery(other).exec(QStringLiteral("COMMIT")))
+                    answer = QStringLiteral("not committed");
+                else if (answer == QLatin1String("no lock"))
+                    answer = builder.take(made) ? QStringLiteral("taken") : QStringLiteral("refused");
+            }
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("lock"));
+        return answer;
+    };
+    SearchIndex made;
+    // The threads wait for the writer and take the file as it was.
+    QCOMPARE(lockedWhileRead(QString(), false, &made), QStringLiteral("taken"));
+    QVERIFY(made.isBuilt());
+    QSet<int> reports;
+    QVERIFY(made.candidates(QStringLiteral("beton"), {}, &reports));
+    QVERIFY(!reports.isEmpty());
+    // Stopped while they wait: at once, nothing made.
+    QCOMPARE(lockedWhileRead(QString(), true, &made), QStringLiteral("refused"));
+    // Written meanwhile: what they read is not of the file they were asked to read.
+    QCOMPARE(lockedWhileRead(QStringLiteral("UPDATE entry SET notice = 'Kalkausblühung' WHERE id = 7"), false,
+                             &made),
+             QStringLiteral("refused"));
 }
 
 QTEST_MAIN(tst_SearchHits)

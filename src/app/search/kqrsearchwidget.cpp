@@ -242,13 +242,15 @@ void KQRSearchWidget::slotDocumentSaved(KQRDocument *doc)
     // The saved file holds what the working copy holds: the index describes it too.
     indexBaseKnown = fileIdentity(&indexBase);
     keepIndex();
+    if (!indexUsed || index.isBuilt() || !document->modelEntryAll())
+        return;
     // Not whole yet: made anew of the saved file on threads.
-    if (indexUsed && !index.isBuilt() && indexBaseKnown && indexThreads > 0 && document->modelEntryAll() &&
-        TrackedDatabase::isIdle(*KQRDocument::database()) && beginIndex()) {
+    if (indexBaseKnown && indexThreads > 0 && TrackedDatabase::isIdle(*KQRDocument::database()) &&
+        beginIndex()) {
         keptIndexTried = true;
         startIndexThreads();
-        indexTimer.start(0);
     }
+    indexTimer.start(0);
 }
 
 void KQRSearchWidget::slotDocumentClosed(KQRDocument *)
@@ -608,9 +610,15 @@ bool KQRSearchWidget::beginIndex()
 {
     stopIndexThreads();
     QSqlDatabase db = *KQRDocument::database();
-    if (!index.begin(db, indexKey()))
+    // Asked before the notes start afresh (the old ones let go count as rows written); nothing
+    // is written in between, and the notes miss nothing written from then on.
+    indexBaseKnown = fileIdentity(&indexBase);
+    if (!index.begin(db, indexKey())) {
+        indexBaseKnown = false;
         return false;
+    }
     indexPieceRead = false;
+    madeByThreads = false;
     indexSource = SearchIndexSource();
     // The report's own fields, typed as the all-reports model types them.
     KQRSqlTableModel *model = document->modelEntryAll();
@@ -631,8 +639,6 @@ bool KQRSearchWidget::beginIndex()
     indexSource.locale = QLocale();
     indexReader = std::make_unique<SearchIndexReader>(indexSource, db, std::numeric_limits<qint64>::min(),
                                                       std::numeric_limits<qint64>::max());
-    // Asked after the notes are set: nothing written from here on is missed.
-    indexBaseKnown = fileIdentity(&indexBase);
     keptIndexTried = !indexBaseKnown;
     return true;
 }
@@ -718,6 +724,7 @@ bool KQRSearchWidget::takeIndexThreads()
     }
     if (builder->take(&whole) && index.adopt(std::move(whole))) {
         indexReader.reset();
+        madeByThreads = true;
         keepIndex();
         return true;
     }

@@ -50,6 +50,7 @@ public:
     // it in slices of the window's idle time alone.
     void setIndexThreads(int threads);
     bool indexThreadsWorking() const { return indexBuilder != nullptr; }
+    bool indexMadeByThreads() const { return madeByThreads; }
     const SearchIndex &searchIndex() const { return index; }
 
     Ui_KQRSearchWidgetClass ui;
@@ -158,6 +159,7 @@ private:
     int indexThreads = SearchIndexBuilder::defaultThreads();
     quint64 builderSerial = 0;
     bool threadsRefused = false;
+    bool madeByThreads = false;
     // The document file the index describes (besides the changed reports), when known.
     SearchIndexFile::Identity indexBase;
     bool indexBaseKnown = false;

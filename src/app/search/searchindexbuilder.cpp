@@ -3,7 +3,6 @@
 #include "document/kqrdocumentschema.h"
 #include "document/lifecycle/backgroundread.h"
 #include "document/lifecycle/trackeddatabase.h"
-#include "document/models/reportindexes.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -68,29 +67,70 @@ QString SearchIndexReader::folded(const QVariant &stored, QVariant::Type type)
     return *it;
 }
 
-bool SearchIndexReader::prepare()
+bool SearchIndexReader::prepare(const QString &limit, const QString &rowsUpTo)
 {
     // Field and table names are the program's own constants.
     QSqlQuery reports(db);
     reports.setForwardOnly(true);
-    if (!reports.prepare(QStringLiteral("SELECT id, %1 FROM entry WHERE id > :after AND id <= :upto "
-                                        "ORDER BY id LIMIT :count")
-                             .arg(source.reportFields.join(QStringLiteral(", ")))))
+    if (!reports.prepare(
+            QStringLiteral("SELECT id, %1 FROM entry WHERE id > :after AND id <= :upto ORDER BY id")
+                .arg(source.reportFields.join(QStringLiteral(", "))) +
+            limit))
         return false;
     statements << reports;
+    // Read in one go, the rows come in report order; a piece's rows are few and need none.
+    const QString order = limit.isEmpty() ? QStringLiteral(" ORDER BY entry_id") : QString();
     for (const SearchIndexSource::Rows &table : source.rows) {
         QSqlQuery rows(db);
         rows.setForwardOnly(true);
-        if (!rows.prepare(table.statement + QStringLiteral(" AND entry_id > :after AND entry_id <= :last")))
+        if (!rows.prepare(table.statement +
+                          QStringLiteral(" AND entry_id > :after AND entry_id <= %1").arg(rowsUpTo) + order))
             return false;
         statements << rows;
     }
     return true;
 }
 
+void SearchIndexReader::addReport(SearchIndex *index, int report, const QVariant *values)
+{
+    for (int i = 0; i < source.reportFields.size(); ++i) {
+        if (source.reportFields.at(i) == source.specimenField) {
+            if (KQRDocumentSchema::readFlag(values[i]))
+                index->add(report, {source.specimen, 0});
+            continue;
+        }
+        index->add(report, {folded(values[i], source.reportTypes.at(i)), 0});
+    }
+}
+
+void SearchIndexReader::addRow(SearchIndex *index, const SearchIndexSource::Rows &table, const QSqlQuery &row)
+{
+    const int report = row.value(0).toInt();
+    for (int i = 0; i < table.columns.size(); ++i) {
+        const QVariant stored = row.value(i + 1);
+        if (table.columns.at(i) == QVariant::Invalid) {
+            if (!stored.isNull() && stored.toInt() != 0)
+                index->add(report, {QString(), stored.toInt()});
+            continue;
+        }
+        index->add(report, {folded(stored, table.columns.at(i)), 0});
+    }
+}
+
+bool SearchIndexReader::readReports(QSqlQuery *query, int count, QVector<int> *ids, QVector<QVariant> *values)
+{
+    const int fields = source.reportFields.size();
+    while (ids->size() < count && query->next()) {
+        *ids << query->value(0).toInt();
+        for (int i = 0; i < fields; ++i)
+            *values << query->value(i + 1);
+    }
+    return query->lastError().type() == QSqlError::NoError;
+}
+
 bool SearchIndexReader::readPiece(SearchIndex *index, int count, bool *end)
 {
-    if (statements.isEmpty() && !prepare()) {
+    if (statements.isEmpty() && !prepare(QStringLiteral(" LIMIT :count"), QStringLiteral(":last"))) {
         statements.clear();
         return false;
     }
@@ -98,33 +138,18 @@ bool SearchIndexReader::readPiece(SearchIndex *index, int count, bool *end)
     query.bindValue(QStringLiteral(":after"), after);
     query.bindValue(QStringLiteral(":upto"), upTo);
     query.bindValue(QStringLiteral(":count"), count);
-    if (!query.exec())
-        return false;
-    const int fields = source.reportFields.size();
     QVector<int> ids;
     QVector<QVariant> values;
-    while (query.next()) {
-        ids << query.value(0).toInt();
-        for (int i = 0; i < fields; ++i)
-            values << query.value(i + 1);
-    }
+    if (!query.exec() || !readReports(&query, count, &ids, &values))
+        return false;
     query.finish();
     *end = ids.size() < count;
     if (ids.isEmpty())
-        return query.lastError().type() == QSqlError::NoError;
+        return true;
     const qint64 last = ids.last();
     index->beginPiece(ids);
-    for (int r = 0; r < ids.size(); ++r) {
-        for (int i = 0; i < fields; ++i) {
-            const QVariant &stored = values.at(r * fields + i);
-            if (source.reportFields.at(i) == source.specimenField) {
-                if (KQRDocumentSchema::readFlag(stored))
-                    index->add(ids.at(r), {source.specimen, 0});
-                continue;
-            }
-            index->add(ids.at(r), {folded(stored, source.reportTypes.at(i)), 0});
-        }
-    }
+    for (int r = 0; r < ids.size(); ++r)
+        addReport(index, ids.at(r), values.constData() + r * source.reportFields.size());
     for (int t = 0; t < source.rows.size(); ++t) {
         const SearchIndexSource::Rows &table = source.rows.at(t);
         QSqlQuery &rows = statements[t + 1];
@@ -134,19 +159,9 @@ bool SearchIndexReader::readPiece(SearchIndex *index, int count, bool *end)
         rows.bindValue(QStringLiteral(":last"), last);
         if (!rows.exec())
             return false;
-        while (rows.next()) {
-            const int report = rows.value(0).toInt();
-            for (int i = 0; i < table.columns.size(); ++i) {
-                const QVariant stored = rows.value(i + 1);
-                if (table.columns.at(i) == QVariant::Invalid) {
-                    if (!stored.isNull() && stored.toInt() != 0)
-                        index->add(report, {QString(), stored.toInt()});
-                    continue;
-                }
-                index->add(report, {folded(stored, table.columns.at(i)), 0});
-            }
-        }
-        // Stopped or failed part-way: the rows read are not all of the piece's.
+        while (rows.next())
+            addRow(index, table, rows);
+        // Failed part-way: the rows read are not all of the piece's.
         if (rows.lastError().type() != QSqlError::NoError)
             return false;
         rows.finish();
@@ -154,6 +169,49 @@ bool SearchIndexReader::readPiece(SearchIndex *index, int count, bool *end)
     index->endPiece();
     after = last;
     return true;
+}
+
+bool SearchIndexReader::readAll(SearchIndex *index, const std::atomic<bool> &stopping)
+{
+    // Each table read once in report order beside the reports, whether the file has indexes on
+    // the report columns or not.
+    if (!prepare(QString(), QStringLiteral(":upto")))
+        return false;
+    QVector<char> pending;
+    for (int t = 0; t < statements.size(); ++t) {
+        QSqlQuery &query = statements[t];
+        if (t > 0 && source.rows.at(t - 1).type >= 0)
+            query.bindValue(QStringLiteral(":type"), source.rows.at(t - 1).type);
+        query.bindValue(QStringLiteral(":after"), after);
+        query.bindValue(QStringLiteral(":upto"), upTo);
+        if (!query.exec())
+            return false;
+        pending << char(t > 0 && query.next());
+    }
+    QVector<int> ids;
+    QVector<QVariant> values;
+    for (;;) {
+        ids.clear();
+        values.clear();
+        if (stopping.load() || !readReports(&statements[0], SearchIndex::PieceReports, &ids, &values))
+            return false;
+        if (ids.isEmpty())
+            break;
+        const int last = ids.last();
+        index->beginPiece(ids);
+        for (int r = 0; r < ids.size(); ++r)
+            addReport(index, ids.at(r), values.constData() + r * source.reportFields.size());
+        for (int t = 0; t < source.rows.size(); ++t) {
+            QSqlQuery &rows = statements[t + 1];
+            while (pending.at(t + 1) && rows.value(0).toLongLong() <= last) {
+                addRow(index, source.rows.at(t), rows);
+                pending[t + 1] = rows.next();
+            }
+        }
+        index->endPiece();
+    }
+    return std::all_of(statements.cbegin(), statements.cend(),
+                       [](const QSqlQuery &q) { return q.lastError().type() == QSqlError::NoError; });
 }
 
 SearchIndexBuilder::SearchIndexBuilder(const QString &path, const SearchIndexFile::Identity &identity,
@@ -197,18 +255,8 @@ bool SearchIndexBuilder::reportRanges(int parts, QVector<qint64> *bounds)
         if (openReadOnly(&db, connection)) {
             QSqlQuery query(db);
             query.setForwardOnly(true);
-            QStringList tables;
-            QStringList indexes;
-            if (query.exec(QStringLiteral("SELECT type, name FROM sqlite_master"))) {
-                while (query.next())
-                    (query.value(0).toString() == QLatin1String("index") ? indexes : tables)
-                        << query.value(1).toString();
-            }
-            // Without the report indexes every range would walk whole tables: the window's
-            // working copy has them.
             QVector<qint64> ids;
-            if (!tables.isEmpty() && ReportIndexes::missing(tables, indexes).isEmpty() &&
-                query.exec(QStringLiteral("SELECT id FROM entry ORDER BY id"))) {
+            if (query.exec(QStringLiteral("SELECT id FROM entry ORDER BY id"))) {
                 while (query.next())
                     ids << query.value(0).toLongLong();
                 ok = query.lastError().type() == QSqlError::NoError;
@@ -237,12 +285,7 @@ bool SearchIndexBuilder::readRange(qint64 after, qint64 upTo, SearchIndex *part)
         if (openReadOnly(&db, connection)) {
             part->beginPart(buildKey);
             SearchIndexReader reader(source, db, after, upTo);
-            bool end = false;
-            while (!end && !stopping.load()) {
-                if (!reader.readPiece(part, SearchIndex::PieceReports, &end))
-                    break;
-            }
-            ok = end && !stopping.load();
+            ok = reader.readAll(part, stopping) && !stopping.load();
             if (ok)
                 part->finish();
         }

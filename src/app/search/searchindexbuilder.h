@@ -48,6 +48,8 @@ public:
     // Hands index the values of up to count reports after the last one read; *end when no report
     // of the range follows them. False when the connection could not read them.
     bool readPiece(SearchIndex *index, int count, bool *end);
+    // Hands index every report of the range; false when stopped or they could not be read.
+    bool readAll(SearchIndex *index, const std::atomic<bool> &stopping);
     // Lets go of the statements, so nothing of the index is open on the connection.
     void release() { statements.clear(); }
 
@@ -57,7 +59,11 @@ public:
     static QVariant typed(const QVariant &stored, QVariant::Type type);
 
 private:
-    bool prepare();
+    // The statements of the reports (then limit) and of each table's rows up to rowsUpTo.
+    bool prepare(const QString &limit, const QString &rowsUpTo);
+    bool readReports(QSqlQuery *query, int count, QVector<int> *ids, QVector<QVariant> *values);
+    void addReport(SearchIndex *index, int report, const QVariant *values);
+    void addRow(SearchIndex *index, const SearchIndexSource::Rows &table, const QSqlQuery &row);
 
     const SearchIndexSource &source;
     QSqlDatabase db;
