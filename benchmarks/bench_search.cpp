@@ -9,11 +9,15 @@
 // could have gone. Each size runs in a child process of its own, so its peak memory is its own.
 //
 // The first search right after the diary file is opened as the program opens it, with the index
-// kept by the close before and without it, for each kind of text.
+// kept by the close before and without it (made on threads, and as a pair in the window's idle
+// slices alone), for each kind of text; and without a kept index, the time from the open until
+// the index is whole and the longest the window did not answer meanwhile (the longest gap between
+// the ticks of a timer of 1 ms), made on threads and in slices.
 //
 // Usage: bench_search [largest=32000] [runs=7] [opened]: with "opened" only the first search right after
 // the open.
 #include "app/search/kqrsearchwidget.h"
+#include "app/search/searchindexbuilder.h"
 #include "app/search/searchindexfile.h"
 #include "benchcommon.h"
 #include "document/kqrdocument.h"
@@ -29,6 +33,7 @@
 #include <QSqlRecord>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <cstdio>
@@ -195,26 +200,61 @@ int measure(int reports, int runs, bool openedOnly)
             std::fprintf(stderr, "%s\n", qPrintable(error));
             return 1;
         }
-        QList<double> keptLoad;
+        // Each open as a new window would: a new document and panel.
+        const auto openWith = [&](KQRDocument &opened, KQRSearchWidget &widget, bool threads) {
+            widget.setIndexThreads(threads ? SearchIndexBuilder::defaultThreads() : 0);
+            QObject::connect(&opened, &KQRDocument::documentOpened, &widget,
+                             &KQRSearchWidget::slotDocumentOpened);
+            QObject::connect(&opened, &KQRDocument::documentClosed, &widget,
+                             &KQRSearchWidget::slotDocumentClosed);
+            if (opened.openDocument(file) == 0)
+                return true;
+            std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(file), qPrintable(prompter.dump()));
+            return false;
+        };
+        for (const bool threads : {true, false}) {
+            QList<double> whole, gap;
+            for (int r = 0; r < runs; ++r) {
+                QFile::remove(SearchIndexFile::fileName(file));
+                KQRDocument opened;
+                KQRSearchWidget widget;
+                QElapsedTimer sinceOpen;
+                sinceOpen.start();
+                if (!openWith(opened, widget, threads))
+                    return 1;
+                QElapsedTimer sinceTick;
+                double longest = 0;
+                QTimer ticks;
+                ticks.setInterval(1);
+                QObject::connect(&ticks, &QTimer::timeout, [&] {
+                    longest = qMax(longest, sinceTick.nsecsElapsed() / 1e6);
+                    sinceTick.start();
+                });
+                sinceTick.start();
+                ticks.start();
+                while (!widget.searchIndex().isBuilt() && sinceOpen.elapsed() < 600000)
+                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+                whole << sinceOpen.nsecsElapsed() / 1e6;
+                // The turn that took the index in ends after it is whole.
+                QCoreApplication::processEvents();
+                gap << qMax(longest, sinceTick.nsecsElapsed() / 1e6);
+                opened.closeDocument();
+            }
+            line(threads ? "whole_threads" : "whole_slices", whole);
+            line(threads ? "gap_threads" : "gap_slices", gap);
+        }
         for (const Kind &kind : Kinds) {
             const QString key = QString::fromLatin1(kind.name).replace(' ', '_');
-            QList<double> withoutKept, withKept;
-            for (int r = 0; r < 2 * runs; ++r) {
-                const bool kept = r % 2 == 1;
+            QList<double> withoutKept, withKept, sliced;
+            for (int r = 0; r < 3 * runs; ++r) {
+                const bool kept = r % 3 == 2;
                 if (!kept)
                     QFile::remove(SearchIndexFile::fileName(file));
                 KQRDocument opened;
                 KQRSearchWidget widget;
-                QObject::connect(&opened, &KQRDocument::documentOpened, &widget,
-                                 &KQRSearchWidget::slotDocumentOpened);
-                QObject::connect(&opened, &KQRDocument::documentClosed, &widget,
-                                 &KQRSearchWidget::slotDocumentClosed);
-                if (opened.openDocument(file) != 0) {
-                    std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(file),
-                                 qPrintable(prompter.dump()));
+                if (!openWith(opened, widget, r % 3 == 0))
                     return 1;
-                }
-                (kept ? withKept : withoutKept) << search(widget, kind);
+                (kept ? withKept : r % 3 == 0 ? withoutKept : sliced) << search(widget, kind);
                 opened.closeDocument();
                 if (!QFile::exists(SearchIndexFile::fileName(file))) {
                     std::fprintf(stderr, "no index kept for %s\n", qPrintable(file));
@@ -223,6 +263,7 @@ int measure(int reports, int runs, bool openedOnly)
             }
             line("opened_without_kept_" + key, withoutKept);
             line("opened_with_kept_" + key, withKept);
+            line("opened_sliced_" + key, sliced);
         }
         line("kept_bytes", {double(QFileInfo(SearchIndexFile::fileName(file)).size())});
         QFile::remove(file);
@@ -363,19 +404,28 @@ bool run(int reports, int runs, bool openedOnly, Figures *f)
 
 void printOpened(const Figures &f)
 {
+    std::printf("  from the open until the index is whole, nothing kept: on %d threads %s ms, the window's "
+                "longest gap %s ms;\n    in idle slices %s ms (x %.3f), longest gap %s ms\n",
+                SearchIndexBuilder::defaultThreads(), qPrintable(spread(f.series["whole_threads"], 1)),
+                qPrintable(spread(f.series["gap_threads"], 1)),
+                qPrintable(spread(f.series["whole_slices"], 1)),
+                median(f.series["whole_threads"]) / median(f.series["whole_slices"]),
+                qPrintable(spread(f.series["gap_slices"], 1)));
     std::printf("  first search right after the diary is opened, kept index of %.1f MB:\n",
                 f.series["kept_bytes"].value(0) / 1e6);
-    std::printf("  %-12s  %-24s  %-24s %9s %8s\n", "kind", "without kept index", "with kept index",
-                "x without", "x floor");
+    std::printf("  %-12s  %-24s  %-24s %9s  %-24s %9s %8s\n", "kind", "nothing kept, threads",
+                "nothing kept, slices", "x slices", "with kept index", "x threads", "x floor");
     for (const Kind &kind : Kinds) {
         const QString key = QString::fromLatin1(kind.name).replace(' ', '_');
         const QList<double> floor = f.series.value("floor_" + key);
         const double kept = median(f.series["opened_with_kept_" + key]);
-        std::printf("  %-12s  %-24s  %-24s %9.3f %8s\n", kind.name,
+        const double threads = median(f.series["opened_without_kept_" + key]);
+        std::printf("  %-12s  %-24s  %-24s %9.3f  %-24s %9.3f %8s\n", kind.name,
                     qPrintable(spread(f.series["opened_without_kept_" + key], 1)),
-                    qPrintable(spread(f.series["opened_with_kept_" + key], 1)),
-                    kept / median(f.series["opened_without_kept_" + key]),
-                    floor.isEmpty() ? "-" : qPrintable(QString::number(kept / median(floor), 'f', 3)));
+                    qPrintable(spread(f.series["opened_sliced_" + key], 1)),
+                    threads / median(f.series["opened_sliced_" + key]),
+                    qPrintable(spread(f.series["opened_with_kept_" + key], 1)), kept / threads,
+                    floor.isEmpty() ? "-" : qPrintable(QString::number(threads / median(floor), 'f', 3)));
     }
 }
 } // namespace

@@ -725,7 +725,6 @@ bool KQRSearchWidget::takeIndexThreads()
     if (builder->take(&whole) && index.adopt(std::move(whole))) {
         indexReader.reset();
         madeByThreads = true;
-        keepIndex();
         return true;
     }
     // The file changed while it was read, or could not be read: the slices make it.

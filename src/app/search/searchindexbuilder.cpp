@@ -11,6 +11,8 @@
 #include <QTime>
 #include <QtDebug>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <limits>
 
@@ -103,11 +105,11 @@ void SearchIndexReader::addReport(SearchIndex *index, int report, const QVariant
     }
 }
 
-void SearchIndexReader::addRow(SearchIndex *index, const SearchIndexSource::Rows &table, const QSqlQuery &row)
+void SearchIndexReader::addRow(SearchIndex *index, const SearchIndexSource::Rows &table, int report,
+                               const QVariant *values)
 {
-    const int report = row.value(0).toInt();
     for (int i = 0; i < table.columns.size(); ++i) {
-        const QVariant stored = row.value(i + 1);
+        const QVariant &stored = values[i];
         if (table.columns.at(i) == QVariant::Invalid) {
             if (!stored.isNull() && stored.toInt() != 0)
                 index->add(report, {QString(), stored.toInt()});
@@ -159,8 +161,12 @@ bool SearchIndexReader::readPiece(SearchIndex *index, int count, bool *end)
         rows.bindValue(QStringLiteral(":last"), last);
         if (!rows.exec())
             return false;
-        while (rows.next())
-            addRow(index, table, rows);
+        QVector<QVariant> values(table.columns.size());
+        while (rows.next()) {
+            for (int i = 0; i < values.size(); ++i)
+                values[i] = rows.value(i + 1);
+            addRow(index, table, rows.value(0).toInt(), values.constData());
+        }
         // Failed part-way: the rows read are not all of the piece's.
         if (rows.lastError().type() != QSqlError::NoError)
             return false;
@@ -171,47 +177,110 @@ bool SearchIndexReader::readPiece(SearchIndex *index, int count, bool *end)
     return true;
 }
 
+namespace
+{
+// A column as Qt's driver gives it, read straight from SQLite: the driver asks SQLite for UTF-16,
+// which allocates through SQLite's one lock for all threads on every text.
+QVariant column(sqlite3_stmt *statement, int i)
+{
+    switch (sqlite3_column_type(statement, i)) {
+    case SQLITE_INTEGER:
+        return qlonglong(sqlite3_column_int64(statement, i));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(statement, i);
+    case SQLITE_NULL:
+        return QVariant(QVariant::String);
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char *>(sqlite3_column_blob(statement, i)),
+                          sqlite3_column_bytes(statement, i));
+    default:
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, i)),
+                                 sqlite3_column_bytes(statement, i));
+    }
+}
+
+// Prepared statements of a connection, finalized with it.
+struct Statements {
+    QVector<sqlite3_stmt *> list;
+    ~Statements()
+    {
+        for (sqlite3_stmt *statement : list)
+            sqlite3_finalize(statement);
+    }
+};
+
+void bind(sqlite3_stmt *statement, const char *name, qint64 value)
+{
+    const int at = sqlite3_bind_parameter_index(statement, name);
+    if (at > 0)
+        sqlite3_bind_int64(statement, at, value);
+}
+} // namespace
+
 bool SearchIndexReader::readAll(SearchIndex *index, const std::atomic<bool> &stopping)
 {
     // Each table read once in report order beside the reports, whether the file has indexes on
     // the report columns or not.
-    if (!prepare(QString(), QStringLiteral(":upto")))
+    sqlite3 *handle = TrackedDatabase::handle(db);
+    if (!handle || !prepare(QString(), QStringLiteral(":upto")))
         return false;
-    QVector<char> pending;
+    Statements prepared;
     for (int t = 0; t < statements.size(); ++t) {
-        QSqlQuery &query = statements[t];
-        if (t > 0 && source.rows.at(t - 1).type >= 0)
-            query.bindValue(QStringLiteral(":type"), source.rows.at(t - 1).type);
-        query.bindValue(QStringLiteral(":after"), after);
-        query.bindValue(QStringLiteral(":upto"), upTo);
-        if (!query.exec())
+        // The texts Qt's driver was given, with their names for the values.
+        const QByteArray sql = statements.at(t).lastQuery().toUtf8();
+        sqlite3_stmt *statement = nullptr;
+        if (sqlite3_prepare_v2(handle, sql.constData(), sql.size(), &statement, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(statement);
             return false;
-        pending << char(t > 0 && query.next());
+        }
+        prepared.list << statement;
+        if (t > 0)
+            bind(statement, ":type", source.rows.at(t - 1).type);
+        bind(statement, ":after", after);
+        bind(statement, ":upto", upTo);
     }
+    statements.clear();
+    int failed = SQLITE_DONE;
+    const auto step = [&failed](sqlite3_stmt *statement) {
+        const int result = sqlite3_step(statement);
+        if (result != SQLITE_ROW && result != SQLITE_DONE)
+            failed = result;
+        return result == SQLITE_ROW;
+    };
+    QVector<char> pending;
+    for (int t = 1; t < prepared.list.size(); ++t)
+        pending << char(step(prepared.list.at(t)));
+    sqlite3_stmt *reports = prepared.list.first();
+    const int fields = source.reportFields.size();
+    bool more = step(reports);
     QVector<int> ids;
     QVector<QVariant> values;
-    for (;;) {
+    while (more && failed == SQLITE_DONE && !stopping.load()) {
         ids.clear();
         values.clear();
-        if (stopping.load() || !readReports(&statements[0], SearchIndex::PieceReports, &ids, &values))
-            return false;
-        if (ids.isEmpty())
-            break;
+        for (; more && ids.size() < SearchIndex::PieceReports; more = step(reports)) {
+            ids << int(sqlite3_column_int64(reports, 0));
+            for (int i = 0; i < fields; ++i)
+                values << column(reports, i + 1);
+        }
         const int last = ids.last();
         index->beginPiece(ids);
         for (int r = 0; r < ids.size(); ++r)
-            addReport(index, ids.at(r), values.constData() + r * source.reportFields.size());
+            addReport(index, ids.at(r), values.constData() + r * fields);
         for (int t = 0; t < source.rows.size(); ++t) {
-            QSqlQuery &rows = statements[t + 1];
-            while (pending.at(t + 1) && rows.value(0).toLongLong() <= last) {
-                addRow(index, source.rows.at(t), rows);
-                pending[t + 1] = rows.next();
+            sqlite3_stmt *rows = prepared.list.at(t + 1);
+            const SearchIndexSource::Rows &table = source.rows.at(t);
+            QVector<QVariant> row(table.columns.size());
+            while (pending.at(t) && sqlite3_column_int64(rows, 0) <= last) {
+                for (int i = 0; i < row.size(); ++i)
+                    row[i] = column(rows, i + 1);
+                addRow(index, table, int(sqlite3_column_int64(rows, 0)), row.constData());
+                pending[t] = step(rows);
             }
         }
         index->endPiece();
     }
-    return std::all_of(statements.cbegin(), statements.cend(),
-                       [](const QSqlQuery &q) { return q.lastError().type() == QSqlError::NoError; });
+    return failed == SQLITE_DONE && !stopping.load();
 }
 
 SearchIndexBuilder::SearchIndexBuilder(const QString &path, const SearchIndexFile::Identity &identity,
@@ -323,6 +392,8 @@ void SearchIndexBuilder::run(int threads, std::function<void()> done)
                 part = SearchIndex();
             }
             whole.finish();
+            // Kept for the next open here, not by the window: it describes the file as it is.
+            SearchIndexFile::write(file, identity, whole.save({}));
         }
     }
     const bool stopped = stopping.load();

@@ -63,7 +63,7 @@ private:
     bool prepare(const QString &limit, const QString &rowsUpTo);
     bool readReports(QSqlQuery *query, int count, QVector<int> *ids, QVector<QVariant> *values);
     void addReport(SearchIndex *index, int report, const QVariant *values);
-    void addRow(SearchIndex *index, const SearchIndexSource::Rows &table, const QSqlQuery &row);
+    void addRow(SearchIndex *index, const SearchIndexSource::Rows &table, int report, const QVariant *values);
 
     const SearchIndexSource &source;
     QSqlDatabase db;
@@ -76,8 +76,8 @@ private:
 
 // Makes the index of a document file on threads of their own, each reading a range of its
 // reports through a read-only connection, behind the window's own work. The ranges' indexes are
-// joined into one in report order. Nothing is made when the file is not in the identity given
-// when the reading starts and ends, or when stopped.
+// joined into one in report order and kept for the file's next open. Nothing is made when the
+// file is not in the identity given when the reading starts and ends, or when stopped.
 class SearchIndexBuilder
 {
 public:
