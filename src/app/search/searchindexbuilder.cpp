@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -373,12 +374,13 @@ void SearchIndexBuilder::run(int threads, std::function<void()> done)
     SearchIndex whole;
     if (ok) {
         const int parts = bounds.size() - 1;
-        QVector<SearchIndex> indexes(parts);
-        QVector<char> read(parts, 0);
+        // Plain vectors: each thread writes its own element, and nothing is shared to detach.
+        std::vector<SearchIndex> indexes(static_cast<size_t>(parts));
+        std::vector<char> read(static_cast<size_t>(parts), 0);
         std::vector<std::thread> readers;
         for (int p = 1; p < parts; ++p)
             readers.emplace_back(
-                [&, p] { read[p] = readRange(bounds.at(p), bounds.at(p + 1), &indexes[p]); });
+                [&, p] { read[size_t(p)] = readRange(bounds.at(p), bounds.at(p + 1), &indexes[size_t(p)]); });
         read[0] = readRange(bounds.at(0), bounds.at(1), &indexes[0]);
         for (std::thread &reader : readers)
             reader.join();
