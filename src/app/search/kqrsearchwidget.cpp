@@ -582,7 +582,11 @@ bool KQRSearchWidget::continueIndex(qint64 budgetNs)
     // while the window does other work.
     struct Release {
         SearchIndexReader *reader;
-        ~Release() { reader->release(); }
+        ~Release()
+        {
+            if (reader)
+                reader->release();
+        }
     } release{indexReader.get()};
     for (;;) {
         const int count =
