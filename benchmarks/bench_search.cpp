@@ -266,6 +266,22 @@ int measure(int reports, int runs, bool openedOnly)
             line("opened_sliced_" + key, sliced);
         }
         line("kept_bytes", {double(QFileInfo(SearchIndexFile::fileName(file)).size())});
+        // Later searches of the opened diary: a text in most reports reads the document file on
+        // threads.
+        {
+            KQRDocument opened;
+            KQRSearchWidget widget;
+            if (!openWith(opened, widget, true))
+                return 1;
+            search(widget, Kinds[0]);
+            for (const Kind &kind : Kinds) {
+                QList<double> later;
+                for (int r = 0; r < runs; ++r)
+                    later << search(widget, kind);
+                line("opened_later_" + QString::fromLatin1(kind.name).replace(' ', '_'), later);
+            }
+            opened.closeDocument();
+        }
         QFile::remove(file);
     }
     if (openedOnly)
@@ -413,19 +429,23 @@ void printOpened(const Figures &f)
                 qPrintable(spread(f.series["gap_slices"], 1)));
     std::printf("  first search right after the diary is opened, kept index of %.1f MB:\n",
                 f.series["kept_bytes"].value(0) / 1e6);
-    std::printf("  %-12s  %-24s  %-24s %9s  %-24s %9s %8s\n", "kind", "nothing kept, threads",
-                "nothing kept, slices", "x slices", "with kept index", "x threads", "x floor");
+    std::printf("  %-12s  %-24s  %-24s %9s  %-24s %9s %8s  %-24s %8s\n", "kind", "nothing kept, threads",
+                "nothing kept, slices", "x slices", "with kept index", "x threads", "x floor",
+                "later searches", "x floor");
     for (const Kind &kind : Kinds) {
         const QString key = QString::fromLatin1(kind.name).replace(' ', '_');
         const QList<double> floor = f.series.value("floor_" + key);
         const double kept = median(f.series["opened_with_kept_" + key]);
         const double threads = median(f.series["opened_without_kept_" + key]);
-        std::printf("  %-12s  %-24s  %-24s %9.3f  %-24s %9.3f %8s\n", kind.name,
+        const double later = median(f.series["opened_later_" + key]);
+        std::printf("  %-12s  %-24s  %-24s %9.3f  %-24s %9.3f %8s  %-24s %8s\n", kind.name,
                     qPrintable(spread(f.series["opened_without_kept_" + key], 1)),
                     qPrintable(spread(f.series["opened_sliced_" + key], 1)),
                     threads / median(f.series["opened_sliced_" + key]),
                     qPrintable(spread(f.series["opened_with_kept_" + key], 1)), kept / threads,
-                    floor.isEmpty() ? "-" : qPrintable(QString::number(threads / median(floor), 'f', 3)));
+                    floor.isEmpty() ? "-" : qPrintable(QString::number(threads / median(floor), 'f', 3)),
+                    qPrintable(spread(f.series["opened_later_" + key], 1)),
+                    floor.isEmpty() ? "-" : qPrintable(QString::number(later / median(floor), 'f', 3)));
     }
 }
 } // namespace

@@ -1,5 +1,7 @@
 #include "app/search/kqrsearchwidget.h"
 
+#include "app/search/searchscan.h"
+
 #include "document/kqrdocument.h"
 #include "document/kqrdocumentschema.h"
 #include "document/kqrsqltablemodel.h"
@@ -14,6 +16,7 @@
 #include <QGuiApplication>
 #include <QLocale>
 #include <QSqlQuery>
+#include <QThread>
 #include <QTime>
 #include <QTreeWidgetItem>
 
@@ -186,6 +189,9 @@ QVariant typed(const QVariant &value, QVariant::Type type)
     return SearchIndexReader::typed(value, type);
 }
 
+// Reports from this many on are searched on threads over the document file.
+const int ScanFrom = 2000;
+
 // Made once: building an icon from a resource path looks the file up each time.
 const QIcon &searchIcon()
 {
@@ -194,7 +200,7 @@ const QIcon &searchIcon()
 }
 } // namespace
 
-KQRSearchWidget::KQRSearchWidget(QWidget *parent) : QWidget(parent)
+KQRSearchWidget::KQRSearchWidget(QWidget *parent) : QWidget(parent), scanFrom(ScanFrom)
 {
     ui.setupUi(this);
     indexTimer.setSingleShot(true);
@@ -297,6 +303,7 @@ void KQRSearchWidget::prepareSearch()
     reportColumns.clear();
     toRead.clear();
     readAll = true;
+    matcherSet = false;
 }
 
 int KQRSearchWidget::reportColumn(KQRSqlTableModel *model, const QString &field)
@@ -336,9 +343,18 @@ void KQRSearchWidget::setIndexThreads(int threads)
     indexThreads = qMax(0, threads);
 }
 
+void KQRSearchWidget::setScanFrom(int reports)
+{
+    scanFrom = qMax(1, reports);
+}
+
 int KQRSearchWidget::searchModel(KQRSqlTableModel *model)
 {
     prepareSearch();
+    matcher = SearchMatcher(ui.lineEditSearchText->text(), ui.checkBoxCaseSensitivity->isChecked(),
+                            ui.checkBoxWholeWord->isChecked());
+    matcherSet = true;
+    scanned = false;
     // A few candidates of a diary of years are read straight from the file; every row of the
     // report list would cost more than the search itself.
     int rows = 0;
@@ -367,6 +383,12 @@ int KQRSearchWidget::searchModel(KQRSqlTableModel *model)
     } else {
         model->fetch_all();
         rows = model->rowCount();
+        QList<QTreeWidgetItem *> found;
+        if (searchScanned(model, &found)) {
+            ui.treeWidgetResult->addTopLevelItems(found);
+            prepareSearch();
+            return rows;
+        }
         order.reserve(rows);
         for (int row = 0; row < rows; ++row)
             order << row;
@@ -397,6 +419,93 @@ int KQRSearchWidget::searchModel(KQRSqlTableModel *model)
     return rows;
 }
 
+bool KQRSearchWidget::searchScanned(KQRSqlTableModel *model, QList<QTreeWidgetItem *> *found)
+{
+    // Only while the document file holds what the working copy held when the index was begun:
+    // the reports changed since are noted, and read here as the list holds them.
+    const int rows = model->rowCount();
+    if (!indexUsed || rows < scanFrom || !index.isBuilt() || !indexBaseKnown || !document)
+        return false;
+    SearchIndexFile::Identity now;
+    if (!SearchIndexFile::identify(document->getFilepath(), indexBase.state, &now) || !(now == indexBase))
+        return false;
+    QSet<int> own;
+    if (!SearchIndex::changedReports(*KQRDocument::database(), &own))
+        return false;
+    for (const int id : document->entryModelIds())
+        own.insert(id);
+    const int idColumn = reportColumn(model, QStringLiteral("id"));
+    const bool dirty = model->isDirty();
+    QVector<QVariant> ids(rows);
+    for (int row = 0; row < rows; ++row) {
+        ids[row] = model->data(model->index(row, idColumn), Qt::EditRole);
+        if (!dirty)
+            continue;
+        for (int column = 0; column < model->columnCount(); ++column) {
+            if (model->isDirty(model->index(row, column))) {
+                own.insert(ids.at(row).toInt());
+                break;
+            }
+        }
+    }
+
+    SearchScan::Request request;
+    request.file = document->getFilepath();
+    request.state = indexBase.state;
+    request.text = ui.lineEditSearchText->text();
+    request.caseSensitive = ui.checkBoxCaseSensitivity->isChecked();
+    request.wholeWord = ui.checkBoxWholeWord->isChecked();
+    request.specimen = tr("Probekörper");
+    request.sections = SectionCount;
+    request.skip = own;
+    request.threads = qBound(1, QThread::idealThreadCount(), 8);
+    if (!companiesLoaded)
+        loadCompanies();
+    for (const QHash<int, int> *companyRows : {&company1Rows, &company2Rows}) {
+        for (auto it = companyRows->cbegin(); it != companyRows->cend(); ++it) {
+            if (searchMatchCompany(it.key()))
+                request.companies.insert(it.key());
+        }
+    }
+    for (int section = 0; section < SectionCount; ++section) {
+        for (const QString &field : Sections[section].reportFields)
+            request.fields.append({field, model->columnType(model->fieldIndex(field)), section,
+                                   field == QLatin1String("construction_material_sample")});
+        for (const int sub : Sections[section].subTables) {
+            const SubTable &def = subTables().at(sub);
+            SearchScan::Table table{QLatin1String(def.sqlTable), def.type, section, {}};
+            for (const Column &c : def.columns)
+                table.columns.append({QLatin1String(c.name), c.type});
+            request.tables.append(table);
+        }
+    }
+    QHash<int, QVector<int>> hits;
+    if (!SearchScan::run(request, &hits))
+        return false;
+
+    // The reports of our own as every report is read: their rows, edits and section models.
+    startBlock(own);
+    const int numberColumn = reportColumn(model, QStringLiteral("number"));
+    for (int row = 0; row < rows; ++row) {
+        const int id = ids.at(row).toInt();
+        QTreeWidgetItem *item = nullptr;
+        if (own.contains(id)) {
+            item = searchReport([&](const QString &field) {
+                return model->data(model->index(row, reportColumn(model, field)), Qt::EditRole);
+            });
+        } else {
+            const auto hit = hits.constFind(id);
+            if (hit != hits.constEnd())
+                item = reportItem(
+                    ids.at(row), model->data(model->index(row, numberColumn), Qt::EditRole).toString(), *hit);
+        }
+        if (item)
+            *found << item;
+    }
+    scanned = true;
+    return true;
+}
+
 void KQRSearchWidget::startBlock(const QSet<int> &reports)
 {
     readAll = false;
@@ -408,20 +517,36 @@ void KQRSearchWidget::startBlock(const QSet<int> &reports)
 QTreeWidgetItem *KQRSearchWidget::searchReport(const std::function<QVariant(const QString &)> &value)
 {
     const QVariant id = value(QStringLiteral("id"));
-    auto *reportItem = new QTreeWidgetItem();
-    reportItem->setText(
-        0, tr("Bericht %1").arg(value(QStringLiteral("number")).toString(), 0, QLatin1Char(' ')));
-    reportItem->setIcon(0, searchIcon());
-    reportItem->setData(0, Qt::UserRole, id);
-    int total = 0;
+    QVector<int> counts(SectionCount);
     for (int section = 0; section < SectionCount; ++section)
-        total += sectionSearch(section, value, id.toInt(), reportItem);
-    if (reportItem->childCount() == 0) {
-        delete reportItem;
+        counts[section] = sectionSearch(section, value, id.toInt());
+    return reportItem(id, value(QStringLiteral("number")).toString(), counts);
+}
+
+QTreeWidgetItem *KQRSearchWidget::reportItem(const QVariant &id, const QString &number,
+                                             const QVector<int> &counts)
+{
+    int total = 0;
+    for (const int count : counts)
+        total += count;
+    if (total == 0)
         return nullptr;
+    // One translated title shared by every hit of the section: a text in years of reports
+    // lists tens of thousands of them.
+    if (sectionTitles.isEmpty()) {
+        for (const Section &each : Sections)
+            sectionTitles << tr(each.title);
     }
-    reportItem->setText(1, QString::number(total));
-    return reportItem;
+    auto *item = new QTreeWidgetItem();
+    item->setText(0, tr("Bericht %1").arg(number, 0, QLatin1Char(' ')));
+    item->setIcon(0, searchIcon());
+    item->setData(0, Qt::UserRole, id);
+    for (int section = 0; section < counts.size(); ++section) {
+        if (counts.at(section) > 0)
+            addItem(item, sectionTitles.at(section), id)->setText(1, QString::number(counts.at(section)));
+    }
+    item->setText(1, QString::number(total));
+    return item;
 }
 
 bool KQRSearchWidget::readsInIdOrder(KQRSqlTableModel *model, int *reports)
@@ -745,7 +870,7 @@ void KQRSearchWidget::stopIndexThreads()
 }
 
 int KQRSearchWidget::sectionSearch(int section, const std::function<QVariant(const QString &)> &fieldValue,
-                                   int id, QTreeWidgetItem *reportItem)
+                                   int id)
 {
     const Section &s = Sections[section];
     int count = 0;
@@ -758,16 +883,6 @@ int KQRSearchWidget::sectionSearch(int section, const std::function<QVariant(con
     }
     for (int sub : s.subTables)
         count += subTableMatches(sub, id);
-    if (count == 0)
-        return 0;
-    // One translated title shared by every hit of the section: a text in years of reports
-    // lists tens of thousands of them.
-    if (sectionTitles.isEmpty()) {
-        for (const Section &each : Sections)
-            sectionTitles << tr(each.title);
-    }
-    QTreeWidgetItem *item = addItem(reportItem, sectionTitles.at(section), id);
-    item->setText(1, QString::number(count));
     return count;
 }
 
@@ -927,18 +1042,7 @@ int KQRSearchWidget::subTableMatches(int subTable, int entryId)
 
 QString KQRSearchWidget::displayText(const QVariant &value)
 {
-    switch (value.userType()) {
-    case QMetaType::Bool:
-        return value.toBool() ? tr("Ja") : tr("Nein");
-    case QMetaType::QDate:
-        return QLocale().toString(value.toDate(), QLocale::ShortFormat);
-    case QMetaType::QTime:
-        return QLocale().toString(value.toTime(), QLocale::ShortFormat);
-    case QMetaType::QDateTime:
-        return QLocale().toString(value.toDateTime(), QLocale::ShortFormat);
-    default:
-        return value.toString();
-    }
+    return SearchScan::displayText(value);
 }
 
 bool KQRSearchWidget::searchMatch(const QVariant &value) const
@@ -948,21 +1052,13 @@ bool KQRSearchWidget::searchMatch(const QVariant &value) const
 
 bool KQRSearchWidget::matchText(const QString &text) const
 {
-    const QString searchText = ui.lineEditSearchText->text();
-    if (ui.checkBoxWholeWord->isChecked()) {
-        if (wordPatternText != searchText || !wordPattern.isValid()) {
-            // The typed text is literal; its ends must not touch a word character, which for a
-            // text like "C++" is what a word boundary cannot express.
-            wordPattern =
-                QRegularExpression(QStringLiteral("(?<!\\w)") + QRegularExpression::escape(searchText) +
-                                       QStringLiteral("(?!\\w)"),
-                                   QRegularExpression::UseUnicodePropertiesOption);
-            wordPatternText = searchText;
-        }
-        return wordPattern.match(text).hasMatch();
+    // The form is asked once a search; between searches it may change at any time.
+    if (!matcherSet) {
+        const SearchMatcher now(ui.lineEditSearchText->text(), ui.checkBoxCaseSensitivity->isChecked(),
+                                ui.checkBoxWholeWord->isChecked());
+        return now.matches(text);
     }
-    return text.contains(searchText,
-                         ui.checkBoxCaseSensitivity->isChecked() ? Qt::CaseSensitive : Qt::CaseInsensitive);
+    return matcher.matches(text);
 }
 
 bool KQRSearchWidget::searchMatchCompany(const QVariant &companyId)

@@ -3,11 +3,11 @@
 #include "app/search/searchindex.h"
 #include "app/search/searchindexbuilder.h"
 #include "app/search/searchindexfile.h"
+#include "app/search/searchscan.h"
 #include "ui_kqrsearchwidget.h"
 
 #include <QHash>
 #include <QList>
-#include <QRegularExpression>
 #include <QSet>
 #include <QSqlQuery>
 #include <QTimer>
@@ -51,6 +51,10 @@ public:
     void setIndexThreads(int threads);
     bool indexThreadsWorking() const { return indexBuilder != nullptr; }
     bool indexMadeByThreads() const { return madeByThreads; }
+    // A search of every report reads the document file on threads from this many reports on.
+    void setScanFrom(int reports);
+    // Whether the last search read the document file on threads.
+    bool lastSearchScanned() const { return scanned; }
     const SearchIndex &searchIndex() const { return index; }
 
     Ui_KQRSearchWidgetClass ui;
@@ -74,8 +78,13 @@ private:
     // The sections of one report holding the text, under its item; null when none does.
     // fieldValue gives the report's fields as the report list gives them.
     QTreeWidgetItem *searchReport(const std::function<QVariant(const QString &)> &fieldValue);
-    int sectionSearch(int section, const std::function<QVariant(const QString &)> &fieldValue, int id,
-                      QTreeWidgetItem *reportItem);
+    // A section's matching values in one report.
+    int sectionSearch(int section, const std::function<QVariant(const QString &)> &fieldValue, int id);
+    // A report's item with a child for each section holding the text; null when none does.
+    QTreeWidgetItem *reportItem(const QVariant &id, const QString &number, const QVector<int> &counts);
+    // Every listed report searched, those as stored in the document file on threads; false
+    // when the file cannot stand for the working copy (every report is read as before then).
+    bool searchScanned(KQRSqlTableModel *model, QList<QTreeWidgetItem *> *found);
     // Whether the report list holds just the stored reports in id order and has not read them
     // all yet: then a few reports are read from the file instead. *reports: how many there are.
     bool readsInIdOrder(KQRSqlTableModel *model, int *reports);
@@ -129,8 +138,8 @@ private:
 
     KQRDocument *document = nullptr;
     // Per search: the whole-word pattern, company answers, and sub-table rows by report id.
-    mutable QRegularExpression wordPattern;
-    mutable QString wordPatternText;
+    SearchMatcher matcher;
+    bool matcherSet = false;
     QHash<int, bool> companyMatches;
     QHash<int, int> company1Rows;
     QHash<int, int> company2Rows;
@@ -146,6 +155,8 @@ private:
     SearchIndex index;
     bool indexUsed = true;
     int searchBlock = 500;
+    int scanFrom;
+    bool scanned = false;
     // While the index is made: what it reads, the reader of the slices, whether it read any
     // report yet, and what one report costs to read.
     QTimer indexTimer;
