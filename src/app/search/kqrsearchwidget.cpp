@@ -531,14 +531,15 @@ QTreeWidgetItem *KQRSearchWidget::reportItem(const QVariant &id, const QString &
         total += count;
     if (total == 0)
         return nullptr;
-    // One translated title shared by every hit of the section: a text in years of reports
-    // lists tens of thousands of them.
+    // Titles translated once a search: a text in years of reports lists tens of thousands of
+    // reports, each section title shared by all of them.
     if (sectionTitles.isEmpty()) {
         for (const Section &each : Sections)
             sectionTitles << tr(each.title);
+        reportTitle = tr("Bericht %1");
     }
     auto *item = new QTreeWidgetItem();
-    item->setText(0, tr("Bericht %1").arg(number, 0, QLatin1Char(' ')));
+    item->setText(0, reportTitle.arg(number, 0, QLatin1Char(' ')));
     item->setIcon(0, searchIcon());
     item->setData(0, Qt::UserRole, id);
     for (int section = 0; section < counts.size(); ++section) {

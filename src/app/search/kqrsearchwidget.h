@@ -152,6 +152,7 @@ private:
     bool companiesLoaded = false;
     QHash<QString, int> reportColumns;
     QStringList sectionTitles;
+    QString reportTitle;
     SearchIndex index;
     bool indexUsed = true;
     int searchBlock = 500;
