@@ -161,25 +161,6 @@ void KQRDocument::createModels()
 
 namespace
 {
-// A column's value as Qt's driver hands it over.
-QVariant columnValue(sqlite3_stmt *statement, int column)
-{
-    switch (sqlite3_column_type(statement, column)) {
-    case SQLITE_INTEGER:
-        return qlonglong(sqlite3_column_int64(statement, column));
-    case SQLITE_FLOAT:
-        return sqlite3_column_double(statement, column);
-    case SQLITE_NULL:
-        return QVariant();
-    case SQLITE_BLOB:
-        return QByteArray(static_cast<const char *>(sqlite3_column_blob(statement, column)),
-                          sqlite3_column_bytes(statement, column));
-    default:
-        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, column)),
-                                 sqlite3_column_bytes(statement, column));
-    }
-}
-
 // Whether an ASCII number disagrees with the lock state, decided on its bytes: a locked
 // number that starts with digits and has more than one character after them, or a draft's
 // number with at most one. False in *decided for anything else.
@@ -215,15 +196,15 @@ QList<int> KQRDocument::reportsWithNumberToMend() const
     while (sqlite3_step(statement) == SQLITE_ROW) {
         const bool locked = sqlite3_column_type(statement, 2) == SQLITE_INTEGER
                                 ? sqlite3_column_int64(statement, 2) != 0
-                                : KQRDocumentSchema::readFlag(columnValue(statement, 2));
+                                : KQRDocumentSchema::readFlag(TrackedDatabase::columnValue(statement, 2));
         bool decided = false;
         bool mend = asciiNumberToMend(statement, 1, locked, &decided);
         if (!decided) {
-            const QString number = columnValue(statement, 1).toString();
+            const QString number = TrackedDatabase::columnValue(statement, 1).toString();
             mend = numberForLockState(number, locked) != number;
         }
         if (mend)
-            ids << columnValue(statement, 0).toInt();
+            ids << TrackedDatabase::columnValue(statement, 0).toInt();
     }
     sqlite3_finalize(statement);
     return ids;

@@ -323,3 +323,73 @@ bool TrackedDatabase::isIdle(const QSqlDatabase &db)
     sqlite3 *connection = handle(db);
     return connection && sqlite3_get_autocommit(connection) != 0;
 }
+
+namespace
+{
+// Whether bytes are well-formed UTF-8 (no overlong forms, surrogates or code points beyond
+// U+10FFFF): then SQLite's own conversion and Qt's give the same text.
+bool wellFormedUtf8(const unsigned char *bytes, int length)
+{
+    int i = 0;
+    while (i < length) {
+        const unsigned char c = bytes[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        int more;
+        unsigned int low = 0x80, high = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            more = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            more = 2;
+            if (c == 0xE0)
+                low = 0xA0;
+            else if (c == 0xED)
+                high = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            more = 3;
+            if (c == 0xF0)
+                low = 0x90;
+            else if (c == 0xF4)
+                high = 0x8F;
+        } else {
+            return false;
+        }
+        if (i + more >= length)
+            return false;
+        for (int k = 1; k <= more; ++k) {
+            const unsigned char next = bytes[i + k];
+            if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF))
+                return false;
+        }
+        i += more + 1;
+    }
+    return true;
+}
+} // namespace
+
+QVariant TrackedDatabase::columnValue(sqlite3_stmt *statement, int column)
+{
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_INTEGER:
+        return qlonglong(sqlite3_column_int64(statement, column));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(statement, column);
+    case SQLITE_NULL:
+        return QVariant(QVariant::String);
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char *>(sqlite3_column_blob(statement, column)),
+                          sqlite3_column_bytes(statement, column));
+    default:
+        break;
+    }
+    // The text as stored, without SQLite's conversion (which takes a lock shared by every
+    // connection for each value); anything not well-formed goes SQLite's way, as the driver's.
+    const auto *text = sqlite3_column_text(statement, column);
+    const int length = sqlite3_column_bytes(statement, column);
+    if (wellFormedUtf8(text, length))
+        return QString::fromUtf8(reinterpret_cast<const char *>(text), length);
+    return QString(reinterpret_cast<const QChar *>(sqlite3_column_text16(statement, column)),
+                   sqlite3_column_bytes16(statement, column) / int(sizeof(QChar)));
+}

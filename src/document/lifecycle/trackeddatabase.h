@@ -2,8 +2,11 @@
 
 #include <QString>
 
+#include <QVariant>
+
 class QSqlDatabase;
 struct sqlite3;
+struct sqlite3_stmt;
 
 // The SQLite file layer under the document's connection. It passes everything on to SQLite's
 // own layer and notes two things about each database file the connection opens:
@@ -32,4 +35,8 @@ public:
     static bool isIdle(const QSqlDatabase &db);
     // SQLite's own handle of a connection of Qt's driver; null for any other.
     static sqlite3 *handle(const QSqlDatabase &db);
+    // A column of a statement's current row as Qt's driver gives it (a null text for NULL, text
+    // converted as SQLite converts it), without taking SQLite's lock shared by every connection
+    // for well-formed text.
+    static QVariant columnValue(sqlite3_stmt *statement, int column);
 };
