@@ -174,6 +174,8 @@ public:
     // The value a typed column keeps for a written value: date-times narrowed to the column's
     // date or time, conversion to the column type, times and date-times as stored text.
     static QVariant convertForColumn(const QVariant &value, QVariant::Type columnType);
+    // A stored value as a column of that type gives it for the edit role.
+    static QVariant typedValue(const QVariant &value, QVariant::Type type);
 
 signals:
     void update_header();

@@ -47,7 +47,11 @@ QVariant KQRSqlTableModel::convertForColumn(const QVariant &value, QVariant::Typ
 
 QVariant KQRSqlTableModel::typedData(const QModelIndex &index, const QVariant &value) const
 {
-    const QVariant::Type type = columnType(index.column());
+    return typedValue(value, columnType(index.column()));
+}
+
+QVariant KQRSqlTableModel::typedValue(const QVariant &value, QVariant::Type type)
+{
     if (type == QVariant::Invalid || !value.isValid())
         return value;
     if (value.isNull())

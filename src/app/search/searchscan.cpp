@@ -1,6 +1,7 @@
 #include "app/search/searchscan.h"
 
 #include "document/kqrdocumentschema.h"
+#include "document/kqrsqltablemodel.h"
 #include "document/lifecycle/trackeddatabase.h"
 
 #include <QCoreApplication>
@@ -39,13 +40,7 @@ bool SearchMatcher::matches(const QString &shown) const
 
 QVariant SearchScan::typed(const QVariant &stored, QVariant::Type type)
 {
-    if (stored.isNull())
-        return type == QVariant::Double ? QVariant() : QVariant(type);
-    if (type == QVariant::Bool)
-        return KQRDocumentSchema::readFlag(stored);
-    QVariant v = stored;
-    v.convert(int(type));
-    return v;
+    return KQRSqlTableModel::typedValue(stored, type);
 }
 
 QString SearchScan::displayText(const QVariant &value)
