@@ -756,105 +756,101 @@ void tst_SearchHits::threadsRefuseAFileChangedWhileRead()
     QCOMPARE(lockedWhileRead(QStringLiteral("UPDATE entry SET notice = 'Kalkausblühung' WHERE id = 7"), false,
                              &made),
              QStringLiteral("refused"));
-    void tst_SearchHits::storedReportsSearchedOnThreads()
+}
+
+void tst_SearchHits::storedReportsSearchedOnThreads()
+{
+    // A text in most reports reads the document file on threads for the reports stored as they
+    // were copied, and the list's own rows for the others: hits equal to reading every report.
+    closeDiary();
+    const QString path = diaryFile(QStringLiteral("Haeufig.wl2"), 1000);
+    // Texts that are no well-formed UTF-8 (a stray byte, an overlong form, a surrogate, beyond
+    // U+10FFFF, cut short) read as the driver reads them.
     {
-        // A text in most reports reads the document file on threads for the reports stored as they
-        // were copied, and the list's own rows for the others: hits equal to reading every report.
-        closeDiary();
-        RealisticDiary::Shape shape;
-        shape.reports = 1000;
-        const QString path = env->file(QStringLiteral("Faeden.wl2"));
-        QString error;
-        QVERIFY2(RealisticDiary::copy(shape, path, &error), qPrintable(error));
-        // Texts that are no well-formed UTF-8 (a stray byte, an overlong form, a surrogate, beyond
-        // U+10FFFF, cut short) read as the driver reads them.
-        {
-            QSqlDatabase plain =
-                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bytes"));
-            plain.setDatabaseName(path);
-            QVERIFY(plain.open());
-            const char *const texts[] = {"C328206265746F6E",     "E08080206265746F6E", "EDA080204265746F6E",
-                                         "6265746F6E20F4908080", "4265746F6E20E282",   "C3A46265746F6EC3"};
-            int id = 300;
-            for (const char *hex : texts)
-                QVERIFY(QSqlQuery(plain).exec(
-                    QStringLiteral("UPDATE entry SET notice = CAST(X'%1' AS TEXT) WHERE id = %2")
-                        .arg(hex)
-                        .arg(id++)));
-            plain.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("bytes"));
-        openFile(path);
-        idleUntilIndexed();
-        widget->setScanFrom(1);
-        const auto sameAsEveryReport = [this](const QString &step) {
-            int scanned = 0;
-            // Besides the usual texts, the replacement characters the bytes above stand for.
-            QVector<Query> queries(std::begin(Queries), std::end(Queries));
-            queries << Query{"\xEF\xBF\xBD\xEF\xBF\xBD", false, false}
-                    << Query{"\xEF\xBF\xBD beton", false, false};
-            for (const Query &q : qAsConst(queries)) {
-                const QString text = QString::fromUtf8(q.text);
-                const QStringList threads = run(text, q.caseSensitive, q.wholeWord);
-                scanned += widget->lastSearchScanned();
-                widget->setIndexUsed(false);
-                const QStringList everyReport = run(text, q.caseSensitive, q.wholeWord);
-                widget->setIndexUsed(true);
-                if (threads != everyReport)
-                    return QStringLiteral("%1, %2: threads found\n%3\nevery report\n%4")
-                        .arg(step, text, threads.join('\n'), everyReport.join('\n'));
-            }
-            // The texts in most reports, and those without a word to look up.
-            return scanned >= 5 ? QString()
-                                : QStringLiteral("%1: only %2 searches on threads").arg(step).arg(scanned);
-        };
-        QString difference = sameAsEveryReport(QStringLiteral("as opened"));
-        QVERIFY2(difference.isEmpty(), qPrintable(difference));
-
-        // Changes of every kind after the copy: pending in a section model, in the list, written
-        // by another path, a company renamed, a report removed and one added.
-        const QString marker = QStringLiteral("Beton Kalkausblühung");
-        QVERIFY(doc->modelEntryDfcy(7)->rowCount() > 0);
-        QVERIFY(doc->modelEntryDfcy(7)->setData(0, QStringLiteral("description"), marker));
-        KQRSqlTableModel *all = doc->modelEntryAll();
-        QVERIFY(all->setData(all->rowById(55), QStringLiteral("notice"), marker));
-        QVERIFY(QSqlQuery(KQRDocument::db)
-                    .exec(QStringLiteral(
-                        "UPDATE entry_task SET description = 'Beton Kalk' WHERE entry_id = 40")));
-        QVERIFY(QSqlQuery(KQRDocument::db)
-                    .exec(QStringLiteral("UPDATE company SET company = 'Beton Süd' WHERE id = 25")));
-        doc->modelCompany2()->select();
-        QVERIFY(doc->removeEntryAll(all->rowById(41)));
-        const int row = doc->appendEntry();
-        QVERIFY(row >= 0);
-        QVERIFY(all->setData(row, QStringLiteral("progress"), marker));
-        difference = sameAsEveryReport(QStringLiteral("changed"));
-        QVERIFY2(difference.isEmpty(), qPrintable(difference));
-
-        // Saved: the file stands for the working copy again.
-        QCOMPARE(doc->saveDocument(), 0);
-        difference = sameAsEveryReport(QStringLiteral("saved"));
-        QVERIFY2(difference.isEmpty(), qPrintable(difference));
-
-        // Written by another program: the file no longer stands for the working copy.
-        {
-            QSqlDatabase plain =
-                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("outside"));
-            plain.setDatabaseName(path);
-            QVERIFY(plain.open());
+        QSqlDatabase plain = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bytes"));
+        plain.setDatabaseName(path);
+        QVERIFY(plain.open());
+        const char *const texts[] = {"C328206265746F6E",     "E08080206265746F6E", "EDA080204265746F6E",
+                                     "6265746F6E20F4908080", "4265746F6E20E282",   "C3A46265746F6EC3"};
+        int id = 300;
+        for (const char *hex : texts)
             QVERIFY(QSqlQuery(plain).exec(
-                QStringLiteral("UPDATE entry SET notice = 'Beton von aussen' WHERE id = 700")));
-            plain.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("outside"));
-        const QStringList hits = run(QStringLiteral("beton"), false, false);
-        QVERIFY(!widget->lastSearchScanned());
-        // What the other program wrote is in the file, not in the working copy being searched.
-        QVERIFY(run(QStringLiteral("von aussen"), false, false).isEmpty());
-        widget->setIndexUsed(false);
-        QCOMPARE(hits, run(QStringLiteral("beton"), false, false));
-        widget->setIndexUsed(true);
+                QStringLiteral("UPDATE entry SET notice = CAST(X'%1' AS TEXT) WHERE id = %2")
+                    .arg(hex)
+                    .arg(id++)));
+        plain.close();
     }
+    QSqlDatabase::removeDatabase(QStringLiteral("bytes"));
+    openFile(path);
+    idleUntilIndexed();
+    widget->setScanFrom(1);
+    const auto sameAsEveryReport = [this](const QString &step) {
+        int scanned = 0;
+        // Besides the usual texts, the replacement characters the bytes above stand for.
+        QVector<Query> queries(std::begin(Queries), std::end(Queries));
+        queries << Query{"\xEF\xBF\xBD\xEF\xBF\xBD", false, false}
+                << Query{"\xEF\xBF\xBD beton", false, false};
+        for (const Query &q : qAsConst(queries)) {
+            const QString text = QString::fromUtf8(q.text);
+            const QStringList threads = run(text, q.caseSensitive, q.wholeWord);
+            scanned += widget->lastSearchScanned();
+            widget->setIndexUsed(false);
+            const QStringList everyReport = run(text, q.caseSensitive, q.wholeWord);
+            widget->setIndexUsed(true);
+            if (threads != everyReport)
+                return QStringLiteral("%1, %2: threads found\n%3\nevery report\n%4")
+                    .arg(step, text, threads.join('\n'), everyReport.join('\n'));
+        }
+        // The texts in most reports, and those without a word to look up.
+        return scanned >= 5 ? QString()
+                            : QStringLiteral("%1: only %2 searches on threads").arg(step).arg(scanned);
+    };
+    QString difference = sameAsEveryReport(QStringLiteral("as opened"));
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
 
-    QTEST_MAIN(tst_SearchHits)
+    // Changes of every kind after the copy: pending in a section model, in the list, written
+    // by another path, a company renamed, a report removed and one added.
+    const QString marker = QStringLiteral("Beton Kalkausblühung");
+    QVERIFY(doc->modelEntryDfcy(7)->rowCount() > 0);
+    QVERIFY(doc->modelEntryDfcy(7)->setData(0, QStringLiteral("description"), marker));
+    KQRSqlTableModel *all = doc->modelEntryAll();
+    QVERIFY(all->setData(all->rowById(55), QStringLiteral("notice"), marker));
+    QVERIFY(
+        QSqlQuery(KQRDocument::db)
+            .exec(QStringLiteral("UPDATE entry_task SET description = 'Beton Kalk' WHERE entry_id = 40")));
+    QVERIFY(QSqlQuery(KQRDocument::db)
+                .exec(QStringLiteral("UPDATE company SET company = 'Beton Süd' WHERE id = 25")));
+    doc->modelCompany2()->select();
+    QVERIFY(doc->removeEntryAll(all->rowById(41)));
+    const int row = doc->appendEntry();
+    QVERIFY(row >= 0);
+    QVERIFY(all->setData(row, QStringLiteral("progress"), marker));
+    difference = sameAsEveryReport(QStringLiteral("changed"));
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+
+    // Saved: the file stands for the working copy again.
+    QCOMPARE(doc->saveDocument(), 0);
+    difference = sameAsEveryReport(QStringLiteral("saved"));
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+
+    // Written by another program: the file no longer stands for the working copy.
+    {
+        QSqlDatabase plain = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("outside"));
+        plain.setDatabaseName(path);
+        QVERIFY(plain.open());
+        QVERIFY(QSqlQuery(plain).exec(
+            QStringLiteral("UPDATE entry SET notice = 'Beton von aussen' WHERE id = 700")));
+        plain.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("outside"));
+    const QStringList hits = run(QStringLiteral("beton"), false, false);
+    QVERIFY(!widget->lastSearchScanned());
+    // What the other program wrote is in the file, not in the working copy being searched.
+    QVERIFY(run(QStringLiteral("von aussen"), false, false).isEmpty());
+    widget->setIndexUsed(false);
+    QCOMPARE(hits, run(QStringLiteral("beton"), false, false));
+    widget->setIndexUsed(true);
+}
+
+QTEST_MAIN(tst_SearchHits)
 #include "tst_searchhits.moc"

@@ -183,12 +183,6 @@ const qint64 PieceNs = 2'000'000;
 // While a transaction is open its changes may still be undone, and the notes of them with it.
 const int BusyRetryMs = 100;
 
-// The value as the models give it for the edit role, so both ways of reading agree.
-QVariant typed(const QVariant &value, QVariant::Type type)
-{
-    return SearchIndexReader::typed(value, type);
-}
-
 // Reports from this many on are searched on threads over the document file.
 const int ScanFrom = 2000;
 
@@ -596,7 +590,7 @@ QList<QTreeWidgetItem *> KQRSearchWidget::searchStored(KQRSqlTableModel *model, 
         const auto value = [&](const QString &field) { return row.at(at.value(field)); };
         while (query.next()) {
             for (int i = 0; i < fields.size(); ++i)
-                row[i] = typed(query.value(i), types.at(i));
+                row[i] = KQRSqlTableModel::typedValue(query.value(i), types.at(i));
             if (QTreeWidgetItem *item = searchReport(value))
                 found << item;
         }
@@ -985,7 +979,7 @@ void KQRSearchWidget::loadSubTable(int subTable)
 QString KQRSearchWidget::storedText(const QVariant &stored, QVariant::Type type)
 {
     if (type != QVariant::Date && type != QVariant::Time)
-        return displayText(typed(stored, type));
+        return displayText(KQRSqlTableModel::typedValue(stored, type));
     // Dates and times repeat over the reports: each stored text is shown once a search.
     const QString raw = stored.isNull() ? QString() : stored.toString();
     const QString key = stored.isNull() ? QStringLiteral("null %1").arg(int(type)) : raw;
@@ -993,7 +987,7 @@ QString KQRSearchWidget::storedText(const QVariant &stored, QVariant::Type type)
     if (it == storedShown.constEnd()) {
         if (storedShown.size() >= 4096)
             storedShown.clear();
-        it = storedShown.insert(key, displayText(typed(stored, type)));
+        it = storedShown.insert(key, displayText(KQRSqlTableModel::typedValue(stored, type)));
     }
     return *it;
 }

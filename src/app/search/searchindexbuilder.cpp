@@ -1,6 +1,7 @@
 #include "app/search/searchindexbuilder.h"
 
 #include "document/kqrdocumentschema.h"
+#include "document/kqrsqltablemodel.h"
 #include "document/lifecycle/backgroundread.h"
 #include "document/lifecycle/trackeddatabase.h"
 
@@ -31,17 +32,6 @@ SearchIndexReader::SearchIndexReader(const SearchIndexSource &source, QSqlDataba
 {
 }
 
-QVariant SearchIndexReader::typed(const QVariant &stored, QVariant::Type type)
-{
-    if (stored.isNull())
-        return type == QVariant::Double ? QVariant() : QVariant(type);
-    if (type == QVariant::Bool)
-        return KQRDocumentSchema::readFlag(stored);
-    QVariant v = stored;
-    v.convert(int(type));
-    return v;
-}
-
 QString SearchIndexReader::folded(const QVariant &stored, QVariant::Type type)
 {
     const auto text = [this](const QVariant &value) {
@@ -59,13 +49,13 @@ QString SearchIndexReader::folded(const QVariant &stored, QVariant::Type type)
         }
     };
     if (type != QVariant::Date && type != QVariant::Time)
-        return text(typed(stored, type)).toCaseFolded();
+        return text(KQRSqlTableModel::typedValue(stored, type)).toCaseFolded();
     const QString raw = stored.toString();
     auto it = shown.constFind(raw);
     if (it == shown.constEnd()) {
         if (shown.size() >= ShownTexts)
             shown.clear();
-        it = shown.insert(raw, text(typed(stored, type)).toCaseFolded());
+        it = shown.insert(raw, text(KQRSqlTableModel::typedValue(stored, type)).toCaseFolded());
     }
     return *it;
 }
@@ -180,26 +170,6 @@ bool SearchIndexReader::readPiece(SearchIndex *index, int count, bool *end)
 
 namespace
 {
-// A column as Qt's driver gives it, read straight from SQLite: the driver asks SQLite for UTF-16,
-// which allocates through SQLite's one lock for all threads on every text.
-QVariant column(sqlite3_stmt *statement, int i)
-{
-    switch (sqlite3_column_type(statement, i)) {
-    case SQLITE_INTEGER:
-        return qlonglong(sqlite3_column_int64(statement, i));
-    case SQLITE_FLOAT:
-        return sqlite3_column_double(statement, i);
-    case SQLITE_NULL:
-        return QVariant(QVariant::String);
-    case SQLITE_BLOB:
-        return QByteArray(static_cast<const char *>(sqlite3_column_blob(statement, i)),
-                          sqlite3_column_bytes(statement, i));
-    default:
-        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, i)),
-                                 sqlite3_column_bytes(statement, i));
-    }
-}
-
 // Prepared statements of a connection, finalized with it.
 struct Statements {
     QVector<sqlite3_stmt *> list;
@@ -262,7 +232,7 @@ bool SearchIndexReader::readAll(SearchIndex *index, const std::atomic<bool> &sto
         for (; more && ids.size() < SearchIndex::PieceReports; more = step(reports)) {
             ids << int(sqlite3_column_int64(reports, 0));
             for (int i = 0; i < fields; ++i)
-                values << column(reports, i + 1);
+                values << TrackedDatabase::columnValue(reports, i + 1);
         }
         const int last = ids.last();
         index->beginPiece(ids);
@@ -274,7 +244,7 @@ bool SearchIndexReader::readAll(SearchIndex *index, const std::atomic<bool> &sto
             QVector<QVariant> row(table.columns.size());
             while (pending.at(t) && sqlite3_column_int64(rows, 0) <= last) {
                 for (int i = 0; i < row.size(); ++i)
-                    row[i] = column(rows, i + 1);
+                    row[i] = TrackedDatabase::columnValue(rows, i + 1);
                 addRow(index, table, int(sqlite3_column_int64(rows, 0)), row.constData());
                 pending[t] = step(rows);
             }

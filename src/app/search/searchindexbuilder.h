@@ -55,8 +55,6 @@ public:
 
     // A stored value of a column of that type, as the search compares it, case folded.
     QString folded(const QVariant &stored, QVariant::Type type);
-    // A stored value as the models give it for the edit role.
-    static QVariant typed(const QVariant &stored, QVariant::Type type);
 
 private:
     // The statements of the reports (then limit) and of each table's rows up to rowsUpTo.

@@ -38,11 +38,6 @@ bool SearchMatcher::matches(const QString &shown) const
     return shown.contains(text, sensitivity);
 }
 
-QVariant SearchScan::typed(const QVariant &stored, QVariant::Type type)
-{
-    return KQRSqlTableModel::typedValue(stored, type);
-}
-
 QString SearchScan::displayText(const QVariant &value)
 {
     switch (value.userType()) {
@@ -102,13 +97,13 @@ private:
     QString shown(const QVariant &stored, QVariant::Type type)
     {
         if (type != QVariant::Date && type != QVariant::Time)
-            return SearchScan::displayText(SearchScan::typed(stored, type));
+            return SearchScan::displayText(KQRSqlTableModel::typedValue(stored, type));
         const QString key = stored.isNull() ? QStringLiteral("null %1").arg(int(type)) : stored.toString();
         auto it = shownTexts.constFind(key);
         if (it == shownTexts.constEnd()) {
             if (shownTexts.size() >= 4096)
                 shownTexts.clear();
-            it = shownTexts.insert(key, SearchScan::displayText(SearchScan::typed(stored, type)));
+            it = shownTexts.insert(key, SearchScan::displayText(KQRSqlTableModel::typedValue(stored, type)));
         }
         return *it;
     }
@@ -140,9 +135,10 @@ private:
                 const QVariant stored = TrackedDatabase::columnValue(row, i + 1);
                 bool match;
                 if (field.specimen)
-                    match = matcher.matches(KQRDocumentSchema::readFlag(SearchScan::typed(stored, field.type))
-                                                ? request.specimen
-                                                : QString());
+                    match = matcher.matches(
+                        KQRDocumentSchema::readFlag(KQRSqlTableModel::typedValue(stored, field.type))
+                            ? request.specimen
+                            : QString());
                 else
                     match = matcher.matches(shown(stored, field.type));
                 if (match)

@@ -66,8 +66,6 @@ public:
     // the file could not be read as it was copied: nothing is known then.
     static bool run(const Request &request, QHash<int, QVector<int>> *hits);
 
-    // A stored value as the models give it for the edit role.
-    static QVariant typed(const QVariant &stored, QVariant::Type type);
     // A value as the search compares it: flags as "Ja"/"Nein", dates and times in the short
     // format of the interface, everything else as text.
     static QString displayText(const QVariant &value);
