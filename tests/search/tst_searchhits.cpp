@@ -781,9 +781,17 @@ void tst_SearchHits::storedReportsSearchedOnThreads()
         plain.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("bytes"));
-    openFile(path);
-    idleUntilIndexed();
     widget->setScanFrom(1);
+    openFile(path);
+    // Right after the open, while the index's threads still read the file, the search does not
+    // wait for them.
+    const bool indexing = widget->indexThreadsWorking();
+    const QStringList early = run(QStringLiteral("beton"), false, false);
+    QVERIFY(!indexing || widget->lastSearchScanned());
+    widget->setIndexUsed(false);
+    QCOMPARE(early, run(QStringLiteral("beton"), false, false));
+    widget->setIndexUsed(true);
+    idleUntilIndexed();
     const auto sameAsEveryReport = [this](const QString &step) {
         int scanned = 0;
         // Besides the usual texts, the replacement characters the bytes above stand for.

@@ -349,6 +349,20 @@ int KQRSearchWidget::searchModel(KQRSqlTableModel *model)
                             ui.checkBoxWholeWord->isChecked());
     matcherSet = true;
     scanned = false;
+    // Every report searched on threads over the document file; false when it cannot stand in.
+    const auto searchedOnThreads = [&] {
+        model->fetch_all();
+        QList<QTreeWidgetItem *> found;
+        if (!searchScanned(model, &found))
+            return false;
+        ui.treeWidgetResult->addTopLevelItems(found);
+        prepareSearch();
+        return true;
+    };
+    // While the index's threads still read the file, the search's own threads answer sooner
+    // than waiting for them would.
+    if (indexUsed && indexBuilder && !index.isBuilt() && searchedOnThreads())
+        return model->rowCount();
     // A few candidates of a diary of years are read straight from the file; every row of the
     // report list would cost more than the search itself.
     int rows = 0;
@@ -375,14 +389,9 @@ int KQRSearchWidget::searchModel(KQRSqlTableModel *model)
         }
         std::sort(order.begin(), order.end());
     } else {
-        model->fetch_all();
+        if (searchedOnThreads())
+            return model->rowCount();
         rows = model->rowCount();
-        QList<QTreeWidgetItem *> found;
-        if (searchScanned(model, &found)) {
-            ui.treeWidgetResult->addTopLevelItems(found);
-            prepareSearch();
-            return rows;
-        }
         order.reserve(rows);
         for (int row = 0; row < rows; ++row)
             order << row;
@@ -418,7 +427,8 @@ bool KQRSearchWidget::searchScanned(KQRSqlTableModel *model, QList<QTreeWidgetIt
     // Only while the document file holds what the working copy held when the index was begun:
     // the reports changed since are noted, and read here as the list holds them.
     const int rows = model->rowCount();
-    if (!indexUsed || rows < scanFrom || !index.isBuilt() || !indexBaseKnown || !document)
+    if (!indexUsed || rows < scanFrom || !(index.isBuilt() || index.isBuilding()) || !indexBaseKnown ||
+        !document)
         return false;
     SearchIndexFile::Identity now;
     if (!SearchIndexFile::identify(document->getFilepath(), indexBase.state, &now) || !(now == indexBase))
