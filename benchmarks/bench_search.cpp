@@ -255,6 +255,11 @@ int measure(int reports, int runs, bool openedOnly)
                 if (!openWith(opened, widget, r % 3 == 0))
                     return 1;
                 (kept ? withKept : r % 3 == 0 ? withoutKept : sliced) << search(widget, kind);
+                // A search does not wait for the index's threads: the index is kept once whole.
+                QElapsedTimer waiting;
+                waiting.start();
+                while (!widget.searchIndex().isBuilt() && waiting.elapsed() < 600000)
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
                 opened.closeDocument();
                 if (!QFile::exists(SearchIndexFile::fileName(file))) {
                     std::fprintf(stderr, "no index kept for %s\n", qPrintable(file));
