@@ -285,7 +285,7 @@ int KQRSearchWidget::search()
 
 void KQRSearchWidget::prepareSearch()
 {
-    sectionTitles.clear();
+    look = SearchScan::Look();
     companyMatches.clear();
     company1Rows.clear();
     company2Rows.clear();
@@ -460,6 +460,9 @@ bool KQRSearchWidget::searchScanned(KQRSqlTableModel *model, QList<QTreeWidgetIt
     request.caseSensitive = ui.checkBoxCaseSensitivity->isChecked();
     request.wholeWord = ui.checkBoxWholeWord->isChecked();
     request.specimen = tr("Probekörper");
+    request.idType = model->columnType(idColumn);
+    request.numberType = model->columnType(reportColumn(model, QStringLiteral("number")));
+    request.look = itemLook();
     request.sections = SectionCount;
     request.skip = own;
     request.threads = qBound(1, QThread::idealThreadCount(), 8);
@@ -483,13 +486,12 @@ bool KQRSearchWidget::searchScanned(KQRSqlTableModel *model, QList<QTreeWidgetIt
             request.tables.append(table);
         }
     }
-    QHash<int, QVector<int>> hits;
-    if (!SearchScan::run(request, &hits))
+    QHash<int, QTreeWidgetItem *> items;
+    if (!SearchScan::run(request, &items))
         return false;
 
     // The reports of our own as every report is read: their rows, edits and section models.
     startBlock(own);
-    const int numberColumn = reportColumn(model, QStringLiteral("number"));
     for (int row = 0; row < rows; ++row) {
         const int id = ids.at(row).toInt();
         QTreeWidgetItem *item = nullptr;
@@ -498,14 +500,12 @@ bool KQRSearchWidget::searchScanned(KQRSqlTableModel *model, QList<QTreeWidgetIt
                 return model->data(model->index(row, reportColumn(model, field)), Qt::EditRole);
             });
         } else {
-            const auto hit = hits.constFind(id);
-            if (hit != hits.constEnd())
-                item = reportItem(
-                    ids.at(row), model->data(model->index(row, numberColumn), Qt::EditRole).toString(), *hit);
+            item = items.take(id);
         }
         if (item)
             *found << item;
     }
+    qDeleteAll(items);
     scanned = true;
     return true;
 }
@@ -530,28 +530,20 @@ QTreeWidgetItem *KQRSearchWidget::searchReport(const std::function<QVariant(cons
 QTreeWidgetItem *KQRSearchWidget::reportItem(const QVariant &id, const QString &number,
                                              const QVector<int> &counts)
 {
-    int total = 0;
-    for (const int count : counts)
-        total += count;
-    if (total == 0)
-        return nullptr;
+    return SearchScan::reportItem(id, number, counts, itemLook());
+}
+
+const SearchScan::Look &KQRSearchWidget::itemLook()
+{
     // Titles translated once a search: a text in years of reports lists tens of thousands of
     // reports, each section title shared by all of them.
-    if (sectionTitles.isEmpty()) {
+    if (look.sectionTitles.isEmpty()) {
         for (const Section &each : Sections)
-            sectionTitles << tr(each.title);
-        reportTitle = tr("Bericht %1");
+            look.sectionTitles << tr(each.title);
+        look.reportTitle = tr("Bericht %1");
+        look.icon = searchIcon();
     }
-    auto *item = new QTreeWidgetItem();
-    item->setText(0, reportTitle.arg(number, 0, QLatin1Char(' ')));
-    item->setIcon(0, searchIcon());
-    item->setData(0, Qt::UserRole, id);
-    for (int section = 0; section < counts.size(); ++section) {
-        if (counts.at(section) > 0)
-            addItem(item, sectionTitles.at(section), id)->setText(1, QString::number(counts.at(section)));
-    }
-    item->setText(1, QString::number(total));
-    return item;
+    return look;
 }
 
 bool KQRSearchWidget::readsInIdOrder(KQRSqlTableModel *model, int *reports)
@@ -889,15 +881,6 @@ int KQRSearchWidget::sectionSearch(int section, const std::function<QVariant(con
     for (int sub : s.subTables)
         count += subTableMatches(sub, id);
     return count;
-}
-
-QTreeWidgetItem *KQRSearchWidget::addItem(QTreeWidgetItem *parent, const QString &title, const QVariant &id)
-{
-    auto *item = new QTreeWidgetItem(parent);
-    item->setText(0, title);
-    item->setIcon(0, searchIcon());
-    item->setData(0, Qt::UserRole, id);
-    return item;
 }
 
 void KQRSearchWidget::loadSubTable(int subTable)

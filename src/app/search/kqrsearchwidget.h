@@ -82,6 +82,8 @@ private:
     int sectionSearch(int section, const std::function<QVariant(const QString &)> &fieldValue, int id);
     // A report's item with a child for each section holding the text; null when none does.
     QTreeWidgetItem *reportItem(const QVariant &id, const QString &number, const QVector<int> &counts);
+    // How the reports found are listed, made once a search.
+    const SearchScan::Look &itemLook();
     // Every listed report searched, those as stored in the document file on threads; false
     // when the file cannot stand for the working copy (every report is read as before then).
     bool searchScanned(KQRSqlTableModel *model, QList<QTreeWidgetItem *> *found);
@@ -134,7 +136,6 @@ private:
     // is then made in slices).
     bool takeIndexThreads();
     void stopIndexThreads();
-    QTreeWidgetItem *addItem(QTreeWidgetItem *parent, const QString &title, const QVariant &id);
 
     KQRDocument *document = nullptr;
     // Per search: the whole-word pattern, company answers, and sub-table rows by report id.
@@ -151,8 +152,7 @@ private:
     QVector<bool> subTableLoaded;
     bool companiesLoaded = false;
     QHash<QString, int> reportColumns;
-    QStringList sectionTitles;
-    QString reportTitle;
+    SearchScan::Look look;
     SearchIndex index;
     bool indexUsed = true;
     int searchBlock = 500;

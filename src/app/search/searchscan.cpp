@@ -13,11 +13,15 @@
 #include <QSqlQuery>
 #include <QStringList>
 #include <QTime>
+#include <QTreeWidgetItem>
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
+#include <memory>
 #include <thread>
+#include <vector>
 
 SearchMatcher::SearchMatcher(const QString &text, bool caseSensitive, bool wholeWord)
     : text(text), sensitivity(caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive), wholeWord(wholeWord)
@@ -57,42 +61,108 @@ QString SearchScan::displayText(const QVariant &value)
 
 namespace
 {
-// One thread's share: the reports with ids from first to last.
-class Share
+// Runs sql on db, calling row for each row; false on any error.
+template <class Row> bool each(sqlite3 *db, const QString &sql, Row row)
+{
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &statement, nullptr) != SQLITE_OK)
+        return false;
+    int step;
+    while ((step = sqlite3_step(statement)) == SQLITE_ROW)
+        row(statement);
+    sqlite3_finalize(statement);
+    return step == SQLITE_DONE;
+}
+
+// The sections kept in one table, read in one pass over it (by a type column where several).
+struct Group {
+    QString table;
+    QVector<int> members; // indexes into Request::tables
+    QStringList names;    // the columns read, each once
+    QVector<QVector<int>> positions;
+    QStringList types;
+};
+
+QVector<Group> groupsOf(const SearchScan::Request &request)
+{
+    QVector<Group> groups;
+    for (int t = 0; t < request.tables.size(); ++t) {
+        const SearchScan::Table &def = request.tables.at(t);
+        auto group =
+            std::find_if(groups.begin(), groups.end(), [&](const Group &g) { return g.table == def.table; });
+        if (group == groups.end()) {
+            groups.append({def.table, {}, {}, {}, {}});
+            group = groups.end() - 1;
+        }
+        group->members << t;
+        if (def.rowType >= 0)
+            group->types << QString::number(def.rowType);
+        QVector<int> at;
+        for (const SearchScan::Column &c : def.columns) {
+            int position = group->names.indexOf(c.name);
+            if (position < 0) {
+                position = group->names.size();
+                group->names << c.name;
+            }
+            at << position;
+        }
+        group->positions << at;
+    }
+    return groups;
+}
+
+// A part of the work: the reports with ids from first to last (group -1), or the rows of a
+// group's table with row ids from first to last. Any table is read in row id order, so no
+// index of the file is needed.
+struct Share {
+    int group;
+    qint64 first;
+    qint64 last;
+};
+
+// What the threads find, by report id less the lowest: each report's matching values per
+// section (added to by several threads), and the report's id and number as the list gives them.
+struct Tally {
+    Tally(qint64 lowest, qint64 highest, int sections)
+        : lowest(lowest), reports(int(highest - lowest + 1)), sections(sections),
+          counts(new std::atomic<int>[size_t(reports) * size_t(sections)]), ids(size_t(reports)),
+          numbers(size_t(reports)), listed(size_t(reports), 0)
+    {
+        for (size_t i = 0; i < size_t(reports) * size_t(sections); ++i)
+            counts[i] = 0;
+    }
+    bool holds(qint64 report) const { return report >= lowest && report < lowest + reports; }
+    void add(qint64 report, int section, int count)
+    {
+        counts[size_t(report - lowest) * size_t(sections) + size_t(section)].fetch_add(
+            count, std::memory_order_relaxed);
+    }
+    const qint64 lowest;
+    const int reports;
+    const int sections;
+    std::unique_ptr<std::atomic<int>[]> counts;
+    // Each written by the one thread reading the report.
+    std::vector<QVariant> ids;
+    std::vector<QString> numbers;
+    std::vector<char> listed;
+};
+
+// One thread's reading: shares taken one after the other while any is left.
+class Reader
 {
 public:
-    Share(const SearchScan::Request &request, qint64 first, qint64 last)
-        : request(request), first(first), last(last),
+    Reader(const SearchScan::Request &request, const QVector<Group> &groups, Tally &tally)
+        : request(request), groups(groups), tally(tally),
           matcher(request.text, request.caseSensitive, request.wholeWord)
     {
     }
 
-    bool run(QHash<int, QVector<int>> *hits)
+    bool read(sqlite3 *db, const Share &share)
     {
-        sqlite3 *db = nullptr;
-        bool ok = sqlite3_open_v2(QFile::encodeName(request.file).constData(), &db,
-                                  SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK;
-        // One read transaction: every table is read from the same state of the file.
-        ok = ok && sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK &&
-             readReports(db, hits) && readTables(db, hits);
-        sqlite3_close(db);
-        return ok;
+        return share.group < 0 ? readReports(db, share) : readRows(db, share);
     }
 
 private:
-    // Runs sql, calling row for each row; false on any error.
-    template <class Row> static bool each(sqlite3 *db, const QString &sql, Row row)
-    {
-        sqlite3_stmt *statement = nullptr;
-        if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &statement, nullptr) != SQLITE_OK)
-            return false;
-        int step;
-        while ((step = sqlite3_step(statement)) == SQLITE_ROW)
-            row(statement);
-        sqlite3_finalize(statement);
-        return step == SQLITE_DONE;
-    }
-
     // Dates and times repeat over years of reports: each stored text is shown once.
     QString shown(const QVariant &stored, QVariant::Type type)
     {
@@ -108,31 +178,31 @@ private:
         return *it;
     }
 
-    void add(QHash<int, QVector<int>> *hits, int report, int section, int count)
-    {
-        auto it = hits->find(report);
-        if (it == hits->end())
-            it = hits->insert(report, QVector<int>(request.sections, 0));
-        (*it)[section] += count;
-    }
-
-    bool readReports(sqlite3 *db, QHash<int, QVector<int>> *hits)
+    bool readReports(sqlite3 *db, const Share &share)
     {
         QStringList names;
         for (const SearchScan::Field &field : request.fields)
             names << field.name;
         // Field names are the program's own constants; the ids are numbers.
-        const QString sql = QStringLiteral("SELECT id, %1 FROM entry WHERE id BETWEEN %2 AND %3")
+        const QString sql = QStringLiteral("SELECT id, number, %1 FROM entry WHERE id BETWEEN %2 AND %3")
                                 .arg(names.join(QStringLiteral(", ")))
-                                .arg(first)
-                                .arg(last);
+                                .arg(share.first)
+                                .arg(share.last);
         return each(db, sql, [&](sqlite3_stmt *row) {
-            const int report = int(sqlite3_column_int64(row, 0));
-            if (request.skip.contains(report))
+            const qint64 report = sqlite3_column_int64(row, 0);
+            if (!tally.holds(report) || request.skip.contains(int(report)))
                 return;
+            const int slot = int(report - tally.lowest);
+            tally.listed[size_t(slot)] = 1;
+            // As the list gives them.
+            tally.ids[size_t(slot)] =
+                KQRSqlTableModel::typedValue(TrackedDatabase::columnValue(row, 0), request.idType);
+            tally.numbers[size_t(slot)] =
+                KQRSqlTableModel::typedValue(TrackedDatabase::columnValue(row, 1), request.numberType)
+                    .toString();
             for (int i = 0; i < request.fields.size(); ++i) {
                 const SearchScan::Field &field = request.fields.at(i);
-                const QVariant stored = TrackedDatabase::columnValue(row, i + 1);
+                const QVariant stored = TrackedDatabase::columnValue(row, i + 2);
                 bool match;
                 if (field.specimen)
                     match = matcher.matches(
@@ -142,144 +212,202 @@ private:
                 else
                     match = matcher.matches(shown(stored, field.type));
                 if (match)
-                    add(hits, report, field.section, 1);
+                    tally.add(report, field.section, 1);
             }
         });
     }
 
-    bool readTables(sqlite3 *db, QHash<int, QVector<int>> *hits)
+    bool readRows(sqlite3 *db, const Share &share)
     {
-        QVector<bool> done(request.tables.size(), false);
-        for (int t = 0; t < request.tables.size(); ++t) {
-            if (done.at(t))
-                continue;
-            // The sections sharing a table (by a type column) are read in one pass over it.
-            const QString table = request.tables.at(t).table;
-            QVector<int> group;
-            QStringList names;
-            QVector<QVector<int>> positions;
-            QStringList types;
-            for (int o = t; o < request.tables.size(); ++o) {
-                const SearchScan::Table &other = request.tables.at(o);
-                if (other.table != table)
-                    continue;
-                done[o] = true;
-                group << o;
-                if (other.rowType >= 0)
-                    types << QString::number(other.rowType);
-                QVector<int> at;
-                for (const SearchScan::Column &c : other.columns) {
-                    int position = names.indexOf(c.name);
-                    if (position < 0) {
-                        position = names.size();
-                        names << c.name;
-                    }
-                    at << position;
-                }
-                positions << at;
-            }
-            const bool byType = request.tables.at(t).rowType >= 0;
-            const int firstColumn = byType ? 2 : 1;
-            // Table and column names are the program's own constants; types and ids numbers.
-            QString sql = QStringLiteral("SELECT entry_id, %1%2 FROM %3 WHERE entry_id BETWEEN %4 AND %5")
-                              .arg(byType ? QStringLiteral("type, ") : QString(),
-                                   names.join(QStringLiteral(", ")), table)
-                              .arg(first)
-                              .arg(last);
-            if (byType)
-                sql += QStringLiteral(" AND type IN (%1)").arg(types.join(QLatin1Char(',')));
-            const bool ok = each(db, sql, [&](sqlite3_stmt *row) {
-                const int report = int(sqlite3_column_int64(row, 0));
-                if (request.skip.contains(report))
+        const Group &group = groups.at(share.group);
+        const bool byType = !group.types.isEmpty();
+        const int firstColumn = byType ? 2 : 1;
+        // Table and column names are the program's own constants; types and row ids numbers.
+        QString sql = QStringLiteral("SELECT entry_id, %1%2 FROM %3 WHERE rowid BETWEEN %4 AND %5")
+                          .arg(byType ? QStringLiteral("type, ") : QString(),
+                               group.names.join(QStringLiteral(", ")), group.table)
+                          .arg(share.first)
+                          .arg(share.last);
+        if (byType)
+            sql += QStringLiteral(" AND type IN (%1)").arg(group.types.join(QLatin1Char(',')));
+        return each(db, sql, [&](sqlite3_stmt *row) {
+            if (sqlite3_column_type(row, 0) != SQLITE_INTEGER)
+                return;
+            const qint64 report = sqlite3_column_int64(row, 0);
+            if (!tally.holds(report) || request.skip.contains(int(report)))
+                return;
+            int member = 0;
+            if (byType) {
+                const int type = int(sqlite3_column_int64(row, 1));
+                while (member < group.members.size() &&
+                       request.tables.at(group.members.at(member)).rowType != type)
+                    ++member;
+                if (member == group.members.size())
                     return;
-                int member = 0;
-                if (byType) {
-                    const int type = int(sqlite3_column_int64(row, 1));
-                    while (member < group.size() && request.tables.at(group.at(member)).rowType != type)
-                        ++member;
-                    if (member == group.size())
-                        return;
-                }
-                const SearchScan::Table &def = request.tables.at(group.at(member));
-                const QVector<int> &at = positions.at(member);
-                int count = 0;
-                for (int i = 0; i < def.columns.size(); ++i) {
-                    const QVariant::Type type = def.columns.at(i).type;
-                    const QVariant stored = TrackedDatabase::columnValue(row, firstColumn + at.at(i));
-                    if (type == QVariant::Invalid)
-                        count += !stored.isNull() && request.companies.contains(stored.toInt());
-                    else if (type == QVariant::String)
-                        count += matcher.matches(stored.toString());
-                    else
-                        count += matcher.matches(shown(stored, type));
-                }
-                if (count)
-                    add(hits, report, def.section, count);
-            });
-            if (!ok)
-                return false;
-        }
-        return true;
+            }
+            const SearchScan::Table &def = request.tables.at(group.members.at(member));
+            const QVector<int> &at = group.positions.at(member);
+            int count = 0;
+            for (int i = 0; i < def.columns.size(); ++i) {
+                const QVariant::Type type = def.columns.at(i).type;
+                const QVariant stored = TrackedDatabase::columnValue(row, firstColumn + at.at(i));
+                if (type == QVariant::Invalid)
+                    count += !stored.isNull() && request.companies.contains(stored.toInt());
+                else if (type == QVariant::String)
+                    count += matcher.matches(stored.toString());
+                else
+                    count += matcher.matches(shown(stored, type));
+            }
+            if (count)
+                tally.add(report, def.section, count);
+        });
     }
 
     const SearchScan::Request &request;
-    const qint64 first;
-    const qint64 last;
+    const QVector<Group> &groups;
+    Tally &tally;
     const SearchMatcher matcher;
     QHash<QString, QString> shownTexts;
 };
-} // namespace
 
-bool SearchScan::run(const Request &request, QHash<int, QVector<int>> *hits)
+// Runs work(db) on threads, each with a read-only connection of its own to file and one read
+// transaction; false when any could not open it or work failed.
+template <class Work> bool onThreads(const QString &file, int threads, Work work)
 {
-    hits->clear();
-    if (!request.state.isValid() || FileIdentity::of(request.file) != request.state)
-        return false;
-    // The ids split evenly between the threads; ids of a diary are dense enough for that.
-    qint64 lowest = 0;
-    qint64 highest = -1;
-    {
-        const QString name = QStringLiteral("search-scan-ids");
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            db.setDatabaseName(request.file);
-            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-            QSqlQuery query(db);
-            if (db.open() && query.exec(QStringLiteral("SELECT min(id), max(id) FROM entry")) &&
-                query.next() && !query.value(0).isNull()) {
-                lowest = query.value(0).toLongLong();
-                highest = query.value(1).toLongLong();
-            }
-            query.finish();
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(name);
-    }
-    if (highest < lowest)
-        return FileIdentity::of(request.file) == request.state;
-    const int threads = int(qBound<qint64>(1, request.threads, highest - lowest + 1));
-    const qint64 span = (highest - lowest + threads) / threads;
-    QVector<QHash<int, QVector<int>>> found(threads);
-    std::vector<char> ok(size_t(threads), 0);
+    std::atomic<bool> failed{false};
     std::vector<std::thread> workers;
     for (int t = 0; t < threads; ++t) {
-        const qint64 first = lowest + t * span;
-        const qint64 last = t == threads - 1 ? highest : first + span - 1;
-        workers.emplace_back(
-            [&, t, first, last] { ok[size_t(t)] = Share(request, first, last).run(&found[t]); });
+        workers.emplace_back([&] {
+            sqlite3 *db = nullptr;
+            const bool ok =
+                sqlite3_open_v2(QFile::encodeName(file).constData(), &db,
+                                SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK &&
+                sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK && work(db, failed);
+            sqlite3_close(db);
+            if (!ok)
+                failed = true;
+        });
     }
     for (std::thread &worker : workers)
         worker.join();
-    // Written while it was read: what was read may not be what was copied.
-    if (FileIdentity::of(request.file) != request.state)
+    return !failed;
+}
+} // namespace
+
+QTreeWidgetItem *SearchScan::reportItem(const QVariant &id, const QString &number, const QVector<int> &counts,
+                                        const Look &look)
+{
+    int total = 0;
+    for (const int count : counts)
+        total += count;
+    if (total == 0)
+        return nullptr;
+    auto *item = new QTreeWidgetItem();
+    item->setText(0, look.reportTitle.arg(number, 0, QLatin1Char(' ')));
+    item->setIcon(0, look.icon);
+    item->setData(0, Qt::UserRole, id);
+    for (int section = 0; section < counts.size(); ++section) {
+        if (counts.at(section) == 0)
+            continue;
+        auto *child = new QTreeWidgetItem(item);
+        child->setText(0, look.sectionTitles.at(section));
+        child->setIcon(0, look.icon);
+        child->setData(0, Qt::UserRole, id);
+        child->setText(1, QString::number(counts.at(section)));
+    }
+    item->setText(1, QString::number(total));
+    return item;
+}
+
+bool SearchScan::run(const Request &request, QHash<int, QTreeWidgetItem *> *items)
+{
+    items->clear();
+    if (!request.state.isValid() || FileIdentity::of(request.file) != request.state)
         return false;
+    const QVector<Group> groups = groupsOf(request);
+    // The reports' ids and each table's row ids, split into more shares than threads, taken one
+    // after the other by whichever thread is free: the reports of some years hold more text.
+    qint64 lowest = 0;
+    qint64 highest = -1;
+    qint64 reports = 0;
+    QVector<Share> shares;
+    const int threads = qMax(1, request.threads);
+    const auto split = [&](int group, qint64 first, qint64 last) {
+        const qint64 parts = qBound<qint64>(1, threads * 2, last - first + 1);
+        const qint64 span = (last - first + parts) / parts;
+        for (qint64 from = first; from <= last; from += span)
+            shares.append({group, from, qMin(last, from + span - 1)});
+    };
+    sqlite3 *db = nullptr;
+    bool ok = sqlite3_open_v2(QFile::encodeName(request.file).constData(), &db, SQLITE_OPEN_READONLY,
+                              nullptr) == SQLITE_OK &&
+              sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+    ok = ok &&
+         each(db, QStringLiteral("SELECT min(id), max(id), count(*) FROM entry"), [&](sqlite3_stmt *row) {
+             if (sqlite3_column_type(row, 0) == SQLITE_INTEGER) {
+                 lowest = sqlite3_column_int64(row, 0);
+                 highest = sqlite3_column_int64(row, 1);
+                 reports = sqlite3_column_int64(row, 2);
+             }
+         });
+    if (ok && highest >= lowest)
+        split(-1, lowest, highest);
+    for (int g = 0; ok && g < groups.size(); ++g) {
+        // Table names are the program's own constants.
+        ok = each(db, QStringLiteral("SELECT min(rowid), max(rowid) FROM %1").arg(groups.at(g).table),
+                  [&](sqlite3_stmt *row) {
+                      if (sqlite3_column_type(row, 0) == SQLITE_INTEGER)
+                          split(g, sqlite3_column_int64(row, 0), sqlite3_column_int64(row, 1));
+                  });
+    }
+    sqlite3_close(db);
+    // Ids far apart (reports of other programs) would make the tally larger than the reports.
+    if (!ok || highest - lowest >= 4 * reports + 4096)
+        return false;
+    if (highest < lowest)
+        return FileIdentity::of(request.file) == request.state;
+
+    Tally tally(lowest, highest, request.sections);
+    std::atomic<int> next{0};
+    ok = onThreads(request.file, threads, [&](sqlite3 *connection, const std::atomic<bool> &failed) {
+        Reader reader(request, groups, tally);
+        for (int share = next++; share < shares.size() && !failed; share = next++) {
+            if (!reader.read(connection, shares.at(share)))
+                return false;
+        }
+        return true;
+    });
+    // Written while it was read: what was read may not be what was copied.
+    if (!ok || FileIdentity::of(request.file) != request.state)
+        return false;
+
+    // The items of the reports found, made on the threads too: years of reports found are tens
+    // of thousands of items.
+    std::vector<QTreeWidgetItem *> made(size_t(tally.reports), nullptr);
+    const int block = 256;
+    std::atomic<int> nextBlock{0};
+    std::vector<std::thread> workers;
     for (int t = 0; t < threads; ++t) {
-        if (!ok[size_t(t)])
-            return false;
-        if (hits->isEmpty())
-            hits->swap(found[t]);
-        else
-            hits->insert(found[t]);
+        workers.emplace_back([&] {
+            QVector<int> counts(request.sections);
+            for (int from = nextBlock++ * block; from < tally.reports; from = nextBlock++ * block) {
+                for (int slot = from; slot < qMin(tally.reports, from + block); ++slot) {
+                    if (!tally.listed.at(size_t(slot)))
+                        continue;
+                    for (int section = 0; section < request.sections; ++section)
+                        counts[section] =
+                            tally.counts[size_t(slot) * size_t(request.sections) + size_t(section)];
+                    made[size_t(slot)] = reportItem(tally.ids.at(size_t(slot)),
+                                                    tally.numbers.at(size_t(slot)), counts, request.look);
+                }
+            }
+        });
+    }
+    for (std::thread &worker : workers)
+        worker.join();
+    for (int slot = 0; slot < tally.reports; ++slot) {
+        if (made.at(size_t(slot)))
+            items->insert(int(lowest + slot), made.at(size_t(slot)));
     }
     return true;
 }

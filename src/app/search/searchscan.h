@@ -3,9 +3,11 @@
 #include "document/lifecycle/fileidentity.h"
 
 #include <QHash>
+#include <QIcon>
 #include <QRegularExpression>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVector>
 
@@ -25,9 +27,12 @@ private:
     QRegularExpression pattern;
 };
 
+class QTreeWidgetItem;
+
 // Counts the matching values of each section of every report stored in a document file, on
-// several threads with a read-only connection each. The caller reads the reports it names in
-// skip itself (those changed since the file was copied, or with edits still pending).
+// several threads with a read-only connection each, and makes the items of the reports found. The caller
+// reads the reports it names in skip itself (those changed since the file was copied, or with edits still
+// pending).
 class SearchScan
 {
 public:
@@ -48,6 +53,12 @@ public:
         int section;
         QVector<Column> columns;
     };
+    // How a report found is listed: "Bericht <number>", a child for each section holding the text.
+    struct Look {
+        QString reportTitle;
+        QStringList sectionTitles;
+        QIcon icon;
+    };
     struct Request {
         QString file;
         FileIdentity state; // the file as it was copied; another state is not read
@@ -58,13 +69,19 @@ public:
         QVector<Table> tables;
         QSet<int> companies; // the companies whose names hold the text
         QString specimen;
+        QVariant::Type idType = QVariant::Int; // as the list of all reports types them
+        QVariant::Type numberType = QVariant::String;
+        Look look;
         int sections = 0;
         QSet<int> skip;
         int threads = 1;
     };
-    // Report id -> matching values per section, for the reports with at least one. False when
-    // the file could not be read as it was copied: nothing is known then.
-    static bool run(const Request &request, QHash<int, QVector<int>> *hits);
+    // Report id -> the item of each report with at least one matching value (the caller's to
+    // keep). False when the file could not be read as it was copied: nothing is known then.
+    static bool run(const Request &request, QHash<int, QTreeWidgetItem *> *items);
+    // The item of a report with counts matching values per section; null when none matches.
+    static QTreeWidgetItem *reportItem(const QVariant &id, const QString &number, const QVector<int> &counts,
+                                       const Look &look);
 
     // A value as the search compares it: flags as "Ja"/"Nein", dates and times in the short
     // format of the interface, everything else as text.
