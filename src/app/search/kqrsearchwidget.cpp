@@ -465,6 +465,7 @@ bool KQRSearchWidget::searchScanned(KQRSqlTableModel *model, QList<QTreeWidgetIt
     request.look = itemLook();
     request.sections = SectionCount;
     request.skip = own;
+    request.reports = rows;
     request.threads = qBound(1, QThread::idealThreadCount(), 8);
     if (!companiesLoaded)
         loadCompanies();

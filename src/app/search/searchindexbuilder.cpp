@@ -295,18 +295,24 @@ bool SearchIndexBuilder::reportRanges(int parts, QVector<qint64> *bounds)
         if (openReadOnly(&db, connection)) {
             QSqlQuery query(db);
             query.setForwardOnly(true);
-            QVector<qint64> ids;
-            if (query.exec(QStringLiteral("SELECT id FROM entry ORDER BY id"))) {
-                while (query.next())
-                    ids << query.value(0).toLongLong();
-                ok = query.lastError().type() == QSqlError::NoError;
-            }
-            // Ascending ranges of about as many reports each; the last one open to the top.
+            // The lowest and highest id, each asked on its own: SQLite finds a lone min() or max()
+            // at an end of the table, but reads the whole table for every id in order. A
+            // diary's ids are dense enough for ranges of equal spans to hold about as many reports.
             *bounds = {std::numeric_limits<qint64>::min()};
-            for (int p = 1; p < parts && ok; ++p) {
-                const int at = int(qint64(ids.size()) * p / parts) - 1;
-                if (at >= 0 && ids.at(at) > bounds->last())
-                    *bounds << ids.at(at);
+            if (query.exec(
+                    QStringLiteral("SELECT (SELECT min(id) FROM entry), (SELECT max(id) FROM entry)")) &&
+                query.next()) {
+                ok = true;
+                if (!query.value(0).isNull()) {
+                    const qint64 lowest = query.value(0).toLongLong();
+                    const qint64 span = query.value(1).toLongLong() - lowest + 1;
+                    // Ascending ranges; the last one open to the top.
+                    for (int p = 1; p < parts; ++p) {
+                        const qint64 bound = lowest - 1 + span * p / parts;
+                        if (bound > bounds->last())
+                            *bounds << bound;
+                    }
+                }
             }
             *bounds << std::numeric_limits<qint64>::max();
         }

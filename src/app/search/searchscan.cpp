@@ -329,7 +329,6 @@ bool SearchScan::run(const Request &request, QHash<int, QTreeWidgetItem *> *item
     // after the other by whichever thread is free: the reports of some years hold more text.
     qint64 lowest = 0;
     qint64 highest = -1;
-    qint64 reports = 0;
     QVector<Share> shares;
     const int threads = qMax(1, request.threads);
     const auto split = [&](int group, qint64 first, qint64 last) {
@@ -342,19 +341,22 @@ bool SearchScan::run(const Request &request, QHash<int, QTreeWidgetItem *> *item
     bool ok = sqlite3_open_v2(QFile::encodeName(request.file).constData(), &db, SQLITE_OPEN_READONLY,
                               nullptr) == SQLITE_OK &&
               sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
-    ok = ok &&
-         each(db, QStringLiteral("SELECT min(id), max(id), count(*) FROM entry"), [&](sqlite3_stmt *row) {
-             if (sqlite3_column_type(row, 0) == SQLITE_INTEGER) {
-                 lowest = sqlite3_column_int64(row, 0);
-                 highest = sqlite3_column_int64(row, 1);
-                 reports = sqlite3_column_int64(row, 2);
-             }
-         });
+    // Each bound asked on its own: SQLite finds a lone min() or max() at an end of the table,
+    // both together (or a count) by reading the whole table.
+    ok = ok && each(db, QStringLiteral("SELECT (SELECT min(id) FROM entry), (SELECT max(id) FROM entry)"),
+                    [&](sqlite3_stmt *row) {
+                        if (sqlite3_column_type(row, 0) == SQLITE_INTEGER) {
+                            lowest = sqlite3_column_int64(row, 0);
+                            highest = sqlite3_column_int64(row, 1);
+                        }
+                    });
     if (ok && highest >= lowest)
         split(-1, lowest, highest);
     for (int g = 0; ok && g < groups.size(); ++g) {
         // Table names are the program's own constants.
-        ok = each(db, QStringLiteral("SELECT min(rowid), max(rowid) FROM %1").arg(groups.at(g).table),
+        ok = each(db,
+                  QStringLiteral("SELECT (SELECT min(rowid) FROM %1), (SELECT max(rowid) FROM %1)")
+                      .arg(groups.at(g).table),
                   [&](sqlite3_stmt *row) {
                       if (sqlite3_column_type(row, 0) == SQLITE_INTEGER)
                           split(g, sqlite3_column_int64(row, 0), sqlite3_column_int64(row, 1));
@@ -362,7 +364,7 @@ bool SearchScan::run(const Request &request, QHash<int, QTreeWidgetItem *> *item
     }
     sqlite3_close(db);
     // Ids far apart (reports of other programs) would make the tally larger than the reports.
-    if (!ok || highest - lowest >= 4 * reports + 4096)
+    if (!ok || highest - lowest >= 4 * qint64(request.reports) + 4096)
         return false;
     if (highest < lowest)
         return FileIdentity::of(request.file) == request.state;

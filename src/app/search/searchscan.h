@@ -74,6 +74,7 @@ public:
         Look look;
         int sections = 0;
         QSet<int> skip;
+        int reports = 0; // about as many as the file holds (ids far beyond are not read)
         int threads = 1;
     };
     // Report id -> the item of each report with at least one matching value (the caller's to
