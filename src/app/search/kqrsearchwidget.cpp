@@ -176,6 +176,32 @@ const Section Sections[] = {
 
 const int SectionCount = int(sizeof(Sections) / sizeof(Sections[0]));
 
+// The sub-tables in their own order, each with its section, and those sharing a table grouped.
+const QVector<SearchScan::Table> &scanTables()
+{
+    static const QVector<SearchScan::Table> tables = [] {
+        QVector<SearchScan::Table> list;
+        for (int sub = 0; sub < SubTableCount; ++sub) {
+            const SubTable &def = subTables().at(sub);
+            int section = 0;
+            while (!Sections[section].subTables.contains(sub))
+                ++section;
+            SearchScan::Table table{QLatin1String(def.sqlTable), def.type, section, {}};
+            for (const Column &c : def.columns)
+                table.columns.append({QLatin1String(c.name), c.type});
+            list.append(table);
+        }
+        return list;
+    }();
+    return tables;
+}
+
+const QVector<SearchScan::Group> &scanGroups()
+{
+    static const QVector<SearchScan::Group> groups = SearchScan::groupsOf(scanTables());
+    return groups;
+}
+
 // The index is made in slices of the window's idle time short enough not to be felt, each of
 // pieces of reports read in one go.
 const qint64 SliceNs = 8'000'000;
@@ -434,24 +460,12 @@ bool KQRSearchWidget::searchScanned(KQRSqlTableModel *model, QList<QTreeWidgetIt
     if (!SearchIndexFile::identify(document->getFilepath(), indexBase.state, &now) || !(now == indexBase))
         return false;
     QSet<int> own;
-    if (!SearchIndex::changedReports(*KQRDocument::database(), &own))
+    if (!changedReports(model, &own))
         return false;
-    for (const int id : document->entryModelIds())
-        own.insert(id);
     const int idColumn = reportColumn(model, QStringLiteral("id"));
-    const bool dirty = model->isDirty();
     QVector<QVariant> ids(rows);
-    for (int row = 0; row < rows; ++row) {
+    for (int row = 0; row < rows; ++row)
         ids[row] = model->data(model->index(row, idColumn), Qt::EditRole);
-        if (!dirty)
-            continue;
-        for (int column = 0; column < model->columnCount(); ++column) {
-            if (model->isDirty(model->index(row, column))) {
-                own.insert(ids.at(row).toInt());
-                break;
-            }
-        }
-    }
 
     SearchScan::Request request;
     request.file = document->getFilepath();
@@ -467,26 +481,13 @@ bool KQRSearchWidget::searchScanned(KQRSqlTableModel *model, QList<QTreeWidgetIt
     request.skip = own;
     request.reports = rows;
     request.threads = qBound(1, QThread::idealThreadCount(), 8);
-    if (!companiesLoaded)
-        loadCompanies();
-    for (const QHash<int, int> *companyRows : {&company1Rows, &company2Rows}) {
-        for (auto it = companyRows->cbegin(); it != companyRows->cend(); ++it) {
-            if (searchMatchCompany(it.key()))
-                request.companies.insert(it.key());
-        }
-    }
+    request.companies = matchingCompanies();
     for (int section = 0; section < SectionCount; ++section) {
         for (const QString &field : Sections[section].reportFields)
             request.fields.append({field, model->columnType(model->fieldIndex(field)), section,
                                    field == QLatin1String("construction_material_sample")});
-        for (const int sub : Sections[section].subTables) {
-            const SubTable &def = subTables().at(sub);
-            SearchScan::Table table{QLatin1String(def.sqlTable), def.type, section, {}};
-            for (const Column &c : def.columns)
-                table.columns.append({QLatin1String(c.name), c.type});
-            request.tables.append(table);
-        }
     }
+    request.tables = scanTables();
     QHash<int, QTreeWidgetItem *> items;
     if (!SearchScan::run(request, &items))
         return false;
@@ -525,13 +526,7 @@ QTreeWidgetItem *KQRSearchWidget::searchReport(const std::function<QVariant(cons
     QVector<int> counts(SectionCount);
     for (int section = 0; section < SectionCount; ++section)
         counts[section] = sectionSearch(section, value, id.toInt());
-    return reportItem(id, value(QStringLiteral("number")).toString(), counts);
-}
-
-QTreeWidgetItem *KQRSearchWidget::reportItem(const QVariant &id, const QString &number,
-                                             const QVector<int> &counts)
-{
-    return SearchScan::reportItem(id, number, counts, itemLook());
+    return SearchScan::reportItem(id, value(QStringLiteral("number")).toString(), counts, itemLook());
 }
 
 const SearchScan::Look &KQRSearchWidget::itemLook()
@@ -608,6 +603,16 @@ bool KQRSearchWidget::reportsToRead(KQRSqlTableModel *model, int rows, QSet<int>
         return false;
     // Company matches are decided on the company lists themselves, so the index needs only
     // which companies match.
+    if (!index.candidates(ui.lineEditSearchText->text().toCaseFolded(), matchingCompanies(), reports))
+        return false;
+    // A text in most reports: reading whole tables once is cheaper than asking for each report.
+    if (reports->size() > rows / 4)
+        return false;
+    return changedReports(model, reports);
+}
+
+QSet<int> KQRSearchWidget::matchingCompanies()
+{
     if (!companiesLoaded)
         loadCompanies();
     QSet<int> companies;
@@ -617,12 +622,13 @@ bool KQRSearchWidget::reportsToRead(KQRSqlTableModel *model, int rows, QSet<int>
                 companies.insert(it.key());
         }
     }
-    if (!index.candidates(ui.lineEditSearchText->text().toCaseFolded(), companies, reports))
-        return false;
-    // A text in most reports: reading whole tables once is cheaper than asking for each report.
-    if (reports->size() > rows / 4)
-        return false;
-    // What the index cannot know: rows written since it was made, and edits not yet written.
+    return companies;
+}
+
+bool KQRSearchWidget::changedReports(KQRSqlTableModel *model, QSet<int> *reports)
+{
+    // What the index cannot know: rows written since it was begun, section models built, and
+    // edits not yet written.
     if (!SearchIndex::changedReports(*KQRDocument::database(), reports))
         return false;
     for (const int id : document->entryModelIds())
@@ -887,54 +893,28 @@ int KQRSearchWidget::sectionSearch(int section, const std::function<QVariant(con
 void KQRSearchWidget::loadSubTable(int subTable)
 {
     // The sections sharing a table (by a type column) are read in one pass over it.
-    const SubTable &def = subTables().at(subTable);
-    QVector<int> group;
-    QStringList names;
-    QVector<QVector<int>> positions;
-    QStringList types;
-    for (int t = 0; t < subTables().size(); ++t) {
-        const SubTable &other = subTables().at(t);
-        if (qstrcmp(other.sqlTable, def.sqlTable) != 0)
-            continue;
-        group << t;
-        subTableLoaded[t] = true;
-        if (other.type >= 0)
-            types << QString::number(other.type);
-        QVector<int> at;
-        for (const Column &c : other.columns) {
-            int position = names.indexOf(QLatin1String(c.name));
-            if (position < 0) {
-                position = names.size();
-                names << QLatin1String(c.name);
-            }
-            at << position;
-        }
-        positions << at;
-    }
-    const bool byType = def.type >= 0;
-    const int first = byType ? 2 : 1;
-    // Table, column names and types are the program's own constants.
-    QString sql = QStringLiteral("SELECT entry_id, %1%2 FROM %3 WHERE 1")
-                      .arg(byType ? QStringLiteral("type, ") : QString(), names.join(QStringLiteral(", ")),
-                           QLatin1String(def.sqlTable));
-    if (byType)
-        sql += QStringLiteral(" AND type IN (%1)").arg(types.join(QLatin1Char(',')));
+    const SearchScan::Group &group =
+        *std::find_if(scanGroups().cbegin(), scanGroups().cend(),
+                      [subTable](const SearchScan::Group &g) { return g.members.contains(subTable); });
+    for (const int member : group.members)
+        subTableLoaded[member] = true;
+    const int first = group.byType() ? 2 : 1;
     // Only the reports this search reads, through the index on the report column. The ids are
     // ints of our own; they go into the statement as numbers.
     QVector<QString> chunks;
     if (readAll) {
-        chunks << sql;
+        chunks << group.statement(QStringLiteral("1"));
     } else {
         QStringList ids;
         for (const int id : qAsConst(toRead)) {
             ids << QString::number(id);
             if (ids.size() == 500) {
-                chunks << sql + QStringLiteral(" AND entry_id IN (%1)").arg(ids.join(QLatin1Char(',')));
+                chunks << group.statement(QStringLiteral("entry_id IN (%1)").arg(ids.join(QLatin1Char(','))));
                 ids.clear();
             }
         }
         if (!ids.isEmpty())
-            chunks << sql + QStringLiteral(" AND entry_id IN (%1)").arg(ids.join(QLatin1Char(',')));
+            chunks << group.statement(QStringLiteral("entry_id IN (%1)").arg(ids.join(QLatin1Char(','))));
     }
     // Only the count of matching values per report is kept: the rows go as they are read.
     for (const QString &statement : qAsConst(chunks)) {
@@ -943,16 +923,11 @@ void KQRSearchWidget::loadSubTable(int subTable)
         if (!q.exec(statement))
             return;
         while (q.next()) {
-            int member = 0;
-            if (byType) {
-                const int type = q.value(1).toInt();
-                while (member < group.size() && subTables().at(group.at(member)).type != type)
-                    ++member;
-                if (member == group.size())
-                    continue;
-            }
-            const SubTable &rowDef = subTables().at(group.at(member));
-            const QVector<int> &at = positions.at(member);
+            const int member = group.member(group.byType() ? q.value(1).toInt() : 0);
+            if (member < 0)
+                continue;
+            const SearchScan::Table &rowDef = scanTables().at(group.members.at(member));
+            const QVector<int> &at = group.positions.at(member);
             int count = 0;
             for (int i = 0; i < rowDef.columns.size(); ++i) {
                 const QVariant::Type type = rowDef.columns.at(i).type;
@@ -965,7 +940,7 @@ void KQRSearchWidget::loadSubTable(int subTable)
                     count += matchText(storedText(stored, type));
             }
             if (count)
-                subTableCounts[group.at(member)][q.value(0).toInt()] += count;
+                subTableCounts[group.members.at(member)][q.value(0).toInt()] += count;
         }
     }
 }

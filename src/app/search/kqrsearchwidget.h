@@ -80,8 +80,6 @@ private:
     QTreeWidgetItem *searchReport(const std::function<QVariant(const QString &)> &fieldValue);
     // A section's matching values in one report.
     int sectionSearch(int section, const std::function<QVariant(const QString &)> &fieldValue, int id);
-    // A report's item with a child for each section holding the text; null when none does.
-    QTreeWidgetItem *reportItem(const QVariant &id, const QString &number, const QVector<int> &counts);
     // How the reports found are listed, made once a search.
     const SearchScan::Look &itemLook();
     // Every listed report searched, those as stored in the document file on threads; false
@@ -127,6 +125,12 @@ private:
     // The reports to read: the index's candidates, the changed ones and those with edits not
     // yet written; false when every report must be read.
     bool reportsToRead(KQRSqlTableModel *model, int rows, QSet<int> *reports);
+    // The companies whose names hold the text.
+    QSet<int> matchingCompanies();
+    // Adds the reports read as the list holds them, not as a file or an index tells: changed
+    // since the index was begun, with section models built, or with edits pending. False when
+    // the changes cannot be read.
+    bool changedReports(KQRSqlTableModel *model, QSet<int> *reports);
     // Hands the index the values of up to count reports after the last one read; *end when no
     // report follows them.
     bool readIndexPiece(int count, bool *end);

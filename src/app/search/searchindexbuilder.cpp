@@ -1,15 +1,14 @@
 #include "app/search/searchindexbuilder.h"
 
+#include "app/search/searchscan.h"
+
 #include "document/kqrdocumentschema.h"
 #include "document/kqrsqltablemodel.h"
 #include "document/lifecycle/backgroundread.h"
 #include "document/lifecycle/trackeddatabase.h"
 
-#include <QDate>
-#include <QDateTime>
 #include <QSqlError>
 #include <QThread>
-#include <QTime>
 #include <QtDebug>
 
 #include <sqlite3.h>
@@ -35,18 +34,7 @@ SearchIndexReader::SearchIndexReader(const SearchIndexSource &source, QSqlDataba
 QString SearchIndexReader::folded(const QVariant &stored, QVariant::Type type)
 {
     const auto text = [this](const QVariant &value) {
-        switch (value.userType()) {
-        case QMetaType::Bool:
-            return value.toBool() ? source.yes : source.no;
-        case QMetaType::QDate:
-            return source.locale.toString(value.toDate(), QLocale::ShortFormat);
-        case QMetaType::QTime:
-            return source.locale.toString(value.toTime(), QLocale::ShortFormat);
-        case QMetaType::QDateTime:
-            return source.locale.toString(value.toDateTime(), QLocale::ShortFormat);
-        default:
-            return value.toString();
-        }
+        return SearchScan::displayText(value, source.locale, source.yes, source.no);
     };
     if (type != QVariant::Date && type != QVariant::Time)
         return text(KQRSqlTableModel::typedValue(stored, type)).toCaseFolded();

@@ -44,19 +44,67 @@ bool SearchMatcher::matches(const QString &shown) const
 
 QString SearchScan::displayText(const QVariant &value)
 {
+    return displayText(value, QLocale(), QCoreApplication::translate("KQRSearchWidget", "Ja"),
+                       QCoreApplication::translate("KQRSearchWidget", "Nein"));
+}
+
+QString SearchScan::displayText(const QVariant &value, const QLocale &locale, const QString &yes,
+                                const QString &no)
+{
     switch (value.userType()) {
     case QMetaType::Bool:
-        return value.toBool() ? QCoreApplication::translate("KQRSearchWidget", "Ja")
-                              : QCoreApplication::translate("KQRSearchWidget", "Nein");
+        return value.toBool() ? yes : no;
     case QMetaType::QDate:
-        return QLocale().toString(value.toDate(), QLocale::ShortFormat);
+        return locale.toString(value.toDate(), QLocale::ShortFormat);
     case QMetaType::QTime:
-        return QLocale().toString(value.toTime(), QLocale::ShortFormat);
+        return locale.toString(value.toTime(), QLocale::ShortFormat);
     case QMetaType::QDateTime:
-        return QLocale().toString(value.toDateTime(), QLocale::ShortFormat);
+        return locale.toString(value.toDateTime(), QLocale::ShortFormat);
     default:
         return value.toString();
     }
+}
+
+QVector<SearchScan::Group> SearchScan::groupsOf(const QVector<Table> &tables)
+{
+    QVector<Group> groups;
+    for (int t = 0; t < tables.size(); ++t) {
+        const Table &def = tables.at(t);
+        auto group =
+            std::find_if(groups.begin(), groups.end(), [&](const Group &g) { return g.table == def.table; });
+        if (group == groups.end()) {
+            groups.append(Group{def.table, {}, {}, {}, {}});
+            group = groups.end() - 1;
+        }
+        group->members << t;
+        group->rowTypes << def.rowType;
+        QVector<int> at;
+        for (const Column &c : def.columns) {
+            int position = group->names.indexOf(c.name);
+            if (position < 0) {
+                position = group->names.size();
+                group->names << c.name;
+            }
+            at << position;
+        }
+        group->positions << at;
+    }
+    return groups;
+}
+
+QString SearchScan::Group::statement(const QString &condition) const
+{
+    // Table and column names are the program's own constants; types are numbers.
+    QString sql = QStringLiteral("SELECT entry_id, %1%2 FROM %3 WHERE %4")
+                      .arg(byType() ? QStringLiteral("type, ") : QString(), names.join(QStringLiteral(", ")),
+                           table, condition);
+    if (byType()) {
+        QStringList types;
+        for (const int type : rowTypes)
+            types << QString::number(type);
+        sql += QStringLiteral(" AND type IN (%1)").arg(types.join(QLatin1Char(',')));
+    }
+    return sql;
 }
 
 namespace
@@ -72,43 +120,6 @@ template <class Row> bool each(sqlite3 *db, const QString &sql, Row row)
         row(statement);
     sqlite3_finalize(statement);
     return step == SQLITE_DONE;
-}
-
-// The sections kept in one table, read in one pass over it (by a type column where several).
-struct Group {
-    QString table;
-    QVector<int> members; // indexes into Request::tables
-    QStringList names;    // the columns read, each once
-    QVector<QVector<int>> positions;
-    QStringList types;
-};
-
-QVector<Group> groupsOf(const SearchScan::Request &request)
-{
-    QVector<Group> groups;
-    for (int t = 0; t < request.tables.size(); ++t) {
-        const SearchScan::Table &def = request.tables.at(t);
-        auto group =
-            std::find_if(groups.begin(), groups.end(), [&](const Group &g) { return g.table == def.table; });
-        if (group == groups.end()) {
-            groups.append({def.table, {}, {}, {}, {}});
-            group = groups.end() - 1;
-        }
-        group->members << t;
-        if (def.rowType >= 0)
-            group->types << QString::number(def.rowType);
-        QVector<int> at;
-        for (const SearchScan::Column &c : def.columns) {
-            int position = group->names.indexOf(c.name);
-            if (position < 0) {
-                position = group->names.size();
-                group->names << c.name;
-            }
-            at << position;
-        }
-        group->positions << at;
-    }
-    return groups;
 }
 
 // A part of the work: the reports with ids from first to last (group -1), or the rows of a
@@ -151,7 +162,7 @@ struct Tally {
 class Reader
 {
 public:
-    Reader(const SearchScan::Request &request, const QVector<Group> &groups, Tally &tally)
+    Reader(const SearchScan::Request &request, const QVector<SearchScan::Group> &groups, Tally &tally)
         : request(request), groups(groups), tally(tally),
           matcher(request.text, request.caseSensitive, request.wholeWord)
     {
@@ -219,32 +230,20 @@ private:
 
     bool readRows(sqlite3 *db, const Share &share)
     {
-        const Group &group = groups.at(share.group);
-        const bool byType = !group.types.isEmpty();
-        const int firstColumn = byType ? 2 : 1;
-        // Table and column names are the program's own constants; types and row ids numbers.
-        QString sql = QStringLiteral("SELECT entry_id, %1%2 FROM %3 WHERE rowid BETWEEN %4 AND %5")
-                          .arg(byType ? QStringLiteral("type, ") : QString(),
-                               group.names.join(QStringLiteral(", ")), group.table)
-                          .arg(share.first)
-                          .arg(share.last);
-        if (byType)
-            sql += QStringLiteral(" AND type IN (%1)").arg(group.types.join(QLatin1Char(',')));
+        const SearchScan::Group &group = groups.at(share.group);
+        const int firstColumn = group.byType() ? 2 : 1;
+        // Row ids are numbers.
+        const QString sql =
+            group.statement(QStringLiteral("rowid BETWEEN %1 AND %2").arg(share.first).arg(share.last));
         return each(db, sql, [&](sqlite3_stmt *row) {
             if (sqlite3_column_type(row, 0) != SQLITE_INTEGER)
                 return;
             const qint64 report = sqlite3_column_int64(row, 0);
             if (!tally.holds(report) || request.skip.contains(int(report)))
                 return;
-            int member = 0;
-            if (byType) {
-                const int type = int(sqlite3_column_int64(row, 1));
-                while (member < group.members.size() &&
-                       request.tables.at(group.members.at(member)).rowType != type)
-                    ++member;
-                if (member == group.members.size())
-                    return;
-            }
+            const int member = group.member(group.byType() ? int(sqlite3_column_int64(row, 1)) : 0);
+            if (member < 0)
+                return;
             const SearchScan::Table &def = request.tables.at(group.members.at(member));
             const QVector<int> &at = group.positions.at(member);
             int count = 0;
@@ -264,7 +263,7 @@ private:
     }
 
     const SearchScan::Request &request;
-    const QVector<Group> &groups;
+    const QVector<SearchScan::Group> &groups;
     Tally &tally;
     const SearchMatcher matcher;
     QHash<QString, QString> shownTexts;
@@ -324,7 +323,7 @@ bool SearchScan::run(const Request &request, QHash<int, QTreeWidgetItem *> *item
     items->clear();
     if (!request.state.isValid() || FileIdentity::of(request.file) != request.state)
         return false;
-    const QVector<Group> groups = groupsOf(request);
+    const QVector<Group> groups = groupsOf(request.tables);
     // The reports' ids and each table's row ids, split into more shares than threads, taken one
     // after the other by whichever thread is free: the reports of some years hold more text.
     qint64 lowest = 0;

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QIcon>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
 #include <QString>
@@ -59,6 +60,23 @@ public:
         QStringList sectionTitles;
         QIcon icon;
     };
+    // The sections kept in one table, read in one pass over it (told apart by a type column
+    // where several).
+    struct Group {
+        QString table;
+        QVector<int> members;            // indexes into the tables grouped
+        QVector<int> rowTypes;           // of each member
+        QStringList names;               // the columns read, each once
+        QVector<QVector<int>> positions; // of each member's columns among names
+        bool byType() const { return rowTypes.value(0, -1) >= 0; }
+        // Selects the report id, the type where needed and the columns of the rows meeting
+        // condition.
+        QString statement(const QString &condition) const;
+        // The member a row of statement() with that type belongs to (any type without a type
+        // column); -1 for none.
+        int member(int type) const { return byType() ? rowTypes.indexOf(type) : 0; }
+    };
+    static QVector<Group> groupsOf(const QVector<Table> &tables);
     struct Request {
         QString file;
         FileIdentity state; // the file as it was copied; another state is not read
@@ -87,4 +105,8 @@ public:
     // A value as the search compares it: flags as "Ja"/"Nein", dates and times in the short
     // format of the interface, everything else as text.
     static QString displayText(const QVariant &value);
+    // The same in a given locale with given texts for flags (for threads that must not read the
+    // default locale while the window may set it).
+    static QString displayText(const QVariant &value, const QLocale &locale, const QString &yes,
+                               const QString &no);
 };
