@@ -44,8 +44,19 @@ bool SearchMatcher::matches(const QString &shown) const
 
 QString SearchScan::displayText(const QVariant &value)
 {
-    return displayText(value, QLocale(), QCoreApplication::translate("KQRSearchWidget", "Ja"),
-                       QCoreApplication::translate("KQRSearchWidget", "Nein"));
+    // A translation or the default locale only where the value needs it: asked for every text,
+    // the search's threads would all wait on the one they share.
+    switch (value.userType()) {
+    case QMetaType::Bool:
+        return value.toBool() ? QCoreApplication::translate("KQRSearchWidget", "Ja")
+                              : QCoreApplication::translate("KQRSearchWidget", "Nein");
+    case QMetaType::QDate:
+    case QMetaType::QTime:
+    case QMetaType::QDateTime:
+        return displayText(value, QLocale(), QString(), QString());
+    default:
+        return value.toString();
+    }
 }
 
 QString SearchScan::displayText(const QVariant &value, const QLocale &locale, const QString &yes,
