@@ -109,10 +109,7 @@ bool KQRAllEntryTableModel::submitEdits()
         std::sort(rows.begin(), rows.end());
         const int idColumn = fieldIndex(QStringLiteral("id"));
         for (const int row : qAsConst(rows)) {
-            bool pending = false;
-            for (int column = 0; column < columnCount() && !pending; ++column)
-                pending = isDirty(index(row, column));
-            if (!pending)
+            if (!isRowDirty(row))
                 continue;
             // The pending values as they were set, marked generated only where they changed.
             QSqlRecord values = record(row);

@@ -330,6 +330,15 @@ bool KQRSqlTableModel::submitAllReported()
     return false;
 }
 
+bool KQRSqlTableModel::isRowDirty(int row) const
+{
+    for (int column = 0; column < columnCount(); ++column) {
+        if (isDirty(index(row, column)))
+            return true;
+    }
+    return false;
+}
+
 void KQRSqlTableModel::fetch_all()
 {
     while (canFetchMore(QModelIndex()))

@@ -636,12 +636,8 @@ bool KQRSearchWidget::changedReports(KQRSqlTableModel *model, QSet<int> *reports
     if (model->isDirty()) {
         const int idColumn = reportColumn(model, QStringLiteral("id"));
         for (int row = 0; row < model->rowCount(); ++row) {
-            for (int column = 0; column < model->columnCount(); ++column) {
-                if (model->isDirty(model->index(row, column))) {
-                    reports->insert(model->data(model->index(row, idColumn), Qt::EditRole).toInt());
-                    break;
-                }
-            }
+            if (model->isRowDirty(row))
+                reports->insert(model->data(model->index(row, idColumn), Qt::EditRole).toInt());
         }
     }
     return true;
