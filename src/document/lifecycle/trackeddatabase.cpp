@@ -20,6 +20,11 @@ namespace
 
 const char *const LayerName = "werkolog-tracked";
 
+// SQLite counts every allocation under one lock that all its connections share, so the
+// damage check, the index and the search threads and the window all wait on it in turn.
+// Nothing here reads the count. Set before SQLite's first use, hence at load time.
+const int allocationCountOff = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+
 // One open file; SQLite allocates it (szOsFile bytes) with the wrapped file right behind it.
 struct TrackedFile {
     sqlite3_file base;
