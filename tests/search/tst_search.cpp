@@ -1,6 +1,8 @@
 #include "app/search/kqrsearchwidget.h"
+#include "app/search/searchscan.h"
 #include "document/kqrdocument.h"
 #include "document/kqrsqltablemodel.h"
+#include "document/lifecycle/trackeddatabase.h"
 #include "platform/scriptedprompter.h"
 #include "reportfixture.h"
 #include "testenv.h"
@@ -10,6 +12,7 @@
 #include <QTreeWidget>
 
 #include <memory>
+#include <sqlite3.h>
 
 class tst_Search : public QObject
 {
@@ -21,6 +24,8 @@ private slots:
     void cleanup();
     void searchMatch_data();
     void searchMatch();
+    void storedBytesDecideAsTheTextShown_data();
+    void storedBytesDecideAsTheTextShown();
     void optionsOfTheForm();
     void countsPerFieldAndRow();
     void reportsAndSections_data();
@@ -181,6 +186,92 @@ void tst_Search::searchMatch()
     widget->ui.checkBoxCaseSensitivity->setChecked(caseSensitive);
     widget->ui.checkBoxWholeWord->setChecked(wholeWord);
     QCOMPARE(widget->searchMatch(value), match);
+}
+
+// Stored bytes (some not well-formed UTF-8), compared without making the text where they tell
+// enough; the answer must be the one the text as SQLite gives it has. "decided": the bytes alone
+// answer.
+void tst_Search::storedBytesDecideAsTheTextShown_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("wholeWord");
+    QTest::addColumn<bool>("caseSensitive");
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<bool>("match");
+    QTest::addColumn<bool>("decided");
+    const QByteArray longS = QStringLiteral("\u017F").toUtf8();
+    const QByteArray kelvin = QStringLiteral("\u212A").toUtf8();
+    const auto row = [](const char *name, const QString &text, bool wholeWord, bool caseSensitive,
+                        const QByteArray &stored, bool match, bool decided) {
+        QTest::newRow(name) << text << wholeWord << caseSensitive << stored << match << decided;
+    };
+    row("part without case", "beton", false, false, "Die BETONplatte", true, true);
+    row("part missing, umlauts", "beton", false, false, QStringLiteral("Größe, Maß").toUtf8(), false, true);
+    row("long s folds to s", "sand", false, false, "Kies" + longS + "and", true, false);
+    row("Kelvin folds to k", "kies", false, false, kelvin + "ies", true, false);
+    row("folding character, no match", "beton", false, false, "Stahl" + longS, false, false);
+    row("part found in malformed", "beton", false, false,
+        "\xff\xc3"
+        "Beton\x80",
+        true, true);
+    row("part missing in malformed", "beton", false, false, "Stahl\xff", false, false);
+    // SQLite reads E0 85 BF as U+017F.
+    row("overlong long s", "sand", false, false,
+        "\xe0\x85\xbf"
+        "and",
+        true, false);
+    row("part with case", "Beton", false, true, "Die Betonplatte", true, true);
+    row("part with case, other case", "Beton", false, true, "die betonplatte", false, true);
+    row("part with umlaut", QStringLiteral("Größe"), false, true, QStringLiteral("Die Größe").toUtf8(), true,
+        true);
+    row("part with case in malformed", "Beton", false, true, "Beton\xff", true, false);
+    row("digits", "513", false, false, "Nr. 5130", true, true);
+    row("word", "Beton", true, true, "Beton, Stahl", true, true);
+    row("word inside a word", "Beton", true, true, "Betonplatte", false, true);
+    row("word after underscore", "Beton", true, true, "_Beton", false, true);
+    row("word found the second time", "Beton", true, true, "Betonplatte Beton", true, true);
+    row("word after umlaut", "Beton", true, true, QStringLiteral("ÜBeton").toUtf8(), false, false);
+    row("word before umlaut", "Beton", true, true, QStringLiteral("Betonü").toUtf8(), false, false);
+    row("word after blank after umlaut", "Beton", true, true, QStringLiteral("Ü Beton").toUtf8(), true, true);
+    row("C++ inside a word", "C++", true, true, "ABC++", false, true);
+    row("C++ at the end", "C++", true, true, "Kurs C++", true, true);
+    row("word in malformed", "Beton", true, true, "Beton \xff", true, false);
+}
+
+void tst_Search::storedBytesDecideAsTheTextShown()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, wholeWord);
+    QFETCH(bool, caseSensitive);
+    QFETCH(QByteArray, stored);
+    QFETCH(bool, match);
+    QFETCH(bool, decided);
+    // Only these two fold into ASCII; the bytes are looked at for them alone.
+    QVector<uint> folding;
+    for (uint c = 0x80; c <= 0x10FFFF; ++c)
+        if (QChar::toCaseFolded(c) < 0x80)
+            folding << c;
+    QCOMPARE(folding, (QVector<uint>{0x017F, 0x212A}));
+
+    sqlite3 *db = nullptr;
+    QCOMPARE(sqlite3_open(":memory:", &db), SQLITE_OK);
+    sqlite3_stmt *statement = nullptr;
+    QCOMPARE(sqlite3_prepare_v2(db, "SELECT CAST(?1 AS TEXT)", -1, &statement, nullptr), SQLITE_OK);
+    sqlite3_bind_blob(statement, 1, stored.constData(), stored.size(), SQLITE_TRANSIENT);
+    QCOMPARE(sqlite3_step(statement), SQLITE_ROW);
+    const QByteArray bytes(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)),
+                           sqlite3_column_bytes(statement, 0));
+    const QString shown = TrackedDatabase::columnValue(statement, 0).toString();
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    QCOMPARE(bytes, stored);
+
+    const SearchMatcher matcher(text, caseSensitive, wholeWord);
+    const SearchMatcher::Answer answer = matcher.decide(bytes.constData(), bytes.size());
+    QCOMPARE(matcher.matches(shown), match);
+    QCOMPARE(answer != SearchMatcher::Unknown, decided);
+    if (decided)
+        QCOMPARE(answer == SearchMatcher::Yes, match);
 }
 
 void tst_Search::optionsOfTheForm()

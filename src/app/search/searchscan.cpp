@@ -19,8 +19,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <memory>
+#include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 SearchMatcher::SearchMatcher(const QString &text, bool caseSensitive, bool wholeWord)
@@ -33,13 +36,115 @@ SearchMatcher::SearchMatcher(const QString &text, bool caseSensitive, bool whole
                                          QStringLiteral("(?!\\w)"),
                                      QRegularExpression::UseUnicodePropertiesOption);
     }
+    // Bytes decide only for a text that is itself well-formed (no lone surrogate).
+    const QByteArray utf8 = text.toUtf8();
+    if (text.isEmpty() || QString::fromUtf8(utf8) != text)
+        return;
+    if (wholeWord || caseSensitive) {
+        // The whole word is found case for case too.
+        bytes = utf8;
+    } else if (std::all_of(utf8.cbegin(), utf8.cend(), [](char c) { return uchar(c) < 0x80; })) {
+        bytes = utf8.toLower();
+        asciiFolded = true;
+    }
 }
 
 bool SearchMatcher::matches(const QString &shown) const
 {
     if (wholeWord)
-        return pattern.match(shown).hasMatch();
+        return shown.contains(text) && pattern.match(shown).hasMatch();
     return shown.contains(text, sensitivity);
+}
+
+namespace
+{
+// Whether an ASCII text in lower case is in bytes, ASCII letters compared without case.
+bool containsFolded(const char *bytes, int length, const QByteArray &lower)
+{
+    const int n = lower.size();
+    const char *needle = lower.constData();
+    auto sameAt = [&](const char *at) {
+        for (int j = 0; j < n; ++j) {
+            const char c = (needle[j] >= 'a' && needle[j] <= 'z') ? char(at[j] | 0x20) : at[j];
+            if (c != needle[j])
+                return false;
+        }
+        return true;
+    };
+    const char first = needle[0];
+    const bool letter = first >= 'a' && first <= 'z';
+    for (int i = 0; i + n <= length; ++i) {
+        if (!letter) {
+            const void *at = std::memchr(bytes + i, first, size_t(length - n - i + 1));
+            if (!at)
+                return false;
+            i = int(static_cast<const char *>(at) - bytes);
+        } else if (char(bytes[i] | 0x20) != first) {
+            continue;
+        }
+        if (sameAt(bytes + i))
+            return true;
+    }
+    return false;
+}
+
+// Qt folds two characters beyond ASCII into ASCII letters: U+017F (long s, C5 BF) and U+212A
+// (Kelvin sign, E2 84 AA).
+bool holdsFoldingIntoAscii(const char *bytes, int length)
+{
+    const auto *b = reinterpret_cast<const unsigned char *>(bytes);
+    for (int i = 0; i + 1 < length; ++i) {
+        if ((b[i] == 0xC5 && b[i + 1] == 0xBF) ||
+            (b[i] == 0xE2 && i + 2 < length && b[i + 1] == 0x84 && b[i + 2] == 0xAA))
+            return true;
+    }
+    return false;
+}
+
+// A word character as the whole-word pattern takes it, where the byte alone tells: -1 for a
+// byte beyond ASCII.
+int wordByte(unsigned char c)
+{
+    if (c >= 0x80)
+        return -1;
+    const unsigned char lower = c | 0x20;
+    return (c >= '0' && c <= '9') || (lower >= 'a' && lower <= 'z') || c == '_';
+}
+} // namespace
+
+SearchMatcher::Answer SearchMatcher::decide(const char *utf8, int length) const
+{
+    if (bytes.isEmpty())
+        return Unknown;
+    const auto wellFormed = [&] {
+        return TrackedDatabase::wellFormedUtf8(reinterpret_cast<const unsigned char *>(utf8), length);
+    };
+    if (asciiFolded) {
+        // ASCII bytes are the same characters in any conversion, well-formed or not.
+        if (containsFolded(utf8, length, bytes))
+            return Yes;
+        return wellFormed() && !holdsFoldingIntoAscii(utf8, length) ? No : Unknown;
+    }
+    if (!wellFormed())
+        return Unknown;
+    // A well-formed text holds another's characters exactly where it holds its bytes.
+    const int n = bytes.size();
+    const char *end = utf8 + length;
+    bool unsure = false;
+    for (const char *at = utf8; at + n <= end; ++at) {
+        at = static_cast<const char *>(memmem(at, size_t(end - at), bytes.constData(), size_t(n)));
+        if (!at)
+            break;
+        if (!wholeWord)
+            return Yes;
+        // Neither end may touch a word character; beyond ASCII only the pattern can tell.
+        const int before = at == utf8 ? 0 : wordByte(uchar(at[-1]));
+        const int after = at + n == end ? 0 : wordByte(uchar(at[n]));
+        if (before == 0 && after == 0)
+            return Yes;
+        unsure = unsure || ((before < 0 || after < 0) && before != 1 && after != 1);
+    }
+    return unsure ? Unknown : No;
 }
 
 QString SearchScan::displayText(const QVariant &value)
@@ -185,19 +290,61 @@ public:
     }
 
 private:
-    // Dates and times repeat over years of reports: each stored text is shown once.
-    QString shown(const QVariant &stored, QVariant::Type type)
+    // Whether a value shows the text. Dates and times repeat over years of reports: the answer
+    // for each short stored value of a type is worked out once.
+    bool shownMatches(sqlite3_stmt *row, int column, QVariant::Type type)
     {
-        if (type != QVariant::Date && type != QVariant::Time)
-            return SearchScan::displayText(KQRSqlTableModel::typedValue(stored, type));
-        const QString key = stored.isNull() ? QStringLiteral("null %1").arg(int(type)) : stored.toString();
-        auto it = shownTexts.constFind(key);
-        if (it == shownTexts.constEnd()) {
-            if (shownTexts.size() >= 4096)
-                shownTexts.clear();
-            it = shownTexts.insert(key, SearchScan::displayText(KQRSqlTableModel::typedValue(stored, type)));
+        const auto work = [&] {
+            return matcher.matches(SearchScan::displayText(
+                KQRSqlTableModel::typedValue(TrackedDatabase::columnValue(row, column), type)));
+        };
+        const int kind = sqlite3_column_type(row, column);
+        qint64 number = 0;
+        double real = 0;
+        const char *data = nullptr;
+        int size = 0;
+        switch (kind) {
+        case SQLITE_TEXT:
+            data = reinterpret_cast<const char *>(sqlite3_column_text(row, column));
+            size = sqlite3_column_bytes(row, column);
+            break;
+        case SQLITE_INTEGER:
+            number = sqlite3_column_int64(row, column);
+            data = reinterpret_cast<const char *>(&number);
+            size = int(sizeof number);
+            break;
+        case SQLITE_FLOAT:
+            real = sqlite3_column_double(row, column);
+            data = reinterpret_cast<const char *>(&real);
+            size = int(sizeof real);
+            break;
+        case SQLITE_NULL:
+            break;
+        default:
+            return work();
         }
-        return *it;
+        if (size > 64)
+            return work();
+        key.assign(1, char(type));
+        key += char(kind);
+        key.append(data, size_t(size));
+        const auto known = answers.find(key);
+        if (known != answers.end())
+            return known->second;
+        if (answers.size() >= 4096)
+            answers.clear();
+        const bool match = work();
+        answers.emplace(key, match);
+        return match;
+    }
+
+    // A stored text of a text column as far as its bytes decide; Unknown for any other value.
+    SearchMatcher::Answer byBytes(sqlite3_stmt *row, int column, QVariant::Type type) const
+    {
+        if (type != QVariant::String || sqlite3_column_type(row, column) != SQLITE_TEXT)
+            return SearchMatcher::Unknown;
+        const char *text = reinterpret_cast<const char *>(sqlite3_column_text(row, column));
+        return matcher.decide(text, sqlite3_column_bytes(row, column));
     }
 
     bool readReports(sqlite3 *db, const Share &share)
@@ -224,15 +371,20 @@ private:
                     .toString();
             for (int i = 0; i < request.fields.size(); ++i) {
                 const SearchScan::Field &field = request.fields.at(i);
-                const QVariant stored = TrackedDatabase::columnValue(row, i + 2);
+                const SearchMatcher::Answer answer =
+                    field.specimen ? SearchMatcher::Unknown : byBytes(row, i + 2, field.type);
                 bool match;
-                if (field.specimen)
+                if (answer != SearchMatcher::Unknown) {
+                    match = answer == SearchMatcher::Yes;
+                } else if (field.specimen) {
+                    const QVariant stored = TrackedDatabase::columnValue(row, i + 2);
                     match = matcher.matches(
                         KQRDocumentSchema::readFlag(KQRSqlTableModel::typedValue(stored, field.type))
                             ? request.specimen
                             : QString());
-                else
-                    match = matcher.matches(shown(stored, field.type));
+                } else {
+                    match = shownMatches(row, i + 2, field.type);
+                }
                 if (match)
                     tally.add(report, field.section, 1);
             }
@@ -260,13 +412,20 @@ private:
             int count = 0;
             for (int i = 0; i < def.columns.size(); ++i) {
                 const QVariant::Type type = def.columns.at(i).type;
-                const QVariant stored = TrackedDatabase::columnValue(row, firstColumn + at.at(i));
-                if (type == QVariant::Invalid)
+                const int column = firstColumn + at.at(i);
+                const SearchMatcher::Answer answer = byBytes(row, column, type);
+                if (answer != SearchMatcher::Unknown) {
+                    count += answer == SearchMatcher::Yes;
+                    continue;
+                }
+                if (type == QVariant::Invalid) {
+                    const QVariant stored = TrackedDatabase::columnValue(row, column);
                     count += !stored.isNull() && request.companies.contains(stored.toInt());
-                else if (type == QVariant::String)
-                    count += matcher.matches(stored.toString());
-                else
-                    count += matcher.matches(shown(stored, type));
+                } else if (type == QVariant::String) {
+                    count += matcher.matches(TrackedDatabase::columnValue(row, column).toString());
+                } else {
+                    count += shownMatches(row, column, type);
+                }
             }
             if (count)
                 tally.add(report, def.section, count);
@@ -277,7 +436,8 @@ private:
     const QVector<SearchScan::Group> &groups;
     Tally &tally;
     const SearchMatcher matcher;
-    QHash<QString, QString> shownTexts;
+    std::unordered_map<std::string, bool> answers;
+    std::string key;
 };
 
 // Runs work(db) on threads, each with a read-only connection of its own to file and one read
@@ -398,9 +558,19 @@ bool SearchScan::run(const Request &request, QHash<int, QTreeWidgetItem *> *item
     std::vector<QTreeWidgetItem *> made(size_t(tally.reports), nullptr);
     const int block = 256;
     std::atomic<int> nextBlock{0};
+    // Each thread its own copy of the texts and the icon: copies of one value all count their
+    // references in one place, which the threads would keep taking from each other.
+    std::vector<Look> looks(size_t(threads), request.look);
+    for (Look &look : looks) {
+        look.reportTitle = QString(look.reportTitle.constData(), look.reportTitle.size());
+        for (QString &title : look.sectionTitles)
+            title = QString(title.constData(), title.size());
+        look.icon.detach();
+    }
     std::vector<std::thread> workers;
     for (int t = 0; t < threads; ++t) {
-        workers.emplace_back([&] {
+        workers.emplace_back([&, t] {
+            const Look &look = looks.at(size_t(t));
             QVector<int> counts(request.sections);
             for (int from = nextBlock++ * block; from < tally.reports; from = nextBlock++ * block) {
                 for (int slot = from; slot < qMin(tally.reports, from + block); ++slot) {
@@ -409,8 +579,8 @@ bool SearchScan::run(const Request &request, QHash<int, QTreeWidgetItem *> *item
                     for (int section = 0; section < request.sections; ++section)
                         counts[section] =
                             tally.counts[size_t(slot) * size_t(request.sections) + size_t(section)];
-                    made[size_t(slot)] = reportItem(tally.ids.at(size_t(slot)),
-                                                    tally.numbers.at(size_t(slot)), counts, request.look);
+                    made[size_t(slot)] =
+                        reportItem(tally.ids.at(size_t(slot)), tally.numbers.at(size_t(slot)), counts, look);
                 }
             }
         });

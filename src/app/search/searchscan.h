@@ -21,11 +21,20 @@ public:
     SearchMatcher(const QString &text, bool caseSensitive, bool wholeWord);
     bool matches(const QString &shown) const;
 
+    // What a stored text's UTF-8 bytes alone tell (text that is not well-formed taken as SQLite
+    // converts it): Unknown where only matches() on the text can (a whole word next to a
+    // character beyond ASCII, characters that fold into the search text's case).
+    enum Answer { No, Yes, Unknown };
+    Answer decide(const char *utf8, int length) const;
+
 private:
     QString text;
     Qt::CaseSensitivity sensitivity = Qt::CaseInsensitive;
     bool wholeWord = false;
     QRegularExpression pattern;
+    // The text's bytes as compared: as they are, or (asciiFolded) an ASCII text in lower case.
+    QByteArray bytes;
+    bool asciiFolded = false;
 };
 
 class QTreeWidgetItem;

@@ -329,11 +329,7 @@ bool TrackedDatabase::isIdle(const QSqlDatabase &db)
     return connection && sqlite3_get_autocommit(connection) != 0;
 }
 
-namespace
-{
-// Whether bytes are well-formed UTF-8 (no overlong forms, surrogates or code points beyond
-// U+10FFFF): then SQLite's own conversion and Qt's give the same text.
-bool wellFormedUtf8(const unsigned char *bytes, int length)
+bool TrackedDatabase::wellFormedUtf8(const unsigned char *bytes, int length)
 {
     int i = 0;
     while (i < length) {
@@ -372,7 +368,6 @@ bool wellFormedUtf8(const unsigned char *bytes, int length)
     }
     return true;
 }
-} // namespace
 
 QVariant TrackedDatabase::columnValue(sqlite3_stmt *statement, int column)
 {

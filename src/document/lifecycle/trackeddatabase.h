@@ -39,4 +39,7 @@ public:
     // converted as SQLite converts it), without taking SQLite's lock shared by every connection
     // for well-formed text.
     static QVariant columnValue(sqlite3_stmt *statement, int column);
+    // Whether bytes are well-formed UTF-8 (no overlong forms, surrogates or code points beyond
+    // U+10FFFF): then SQLite's own conversion and Qt's give the same text.
+    static bool wellFormedUtf8(const unsigned char *bytes, int length);
 };
