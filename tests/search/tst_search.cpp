@@ -206,6 +206,8 @@ void tst_Search::storedBytesDecideAsTheTextShown_data()
         QTest::newRow(name) << text << wholeWord << caseSensitive << stored << match << decided;
     };
     row("part without case", "beton", false, false, "Die BETONplatte", true, true);
+    row("part after its first letter in both cases", "beton", false, false, "Bau bau bAU BETon", true, true);
+    row("part shorter than the text", "beton", false, false, "Bet", false, true);
     row("part missing, umlauts", "beton", false, false, QStringLiteral("Größe, Maß").toUtf8(), false, true);
     row("long s folds to s", "sand", false, false, "Kies" + longS + "and", true, false);
     row("Kelvin folds to k", "kies", false, false, kelvin + "ies", true, false);

@@ -63,27 +63,35 @@ bool containsFolded(const char *bytes, int length, const QByteArray &lower)
 {
     const int n = lower.size();
     const char *needle = lower.constData();
+    const char *end = bytes + length;
     auto sameAt = [&](const char *at) {
-        for (int j = 0; j < n; ++j) {
+        for (int j = 1; j < n; ++j) {
             const char c = (needle[j] >= 'a' && needle[j] <= 'z') ? char(at[j] | 0x20) : at[j];
             if (c != needle[j])
                 return false;
         }
         return true;
     };
+    // The next place of the first character in either case, each found with memchr.
     const char first = needle[0];
-    const bool letter = first >= 'a' && first <= 'z';
-    for (int i = 0; i + n <= length; ++i) {
-        if (!letter) {
-            const void *at = std::memchr(bytes + i, first, size_t(length - n - i + 1));
-            if (!at)
-                return false;
-            i = int(static_cast<const char *>(at) - bytes);
-        } else if (char(bytes[i] | 0x20) != first) {
-            continue;
-        }
-        if (sameAt(bytes + i))
+    const char upper = (first >= 'a' && first <= 'z') ? char(first - 0x20) : first;
+    auto next = [&](const char *from, char c) {
+        const auto *at = from + n <= end
+                             ? static_cast<const char *>(std::memchr(from, c, size_t(end - from - n + 1)))
+                             : nullptr;
+        return at ? at : end;
+    };
+    const char *atLower = next(bytes, first);
+    const char *atUpper = upper == first ? end : next(bytes, upper);
+    while (atLower != end || atUpper != end) {
+        const bool lowerFirst = atLower < atUpper;
+        const char *at = lowerFirst ? atLower : atUpper;
+        if (sameAt(at))
             return true;
+        if (lowerFirst)
+            atLower = next(at + 1, first);
+        else
+            atUpper = next(at + 1, upper);
     }
     return false;
 }

@@ -9,6 +9,7 @@
 #include <QVariant>
 
 #include <array>
+#include <cstring>
 #include <fcntl.h>
 #include <new>
 #include <sqlite3.h>
@@ -333,6 +334,15 @@ bool TrackedDatabase::wellFormedUtf8(const unsigned char *bytes, int length)
 {
     int i = 0;
     while (i < length) {
+        // Eight ASCII bytes at a time: most of a German text.
+        if (i + 8 <= length) {
+            quint64 eight;
+            std::memcpy(&eight, bytes + i, sizeof eight);
+            if ((eight & 0x8080808080808080ULL) == 0) {
+                i += 8;
+                continue;
+            }
+        }
         const unsigned char c = bytes[i];
         if (c < 0x80) {
             ++i;
