@@ -488,7 +488,7 @@ bool KQRSearchWidget::searchScanned(KQRSqlTableModel *model, QList<QTreeWidgetIt
                                    field == QLatin1String("construction_material_sample")});
     }
     request.tables = scanTables();
-    QHash<int, QTreeWidgetItem *> items;
+    SearchScan::Items items;
     if (!SearchScan::run(request, &items))
         return false;
 
@@ -507,7 +507,6 @@ bool KQRSearchWidget::searchScanned(KQRSqlTableModel *model, QList<QTreeWidgetIt
         if (item)
             *found << item;
     }
-    qDeleteAll(items);
     scanned = true;
     return true;
 }

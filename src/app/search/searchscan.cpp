@@ -24,6 +24,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 SearchMatcher::SearchMatcher(const QString &text, bool caseSensitive, bool wholeWord)
@@ -497,9 +498,22 @@ QTreeWidgetItem *SearchScan::reportItem(const QVariant &id, const QString &numbe
     return item;
 }
 
-bool SearchScan::run(const Request &request, QHash<int, QTreeWidgetItem *> *items)
+SearchScan::Items::~Items()
 {
-    items->clear();
+    qDeleteAll(made);
+}
+
+QTreeWidgetItem *SearchScan::Items::take(int report)
+{
+    if (report < lowest || report - lowest >= qint64(made.size()))
+        return nullptr;
+    return std::exchange(made[size_t(report - lowest)], nullptr);
+}
+
+bool SearchScan::run(const Request &request, Items *items)
+{
+    qDeleteAll(items->made);
+    items->made.clear();
     if (!request.state.isValid() || FileIdentity::of(request.file) != request.state)
         return false;
     const QVector<Group> groups = groupsOf(request.tables);
@@ -595,9 +609,7 @@ bool SearchScan::run(const Request &request, QHash<int, QTreeWidgetItem *> *item
     }
     for (std::thread &worker : workers)
         worker.join();
-    for (int slot = 0; slot < tally.reports; ++slot) {
-        if (made.at(size_t(slot)))
-            items->insert(int(lowest + slot), made.at(size_t(slot)));
-    }
+    items->lowest = lowest;
+    items->made = std::move(made);
     return true;
 }

@@ -12,6 +12,8 @@
 #include <QVariant>
 #include <QVector>
 
+#include <vector>
+
 // Whether a value as shown holds the search text: literally, as part of the value or as a
 // whole word, with or without regard to case.
 class SearchMatcher
@@ -104,9 +106,25 @@ public:
         int reports = 0; // about as many as the file holds (ids far beyond are not read)
         int threads = 1;
     };
-    // Report id -> the item of each report with at least one matching value (the caller's to
-    // keep). False when the file could not be read as it was copied: nothing is known then.
-    static bool run(const Request &request, QHash<int, QTreeWidgetItem *> *items);
+    // The item of each report with at least one matching value, by report id; those not taken
+    // go with it.
+    class Items
+    {
+    public:
+        Items() = default;
+        Items(const Items &) = delete;
+        Items &operator=(const Items &) = delete;
+        ~Items();
+        // The caller's to keep; null for none.
+        QTreeWidgetItem *take(int report);
+
+    private:
+        friend class SearchScan;
+        qint64 lowest = 0;
+        std::vector<QTreeWidgetItem *> made;
+    };
+    // False when the file could not be read as it was copied: nothing is known then.
+    static bool run(const Request &request, Items *items);
     // The item of a report with counts matching values per section; null when none matches.
     static QTreeWidgetItem *reportItem(const QVariant &id, const QString &number, const QVector<int> &counts,
                                        const Look &look);
