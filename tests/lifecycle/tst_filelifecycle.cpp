@@ -83,6 +83,7 @@ private slots:
     void fullDiskLosesNothing();
     void readOnlyFolderLosesNothing();
     void lockRefusedWhileAnotherProcessHoldsIt();
+    void lockFileReadsAsQtsOwn();
     void settingsLeftoversOfAKilledRunGo();
     void killedDuringSavesNeverLosesTheFile_data();
     void killedDuringSavesNeverLosesTheFile();
@@ -290,6 +291,52 @@ void TestFileLifecycle::readOnlyFolderLosesNothing()
 // A run killed while it wrote the settings leaves an empty settings lock (Qt would let every
 // later write wait until it is half a minute old) and the backup's temporary file. The start
 // takes both away at once, and never what a running copy of the program holds.
+// Other versions of the program, and Qt's own test for a dead owner, read the working copy's
+// lock file through QLockFile: it holds what QLockFile writes, and its native lock keeps it.
+void TestFileLifecycle::lockFileReadsAsQtsOwn()
+{
+    const QString wc = m_dir + "/Projekt.wl2.workingcopy";
+    const QString qtsOwn = m_dir + "/qt.lock";
+    QByteArray expected;
+    {
+        QLockFile reference(qtsOwn);
+        QVERIFY(reference.tryLock(0));
+        QFile written(qtsOwn);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        expected = written.readAll();
+    }
+    WorkingCopyLock lock;
+    QCOMPARE(lock.lock(wc), WorkingCopyLock::Acquired);
+    QVERIFY(lock.isLocked());
+    const QString lockPath = WorkingCopyLock::lockFilePath(wc);
+    {
+        QFile written(lockPath);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), expected);
+    }
+    QLockFile other(lockPath);
+    QVERIFY(!other.tryLock(0));
+    QCOMPARE(other.error(), QLockFile::LockFailedError);
+    qint64 pid = 0;
+    QString host;
+    QString app;
+    QVERIFY(other.getLockInfo(&pid, &host, &app));
+    QCOMPARE(pid, QCoreApplication::applicationPid());
+    QCOMPARE(host, QSysInfo::machineHostName());
+    QVERIFY(OwnerlessLock::heldNatively(lockPath));
+    QVERIFY(!other.removeStaleLockFile());
+
+    // Handed to another holder without a gap, and gone with its release.
+    WorkingCopyLock moved;
+    moved.swap(lock);
+    QVERIFY(moved.isLocked() && !lock.isLocked());
+    lock.unlock();
+    QVERIFY(QFile::exists(lockPath));
+    moved.unlock();
+    QVERIFY(!QFile::exists(lockPath));
+    QCOMPARE(lock.lock(wc), WorkingCopyLock::Acquired);
+}
+
 void TestFileLifecycle::settingsLeftoversOfAKilledRunGo()
 {
     const QString lockPath = QSettings().fileName() + ".lock";

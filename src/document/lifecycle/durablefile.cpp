@@ -4,11 +4,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QRandomGenerator>
 #include <QTemporaryFile>
 
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -140,20 +142,52 @@ QString DurableFile::copyToTemporary(int sourceHandle, const QString &target, QS
 
 void DurableFile::removeLeftovers(const QString &target)
 {
-    const QFileInfo info(target);
-    QDir folder = info.absoluteDir();
-    const QStringList names = folder.entryList({temporaryPrefix(target) + QStringLiteral("??????.tmp")},
-                                               QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString &name : names) {
-        // A copy a live process is still writing is not a leftover.
-        const int fd = ::open(QFile::encodeName(folder.filePath(name)).constData(), O_RDONLY | O_CLOEXEC);
-        if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            ::close(fd);
+    removeLeftovers(QStringList{target});
+}
+
+void DurableFile::removeLeftovers(const QStringList &targets)
+{
+    // The prefixes of each folder, listed once: an open asks for three names at every start.
+    QMap<QString, QList<QByteArray>> prefixes;
+    for (const QString &target : targets) {
+        const QFileInfo info(target);
+        prefixes[info.absolutePath()] << QFile::encodeName(temporaryPrefix(target));
+    }
+    static const QByteArray suffix(".tmp");
+    constexpr int RandomPart = 6;
+    for (auto it = prefixes.cbegin(); it != prefixes.cend(); ++it) {
+        const QByteArray folder = QFile::encodeName(it.key());
+        DIR *dir = ::opendir(folder.constData());
+        if (!dir)
             continue;
+        QList<QByteArray> found;
+        while (const dirent *entry = ::readdir(dir)) {
+            const QByteArray name(entry->d_name);
+            if (!name.endsWith(suffix))
+                continue;
+            for (const QByteArray &prefix : *it) {
+                if (name.size() == prefix.size() + RandomPart + suffix.size() && name.startsWith(prefix)) {
+                    found << name;
+                    break;
+                }
+            }
         }
-        folder.remove(name);
-        if (fd >= 0)
-            ::close(fd);
+        ::closedir(dir);
+        for (const QByteArray &name : qAsConst(found)) {
+            const QByteArray file = folder + '/' + name;
+            struct stat st;
+            if (::lstat(file.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+                continue;
+            // A copy a live process is still writing is not a leftover.
+            const int fd = ::open(file.constData(), O_RDONLY | O_CLOEXEC);
+            if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+                ::close(fd);
+                continue;
+            }
+            ::unlink(file.constData());
+            if (fd >= 0)
+                ::close(fd);
+        }
     }
 }
 
@@ -172,13 +206,14 @@ QString DurableFile::freeTemporaryName(const QString &target)
     return QString();
 }
 
-bool DurableFile::replace(const QString &temporary, const QString &target, QString *error)
+bool DurableFile::replace(const QString &temporary, const QString &target, QString *error, bool flush)
 {
     if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0) {
         *error = errnoText(errno);
         return false;
     }
-    syncFolder(QFileInfo(target).absolutePath());
+    if (flush)
+        syncFolder(QFileInfo(target).absolutePath());
     return true;
 }
 

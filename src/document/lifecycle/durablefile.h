@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // File operations that never leave a moment without a whole file at the target:
 // copy to a temporary file in the target's folder, flush it to disk, rename into place.
@@ -20,10 +21,13 @@ public:
     // Removes temporary files of target left behind by an interrupted copy; a copy that a
     // live process is still writing stays.
     static void removeLeftovers(const QString &target);
+    // The same for several targets, each folder listed once.
+    static void removeLeftovers(const QStringList &targets);
     // A free name of the temporary form beside target (so removeLeftovers finds it).
     static QString freeTemporaryName(const QString &target);
-    // Atomically replaces target by temporary (rename) and flushes the folder.
-    static bool replace(const QString &temporary, const QString &target, QString *error);
+    // Atomically replaces target by temporary (rename) and flushes the folder. Without flush
+    // the new name is only as durable as the file system makes it on its own.
+    static bool replace(const QString &temporary, const QString &target, QString *error, bool flush = true);
     // Makes `to` a second name of `from` (hard link), replacing an existing `to` in one rename;
     // copies durably where links are not supported. The folder is not flushed: the caller does
     // that once for all its names.

@@ -46,6 +46,9 @@ public:
 private:
     QString m_path;
     std::unique_ptr<QLockFile> m_lock;
+    // A lock file this object made itself (see lock()): its handle holds the native locks.
+    int m_handle = -1;
+    QString m_handlePath;
     Holder m_holder;
     QString m_error;
 };
