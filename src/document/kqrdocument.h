@@ -25,6 +25,7 @@ class KQRAllEntryTableModel;
 struct PreparedOpen;
 class WholenessCheck;
 class QSqlError;
+struct sqlite3;
 
 // The open document: the connection "WKBDOC" to its working copy, paths, state flags, every
 // table model and the record operations. Exactly one exists per run; a document, possibly new
@@ -155,7 +156,9 @@ public:
 
     // --- Document-level models (kqrdocument_models.cpp); null while no document is open.
     // Creates every missing document-level model on the open connection and selects it.
-    void createModels();
+    // numbersToMend: the reports whose number disagrees with their lock state, where the
+    // caller knows them already.
+    void createModels(const QList<int> *numbersToMend = nullptr);
     void initModels() { createModels(); }
     // Deletes every model and empties the per-report caches.
     void destroyModels();
@@ -361,8 +364,12 @@ private:
     // (empty target) or to target, and the connection reopened only when that failed.
     bool writeClosed(const QString &target);
 
-    // Reports whose stored number disagrees with their lock state about the draft suffix.
-    QList<int> reportsWithNumberToMend() const;
+public:
+    // Reports whose stored number disagrees with their lock state about the draft suffix, read
+    // on a connection of SQLite's own; false when the reports could not be read.
+    static bool reportsWithNumberToMend(sqlite3 *connection, QList<int> *ids);
+
+private:
     // The twenty per-report caches, for walking them all.
     QList<QMap<int, KQRSqlTableModel *> *> entryModelCaches();
 

@@ -61,7 +61,7 @@ KQRSqlTableModel *KQRDocument::newModel(int table, const QString &sqlTable, bool
     return model;
 }
 
-void KQRDocument::createModels()
+void KQRDocument::createModels(const QList<int> *numbersToMend)
 {
     // Before the first report's models read their rows. Without them the program still works,
     // only slower, so a file we may not write to opens all the same.
@@ -142,7 +142,12 @@ void KQRDocument::createModels()
         // Bring every number's draft suffix in line with its lock state; left pending. Only the
         // reports whose number disagrees are looked up in the model, so an open of a diary in
         // order reads no more than the rows the list shows first.
-        for (const int id : reportsWithNumberToMend()) {
+        QList<int> ids;
+        if (numbersToMend)
+            ids = *numbersToMend;
+        else
+            reportsWithNumberToMend(TrackedDatabase::handle(db), &ids);
+        for (const int id : qAsConst(ids)) {
             const int row = model_entry_all->rowById(id);
             if (row >= 0)
                 entrySetNumberText(row);
@@ -183,17 +188,18 @@ bool asciiNumberToMend(sqlite3_stmt *statement, int column, bool locked, bool *d
 }
 } // namespace
 
-QList<int> KQRDocument::reportsWithNumberToMend() const
+bool KQRDocument::reportsWithNumberToMend(sqlite3 *connection, QList<int> *ids)
 {
     // Straight from SQLite: asked of every report at every open, and a diary of years holds
     // tens of thousands of them.
-    QList<int> ids;
-    sqlite3 *connection = TrackedDatabase::handle(db);
     sqlite3_stmt *statement = nullptr;
     if (!connection || sqlite3_prepare_v2(connection, "SELECT id, number, locked FROM entry", -1, &statement,
-                                          nullptr) != SQLITE_OK)
-        return ids;
-    while (sqlite3_step(statement) == SQLITE_ROW) {
+                                          nullptr) != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        return false;
+    }
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
         const bool locked = sqlite3_column_type(statement, 2) == SQLITE_INTEGER
                                 ? sqlite3_column_int64(statement, 2) != 0
                                 : KQRDocumentSchema::readFlag(TrackedDatabase::columnValue(statement, 2));
@@ -204,10 +210,10 @@ QList<int> KQRDocument::reportsWithNumberToMend() const
             mend = numberForLockState(number, locked) != number;
         }
         if (mend)
-            ids << TrackedDatabase::columnValue(statement, 0).toInt();
+            *ids << TrackedDatabase::columnValue(statement, 0).toInt();
     }
     sqlite3_finalize(statement);
-    return ids;
+    return step == SQLITE_DONE;
 }
 
 KQRSqlTableModel *KQRDocument::modelEntryAll() const

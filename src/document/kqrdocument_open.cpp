@@ -5,6 +5,7 @@
 #include "document/lifecycle/backuprotation.h"
 #include "document/lifecycle/databasecheck.h"
 #include "document/lifecycle/documentopenhooks.h"
+#include "document/lifecycle/documentpreread.h"
 #include "document/lifecycle/durablefile.h"
 #include "document/lifecycle/fileversionrule.h"
 #include "document/lifecycle/leftoverworkingcopy.h"
@@ -59,11 +60,17 @@ struct Probe {
     QString error;
     bool hasValue = false;
     QString value;
+    // With the schema asked for: its tables and indexes, or why it could not be read.
+    bool schemaRead = false;
+    QString schemaError;
+    QStringList tables;
+    QStringList indexes;
 };
 
 // Reads one meta value from a file on a read-only connection of its own, so probing never
-// changes the file. Query errors count as "no value".
-Probe probeMeta(const QString &connection, const QString &file, const QString &key)
+// changes the file, and with withSchema the names of its tables and indexes on the same
+// connection. Query errors of the meta value count as "no value".
+Probe probeMeta(const QString &connection, const QString &file, const QString &key, bool withSchema = false)
 {
     Probe probe;
     {
@@ -76,6 +83,7 @@ Probe probeMeta(const QString &connection, const QString &file, const QString &k
             probe.error = text.isEmpty() ? db.lastError().text() : text;
         } else {
             QSqlQuery query(db);
+            query.setForwardOnly(true);
             query.exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
             query.prepare(QStringLiteral("SELECT value FROM meta WHERE key = :key"));
             query.bindValue(QStringLiteral(":key"), key);
@@ -84,6 +92,9 @@ Probe probeMeta(const QString &connection, const QString &file, const QString &k
                 probe.value = query.value(0).toString();
             }
             query.finish();
+            if (withSchema)
+                probe.schemaRead =
+                    DatabaseCheck::tableNames(db, &probe.tables, &probe.schemaError, &probe.indexes);
             db.close();
         }
     }
@@ -141,10 +152,12 @@ bool copyWithJournals(const QString &source, const QString &target, QString *err
 {
     if (!DatabaseCheck::removeJournals(target, error))
         return false;
+    // Neither the copy nor its name is flushed: until the first write, which SQLite flushes with
+    // the folder, a copy lost in a crash is made again from the document.
     const QString temp = DurableFile::copyToTemporary(source, target, error, false);
     if (temp.isEmpty())
         return false;
-    if (!DurableFile::replace(temp, target, error)) {
+    if (!DurableFile::replace(temp, target, error, false)) {
         QFile::remove(temp);
         return false;
     }
@@ -388,8 +401,7 @@ std::unique_ptr<PreparedOpen> KQRDocument::prepareOpen(const QString &path, int 
     const QString relocationReason = lock.errorText();
     if (lockState == WorkingCopyLock::Acquired) {
         // What a killed save or open left: nobody else works on the document now.
-        for (const QString &target : {path, besideCopy, BackupRotation::backupName(path, 0)})
-            DurableFile::removeLeftovers(target);
+        DurableFile::removeLeftovers({path, besideCopy, BackupRotation::backupName(path, 0)});
     }
     auto relocate = [&](const QString &source, QString *error) {
         lock.unlock();
@@ -431,6 +443,9 @@ std::unique_ptr<PreparedOpen> KQRDocument::prepareOpen(const QString &path, int 
     }
 
     const FileIdentity before = FileIdentity::of(path);
+    // What the open asks of the file is read from the document while it is copied; it counts
+    // where the copy holds the same bytes.
+    std::unique_ptr<DocumentPreRead> preRead;
     if (!taken) {
         QString error;
         bool made = false;
@@ -438,6 +453,8 @@ std::unique_ptr<PreparedOpen> KQRDocument::prepareOpen(const QString &path, int 
         bool withJournal = false;
         for (const QString &journal : DatabaseCheck::journalFiles(path))
             withJournal = withJournal || QFileInfo::exists(journal);
+        if (!withJournal && before.isValid())
+            preRead = std::make_unique<DocumentPreRead>(path, KQRDocumentSchema::MetaFileVersion);
         if (!relocated) {
             prepared->workingCopy = besideCopy;
             made = copyWithJournals(path, besideCopy, &error);
@@ -450,6 +467,9 @@ std::unique_ptr<PreparedOpen> KQRDocument::prepareOpen(const QString &path, int 
             made = relocate(path, &error);
         }
         prepared->fileState = before;
+        // The reading ends before the file's state is compared: its answers then belong to it.
+        if (preRead)
+            preRead->answers();
         prepared->fileStateKnown =
             made && !withJournal && before.isValid() && FileIdentity::of(path) == before;
         if (!made) {
@@ -479,9 +499,24 @@ std::unique_ptr<PreparedOpen> KQRDocument::prepareOpen(const QString &path, int 
         return nullptr;
     }
 
-    // The version rule holds for a recovered working copy too.
-    const Probe version =
-        probeMeta(QStringLiteral("VERSIONTEST"), workingCopy, KQRDocumentSchema::MetaFileVersion);
+    // The version rule holds for a recovered working copy too. The tables and indexes are read
+    // on the same connection.
+    Probe version;
+    const DocumentPreRead::Answers *read =
+        preRead && prepared->fileStateKnown && preRead->answers().read ? &preRead->answers() : nullptr;
+    if (read) {
+        version.opened = true;
+        version.hasValue = read->hasVersion;
+        version.value = read->version;
+        version.schemaRead = true;
+        version.tables = read->tables;
+        version.indexes = read->indexes;
+        prepared->numbersKnown = read->numbersKnown;
+        prepared->numbersToMend = read->numbersToMend;
+    } else {
+        version =
+            probeMeta(QStringLiteral("VERSIONTEST"), workingCopy, KQRDocumentSchema::MetaFileVersion, true);
+    }
     if (!version.opened) {
         cursor.restore();
         Prompter::warning(nullptr, tr("Datenbankfehler"), version.error);
@@ -496,14 +531,12 @@ std::unique_ptr<PreparedOpen> KQRDocument::prepareOpen(const QString &path, int 
         return nullptr;
     }
 
-    QStringList tables;
-    QStringList indexes;
-    QString schemaError;
-    if (!DatabaseCheck::tableNames(workingCopy, &tables, &schemaError, &indexes)) {
+    if (!version.schemaRead) {
         cursor.restore();
-        Prompter::warning(nullptr, tr("Datenbankfehler"), schemaError);
+        Prompter::warning(nullptr, tr("Datenbankfehler"), version.schemaError);
         return nullptr;
     }
+    const QStringList &tables = version.tables;
     for (const QString &table : {QStringLiteral("kqr"), QStringLiteral("meta"), QStringLiteral("entry_photo"),
                                  QStringLiteral("entry_scheduleddelivery")}) {
         if (!tables.contains(table)) {
@@ -513,7 +546,7 @@ std::unique_ptr<PreparedOpen> KQRDocument::prepareOpen(const QString &path, int 
         }
     }
 
-    prepared->indexesPresent = ReportIndexes::missing(tables, indexes).isEmpty();
+    prepared->indexesPresent = ReportIndexes::missing(tables, version.indexes).isEmpty();
 
     cursor.restore();
     if (relocated && !prepared->demoProject) {
@@ -610,6 +643,7 @@ int KQRDocument::finishOpen(std::unique_ptr<PreparedOpen> prepared)
     QString upgradeError;
     bool extended = false;
     bool photoLinksAdded = false;
+    bool upgradeChangedNothing = false;
     {
         SchemaUpgrade upgrade(db);
         upgraded = upgrade.run(tables);
@@ -617,6 +651,7 @@ int KQRDocument::finishOpen(std::unique_ptr<PreparedOpen> prepared)
         format_upgraded = upgrade.formatUpgraded();
         extended = upgrade.structureExtended();
         photoLinksAdded = upgrade.photoLinksAdded();
+        upgradeChangedNothing = upgrade.stepsRun().isEmpty();
     }
     if (upgraded != SchemaUpgrade::Succeeded) {
         format_upgraded = false;
@@ -641,7 +676,8 @@ int KQRDocument::finishOpen(std::unique_ptr<PreparedOpen> prepared)
 
     // Pictures whose rows an interrupted import never wrote: nothing can show them.
     dropUnreferencedImages();
-    createModels();
+    // The numbers read from the document hold while the upgrade left the reports as they were.
+    createModels(prepared->numbersKnown && upgradeChangedNothing ? &prepared->numbersToMend : nullptr);
     state_valid = true;
     state_new = false;
     filepath = path;

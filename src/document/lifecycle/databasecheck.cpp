@@ -141,22 +141,29 @@ bool DatabaseCheck::tableNames(const QString &path, QStringList *names, QString 
         if (!db.open()) {
             *reason = reasonOf(db.lastError());
         } else {
-            QSqlQuery query(db);
-            ok = query.exec(
-                QStringLiteral("SELECT type, name FROM sqlite_master WHERE type IN ('table', 'index')"));
-            if (!ok)
-                *reason = reasonOf(query.lastError());
-            while (ok && query.next()) {
-                if (query.value(0).toString() == QLatin1String("table"))
-                    names->append(query.value(1).toString());
-                else if (indexNames)
-                    indexNames->append(query.value(1).toString());
-            }
-            query.finish();
+            ok = tableNames(db, names, reason, indexNames);
             db.close();
         }
     }
     QSqlDatabase::removeDatabase(connection);
+    return ok;
+}
+
+bool DatabaseCheck::tableNames(const QSqlDatabase &db, QStringList *names, QString *reason,
+                               QStringList *indexNames)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    bool ok =
+        query.exec(QStringLiteral("SELECT type, name FROM sqlite_master WHERE type IN ('table', 'index')"));
+    if (!ok)
+        *reason = reasonOf(query.lastError());
+    while (ok && query.next()) {
+        if (query.value(0).toString() == QLatin1String("table"))
+            names->append(query.value(1).toString());
+        else if (indexNames)
+            indexNames->append(query.value(1).toString());
+    }
     return ok;
 }
 

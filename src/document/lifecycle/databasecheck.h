@@ -30,6 +30,9 @@ public:
     // with the reason when its schema cannot be read.
     static bool tableNames(const QString &path, QStringList *names, QString *reason,
                            QStringList *indexNames = nullptr);
+    // The same on a connection the caller holds open.
+    static bool tableNames(const QSqlDatabase &db, QStringList *names, QString *reason,
+                           QStringList *indexNames = nullptr);
     // SQLite's message in the user's words where we know it ("file is not a database" becomes
     // "keine Datenbank"); other texts as they are.
     static QString inWords(const QString &sqliteText);

@@ -4,6 +4,7 @@
 #include "document/lifecycle/wholenesscheck.h"
 #include "document/lifecycle/workingcopylock.h"
 
+#include <QList>
 #include <QString>
 
 #include <memory>
@@ -30,6 +31,10 @@ struct PreparedOpen {
     bool fileStateKnown = false;
     // The file has every index the program makes: nothing to make before the connection opens.
     bool indexesPresent = false;
+    // The reports whose number disagrees with their lock state, read from the document while
+    // it was copied (when numbersKnown).
+    bool numbersKnown = false;
+    QList<int> numbersToMend;
     // Taken over by the document: nothing left to clean up here.
     bool taken = false;
     // A large file's whole-file check, still reading the document file while it opens.

@@ -1,0 +1,108 @@
+#include "document/lifecycle/documentpreread.h"
+
+#include "document/kqrdocument.h"
+#include "document/lifecycle/trackeddatabase.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+namespace
+{
+// A file in rollback-journal mode, so a read-only connection leaves nothing beside it (one in
+// write-ahead mode would make its shared-memory file there).
+bool rollbackJournalFile(const QByteArray &path)
+{
+    QFile file(QFile::decodeName(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = file.read(100);
+    return header.size() == 100 && header.startsWith(QByteArray("SQLite format 3\0", 16)) &&
+           header.at(18) == 1 && header.at(19) == 1;
+}
+
+class Statement
+{
+public:
+    Statement(sqlite3 *db, const char *sql)
+    {
+        if (sqlite3_prepare_v2(db, sql, -1, &m_statement, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(m_statement);
+            m_statement = nullptr;
+        }
+    }
+    ~Statement() { sqlite3_finalize(m_statement); }
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+    sqlite3_stmt *get() const { return m_statement; }
+    bool done() const { return m_statement && sqlite3_step(m_statement) == SQLITE_DONE; }
+
+private:
+    sqlite3_stmt *m_statement = nullptr;
+};
+} // namespace
+
+DocumentPreRead::DocumentPreRead(const QString &path, const QString &versionKey)
+    : m_thread(&DocumentPreRead::run, this, QFile::encodeName(QFileInfo(path).absoluteFilePath()),
+               versionKey.toUtf8())
+{
+}
+
+DocumentPreRead::~DocumentPreRead()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+const DocumentPreRead::Answers &DocumentPreRead::answers()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+    return m_answers;
+}
+
+void DocumentPreRead::run(const QByteArray &path, const QByteArray &versionKey)
+{
+    if (!rollbackJournalFile(path))
+        return;
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) !=
+        SQLITE_OK) {
+        sqlite3_close(db);
+        return;
+    }
+    Answers answers;
+    // One read transaction: the answers belong to one state of the file.
+    if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK) {
+        {
+            Statement names(db, "SELECT type, name FROM sqlite_master WHERE type IN ('table', 'index')");
+            bool ok = names.get() != nullptr;
+            int step = SQLITE_ROW;
+            while (ok && (step = sqlite3_step(names.get())) == SQLITE_ROW) {
+                const QString name = TrackedDatabase::columnValue(names.get(), 1).toString();
+                (TrackedDatabase::columnValue(names.get(), 0).toString() == QLatin1String("table")
+                     ? answers.tables
+                     : answers.indexes)
+                    << name;
+            }
+            answers.read = ok && step == SQLITE_DONE;
+        }
+        // Query errors of the version count as "no value", as on the working copy.
+        if (answers.read && answers.tables.contains(QStringLiteral("meta"))) {
+            Statement version(db, "SELECT value FROM meta WHERE key = ?");
+            if (version.get() &&
+                sqlite3_bind_text(version.get(), 1, versionKey.constData(), versionKey.size(),
+                                  SQLITE_TRANSIENT) == SQLITE_OK &&
+                sqlite3_step(version.get()) == SQLITE_ROW) {
+                answers.hasVersion = true;
+                answers.version = TrackedDatabase::columnValue(version.get(), 0).toString();
+            }
+        }
+        if (answers.read && answers.tables.contains(QStringLiteral("entry")))
+            answers.numbersKnown = KQRDocument::reportsWithNumberToMend(db, &answers.numbersToMend);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    sqlite3_close(db);
+    m_answers = answers;
+}

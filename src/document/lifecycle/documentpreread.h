@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <thread>
+
+// What the open asks of a document, read from the document file itself on a thread of its own
+// while the working copy is copied from it: its file version, its tables and indexes, and the
+// reports whose number disagrees with their lock state. The answers hold for the working copy
+// only when the copy holds the same bytes; the caller decides that.
+class DocumentPreRead
+{
+public:
+    struct Answers {
+        // The version and the names were read (false for anything unusual: the open then asks
+        // the working copy).
+        bool read = false;
+        bool hasVersion = false;
+        QString version;
+        QStringList tables;
+        QStringList indexes;
+        bool numbersKnown = false;
+        QList<int> numbersToMend;
+    };
+
+    DocumentPreRead(const QString &path, const QString &versionKey);
+    ~DocumentPreRead();
+    DocumentPreRead(const DocumentPreRead &) = delete;
+    DocumentPreRead &operator=(const DocumentPreRead &) = delete;
+
+    // Waits for the reading to end.
+    const Answers &answers();
+
+private:
+    void run(const QByteArray &path, const QByteArray &versionKey);
+
+    Answers m_answers;
+    std::thread m_thread;
+};
