@@ -174,6 +174,8 @@ private slots:
     void leftoversOfKilledRunsAreRemoved();
     void workingCopyTakesTheDocumentsModeAndNamesFit();
     void sampleMarkerCountsOnlyInTheSampleProject();
+    void numbersFollowTheLockStateAtOpen_data();
+    void numbersFollowTheLockStateAtOpen();
     void largeFilesAreCheckedWhileOpen_data();
     void largeFilesAreCheckedWhileOpen();
 
@@ -1511,6 +1513,49 @@ void TestDocumentLifecycle::sampleMarkerCountsOnlyInTheSampleProject()
 }
 
 QTEST_MAIN(TestDocumentLifecycle)
+// Every open brings each report's number in line with its lock state, whether it learns the
+// numbers from the document while it copies it or from the working copy afterwards.
+void TestDocumentLifecycle::numbersFollowTheLockStateAtOpen_data()
+{
+    QTest::addColumn<QString>("beside"); // what lies beside the document before the open
+    QTest::newRow("document alone") << "";
+    QTest::newRow("unchanged working copy of a crash") << "workingcopy";
+    QTest::newRow("empty journal beside the document") << "journal";
+}
+
+void TestDocumentLifecycle::numbersFollowTheLockStateAtOpen()
+{
+    QFETCH(QString, beside);
+    QStringList rows;
+    const QString entry = "INSERT INTO entry (id, locked, number, inspection_date, inspection_time_from, "
+                          "inspection_time_to, env_time, env_weather1, env_weather2, env_weather3, "
+                          "env_temperature, env_humidity, progress, deficiencies, "
+                          "construction_material_sample, print_notice, print_telephone_notice) VALUES "
+                          "(%1, %2, '%3', '2015-03-02', '07:30:00', '16:00:00', '08:00:00', 'sonnig', '', "
+                          "'', '12', '', '', '', 0, 1, 1)";
+    rows << entry.arg(1).arg(1).arg("001 (Entwurf)") << entry.arg(2).arg(0).arg("002")
+         << entry.arg(3).arg(1).arg("003") << entry.arg(4).arg(0).arg("004 (Entwurf)");
+    const QString path = newDocument("Nummern.wl2", "0.3", rows);
+    if (beside == "workingcopy")
+        QVERIFY(QFile::copy(path, path + ".workingcopy"));
+    if (beside == "journal") {
+        QFile journal(path + "-journal");
+        QVERIFY(journal.open(QIODevice::WriteOnly));
+    }
+    const QByteArray before = hashOf(path);
+
+    KQRDocument doc;
+    QCOMPARE(doc.openDocument(path), 0);
+    QCOMPARE(m_prompter->log().size(), 0);
+    KQRSqlTableModel *all = doc.modelEntryAll();
+    QCOMPARE(all->dataById(1, "number", Qt::EditRole).toString(), QString("001"));
+    QCOMPARE(all->dataById(2, "number", Qt::EditRole).toString(), QString("002 (Entwurf)"));
+    QCOMPARE(all->dataById(3, "number", Qt::EditRole).toString(), QString("003"));
+    QCOMPARE(all->dataById(4, "number", Qt::EditRole).toString(), QString("004 (Entwurf)"));
+    QVERIFY(doc.closeDocument());
+    QCOMPARE(hashOf(path), before);
+}
+
 void TestDocumentLifecycle::largeFilesAreCheckedWhileOpen_data()
 {
     QTest::addColumn<bool>("damaged");
