@@ -172,14 +172,7 @@ constexpr qint64 CheckedWhileOpenFrom = 32 * 1024 * 1024;
 // written while it was copied) and, in rollback-journal mode, needs nothing rolled back.
 bool checkWhileOpen(const QString &path, qint64 size)
 {
-    if (size < CheckedWhileOpenFrom)
-        return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray header = file.read(100);
-    return header.size() == 100 && header.startsWith(QByteArray("SQLite format 3\0", 16)) &&
-           header.at(18) == 1 && header.at(19) == 1;
+    return size >= CheckedWhileOpenFrom && DatabaseCheck::inRollbackJournalMode(path);
 }
 
 void removeWithJournals(const QString &path)

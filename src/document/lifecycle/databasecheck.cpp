@@ -167,6 +167,16 @@ bool DatabaseCheck::tableNames(const QSqlDatabase &db, QStringList *names, QStri
     return ok;
 }
 
+bool DatabaseCheck::inRollbackJournalMode(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = file.read(100);
+    return header.size() == 100 && header.startsWith(QByteArray("SQLite format 3\0", 16)) &&
+           header.at(18) == 1 && header.at(19) == 1;
+}
+
 QString DatabaseCheck::inWords(const QString &sqliteText)
 {
     // SQLite's messages for its result codes, as sqlite3_errstr gives them.

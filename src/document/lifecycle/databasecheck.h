@@ -33,6 +33,8 @@ public:
     // The same on a connection the caller holds open.
     static bool tableNames(const QSqlDatabase &db, QStringList *names, QString *reason,
                            QStringList *indexNames = nullptr);
+    // A database file whose header says it keeps a rollback journal (not a write-ahead log).
+    static bool inRollbackJournalMode(const QString &path);
     // SQLite's message in the user's words where we know it ("file is not a database" becomes
     // "keine Datenbank"); other texts as they are.
     static QString inWords(const QString &sqliteText);

@@ -1,6 +1,7 @@
 #include "document/lifecycle/documentpreread.h"
 
 #include "document/kqrdocument.h"
+#include "document/lifecycle/databasecheck.h"
 #include "document/lifecycle/trackeddatabase.h"
 
 #include <QFile>
@@ -10,18 +11,6 @@
 
 namespace
 {
-// A file in rollback-journal mode, so a read-only connection leaves nothing beside it (one in
-// write-ahead mode would make its shared-memory file there).
-bool rollbackJournalFile(const QByteArray &path)
-{
-    QFile file(QFile::decodeName(path));
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray header = file.read(100);
-    return header.size() == 100 && header.startsWith(QByteArray("SQLite format 3\0", 16)) &&
-           header.at(18) == 1 && header.at(19) == 1;
-}
-
 class Statement
 {
 public:
@@ -36,7 +25,6 @@ public:
     Statement(const Statement &) = delete;
     Statement &operator=(const Statement &) = delete;
     sqlite3_stmt *get() const { return m_statement; }
-    bool done() const { return m_statement && sqlite3_step(m_statement) == SQLITE_DONE; }
 
 private:
     sqlite3_stmt *m_statement = nullptr;
@@ -64,7 +52,9 @@ const DocumentPreRead::Answers &DocumentPreRead::answers()
 
 void DocumentPreRead::run(const QByteArray &path, const QByteArray &versionKey)
 {
-    if (!rollbackJournalFile(path))
+    // A read-only connection to a file in write-ahead mode would make its shared-memory file
+    // beside the document.
+    if (!DatabaseCheck::inRollbackJournalMode(QFile::decodeName(path)))
         return;
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) !=
@@ -89,7 +79,7 @@ void DocumentPreRead::run(const QByteArray &path, const QByteArray &versionKey)
             answers.read = ok && step == SQLITE_DONE;
         }
         // Query errors of the version count as "no value", as on the working copy.
-        if (answers.read && answers.tables.contains(QStringLiteral("meta"))) {
+        if (answers.read) {
             Statement version(db, "SELECT value FROM meta WHERE key = ?");
             if (version.get() &&
                 sqlite3_bind_text(version.get(), 1, versionKey.constData(), versionKey.size(),
@@ -99,7 +89,7 @@ void DocumentPreRead::run(const QByteArray &path, const QByteArray &versionKey)
                 answers.version = TrackedDatabase::columnValue(version.get(), 0).toString();
             }
         }
-        if (answers.read && answers.tables.contains(QStringLiteral("entry")))
+        if (answers.read)
             answers.numbersKnown = KQRDocument::reportsWithNumberToMend(db, &answers.numbersToMend);
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     }
