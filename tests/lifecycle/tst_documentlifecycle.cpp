@@ -7,6 +7,7 @@
 #include "document/lifecycle/fileversionrule.h"
 #include "document/lifecycle/workingcopylock.h"
 #include "document/migrations/kqrdocumentmigrations.h"
+#include "document/models/reportindexes.h"
 #include "document/upgrade/schemaupgrade.h"
 #include "filevalue.h"
 #include "platform/scriptedprompter.h"
@@ -1518,9 +1519,11 @@ QTEST_MAIN(TestDocumentLifecycle)
 void TestDocumentLifecycle::numbersFollowTheLockStateAtOpen_data()
 {
     QTest::addColumn<QString>("beside"); // what lies beside the document before the open
-    QTest::newRow("document alone") << "";
-    QTest::newRow("unchanged working copy of a crash") << "workingcopy";
-    QTest::newRow("empty journal beside the document") << "journal";
+    QTest::addColumn<bool>("indexed");   // the document has the program's indexes
+    QTest::newRow("document with the program's indexes") << "" << true;
+    QTest::newRow("document without them") << "" << false;
+    QTest::newRow("unchanged working copy of a crash") << "workingcopy" << true;
+    QTest::newRow("empty journal beside the document") << "journal" << true;
 }
 
 void TestDocumentLifecycle::numbersFollowTheLockStateAtOpen()
@@ -1536,6 +1539,9 @@ void TestDocumentLifecycle::numbersFollowTheLockStateAtOpen()
     rows << entry.arg(1).arg(1).arg("001 (Entwurf)") << entry.arg(2).arg(0).arg("002")
          << entry.arg(3).arg(1).arg("003") << entry.arg(4).arg(0).arg("004 (Entwurf)");
     const QString path = newDocument("Nummern.wl2", "0.3", rows);
+    QFETCH(bool, indexed);
+    if (indexed)
+        QVERIFY(ReportIndexes::ensure(path));
     if (beside == "workingcopy")
         QVERIFY(QFile::copy(path, path + ".workingcopy"));
     if (beside == "journal") {

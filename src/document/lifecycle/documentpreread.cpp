@@ -3,6 +3,7 @@
 #include "document/kqrdocument.h"
 #include "document/lifecycle/databasecheck.h"
 #include "document/lifecycle/trackeddatabase.h"
+#include "document/models/reportindexes.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -89,7 +90,9 @@ void DocumentPreRead::run(const QByteArray &path, const QByteArray &versionKey)
                 answers.version = TrackedDatabase::columnValue(version.get(), 0).toString();
             }
         }
-        if (answers.read)
+        // Without the program's indexes the numbers would be read from every report's row: the
+        // open reads them from the index it makes.
+        if (answers.read && ReportIndexes::missing(answers.tables, answers.indexes).isEmpty())
             answers.numbersKnown = KQRDocument::reportsWithNumberToMend(db, &answers.numbersToMend);
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     }
