@@ -192,28 +192,20 @@ bool KQRDocument::reportsWithNumberToMend(sqlite3 *connection, QList<int> *ids)
 {
     // Straight from SQLite: asked of every report at every open, and a diary of years holds
     // tens of thousands of them.
-    sqlite3_stmt *statement = nullptr;
-    if (!connection || sqlite3_prepare_v2(connection, "SELECT id, number, locked FROM entry", -1, &statement,
-                                          nullptr) != SQLITE_OK) {
-        sqlite3_finalize(statement);
-        return false;
-    }
-    int step = SQLITE_ROW;
-    while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
-        const bool locked = sqlite3_column_type(statement, 2) == SQLITE_INTEGER
-                                ? sqlite3_column_int64(statement, 2) != 0
-                                : KQRDocumentSchema::readFlag(TrackedDatabase::columnValue(statement, 2));
-        bool decided = false;
-        bool mend = asciiNumberToMend(statement, 1, locked, &decided);
-        if (!decided) {
-            const QString number = TrackedDatabase::columnValue(statement, 1).toString();
-            mend = numberForLockState(number, locked) != number;
-        }
-        if (mend)
-            *ids << TrackedDatabase::columnValue(statement, 0).toInt();
-    }
-    sqlite3_finalize(statement);
-    return step == SQLITE_DONE;
+    return TrackedDatabase::eachRow(
+        connection, "SELECT id, number, locked FROM entry", [&](sqlite3_stmt *row) {
+            const bool locked = sqlite3_column_type(row, 2) == SQLITE_INTEGER
+                                    ? sqlite3_column_int64(row, 2) != 0
+                                    : KQRDocumentSchema::readFlag(TrackedDatabase::columnValue(row, 2));
+            bool decided = false;
+            bool mend = asciiNumberToMend(row, 1, locked, &decided);
+            if (!decided) {
+                const QString number = TrackedDatabase::columnValue(row, 1).toString();
+                mend = numberForLockState(number, locked) != number;
+            }
+            if (mend)
+                *ids << TrackedDatabase::columnValue(row, 0).toInt();
+        });
 }
 
 KQRSqlTableModel *KQRDocument::modelEntryAll() const

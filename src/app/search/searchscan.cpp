@@ -234,19 +234,6 @@ QString SearchScan::Group::statement(const QString &condition) const
 
 namespace
 {
-// Runs sql on db, calling row for each row; false on any error.
-template <class Row> bool each(sqlite3 *db, const QString &sql, Row row)
-{
-    sqlite3_stmt *statement = nullptr;
-    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &statement, nullptr) != SQLITE_OK)
-        return false;
-    int step;
-    while ((step = sqlite3_step(statement)) == SQLITE_ROW)
-        row(statement);
-    sqlite3_finalize(statement);
-    return step == SQLITE_DONE;
-}
-
 // A part of the work: the reports with ids from first to last (group -1), or the rows of a
 // group's table with row ids from first to last. Any table is read in row id order, so no
 // index of the file is needed.
@@ -347,13 +334,19 @@ private:
         return match;
     }
 
-    // A stored text of a text column as far as its bytes decide; Unknown for any other value.
-    SearchMatcher::Answer byBytes(sqlite3_stmt *row, int column, QVariant::Type type) const
+    // Whether a column's value shows the text: a stored text of a text column from its bytes
+    // where they decide, else from the text as shown.
+    bool valueMatches(sqlite3_stmt *row, int column, QVariant::Type type)
     {
-        if (type != QVariant::String || sqlite3_column_type(row, column) != SQLITE_TEXT)
-            return SearchMatcher::Unknown;
-        const char *text = reinterpret_cast<const char *>(sqlite3_column_text(row, column));
-        return matcher.decide(text, sqlite3_column_bytes(row, column));
+        if (type != QVariant::String)
+            return shownMatches(row, column, type);
+        if (sqlite3_column_type(row, column) == SQLITE_TEXT) {
+            const char *text = reinterpret_cast<const char *>(sqlite3_column_text(row, column));
+            const SearchMatcher::Answer answer = matcher.decide(text, sqlite3_column_bytes(row, column));
+            if (answer != SearchMatcher::Unknown)
+                return answer == SearchMatcher::Yes;
+        }
+        return matcher.matches(TrackedDatabase::columnValue(row, column).toString());
     }
 
     bool readReports(sqlite3 *db, const Share &share)
@@ -366,7 +359,7 @@ private:
                                 .arg(names.join(QStringLiteral(", ")))
                                 .arg(share.first)
                                 .arg(share.last);
-        return each(db, sql, [&](sqlite3_stmt *row) {
+        return TrackedDatabase::eachRow(db, sql.toUtf8(), [&](sqlite3_stmt *row) {
             const qint64 report = sqlite3_column_int64(row, 0);
             if (!tally.holds(report) || request.skip.contains(int(report)))
                 return;
@@ -380,19 +373,15 @@ private:
                     .toString();
             for (int i = 0; i < request.fields.size(); ++i) {
                 const SearchScan::Field &field = request.fields.at(i);
-                const SearchMatcher::Answer answer =
-                    field.specimen ? SearchMatcher::Unknown : byBytes(row, i + 2, field.type);
                 bool match;
-                if (answer != SearchMatcher::Unknown) {
-                    match = answer == SearchMatcher::Yes;
-                } else if (field.specimen) {
+                if (field.specimen) {
                     const QVariant stored = TrackedDatabase::columnValue(row, i + 2);
                     match = matcher.matches(
                         KQRDocumentSchema::readFlag(KQRSqlTableModel::typedValue(stored, field.type))
                             ? request.specimen
                             : QString());
                 } else {
-                    match = shownMatches(row, i + 2, field.type);
+                    match = valueMatches(row, i + 2, field.type);
                 }
                 if (match)
                     tally.add(report, field.section, 1);
@@ -407,7 +396,7 @@ private:
         // Row ids are numbers.
         const QString sql =
             group.statement(QStringLiteral("rowid BETWEEN %1 AND %2").arg(share.first).arg(share.last));
-        return each(db, sql, [&](sqlite3_stmt *row) {
+        return TrackedDatabase::eachRow(db, sql.toUtf8(), [&](sqlite3_stmt *row) {
             if (sqlite3_column_type(row, 0) != SQLITE_INTEGER)
                 return;
             const qint64 report = sqlite3_column_int64(row, 0);
@@ -422,18 +411,11 @@ private:
             for (int i = 0; i < def.columns.size(); ++i) {
                 const QVariant::Type type = def.columns.at(i).type;
                 const int column = firstColumn + at.at(i);
-                const SearchMatcher::Answer answer = byBytes(row, column, type);
-                if (answer != SearchMatcher::Unknown) {
-                    count += answer == SearchMatcher::Yes;
-                    continue;
-                }
                 if (type == QVariant::Invalid) {
                     const QVariant stored = TrackedDatabase::columnValue(row, column);
                     count += !stored.isNull() && request.companies.contains(stored.toInt());
-                } else if (type == QVariant::String) {
-                    count += matcher.matches(TrackedDatabase::columnValue(row, column).toString());
                 } else {
-                    count += shownMatches(row, column, type);
+                    count += valueMatches(row, column, type);
                 }
             }
             if (count)
@@ -535,24 +517,26 @@ bool SearchScan::run(const Request &request, Items *items)
               sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
     // Each bound asked on its own: SQLite finds a lone min() or max() at an end of the table,
     // both together (or a count) by reading the whole table.
-    ok = ok && each(db, QStringLiteral("SELECT (SELECT min(id) FROM entry), (SELECT max(id) FROM entry)"),
-                    [&](sqlite3_stmt *row) {
-                        if (sqlite3_column_type(row, 0) == SQLITE_INTEGER) {
-                            lowest = sqlite3_column_int64(row, 0);
-                            highest = sqlite3_column_int64(row, 1);
-                        }
-                    });
+    ok = ok && TrackedDatabase::eachRow(db, "SELECT (SELECT min(id) FROM entry), (SELECT max(id) FROM entry)",
+                                        [&](sqlite3_stmt *row) {
+                                            if (sqlite3_column_type(row, 0) == SQLITE_INTEGER) {
+                                                lowest = sqlite3_column_int64(row, 0);
+                                                highest = sqlite3_column_int64(row, 1);
+                                            }
+                                        });
     if (ok && highest >= lowest)
         split(-1, lowest, highest);
     for (int g = 0; ok && g < groups.size(); ++g) {
         // Table names are the program's own constants.
-        ok = each(db,
-                  QStringLiteral("SELECT (SELECT min(rowid) FROM %1), (SELECT max(rowid) FROM %1)")
-                      .arg(groups.at(g).table),
-                  [&](sqlite3_stmt *row) {
-                      if (sqlite3_column_type(row, 0) == SQLITE_INTEGER)
-                          split(g, sqlite3_column_int64(row, 0), sqlite3_column_int64(row, 1));
-                  });
+        ok = TrackedDatabase::eachRow(
+            db,
+            QStringLiteral("SELECT (SELECT min(rowid) FROM %1), (SELECT max(rowid) FROM %1)")
+                .arg(groups.at(g).table)
+                .toUtf8(),
+            [&](sqlite3_stmt *row) {
+                if (sqlite3_column_type(row, 0) == SQLITE_INTEGER)
+                    split(g, sqlite3_column_int64(row, 0), sqlite3_column_int64(row, 1));
+            });
     }
     sqlite3_close(db);
     // Ids far apart (reports of other programs) would make the tally larger than the reports.

@@ -66,19 +66,14 @@ void DocumentPreRead::run(const QByteArray &path, const QByteArray &versionKey)
     Answers answers;
     // One read transaction: the answers belong to one state of the file.
     if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK) {
-        {
-            Statement names(db, "SELECT type, name FROM sqlite_master WHERE type IN ('table', 'index')");
-            bool ok = names.get() != nullptr;
-            int step = SQLITE_ROW;
-            while (ok && (step = sqlite3_step(names.get())) == SQLITE_ROW) {
-                const QString name = TrackedDatabase::columnValue(names.get(), 1).toString();
-                (TrackedDatabase::columnValue(names.get(), 0).toString() == QLatin1String("table")
-                     ? answers.tables
-                     : answers.indexes)
+        answers.read = TrackedDatabase::eachRow(
+            db, "SELECT type, name FROM sqlite_master WHERE type IN ('table', 'index')",
+            [&](sqlite3_stmt *row) {
+                const QString name = TrackedDatabase::columnValue(row, 1).toString();
+                (TrackedDatabase::columnValue(row, 0).toString() == QLatin1String("table") ? answers.tables
+                                                                                           : answers.indexes)
                     << name;
-            }
-            answers.read = ok && step == SQLITE_DONE;
-        }
+            });
         // Query errors of the version count as "no value", as on the working copy.
         if (answers.read) {
             Statement version(db, "SELECT value FROM meta WHERE key = ?");

@@ -379,6 +379,21 @@ bool TrackedDatabase::wellFormedUtf8(const unsigned char *bytes, int length)
     return true;
 }
 
+bool TrackedDatabase::eachRow(sqlite3 *db, const QByteArray &sql,
+                              const std::function<void(sqlite3_stmt *)> &row)
+{
+    sqlite3_stmt *statement = nullptr;
+    if (!db || sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &statement, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        return false;
+    }
+    int step;
+    while ((step = sqlite3_step(statement)) == SQLITE_ROW)
+        row(statement);
+    sqlite3_finalize(statement);
+    return step == SQLITE_DONE;
+}
+
 QVariant TrackedDatabase::columnValue(sqlite3_stmt *statement, int column)
 {
     switch (sqlite3_column_type(statement, column)) {

@@ -4,6 +4,8 @@
 
 #include <QVariant>
 
+#include <functional>
+
 class QSqlDatabase;
 struct sqlite3;
 struct sqlite3_stmt;
@@ -39,6 +41,9 @@ public:
     // converted as SQLite converts it), without taking SQLite's lock shared by every connection
     // for well-formed text.
     static QVariant columnValue(sqlite3_stmt *statement, int column);
+    // Runs sql on a connection through SQLite's own interface, calling row for each row; false
+    // on any error.
+    static bool eachRow(sqlite3 *db, const QByteArray &sql, const std::function<void(sqlite3_stmt *)> &row);
     // Whether bytes are well-formed UTF-8 (no overlong forms, surrogates or code points beyond
     // U+10FFFF): then SQLite's own conversion and Qt's give the same text.
     static bool wellFormedUtf8(const unsigned char *bytes, int length);

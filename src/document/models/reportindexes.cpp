@@ -1,5 +1,7 @@
 #include "document/models/reportindexes.h"
 
+#include "document/lifecycle/databasecheck.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -42,20 +44,15 @@ QList<ReportIndexes::Index> ReportIndexes::missing(const QStringList &tables, co
 
 bool ReportIndexes::ensure(QSqlDatabase db, QString *error)
 {
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!query.exec(
-            QStringLiteral("SELECT type, name FROM sqlite_master WHERE type IN ('table', 'index')"))) {
+    QStringList present, indexes;
+    QString reason;
+    if (!DatabaseCheck::tableNames(db, &present, &reason, &indexes)) {
         if (error)
-            *error = query.lastError().text();
+            *error = reason;
         return false;
     }
-    QStringList present, indexes;
-    while (query.next())
-        (query.value(0).toString() == QLatin1String("table") ? present : indexes)
-            << query.value(1).toString();
-    query.finish();
     const QList<Index> lacking = missing(present, indexes);
+    QSqlQuery query(db);
     if (lacking.isEmpty())
         return true;
     // Names are our own constants; nothing from outside goes into the statement.
