@@ -794,10 +794,11 @@ void tst_SearchHits::storedReportsSearchedOnThreads()
     idleUntilIndexed();
     const auto sameAsEveryReport = [this](const QString &step) {
         int scanned = 0;
-        // Besides the usual texts, the replacement characters the bytes above stand for.
+        // Besides the usual texts, the replacement characters the bytes above stand for, and a
+        // number of the whole-number columns.
         QVector<Query> queries(std::begin(Queries), std::end(Queries));
         queries << Query{"\xEF\xBF\xBD\xEF\xBF\xBD", false, false}
-                << Query{"\xEF\xBF\xBD beton", false, false};
+                << Query{"\xEF\xBF\xBD beton", false, false} << Query{"480", false, true};
         for (const Query &q : qAsConst(queries)) {
             const QString text = QString::fromUtf8(q.text);
             const QStringList threads = run(text, q.caseSensitive, q.wholeWord);

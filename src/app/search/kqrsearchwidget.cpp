@@ -463,9 +463,7 @@ bool KQRSearchWidget::searchScanned(KQRSqlTableModel *model, QList<QTreeWidgetIt
     if (!changedReports(model, &own))
         return false;
     const int idColumn = reportColumn(model, QStringLiteral("id"));
-    QVector<QVariant> ids(rows);
-    for (int row = 0; row < rows; ++row)
-        ids[row] = model->data(model->index(row, idColumn), Qt::EditRole);
+    QVector<int> ids;
 
     SearchScan::Request request;
     request.file = document->getFilepath();
@@ -474,6 +472,8 @@ bool KQRSearchWidget::searchScanned(KQRSqlTableModel *model, QList<QTreeWidgetIt
     request.caseSensitive = ui.checkBoxCaseSensitivity->isChecked();
     request.wholeWord = ui.checkBoxWholeWord->isChecked();
     request.specimen = tr("Probekörper");
+    request.yes = tr("Ja");
+    request.no = tr("Nein");
     request.idType = model->columnType(idColumn);
     request.numberType = model->columnType(reportColumn(model, QStringLiteral("number")));
     request.look = itemLook();
@@ -489,13 +489,19 @@ bool KQRSearchWidget::searchScanned(KQRSqlTableModel *model, QList<QTreeWidgetIt
     }
     request.tables = scanTables();
     SearchScan::Items items;
-    if (!SearchScan::run(request, &items))
+    // The list's ids are read while the threads read the file.
+    const auto readIds = [&] {
+        ids.resize(rows);
+        for (int row = 0; row < rows; ++row)
+            ids[row] = model->data(model->index(row, idColumn), Qt::EditRole).toInt();
+    };
+    if (!SearchScan::run(request, &items, readIds))
         return false;
 
     // The reports of our own as every report is read: their rows, edits and section models.
     startBlock(own);
     for (int row = 0; row < rows; ++row) {
-        const int id = ids.at(row).toInt();
+        const int id = ids.at(row);
         QTreeWidgetItem *item = nullptr;
         if (own.contains(id)) {
             item = searchReport([&](const QString &field) {

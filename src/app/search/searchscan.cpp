@@ -19,11 +19,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cstring>
+#include <limits>
 #include <memory>
-#include <string>
 #include <thread>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -101,10 +101,16 @@ bool containsFolded(const char *bytes, int length, const QByteArray &lower)
 // (Kelvin sign, E2 84 AA).
 bool holdsFoldingIntoAscii(const char *bytes, int length)
 {
-    const auto *b = reinterpret_cast<const unsigned char *>(bytes);
-    for (int i = 0; i + 1 < length; ++i) {
-        if ((b[i] == 0xC5 && b[i + 1] == 0xBF) ||
-            (b[i] == 0xE2 && i + 2 < length && b[i + 1] == 0x84 && b[i + 2] == 0xAA))
+    // Each lead byte looked for with memchr: most texts hold neither, or only few of them.
+    const char *end = bytes + length;
+    for (const char *at = bytes; (at = static_cast<const char *>(std::memchr(at, 0xC5, size_t(end - at))));
+         ++at) {
+        if (at + 1 < end && uchar(at[1]) == 0xBF)
+            return true;
+    }
+    for (const char *at = bytes; (at = static_cast<const char *>(std::memchr(at, 0xE2, size_t(end - at))));
+         ++at) {
+        if (at + 2 < end && uchar(at[1]) == 0x84 && uchar(at[2]) == 0xAA)
             return true;
     }
     return false;
@@ -270,13 +276,54 @@ struct Tally {
     std::vector<char> listed;
 };
 
+// The answers for short stored values of a column type, in a table of fixed size where each
+// value has one place: a value met again is found there, another one takes its place.
+class ShortAnswers
+{
+public:
+    static constexpr int Longest = 22;
+    struct Slot {
+        quint8 type = 0;
+        quint8 kind = 0;
+        quint8 size = 0;
+        bool known = false;
+        bool match = false;
+        char bytes[Longest] = {};
+    };
+
+    // The place of the value; known is false where it holds no answer for it yet.
+    Slot &slot(int type, int kind, const char *data, int size)
+    {
+        quint64 hash = 14695981039346656037ULL;
+        const auto mix = [&](uchar byte) { hash = (hash ^ byte) * 1099511628211ULL; };
+        mix(uchar(type));
+        mix(uchar(kind));
+        for (int i = 0; i < size; ++i)
+            mix(uchar(data[i]));
+        Slot &at = table[size_t(hash >> 50)];
+        if (!at.known || at.type != quint8(type) || at.kind != quint8(kind) || at.size != size ||
+            std::memcmp(at.bytes, data, size_t(size)) != 0) {
+            at.type = quint8(type);
+            at.kind = quint8(kind);
+            at.size = quint8(size);
+            at.known = false;
+            std::memcpy(at.bytes, data, size_t(size));
+        }
+        return at;
+    }
+
+private:
+    std::vector<Slot> table = std::vector<Slot>(size_t(1) << 14);
+};
+
 // One thread's reading: shares taken one after the other while any is left.
 class Reader
 {
 public:
     Reader(const SearchScan::Request &request, const QVector<SearchScan::Group> &groups, Tally &tally)
         : request(request), groups(groups), tally(tally),
-          matcher(request.text, request.caseSensitive, request.wholeWord)
+          matcher(request.text, request.caseSensitive, request.wholeWord), locale(request.locale),
+          yes(request.yes.constData(), request.yes.size()), no(request.no.constData(), request.no.size())
     {
     }
 
@@ -286,13 +333,14 @@ public:
     }
 
 private:
-    // Whether a value shows the text. Dates and times repeat over years of reports: the answer
-    // for each short stored value of a type is worked out once.
+    // Whether a value shows the text. Numbers show as their digits; dates and times repeat over
+    // years of reports: the answer for each short stored value of a type is worked out once.
     bool shownMatches(sqlite3_stmt *row, int column, QVariant::Type type)
     {
         const auto work = [&] {
             return matcher.matches(SearchScan::displayText(
-                KQRSqlTableModel::typedValue(TrackedDatabase::columnValue(row, column), type)));
+                KQRSqlTableModel::typedValue(TrackedDatabase::columnValue(row, column), type), locale, yes,
+                no));
         };
         const int kind = sqlite3_column_type(row, column);
         qint64 number = 0;
@@ -306,6 +354,15 @@ private:
             break;
         case SQLITE_INTEGER:
             number = sqlite3_column_int64(row, column);
+            if (type == QVariant::LongLong ||
+                (type == QVariant::Int && number >= std::numeric_limits<int>::min() &&
+                 number <= std::numeric_limits<int>::max())) {
+                char digits[24];
+                const auto written = std::to_chars(digits, digits + sizeof digits, number);
+                const SearchMatcher::Answer answer = matcher.decide(digits, int(written.ptr - digits));
+                if (answer != SearchMatcher::Unknown)
+                    return answer == SearchMatcher::Yes;
+            }
             data = reinterpret_cast<const char *>(&number);
             size = int(sizeof number);
             break;
@@ -319,19 +376,14 @@ private:
         default:
             return work();
         }
-        if (size > 64)
+        if (size > ShortAnswers::Longest)
             return work();
-        key.assign(1, char(type));
-        key += char(kind);
-        key.append(data, size_t(size));
-        const auto known = answers.find(key);
-        if (known != answers.end())
-            return known->second;
-        if (answers.size() >= 4096)
-            answers.clear();
-        const bool match = work();
-        answers.emplace(key, match);
-        return match;
+        ShortAnswers::Slot &slot = answers.slot(type, kind, data, size);
+        if (!slot.known) {
+            slot.known = true;
+            slot.match = work();
+        }
+        return slot.match;
     }
 
     // Whether a column's value shows the text: a stored text of a text column from its bytes
@@ -427,13 +479,19 @@ private:
     const QVector<SearchScan::Group> &groups;
     Tally &tally;
     const SearchMatcher matcher;
-    std::unordered_map<std::string, bool> answers;
-    std::string key;
+    ShortAnswers answers;
+    // The window's locale and flag texts, each thread its own copy: copies of one value all
+    // count their references in one place.
+    const QLocale locale;
+    const QString yes;
+    const QString no;
 };
 
 // Runs work(db) on threads, each with a read-only connection of its own to file and one read
-// transaction; false when any could not open it or work failed.
-template <class Work> bool onThreads(const QString &file, int threads, Work work)
+// transaction, and meanwhile on the calling thread; false when any could not open it or work
+// failed.
+template <class Work>
+bool onThreads(const QString &file, int threads, Work work, const std::function<void()> &meanwhile)
 {
     std::atomic<bool> failed{false};
     std::vector<std::thread> workers;
@@ -449,6 +507,8 @@ template <class Work> bool onThreads(const QString &file, int threads, Work work
                 failed = true;
         });
     }
+    if (meanwhile)
+        meanwhile();
     for (std::thread &worker : workers)
         worker.join();
     return !failed;
@@ -492,7 +552,7 @@ QTreeWidgetItem *SearchScan::Items::take(int report)
     return std::exchange(made[size_t(report - lowest)], nullptr);
 }
 
-bool SearchScan::run(const Request &request, Items *items)
+bool SearchScan::run(const Request &request, Items *items, const std::function<void()> &meanwhile)
 {
     qDeleteAll(items->made);
     items->made.clear();
@@ -542,19 +602,25 @@ bool SearchScan::run(const Request &request, Items *items)
     // Ids far apart (reports of other programs) would make the tally larger than the reports.
     if (!ok || highest - lowest >= 4 * qint64(request.reports) + 4096)
         return false;
-    if (highest < lowest)
+    if (highest < lowest) {
+        if (meanwhile)
+            meanwhile();
         return FileIdentity::of(request.file) == request.state;
+    }
 
     Tally tally(lowest, highest, request.sections);
     std::atomic<int> next{0};
-    ok = onThreads(request.file, threads, [&](sqlite3 *connection, const std::atomic<bool> &failed) {
-        Reader reader(request, groups, tally);
-        for (int share = next++; share < shares.size() && !failed; share = next++) {
-            if (!reader.read(connection, shares.at(share)))
-                return false;
-        }
-        return true;
-    });
+    ok = onThreads(
+        request.file, threads,
+        [&](sqlite3 *connection, const std::atomic<bool> &failed) {
+            Reader reader(request, groups, tally);
+            for (int share = next++; share < shares.size() && !failed; share = next++) {
+                if (!reader.read(connection, shares.at(share)))
+                    return false;
+            }
+            return true;
+        },
+        meanwhile);
     // Written while it was read: what was read may not be what was copied.
     if (!ok || FileIdentity::of(request.file) != request.state)
         return false;

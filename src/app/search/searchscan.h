@@ -12,6 +12,7 @@
 #include <QVariant>
 #include <QVector>
 
+#include <functional>
 #include <vector>
 
 // Whether a value as shown holds the search text: literally, as part of the value or as a
@@ -98,6 +99,10 @@ public:
         QVector<Table> tables;
         QSet<int> companies; // the companies whose names hold the text
         QString specimen;
+        // How values are shown: the window's locale and the texts of a flag set or not.
+        QLocale locale;
+        QString yes;
+        QString no;
         QVariant::Type idType = QVariant::Int; // as the list of all reports types them
         QVariant::Type numberType = QVariant::String;
         Look look;
@@ -123,8 +128,9 @@ public:
         qint64 lowest = 0;
         std::vector<QTreeWidgetItem *> made;
     };
-    // False when the file could not be read as it was copied: nothing is known then.
-    static bool run(const Request &request, Items *items);
+    // False when the file could not be read as it was copied: nothing is known then. meanwhile
+    // (if any) runs on the calling thread while the threads read, and always before true.
+    static bool run(const Request &request, Items *items, const std::function<void()> &meanwhile = {});
     // The item of a report with counts matching values per section; null when none matches.
     static QTreeWidgetItem *reportItem(const QVariant &id, const QString &number, const QVector<int> &counts,
                                        const Look &look);
