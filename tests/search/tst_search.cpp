@@ -227,6 +227,18 @@ void tst_Search::storedBytesDecideAsTheTextShown_data()
     row("part with umlaut", QStringLiteral("Größe"), false, true, QStringLiteral("Die Größe").toUtf8(), true,
         true);
     row("part with case in malformed", "Beton", false, true, "Beton\xff", true, false);
+    // Past sixteen ASCII bytes, which are checked together.
+    row("part missing in long malformed", "beton", false, false, "Stahlplatten im Keller\xff", false, false);
+    row("part missing, malformed amid sixteen bytes", "beton", false, false,
+        "Stahlplatte\xff im Keller und Kies", false, false);
+    row("part missing, sequence cut short across sixteen bytes", "beton", false, false,
+        QStringLiteral("Stahl und Kies ü").toUtf8() + "\xc3", false, false);
+    row("part missing in long well-formed", "beton", false, false,
+        QStringLiteral("Stahlplatten im Keller und Süden").toUtf8(), false, true);
+    row("part with case, looked for by its last byte", "mauerwerk", false, true, "kk werk mauerwerk", true,
+        true);
+    row("part with case, last byte without the rest", "mauerwerk", false, true, "mauerwerK mauerwer k", false,
+        true);
     row("digits", "513", false, false, "Nr. 5130", true, true);
     row("word", "Beton", true, true, "Beton, Stahl", true, true);
     row("word inside a word", "Beton", true, true, "Betonplatte", false, true);

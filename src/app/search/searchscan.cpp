@@ -18,6 +18,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <charconv>
 #include <cstring>
@@ -44,10 +45,37 @@ SearchMatcher::SearchMatcher(const QString &text, bool caseSensitive, bool whole
     if (wholeWord || caseSensitive) {
         // The whole word is found case for case too.
         bytes = utf8;
+        // Looked for by its rarest byte in text: the fewer false starts, the faster memchr is.
+        const auto commonness = [](uchar c) {
+            static const char letters[] = "qxyjvpzkwfbmcoglu"
+                                          "hdatsrine";
+            if (c == ' ')
+                return 30;
+            const char *letter = c >= 'a' && c <= 'z' ? std::strchr(letters, c) : nullptr;
+            return letter ? 4 + int(letter - letters) : c >= 0x80 ? 3 : 2;
+        };
+        for (int i = 1; i < bytes.size(); ++i) {
+            if (commonness(uchar(bytes.at(i))) < commonness(uchar(bytes.at(keyAt))))
+                keyAt = i;
+        }
     } else if (std::all_of(utf8.cbegin(), utf8.cend(), [](char c) { return uchar(c) < 0x80; })) {
         bytes = utf8.toLower();
         asciiFolded = true;
     }
+}
+
+const char *SearchMatcher::find(const char *from, const char *end) const
+{
+    const int n = bytes.size();
+    const char key = bytes.at(keyAt);
+    for (const char *at = from + keyAt; end - at >= n - keyAt; ++at) {
+        at = static_cast<const char *>(std::memchr(at, key, size_t(end - at - (n - keyAt) + 1)));
+        if (!at)
+            return nullptr;
+        if (std::memcmp(at - keyAt, bytes.constData(), size_t(n)) == 0)
+            return at - keyAt;
+    }
+    return nullptr;
 }
 
 bool SearchMatcher::matches(const QString &shown) const
@@ -147,7 +175,7 @@ SearchMatcher::Answer SearchMatcher::decide(const char *utf8, int length) const
     const char *end = utf8 + length;
     bool unsure = false;
     for (const char *at = utf8; at + n <= end; ++at) {
-        at = static_cast<const char *>(memmem(at, size_t(end - at), bytes.constData(), size_t(n)));
+        at = find(at, end);
         if (!at)
             break;
         if (!wholeWord)
@@ -316,6 +344,82 @@ private:
     std::vector<Slot> table = std::vector<Slot>(size_t(1) << 14);
 };
 
+// The characters a date or time format of numbers shows in locale; empty where it may show
+// others (names of days or months, texts for before or after noon, time zones).
+QString formatCharacters(const QString &format, const QLocale &locale)
+{
+    QString shown = QString(locale.negativeSign());
+    for (char16_t digit = u'0'; digit <= u'9'; ++digit)
+        shown += QChar(digit);
+    for (int i = 0; i < format.size();) {
+        const QChar c = format.at(i);
+        if (c == QLatin1Char('\'')) {
+            // Quoted text, '' standing for a quote.
+            const int end = format.indexOf(QLatin1Char('\''), i + 1);
+            shown += end < 0 ? format.mid(i + 1) : format.mid(i + 1, end - i - 1);
+            shown += QLatin1Char('\'');
+            i = end < 0 ? format.size() : end + 1;
+            continue;
+        }
+        int repeat = 1;
+        while (i + repeat < format.size() && format.at(i + repeat) == c)
+            ++repeat;
+        if (c.isLetter()) {
+            const char16_t letter = c.unicode();
+            const bool number = ((letter == u'd' || letter == u'M' || letter == u'h' || letter == u'H' ||
+                                  letter == u'm' || letter == u's') &&
+                                 repeat <= 2) ||
+                                (letter == u'y' && (repeat == 2 || repeat == 4)) ||
+                                (letter == u'z' && (repeat == 1 || repeat == 3));
+            if (!number)
+                return QString();
+        } else {
+            shown += QString(repeat, c);
+        }
+        i += repeat;
+    }
+    return shown;
+}
+
+// Whether a value of a type, as the search shows it in locale, can hold the text at all:
+// numbers, flags and dates or times in formats of numbers show only a few characters.
+bool mayShow(QVariant::Type type, const QString &text, const QLocale &locale, const QString &yes,
+             const QString &no)
+{
+    QString shown;
+    switch (type) {
+    case QVariant::Bool:
+        shown = yes + no;
+        break;
+    case QVariant::Int:
+    case QVariant::UInt:
+    case QVariant::LongLong:
+    case QVariant::ULongLong:
+    case QVariant::Double:
+        // As QVariant shows them: C digits, signs, exponent, "inf" and "nan".
+        shown = QStringLiteral("0123456789-+.einfa");
+        break;
+    case QVariant::Date:
+    case QVariant::Time:
+    case QVariant::DateTime:
+        // Shown through the format only where the locale is not the system's.
+        if (locale.zeroDigit() != QLatin1Char('0') || locale == QLocale::system())
+            return true;
+        shown = formatCharacters(type == QVariant::Date   ? locale.dateFormat(QLocale::ShortFormat)
+                                 : type == QVariant::Time ? locale.timeFormat(QLocale::ShortFormat)
+                                                          : locale.dateTimeFormat(QLocale::ShortFormat),
+                                 locale);
+        if (shown.isEmpty())
+            return true;
+        break;
+    default:
+        return true;
+    }
+    // A value holding the text holds each of its characters, in some case.
+    return std::all_of(text.cbegin(), text.cend(),
+                       [&](QChar c) { return shown.contains(c, Qt::CaseInsensitive); });
+}
+
 // One thread's reading: shares taken one after the other while any is left.
 class Reader
 {
@@ -325,6 +429,8 @@ public:
           matcher(request.text, request.caseSensitive, request.wholeWord), locale(request.locale),
           yes(request.yes.constData(), request.yes.size()), no(request.no.constData(), request.no.size())
     {
+        for (int type = 0; type < int(shows.size()); ++type)
+            shows[size_t(type)] = mayShow(QVariant::Type(type), request.text, locale, yes, no);
     }
 
     bool read(sqlite3 *db, const Share &share)
@@ -337,6 +443,8 @@ private:
     // years of reports: the answer for each short stored value of a type is worked out once.
     bool shownMatches(sqlite3_stmt *row, int column, QVariant::Type type)
     {
+        if (size_t(type) < shows.size() && !shows[size_t(type)])
+            return false;
         const auto work = [&] {
             return matcher.matches(SearchScan::displayText(
                 KQRSqlTableModel::typedValue(TrackedDatabase::columnValue(row, column), type), locale, yes,
@@ -480,6 +588,8 @@ private:
     Tally &tally;
     const SearchMatcher matcher;
     ShortAnswers answers;
+    // By type: whether its values can show the text at all.
+    std::array<bool, QVariant::DateTime + 1> shows;
     // The window's locale and flag texts, each thread its own copy: copies of one value all
     // count their references in one place.
     const QLocale locale;

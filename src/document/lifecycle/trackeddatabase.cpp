@@ -7,6 +7,8 @@
 #include <QSqlDriver>
 #include <QUrl>
 #include <QVariant>
+#include <QtAlgorithms>
+#include <QtEndian>
 
 #include <array>
 #include <cstring>
@@ -334,15 +336,20 @@ bool TrackedDatabase::wellFormedUtf8(const unsigned char *bytes, int length)
 {
     int i = 0;
     while (i < length) {
-        // Eight ASCII bytes at a time: most of a German text.
-        if (i + 8 <= length) {
-            quint64 eight;
-            std::memcpy(&eight, bytes + i, sizeof eight);
-            if ((eight & 0x8080808080808080ULL) == 0) {
-                i += 8;
+        // Sixteen ASCII bytes at a time (most of a German text), then on to the first other.
+        while (i + 16 <= length) {
+            // In the order of the bytes, whatever the processor's.
+            const quint64 low = qFromLittleEndian<quint64>(bytes + i) & 0x8080808080808080ULL;
+            const quint64 high = qFromLittleEndian<quint64>(bytes + i + 8) & 0x8080808080808080ULL;
+            if ((low | high) == 0) {
+                i += 16;
                 continue;
             }
+            i += low ? qCountTrailingZeroBits(low) / 8 : 8 + qCountTrailingZeroBits(high) / 8;
+            break;
         }
+        if (i >= length)
+            break;
         const unsigned char c = bytes[i];
         if (c < 0x80) {
             ++i;
