@@ -420,17 +420,19 @@ bool mayShow(QVariant::Type type, const QString &text, const QLocale &locale, co
                        [&](QChar c) { return shown.contains(c, Qt::CaseInsensitive); });
 }
 
+// By type: whether its values can show the text at all.
+using Shows = std::array<bool, QVariant::DateTime + 1>;
+
 // One thread's reading: shares taken one after the other while any is left.
 class Reader
 {
 public:
-    Reader(const SearchScan::Request &request, const QVector<SearchScan::Group> &groups, Tally &tally)
-        : request(request), groups(groups), tally(tally),
+    Reader(const SearchScan::Request &request, const QVector<SearchScan::Group> &groups, const Shows &shows,
+           Tally &tally)
+        : request(request), groups(groups), shows(shows), tally(tally),
           matcher(request.text, request.caseSensitive, request.wholeWord), locale(request.locale),
           yes(request.yes.constData(), request.yes.size()), no(request.no.constData(), request.no.size())
     {
-        for (int type = 0; type < int(shows.size()); ++type)
-            shows[size_t(type)] = mayShow(QVariant::Type(type), request.text, locale, yes, no);
     }
 
     bool read(sqlite3 *db, const Share &share)
@@ -585,11 +587,10 @@ private:
 
     const SearchScan::Request &request;
     const QVector<SearchScan::Group> &groups;
+    const Shows &shows;
     Tally &tally;
     const SearchMatcher matcher;
     ShortAnswers answers;
-    // By type: whether its values can show the text at all.
-    std::array<bool, QVariant::DateTime + 1> shows;
     // The window's locale and flag texts, each thread its own copy: copies of one value all
     // count their references in one place.
     const QLocale locale;
@@ -719,11 +720,16 @@ bool SearchScan::run(const Request &request, Items *items, const std::function<v
     }
 
     Tally tally(lowest, highest, request.sections);
+    // Here, not on the threads: the system's locale is looked up on this one.
+    Shows shows;
+    for (int type = 0; type < int(shows.size()); ++type)
+        shows[size_t(type)] =
+            mayShow(QVariant::Type(type), request.text, request.locale, request.yes, request.no);
     std::atomic<int> next{0};
     ok = onThreads(
         request.file, threads,
         [&](sqlite3 *connection, const std::atomic<bool> &failed) {
-            Reader reader(request, groups, tally);
+            Reader reader(request, groups, shows, tally);
             for (int share = next++; share < shares.size() && !failed; share = next++) {
                 if (!reader.read(connection, shares.at(share)))
                     return false;
