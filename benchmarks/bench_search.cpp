@@ -184,10 +184,10 @@ int measure(int reports, int runs, bool openedOnly)
     const auto search = [](KQRSearchWidget &widget, const Kind &kind) {
         widget.ui.lineEditSearchText->setText(QString::fromLatin1(kind.text));
         widget.ui.checkBoxWholeWord->setChecked(kind.wholeWord);
-        widget.ui.treeWidgetResult->clear();
+        // As the user starts it: the results before are let go first.
         QElapsedTimer t;
         t.start();
-        widget.search();
+        widget.ui.pushButtonSearch->click();
         return t.nsecsElapsed() / 1e6;
     };
 

@@ -684,8 +684,21 @@ void tst_SearchHits::saveOrCloseWhileTheThreadsWork()
         QVERIFY(doc->closeDocument());
         QVERIFY(!widget->indexThreadsWorking());
         QVERIFY(!widget->searchIndex().isBuilding());
-        QVERIFY(!QFile::exists(SearchIndexFile::fileName(path)));
+        // Threads stopped on their way keep nothing. Threads through before the close (they are
+        // quick on a small diary) kept the whole index of the file as it is: the one made anew.
+        const QString kept = SearchIndexFile::fileName(path);
+        const bool keptByThreads = QFile::exists(kept);
         openFile(path);
+        if (keptByThreads) {
+            slice();
+            QVERIFY(widget->searchIndex().isBuilt());
+            const QByteArray taken = widget->searchIndex().save({});
+            QVERIFY(doc->closeDocument());
+            QVERIFY(QFile::remove(kept));
+            openFile(path);
+            idleUntilIndexed();
+            QVERIFY(keptLists(taken) == keptLists(widget->searchIndex().save({})));
+        }
     }
     QString difference = differs(QStringLiteral("Kalkausblühung"), false, save ? 1 : 0);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));

@@ -232,6 +232,27 @@ KQRSearchWidget::KQRSearchWidget(QWidget *parent) : QWidget(parent), scanFrom(Sc
 KQRSearchWidget::~KQRSearchWidget()
 {
     stopIndexThreads();
+    finishDisposal();
+}
+
+void KQRSearchWidget::clearResults()
+{
+    // Each item taken out of the tree knows no view or model any more: nothing of the window
+    // is touched where it is deleted.
+    QList<QTreeWidgetItem *> items = ui.treeWidgetResult->invisibleRootItem()->takeChildren();
+    finishDisposal();
+    if (items.isEmpty())
+        return;
+    disposedIcons = std::move(resultIcons);
+    resultIcons.clear();
+    disposal = std::thread([items = std::move(items)] { qDeleteAll(items); });
+}
+
+void KQRSearchWidget::finishDisposal()
+{
+    if (disposal.joinable())
+        disposal.join();
+    disposedIcons.clear();
 }
 
 void KQRSearchWidget::slotDocumentOpened(KQRDocument *doc)
@@ -287,14 +308,14 @@ void KQRSearchWidget::slotDocumentClosed(KQRDocument *)
     indexBaseKnown = false;
     index.clear(*KQRDocument::database());
     indexReader.reset();
-    ui.treeWidgetResult->clear();
+    clearResults();
     setEnabled(false);
     document = nullptr;
 }
 
 void KQRSearchWidget::on_pushButtonSearch_clicked()
 {
-    ui.treeWidgetResult->clear();
+    clearResults();
     if (ui.lineEditSearchText->text().isEmpty()) {
         Prompter::warning(this, tr("Hinweis"), tr("Sie haben keinen Suchbegriff eingegeben!"));
         return;
@@ -497,6 +518,9 @@ bool KQRSearchWidget::searchScanned(KQRSqlTableModel *model, QList<QTreeWidgetIt
     };
     if (!SearchScan::run(request, &items, readIds))
         return false;
+    if (ui.treeWidgetResult->topLevelItemCount() == 0)
+        resultIcons.clear();
+    resultIcons += items.icons();
 
     // The reports of our own as every report is read: their rows, edits and section models.
     startBlock(own);

@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <thread>
 
 class KQRDocument;
 class KQRSqlTableModel;
@@ -96,6 +97,11 @@ private:
     // (pending edits count), else from rows read once for all reports.
     int subTableMatches(int subTable, int entryId);
     void prepareSearch();
+    // Takes the results out of the tree and deletes them on a thread of their own: a text in
+    // years of reports lists tens of thousands of items, which the next search need not wait for.
+    void clearResults();
+    // Waits for the results deleted before, and lets go of the icons they shared.
+    void finishDisposal();
     void loadCompanies();
     // Column of a report field, looked up once per search.
     int reportColumn(KQRSqlTableModel *model, const QString &field);
@@ -183,4 +189,9 @@ private:
     // Reports whose rows are read for this search; empty with readAll.
     QSet<int> toRead;
     bool readAll = true;
+    // The icons the items of the last search's threads share, and those of the results being
+    // deleted: the last of each is let go on this thread, never on the one deleting.
+    QVector<QIcon> resultIcons;
+    QVector<QIcon> disposedIcons;
+    std::thread disposal;
 };

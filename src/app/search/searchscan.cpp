@@ -777,5 +777,7 @@ bool SearchScan::run(const Request &request, Items *items, const std::function<v
         worker.join();
     items->lowest = lowest;
     items->made = std::move(made);
+    for (const Look &look : looks)
+        items->shared << look.icon;
     return true;
 }

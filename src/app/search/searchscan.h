@@ -125,11 +125,14 @@ public:
         ~Items();
         // The caller's to keep; null for none.
         QTreeWidgetItem *take(int report);
+        // The icons the items share, one for each thread that made them.
+        const QVector<QIcon> &icons() const { return shared; }
 
     private:
         friend class SearchScan;
         qint64 lowest = 0;
         std::vector<QTreeWidgetItem *> made;
+        QVector<QIcon> shared;
     };
     // False when the file could not be read as it was copied: nothing is known then. meanwhile
     // (if any) runs on the calling thread while the threads read, and always before true.
