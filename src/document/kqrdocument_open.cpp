@@ -165,7 +165,8 @@ bool copyWithJournals(const QString &source, const QString &target, QString *err
 }
 
 // From this size on a file is checked for damage while it opens, reading the document file on
-// a thread of its own: smaller files are checked before, in less time than anyone notices.
+// a thread of its own: smaller files are checked before, in less time than anyone notices,
+// reading the document while it is copied where they can.
 constexpr qint64 CheckedWhileOpenFrom = 32 * 1024 * 1024;
 
 // The working copy of such a file holds the same bytes as the file (no journal beside it, not
@@ -439,6 +440,9 @@ std::unique_ptr<PreparedOpen> KQRDocument::prepareOpen(const QString &path, int 
     // What the open asks of the file is read from the document while it is copied; it counts
     // where the copy holds the same bytes.
     std::unique_ptr<DocumentPreRead> preRead;
+    // A small file's damage check, reading the document while it is copied; its answer counts
+    // as the working copy's where the copy holds the same bytes.
+    std::unique_ptr<WholenessCheck> checkBeside;
     if (!taken) {
         QString error;
         bool made = false;
@@ -446,8 +450,14 @@ std::unique_ptr<PreparedOpen> KQRDocument::prepareOpen(const QString &path, int 
         bool withJournal = false;
         for (const QString &journal : DatabaseCheck::journalFiles(path))
             withJournal = withJournal || QFileInfo::exists(journal);
-        if (!withJournal && before.isValid())
+        if (!withJournal && before.isValid()) {
             preRead = std::make_unique<DocumentPreRead>(path, KQRDocumentSchema::MetaFileVersion);
+            // A read-only connection to a file in write-ahead mode would make its shared-memory
+            // file beside the document.
+            if (before.size < CheckedWhileOpenFrom && DatabaseCheck::inRollbackJournalMode(path))
+                checkBeside = std::make_unique<WholenessCheck>(path, before, std::function<void()>(),
+                                                               WholenessCheck::Awaited);
+        }
         if (!relocated) {
             prepared->workingCopy = besideCopy;
             made = copyWithJournals(path, besideCopy, &error);
@@ -486,11 +496,18 @@ std::unique_ptr<PreparedOpen> KQRDocument::prepareOpen(const QString &path, int 
             QMetaObject::invokeMethod(
                 this, [this, serial] { wholenessKnown(serial); }, Qt::QueuedConnection);
         });
-    } else if (!checked && !DatabaseCheck::settle(workingCopy, &damage)) {
-        cursor.restore();
-        Prompter::warning(nullptr, tr("Datenbankfehler"), damagedFileText(path, damage));
-        return nullptr;
+    } else if (!checked) {
+        const WholenessCheck::Answer answer =
+            checkBeside && prepared->fileStateKnown ? checkBeside->answer(&damage) : WholenessCheck::Unknown;
+        // A document written while it was read is checked in its working copy.
+        if (answer == WholenessCheck::Damaged ||
+            (answer == WholenessCheck::Unknown && !DatabaseCheck::settle(workingCopy, &damage))) {
+            cursor.restore();
+            Prompter::warning(nullptr, tr("Datenbankfehler"), damagedFileText(path, damage));
+            return nullptr;
+        }
     }
+    checkBeside.reset();
 
     // The version rule holds for a recovered working copy too. The tables and indexes are read
     // on the same connection.

@@ -35,7 +35,8 @@ bool check(const QString &connection, const QString &path, bool readOnly, QStrin
             // The first statement reads the file: a hot journal is rolled back here.
             if (!readOnly && !query.exec(QStringLiteral("PRAGMA journal_mode = DELETE"))) {
                 *reason = reasonOf(query.lastError());
-            } else if (!query.exec(QStringLiteral("PRAGMA quick_check(5)"))) {
+            } else if (!query.exec(QLatin1String(DatabaseCheck::SmallCacheStatement)) ||
+                       !query.exec(QStringLiteral("PRAGMA quick_check(5)"))) {
                 *reason = reasonOf(query.lastError());
             } else {
                 QStringList lines;

@@ -12,6 +12,9 @@ class DatabaseCheck
 {
     Q_DECLARE_TR_FUNCTIONS(DatabaseCheck)
 public:
+    // For a connection that reads a whole file once: every page it reads is read once, and a
+    // cache that grows with them costs more in fresh memory than it saves.
+    static constexpr const char *SmallCacheStatement = "PRAGMA cache_size = 16";
     // Opens the file for writing once, so SQLite rolls back a journal left beside it, turns a
     // write-ahead log into the file and runs its quick check. False with SQLite's own reason.
     static bool settle(const QString &path, QString *reason);

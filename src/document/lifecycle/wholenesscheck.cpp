@@ -8,10 +8,11 @@
 
 #include <sqlite3.h>
 
-WholenessCheck::WholenessCheck(const QString &path, const FileIdentity &state, std::function<void()> done)
+WholenessCheck::WholenessCheck(const QString &path, const FileIdentity &state, std::function<void()> done,
+                               Pace pace)
     : file(path), state(state)
 {
-    thread = std::thread(&WholenessCheck::run, this, std::move(done));
+    thread = std::thread(&WholenessCheck::run, this, std::move(done), pace);
 }
 
 WholenessCheck::~WholenessCheck()
@@ -19,10 +20,10 @@ WholenessCheck::~WholenessCheck()
     stop();
 }
 
-void WholenessCheck::run(std::function<void()> done)
+void WholenessCheck::run(std::function<void()> done, Pace pace)
 {
-    // Behind the window's own work: nobody waits for the answer until a save.
-    BackgroundRead::yieldToWindow();
+    if (pace == BehindWindow)
+        BackgroundRead::yieldToWindow();
     QStringList lines;
     QString error;
     bool busy = false;
@@ -33,6 +34,7 @@ void WholenessCheck::run(std::function<void()> done)
         error = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(opened));
     } else {
         BackgroundRead::stopWhenAsked(db, &stopping);
+        sqlite3_exec(db, DatabaseCheck::SmallCacheStatement, nullptr, nullptr, nullptr);
         sqlite3_stmt *statement = nullptr;
         int step = sqlite3_prepare_v2(db, "PRAGMA quick_check(5)", -1, &statement, nullptr);
         if (step == SQLITE_OK) {

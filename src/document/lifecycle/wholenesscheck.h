@@ -18,9 +18,14 @@ class WholenessCheck
 public:
     enum Answer { Whole, Damaged, Unknown };
 
+    // Behind the window's own work when nobody waits for the answer yet; at full speed when the
+    // open waits for it.
+    enum Pace { BehindWindow, Awaited };
+
     // Starts at once on the file in the state given (a file in another state is not checked:
     // Unknown). done runs on the check's thread once the answer is known, not when stopped.
-    WholenessCheck(const QString &path, const FileIdentity &state, std::function<void()> done = {});
+    WholenessCheck(const QString &path, const FileIdentity &state, std::function<void()> done = {},
+                   Pace pace = BehindWindow);
     ~WholenessCheck();
     WholenessCheck(const WholenessCheck &) = delete;
     WholenessCheck &operator=(const WholenessCheck &) = delete;
@@ -33,7 +38,7 @@ public:
     void stop();
 
 private:
-    void run(std::function<void()> done);
+    void run(std::function<void()> done, Pace pace);
 
     const QString file;
     const FileIdentity state;
