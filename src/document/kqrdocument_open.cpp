@@ -523,6 +523,8 @@ std::unique_ptr<PreparedOpen> KQRDocument::prepareOpen(const QString &path, int 
         version.indexes = read->indexes;
         prepared->numbersKnown = read->numbersKnown;
         prepared->numbersToMend = read->numbersToMend;
+        prepared->tablesKnown = true;
+        prepared->tables = read->tablesInfo;
     } else {
         version =
             probeMeta(QStringLiteral("VERSIONTEST"), workingCopy, KQRDocumentSchema::MetaFileVersion, true);
@@ -634,7 +636,7 @@ int KQRDocument::finishOpen(std::unique_ptr<PreparedOpen> prepared)
         return 2;
     }
 
-    const TablesInfo tables = read_tables_info();
+    const TablesInfo tables = prepared->tablesKnown ? prepared->tables : read_tables_info();
     if (!dropped.isEmpty()) {
         cursor.restore();
         Prompter::warning(

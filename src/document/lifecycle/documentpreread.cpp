@@ -67,12 +67,16 @@ void DocumentPreRead::run(const QByteArray &path, const QByteArray &versionKey)
     // One read transaction: the answers belong to one state of the file.
     if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK) {
         answers.read = TrackedDatabase::eachRow(
-            db, "SELECT type, name FROM sqlite_master WHERE type IN ('table', 'index')",
+            db, "SELECT type, name, sql FROM sqlite_master WHERE type IN ('table', 'index')",
             [&](sqlite3_stmt *row) {
                 const QString name = TrackedDatabase::columnValue(row, 1).toString();
-                (TrackedDatabase::columnValue(row, 0).toString() == QLatin1String("table") ? answers.tables
-                                                                                           : answers.indexes)
-                    << name;
+                if (TrackedDatabase::columnValue(row, 0).toString() != QLatin1String("table")) {
+                    answers.indexes << name;
+                    return;
+                }
+                answers.tables << name;
+                answers.tablesInfo.insert(
+                    name, KQRDocument::read_fields_info(TrackedDatabase::columnValue(row, 2).toString()));
             });
         // Query errors of the version count as "no value", as on the working copy.
         if (answers.read) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "document/upgrade/schemainfo.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -7,9 +9,9 @@
 #include <thread>
 
 // What the open asks of a document, read from the document file itself on a thread of its own
-// while the working copy is copied from it: its file version, its tables and indexes, and the
-// reports whose number disagrees with their lock state. The answers hold for the working copy
-// only when the copy holds the same bytes; the caller decides that.
+// while the working copy is copied from it: its file version, its tables (with their columns)
+// and indexes, and the reports whose number disagrees with their lock state. The answers hold for the working
+// copy only when the copy holds the same bytes; the caller decides that.
 class DocumentPreRead
 {
 public:
@@ -21,6 +23,8 @@ public:
         QString version;
         QStringList tables;
         QStringList indexes;
+        // Every table's columns, as the open's schema upgrade asks for them.
+        TablesInfo tablesInfo;
         bool numbersKnown = false;
         QList<int> numbersToMend;
     };

@@ -3,6 +3,7 @@
 #include "document/lifecycle/fileidentity.h"
 #include "document/lifecycle/wholenesscheck.h"
 #include "document/lifecycle/workingcopylock.h"
+#include "document/upgrade/schemainfo.h"
 
 #include <QList>
 #include <QString>
@@ -31,6 +32,10 @@ struct PreparedOpen {
     bool fileStateKnown = false;
     // The file has every index the program makes: nothing to make before the connection opens.
     bool indexesPresent = false;
+    // The tables and their columns, read from the document while it was copied (when
+    // tablesKnown); making indexes and dropping triggers and views leaves them as they are.
+    bool tablesKnown = false;
+    TablesInfo tables;
     // The reports whose number disagrees with their lock state, read from the document while
     // it was copied (when numbersKnown).
     bool numbersKnown = false;

@@ -87,7 +87,8 @@ bool SchemaUpgrade::guardHolds(const UpgradeStep &step, TablesInfo &info)
         if (!info.value(step.table).contains(step.column))
             return false;
         // Columns added by the steps before are in the file now; later guards see them.
-        info = SchemaInfo::readTables(m_db);
+        if (!m_stepsRun.isEmpty())
+            info = SchemaInfo::readTables(m_db);
         return info.value(step.table).value(step.column) == step.definition;
     }
     return false;
