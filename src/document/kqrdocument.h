@@ -431,7 +431,11 @@ public:
     // Deletes the pictures that no table refers to (leftovers of an interrupted import or of
     // older versions); every column named "…image_id" of every table counts as a reference.
     // The number deleted, or -1 when the references could not be read (nothing deleted).
-    int dropUnreferencedImages();
+    // known: the pictures no table refers to, where the caller has read them already.
+    int dropUnreferencedImages(const QList<int> *known = nullptr);
+    // The pictures no table refers to, read on a connection of SQLite's own; false when the
+    // references could not be read.
+    static bool unreferencedImages(sqlite3 *connection, QList<int> *ids);
     // 0 when the update ran (also for an id without a row), -1 otherwise.
     int exchangeImage(int id, const QPixmap &pixmap, bool scale);
     bool deleteImage(int id);

@@ -523,6 +523,8 @@ std::unique_ptr<PreparedOpen> KQRDocument::prepareOpen(const QString &path, int 
         version.indexes = read->indexes;
         prepared->numbersKnown = read->numbersKnown;
         prepared->numbersToMend = read->numbersToMend;
+        prepared->imagesKnown = read->imagesKnown;
+        prepared->unreferencedImages = read->unreferencedImages;
         prepared->tablesKnown = true;
         prepared->tables = read->tablesInfo;
     } else {
@@ -686,9 +688,10 @@ int KQRDocument::finishOpen(std::unique_ptr<PreparedOpen> prepared)
         cursor.set();
     }
 
-    // Pictures whose rows an interrupted import never wrote: nothing can show them.
-    dropUnreferencedImages();
-    // The numbers read from the document hold while the upgrade left the reports as they were.
+    // Pictures whose rows an interrupted import never wrote: nothing can show them. What was read
+    // from the document holds while the upgrade left the file as it was.
+    dropUnreferencedImages(prepared->imagesKnown && upgradeChangedNothing ? &prepared->unreferencedImages
+                                                                          : nullptr);
     createModels(prepared->numbersKnown && upgradeChangedNothing ? &prepared->numbersToMend : nullptr);
     state_valid = true;
     state_new = false;

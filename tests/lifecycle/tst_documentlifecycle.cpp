@@ -179,6 +179,10 @@ private slots:
     void numbersFollowTheLockStateAtOpen();
     void largeFilesAreCheckedWhileOpen_data();
     void largeFilesAreCheckedWhileOpen();
+    void smallFilesHeldElsewhereAreCheckedInTheirCopy_data();
+    void smallFilesHeldElsewhereAreCheckedInTheirCopy();
+    void unreferencedPicturesGoAtOpen_data();
+    void unreferencedPicturesGoAtOpen();
 
 private:
     QString newDocument(const QString &name, const QString &version = QStringLiteral("0.3"),
@@ -1662,3 +1666,80 @@ void TestDocumentLifecycle::largeFilesAreCheckedWhileOpen()
 }
 
 #include "tst_documentlifecycle.moc"
+
+void TestDocumentLifecycle::smallFilesHeldElsewhereAreCheckedInTheirCopy_data()
+{
+    QTest::addColumn<bool>("damaged");
+    QTest::newRow("whole") << false;
+    QTest::newRow("damaged") << true;
+}
+
+// A small file is read for damage while it is copied, and the open waits for the answer. One
+// that another program holds is checked in its working copy instead, without waiting for it.
+void TestDocumentLifecycle::smallFilesHeldElsewhereAreCheckedInTheirCopy()
+{
+    QFETCH(bool, damaged);
+    const QString path = newDocument("Gehalten.wl2", "0.3", fillerRows());
+    if (damaged)
+        QVERIFY(zeroPages(path, 3, 4));
+    const QByteArray before = hashOf(path);
+    {
+        QSqlDatabase holder = QSqlDatabase::addDatabase("QSQLITE", "holder");
+        holder.setDatabaseName(path);
+        QVERIFY(holder.open());
+        QVERIFY(QSqlQuery(holder).exec("BEGIN EXCLUSIVE"));
+        KQRDocument doc;
+        QElapsedTimer t;
+        t.start();
+        QCOMPARE(doc.openDocument(path), damaged ? 2 : 0);
+        QVERIFY2(t.elapsed() < 30000, qPrintable(QString::number(t.elapsed())));
+        if (damaged) {
+            QCOMPARE(m_prompter->log().size(), 1);
+            QVERIFY2(m_prompter->log().at(0).text.contains("beschädigt"), qPrintable(m_prompter->dump()));
+            QCOMPARE(QDir(m_dir).entryList(QDir::Files | QDir::Hidden), QStringList{"Gehalten.wl2"});
+        } else {
+            QVERIFY2(m_prompter->log().isEmpty(), qPrintable(m_prompter->dump()));
+            QCOMPARE(valueOpen("PRAGMA quick_check").toString(), QString("ok"));
+            QVERIFY(doc.closeDocument());
+        }
+        QSqlQuery(holder).exec("ROLLBACK");
+        holder.close();
+    }
+    QSqlDatabase::removeDatabase("holder");
+    QCOMPARE(hashOf(path), before);
+}
+
+void TestDocumentLifecycle::unreferencedPicturesGoAtOpen_data()
+{
+    QTest::addColumn<bool>("journal"); // an empty journal beside the document
+    QTest::newRow("read from the document while it is copied") << false;
+    QTest::newRow("read from the working copy") << true;
+}
+
+// Pictures no row refers to (what a killed import of an earlier version left) go at every open,
+// whether the open learns of them from the document while it copies it or from the working copy.
+void TestDocumentLifecycle::unreferencedPicturesGoAtOpen()
+{
+    QFETCH(bool, journal);
+    const QString image = "INSERT INTO image (id, image, image_ct, image_width, image_height, thumbnail, "
+                          "thumbnail_ct, thumbnail_width, thumbnail_height) VALUES (%1, x'00', 'image/jpeg', "
+                          "1, 1, x'00', 'image/jpeg', 1, 1)";
+    const QString path = newDocument(
+        "Bilder.wl2", "0.3",
+        {image.arg(1), image.arg(2), image.arg(3),
+         "INSERT INTO entry_photo (id, entry_id, pos, type, photo_image_id, caption, comment, date) VALUES "
+         "(1, 1, 1, 1, 1, 'a', '', '2015-03-02')",
+         "UPDATE kqr SET logo_image_id = 3"});
+    QVERIFY(ReportIndexes::ensure(path));
+    if (journal) {
+        QFile file(path + "-journal");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    const QByteArray before = hashOf(path);
+    KQRDocument doc;
+    QCOMPARE(doc.openDocument(path), 0);
+    QVERIFY2(m_prompter->log().isEmpty(), qPrintable(m_prompter->dump()));
+    QCOMPARE(doc.getImageIds(), (QList<int>{1, 3}));
+    QVERIFY(doc.closeDocument());
+    QCOMPARE(hashOf(path), before);
+}

@@ -3,6 +3,7 @@
 #include "document/images/kqrimageexif.h"
 #include "document/images/kqrimageloader.h"
 #include "document/kqrdocument.h"
+#include "document/lifecycle/trackeddatabase.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -18,6 +19,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
+
+#include <sqlite3.h>
 
 namespace
 {
@@ -136,41 +139,44 @@ QString KQRDocument::storageFailure(qint64 bytes, const QString &databaseError) 
     return error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : databaseError;
 }
 
-int KQRDocument::dropUnreferencedImages()
+bool KQRDocument::unreferencedImages(sqlite3 *connection, QList<int> *ids)
 {
     // Every column that names a picture, in whichever table: photos and deficiency photos,
     // the project's logos, and what newer versions may add. Read in one statement: a pass per
     // table costs more at every open than the rest of this together.
-    QSqlQuery columns(db);
-    columns.setForwardOnly(true);
-    if (!columns.exec(
-            QStringLiteral("SELECT m.name, c.name FROM sqlite_master AS m, pragma_table_info(m.name) AS c "
-                           "WHERE m.type = 'table' AND m.name <> 'image' AND m.name NOT LIKE 'sqlite_%' "
-                           "ORDER BY m.name, c.cid")))
-        return -1;
     const auto quoted = [](QString name) {
         return QLatin1Char('"') + name.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
     };
     QStringList references;
-    while (columns.next()) {
-        const QString column = columns.value(1).toString();
-        if (!column.endsWith(QLatin1String("image_id"), Qt::CaseInsensitive))
-            continue;
-        const QString quotedColumn = quoted(column);
-        references << QStringLiteral("SELECT CAST(%1 AS INTEGER) FROM %2 WHERE %1 IS NOT NULL")
-                          .arg(quotedColumn, quoted(columns.value(0).toString()));
-    }
-    columns.finish();
-    QSqlQuery unused(db);
+    const bool read = TrackedDatabase::eachRow(
+        connection,
+        "SELECT m.name, c.name FROM sqlite_master AS m, pragma_table_info(m.name) AS c "
+        "WHERE m.type = 'table' AND m.name <> 'image' AND m.name NOT LIKE 'sqlite_%' ORDER BY m.name, c.cid",
+        [&](sqlite3_stmt *row) {
+            const QString column = TrackedDatabase::columnValue(row, 1).toString();
+            if (!column.endsWith(QLatin1String("image_id"), Qt::CaseInsensitive))
+                return;
+            const QString quotedColumn = quoted(column);
+            references << QStringLiteral("SELECT CAST(%1 AS INTEGER) FROM %2 WHERE %1 IS NOT NULL")
+                              .arg(quotedColumn, quoted(TrackedDatabase::columnValue(row, 0).toString()));
+        });
+    if (!read)
+        return false;
     const QString select = references.isEmpty() ? QStringLiteral("SELECT id FROM image")
                                                 : QStringLiteral("SELECT id FROM image WHERE id NOT IN (%1)")
                                                       .arg(references.join(QStringLiteral(" UNION ")));
-    if (!unused.exec(select))
-        return -1;
+    return TrackedDatabase::eachRow(connection, select.toUtf8(), [&](sqlite3_stmt *row) {
+        *ids << TrackedDatabase::columnValue(row, 0).toInt();
+    });
+}
+
+int KQRDocument::dropUnreferencedImages(const QList<int> *known)
+{
     QList<int> ids;
-    while (unused.next())
-        ids << unused.value(0).toInt();
-    unused.finish();
+    if (known)
+        ids = *known;
+    else if (!unreferencedImages(TrackedDatabase::handle(db), &ids))
+        return -1;
     int dropped = 0;
     for (int id : qAsConst(ids)) {
         if (deleteImage(id))

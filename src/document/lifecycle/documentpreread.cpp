@@ -93,6 +93,8 @@ void DocumentPreRead::run(const QByteArray &path, const QByteArray &versionKey)
         // open reads them from the index it makes.
         if (answers.read && ReportIndexes::missing(answers.tables, answers.indexes).isEmpty())
             answers.numbersKnown = KQRDocument::reportsWithNumberToMend(db, &answers.numbersToMend);
+        if (answers.read)
+            answers.imagesKnown = KQRDocument::unreferencedImages(db, &answers.unreferencedImages);
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     }
     sqlite3_close(db);

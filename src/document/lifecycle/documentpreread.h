@@ -10,7 +10,8 @@
 
 // What the open asks of a document, read from the document file itself on a thread of its own
 // while the working copy is copied from it: its file version, its tables (with their columns)
-// and indexes, and the reports whose number disagrees with their lock state. The answers hold for the working
+// and indexes, the reports whose number disagrees with their lock state and the pictures no
+// table refers to. The answers hold for the working
 // copy only when the copy holds the same bytes; the caller decides that.
 class DocumentPreRead
 {
@@ -27,6 +28,9 @@ public:
         TablesInfo tablesInfo;
         bool numbersKnown = false;
         QList<int> numbersToMend;
+        // The pictures no table refers to.
+        bool imagesKnown = false;
+        QList<int> unreferencedImages;
     };
 
     DocumentPreRead(const QString &path, const QString &versionKey);

@@ -40,6 +40,10 @@ struct PreparedOpen {
     // it was copied (when numbersKnown).
     bool numbersKnown = false;
     QList<int> numbersToMend;
+    // The pictures no table refers to, read from the document while it was copied (when
+    // imagesKnown).
+    bool imagesKnown = false;
+    QList<int> unreferencedImages;
     // Taken over by the document: nothing left to clean up here.
     bool taken = false;
     // A large file's whole-file check, still reading the document file while it opens.

@@ -34,6 +34,9 @@ void WholenessCheck::run(std::function<void()> done, Pace pace)
         error = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(opened));
     } else {
         BackgroundRead::stopWhenAsked(db, &stopping);
+        // The open waits for this answer: a file another program holds is checked in its copy.
+        if (pace == Awaited)
+            sqlite3_busy_handler(db, nullptr, nullptr);
         sqlite3_exec(db, DatabaseCheck::SmallCacheStatement, nullptr, nullptr, nullptr);
         sqlite3_stmt *statement = nullptr;
         int step = sqlite3_prepare_v2(db, "PRAGMA quick_check(5)", -1, &statement, nullptr);

@@ -18,8 +18,9 @@ class WholenessCheck
 public:
     enum Answer { Whole, Damaged, Unknown };
 
-    // Behind the window's own work when nobody waits for the answer yet; at full speed when the
-    // open waits for it.
+    // Behind the window's own work, waiting out another connection's writes, when nobody waits
+    // for the answer yet; at full speed and never waiting for a lock (Unknown) when the open
+    // waits for it.
     enum Pace { BehindWindow, Awaited };
 
     // Starts at once on the file in the state given (a file in another state is not checked:
