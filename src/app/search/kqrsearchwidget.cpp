@@ -233,19 +233,30 @@ KQRSearchWidget::~KQRSearchWidget()
 {
     stopIndexThreads();
     finishDisposal();
+    qDeleteAll(unusedResults);
 }
 
 void KQRSearchWidget::clearResults()
 {
     // Each item taken out of the tree knows no view or model any more: nothing of the window
     // is touched where it is deleted.
-    QList<QTreeWidgetItem *> items = ui.treeWidgetResult->invisibleRootItem()->takeChildren();
-    finishDisposal();
+    const QList<QTreeWidgetItem *> items = ui.treeWidgetResult->invisibleRootItem()->takeChildren();
     if (items.isEmpty())
         return;
-    disposedIcons = std::move(resultIcons);
+    unusedResults += items;
+    unusedIcons += resultIcons;
     resultIcons.clear();
-    disposal = std::thread([items = std::move(items)] { qDeleteAll(items); });
+}
+
+void KQRSearchWidget::disposeResults()
+{
+    finishDisposal();
+    if (unusedResults.isEmpty())
+        return;
+    disposedIcons = std::move(unusedIcons);
+    unusedIcons.clear();
+    disposal = std::thread([items = std::move(unusedResults)] { qDeleteAll(items); });
+    unusedResults.clear();
 }
 
 void KQRSearchWidget::finishDisposal()
@@ -309,6 +320,7 @@ void KQRSearchWidget::slotDocumentClosed(KQRDocument *)
     index.clear(*KQRDocument::database());
     indexReader.reset();
     clearResults();
+    disposeResults();
     setEnabled(false);
     document = nullptr;
 }
@@ -317,10 +329,13 @@ void KQRSearchWidget::on_pushButtonSearch_clicked()
 {
     clearResults();
     if (ui.lineEditSearchText->text().isEmpty()) {
+        disposeResults();
         Prompter::warning(this, tr("Hinweis"), tr("Sie haben keinen Suchbegriff eingegeben!"));
         return;
     }
     search();
+    // Deleted once the search is done: it needs every processor for itself.
+    disposeResults();
 }
 
 int KQRSearchWidget::search()

@@ -97,9 +97,10 @@ private:
     // (pending edits count), else from rows read once for all reports.
     int subTableMatches(int subTable, int entryId);
     void prepareSearch();
-    // Takes the results out of the tree and deletes them on a thread of their own: a text in
-    // years of reports lists tens of thousands of items, which the next search need not wait for.
+    // Takes the results out of the tree; disposeResults() deletes them on a thread of its own: a
+    // text in years of reports lists tens of thousands of items, which a search need not wait for.
     void clearResults();
+    void disposeResults();
     // Waits for the results deleted before, and lets go of the icons they shared.
     void finishDisposal();
     void loadCompanies();
@@ -189,9 +190,12 @@ private:
     // Reports whose rows are read for this search; empty with readAll.
     QSet<int> toRead;
     bool readAll = true;
-    // The icons the items of the last search's threads share, and those of the results being
-    // deleted: the last of each is let go on this thread, never on the one deleting.
+    // The icons the items of the last search's threads share, those of the results taken out
+    // of the tree and those of the results being deleted: the last of each is let go on this
+    // thread, never on the one deleting.
     QVector<QIcon> resultIcons;
+    QList<QTreeWidgetItem *> unusedResults;
+    QVector<QIcon> unusedIcons;
     QVector<QIcon> disposedIcons;
     std::thread disposal;
 };
