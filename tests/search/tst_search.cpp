@@ -135,6 +135,7 @@ QStringList tst_Search::tree() const
     QTreeWidget *t = widget->ui.treeWidgetResult;
     for (int i = 0; i < t->topLevelItemCount(); ++i) {
         QTreeWidgetItem *report = t->topLevelItem(i);
+        t->expandItem(report);
         lines << report->text(0) + QLatin1Char('=') + report->text(1);
         for (int c = 0; c < report->childCount(); ++c)
             lines << QStringLiteral("  ") + report->child(c)->text(0) + QLatin1Char('=') +
@@ -307,6 +308,10 @@ void tst_Search::optionsOfTheForm()
 void tst_Search::countsPerFieldAndRow()
 {
     run(QStringLiteral("Beton"));
+    // The sections are made when a report is first expanded; until then it shows it has some.
+    QTreeWidget *t = widget->ui.treeWidgetResult;
+    QCOMPARE(t->topLevelItem(0)->childCount(), 0);
+    QVERIFY(t->model()->hasChildren(t->model()->index(0, 0)));
     // Bautenstand: weather, progress, one acceptance whose text holds the word three times.
     // Anwesende: three workforce rows of one company, one attendee whose two names both match.
     // Bauablauf: the measure's location is not searched.
@@ -380,6 +385,7 @@ void tst_Search::doubleClickNamesTheReport()
     run(QStringLiteral("Beton"), true, false);
     QSignalSpy spy(widget.get(), &KQRSearchWidget::entryClicked);
     QTreeWidget *t = widget->ui.treeWidgetResult;
+    t->expandItem(t->topLevelItem(0));
     emit t->itemDoubleClicked(t->topLevelItem(0)->child(1), 0);
     emit t->itemDoubleClicked(t->topLevelItem(0), 1);
     emit t->itemDoubleClicked(t->topLevelItem(0), -1);

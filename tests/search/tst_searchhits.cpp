@@ -218,6 +218,7 @@ QStringList tst_SearchHits::run(const QString &text, bool caseSensitive, bool wh
     QTreeWidget *t = widget->ui.treeWidgetResult;
     for (int i = 0; i < t->topLevelItemCount(); ++i) {
         QTreeWidgetItem *report = t->topLevelItem(i);
+        t->expandItem(report);
         lines << QStringLiteral("%1=%2 #%3")
                      .arg(report->text(0), report->text(1), report->data(0, Qt::UserRole).toString());
         for (int c = 0; c < report->childCount(); ++c)

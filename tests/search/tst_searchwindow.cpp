@@ -68,6 +68,7 @@ void tst_SearchWindow::doubleClickShowsTheHitsPages()
     // The hit's pages, with the text marked, in the preview dock.
     auto *preview = w.findChild<QDockWidget *>(QStringLiteral("dockWidgetPrintPreview"));
     QVERIFY(preview->isHidden());
+    tree->expandItem(tree->topLevelItem(0));
     emit tree->itemDoubleClicked(tree->topLevelItem(0)->child(0), 0);
     QVERIFY(!preview->isHidden());
 

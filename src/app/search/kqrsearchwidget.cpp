@@ -226,6 +226,8 @@ KQRSearchWidget::KQRSearchWidget(QWidget *parent) : QWidget(parent), scanFrom(Sc
     indexTimer.setSingleShot(true);
     connect(&indexTimer, &QTimer::timeout, this, &KQRSearchWidget::buildIndexSlice);
     ui.treeWidgetResult->setAccessibleName(tr("Suchergebnis"));
+    connect(ui.treeWidgetResult, &QTreeWidget::itemExpanded, this,
+            [this](QTreeWidgetItem *report) { SearchScan::addSectionItems(report, itemLook()); });
     setEnabled(false);
 }
 

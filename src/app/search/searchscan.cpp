@@ -626,6 +626,12 @@ bool onThreads(const QString &file, int threads, Work work, const std::function<
 }
 } // namespace
 
+namespace
+{
+// Where a report's item keeps its sections' counts until it is first expanded.
+const int SectionCountsRole = Qt::UserRole + 1;
+} // namespace
+
 QTreeWidgetItem *SearchScan::reportItem(const QVariant &id, const QString &number, const QVector<int> &counts,
                                         const Look &look)
 {
@@ -638,17 +644,38 @@ QTreeWidgetItem *SearchScan::reportItem(const QVariant &id, const QString &numbe
     item->setText(0, look.reportTitle.arg(number, 0, QLatin1Char(' ')));
     item->setIcon(0, look.icon);
     item->setData(0, Qt::UserRole, id);
+    // The sections' items are made when the report is first expanded: a text in years of reports
+    // lists tens of thousands of reports, each with several sections, which only few look into.
+    item->setData(
+        0, SectionCountsRole,
+        QByteArray(reinterpret_cast<const char *>(counts.constData()), int(counts.size() * sizeof(int))));
+    item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+    item->setText(1, QString::number(total));
+    return item;
+}
+
+void SearchScan::addSectionItems(QTreeWidgetItem *report, const Look &look)
+{
+    const QByteArray kept = report->data(0, SectionCountsRole).toByteArray();
+    if (kept.isEmpty() || report->childCount() > 0)
+        return;
+    QVector<int> counts(kept.size() / int(sizeof(int)));
+    std::memcpy(counts.data(), kept.constData(), size_t(counts.size()) * sizeof(int));
+    report->setData(0, SectionCountsRole, QVariant());
+    const QVariant id = report->data(0, Qt::UserRole);
+    QList<QTreeWidgetItem *> sections;
     for (int section = 0; section < counts.size(); ++section) {
         if (counts.at(section) == 0)
             continue;
-        auto *child = new QTreeWidgetItem(item);
+        auto *child = new QTreeWidgetItem();
         child->setText(0, look.sectionTitles.at(section));
         child->setIcon(0, look.icon);
         child->setData(0, Qt::UserRole, id);
         child->setText(1, QString::number(counts.at(section)));
+        sections << child;
     }
-    item->setText(1, QString::number(total));
-    return item;
+    report->addChildren(sections);
+    report->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
 }
 
 SearchScan::Items::~Items()

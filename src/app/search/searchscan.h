@@ -138,8 +138,10 @@ public:
     // (if any) runs on the calling thread while the threads read, and always before true.
     static bool run(const Request &request, Items *items, const std::function<void()> &meanwhile = {});
     // The item of a report with counts matching values per section; null when none matches.
+    // Its sections' items are added by addSectionItems() (when the report is first expanded).
     static QTreeWidgetItem *reportItem(const QVariant &id, const QString &number, const QVector<int> &counts,
                                        const Look &look);
+    static void addSectionItems(QTreeWidgetItem *report, const Look &look);
 
     // A value as the search compares it: flags as "Ja"/"Nein", dates and times in the short
     // format of the interface, everything else as text.
