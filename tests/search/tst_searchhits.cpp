@@ -647,6 +647,8 @@ void tst_SearchHits::threadsMakeTheIndexTheSlicesMake()
 void tst_SearchHits::searchWhileTheThreadsWorkWaitsForThem()
 {
     openFile(diaryFile(QStringLiteral("Warten.wl2"), 1000));
+    // Too few reports to be searched on threads of its own: the search takes the index's.
+    widget->setScanFrom(1001);
     QVERIFY(widget->indexThreadsWorking());
     QVERIFY(QSqlQuery(KQRDocument::db)
                 .exec(QStringLiteral("UPDATE entry SET notice = 'Kalkausblühung' WHERE id IN (3, 998)")));

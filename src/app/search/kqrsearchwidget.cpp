@@ -209,8 +209,9 @@ const qint64 PieceNs = 2'000'000;
 // While a transaction is open its changes may still be undone, and the notes of them with it.
 const int BusyRetryMs = 100;
 
-// Reports from this many on are searched on threads over the document file.
-const int ScanFrom = 2000;
+// Reports from this many on are searched on threads over the document file; below, the threads'
+// start costs more than reading the few reports as listed.
+const int ScanFrom = 100;
 
 // Made once: building an icon from a resource path looks the file up each time.
 const QIcon &searchIcon()
