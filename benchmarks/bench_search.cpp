@@ -20,6 +20,7 @@
 #include "app/search/searchindexbuilder.h"
 #include "app/search/searchindexfile.h"
 #include "benchcommon.h"
+#include "document/kqrallentrytablemodel.h"
 #include "document/kqrdocument.h"
 #include "document/kqrsqltablemodel.h"
 #include "platform/scriptedprompter.h"
@@ -207,8 +208,13 @@ int measure(int reports, int runs, bool openedOnly)
                              &KQRSearchWidget::slotDocumentOpened);
             QObject::connect(&opened, &KQRDocument::documentClosed, &widget,
                              &KQRSearchWidget::slotDocumentClosed);
-            if (opened.openDocument(file) == 0)
+            if (opened.openDocument(file) == 0) {
+                // As the window does when a document opens: the report list read whole for the
+                // calendar's dates.
+                if (KQRAllEntryTableModel *all = opened.modelEntryAllTyped())
+                    all->updateDates();
                 return true;
+            }
             std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(file), qPrintable(prompter.dump()));
             return false;
         };
