@@ -235,6 +235,7 @@ KQRSearchWidget::KQRSearchWidget(QWidget *parent) : QWidget(parent), scanFrom(Sc
 KQRSearchWidget::~KQRSearchWidget()
 {
     stopIndexThreads();
+    finishKeptReading(false);
     finishDisposal();
     qDeleteAll(unusedResults);
 }
@@ -269,10 +270,21 @@ void KQRSearchWidget::finishDisposal()
     disposedIcons.clear();
 }
 
+void KQRSearchWidget::finishKeptReading(bool take)
+{
+    if (keptReading.joinable())
+        keptReading.join();
+    if (!take) {
+        keptRead = SearchIndex::Kept();
+        keptReadWhole = false;
+    }
+}
+
 void KQRSearchWidget::slotDocumentOpened(KQRDocument *doc)
 {
     // A new connection: whatever an index knew belongs to the one before.
     stopIndexThreads();
+    finishKeptReading(false);
     threadsRefused = false;
     index.clear(QSqlDatabase());
     document = doc;
@@ -284,10 +296,20 @@ void KQRSearchWidget::slotDocumentOpened(KQRDocument *doc)
             Qt::UniqueConnection);
     // Changes are noted from the open on, so a kept index taken later misses none of them.
     if (indexUsed && doc->modelEntryAll() && TrackedDatabase::isIdle(*KQRDocument::database()) &&
-        beginIndex() && !QFile::exists(SearchIndexFile::fileName(doc->getFilepath()))) {
-        // Nothing kept to take: the threads start at once.
-        keptIndexTried = true;
-        startIndexThreads();
+        beginIndex()) {
+        if (!QFile::exists(SearchIndexFile::fileName(doc->getFilepath()))) {
+            // Nothing kept to take: the threads start at once.
+            keptIndexTried = true;
+            startIndexThreads();
+        } else if (indexBaseKnown) {
+            // Read on a thread while the window opens: years of reports keep megabytes.
+            keptReadFor = indexBase;
+            keptReading = std::thread([this, path = doc->getFilepath(), identity = indexBase,
+                                       key = indexKey(), bound = changedBound()] {
+                const QByteArray bytes = SearchIndexFile::read(path, identity);
+                keptReadWhole = !bytes.isEmpty() && SearchIndex::read(bytes, key, bound, &keptRead);
+            });
+        }
     }
     // Made (or taken) while the window is idle, so the first search does not wait for it.
     indexTimer.start(0);
@@ -299,6 +321,7 @@ void KQRSearchWidget::slotDocumentSaved(KQRDocument *doc)
         return;
     // What the threads read is the file before the save.
     stopIndexThreads();
+    finishKeptReading(false);
     threadsRefused = false;
     // The saved file holds what the working copy holds: the index describes it too.
     indexBaseKnown = fileIdentity(&indexBase);
@@ -318,6 +341,7 @@ void KQRSearchWidget::slotDocumentClosed(KQRDocument *)
 {
     indexTimer.stop();
     stopIndexThreads();
+    finishKeptReading(false);
     keepIndex();
     indexBaseKnown = false;
     index.clear(*KQRDocument::database());
@@ -837,13 +861,26 @@ int KQRSearchWidget::changedBound() const
 
 bool KQRSearchWidget::loadIndex()
 {
-    if (!indexBaseKnown || indexPieceRead)
+    if (!indexBaseKnown || indexPieceRead) {
+        finishKeptReading(false);
         return false;
-    const QByteArray kept = SearchIndexFile::read(document->getFilepath(), indexBase);
+    }
     int changed = 0;
-    if (kept.isEmpty() ||
-        !index.restore(*KQRDocument::database(), kept, indexKey(), changedBound(), &changed))
-        return false;
+    if (keptReading.joinable()) {
+        // Read since the open: taken where it is whole, of the file as it is now, and fits the
+        // index begun.
+        finishKeptReading(true);
+        const bool taken = keptReadWhole && keptReadFor == indexBase &&
+                           index.restore(*KQRDocument::database(), std::move(keptRead), &changed);
+        finishKeptReading(false);
+        if (!taken)
+            return false;
+    } else {
+        const QByteArray kept = SearchIndexFile::read(document->getFilepath(), indexBase);
+        if (kept.isEmpty() ||
+            !index.restore(*KQRDocument::database(), kept, indexKey(), changedBound(), &changed))
+            return false;
+    }
     indexReader.reset();
     return true;
 }

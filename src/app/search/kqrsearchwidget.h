@@ -120,6 +120,8 @@ private:
     bool beginIndex();
     // The kept index of the document file instead of making it; false when there is none fit.
     bool loadIndex();
+    // Waits for the kept index read since the open; what was read is let go unless take.
+    void finishKeptReading(bool take);
     // Keeps the whole index for the document file it describes.
     void keepIndex();
     // The identity of the document file when the working copy holds just its rows.
@@ -198,4 +200,10 @@ private:
     QVector<QIcon> unusedIcons;
     QVector<QIcon> disposedIcons;
     std::thread disposal;
+    // The kept index of the document file, read on a thread of its own from the open on, and
+    // whether it was whole; the file it was kept for.
+    std::thread keptReading;
+    SearchIndex::Kept keptRead;
+    SearchIndexFile::Identity keptReadFor;
+    bool keptReadWhole = false;
 };

@@ -484,18 +484,20 @@ QByteArray SearchIndex::save(const QSet<int> &changed) const
 bool SearchIndex::restore(QSqlDatabase db, const QByteArray &bytes, const QString &key, int maxChanged,
                           int *changed)
 {
+    Kept kept;
     *changed = 0;
-    // Taken only in place of a whole index begun a moment ago: its notes run already.
-    if (!building || buildKey != key || !words.isEmpty() || !companyReports.isEmpty())
-        return false;
+    return read(bytes, key, maxChanged, &kept) && restore(db, std::move(kept), changed);
+}
+
+bool SearchIndex::read(const QByteArray &bytes, const QString &key, int maxChanged, Kept *kept)
+{
     Reader in(bytes);
     if (QString::fromUtf8(in.bytes()) != key || !in.ok())
         return false;
-    QVector<QString> keptWords;
-    QVector<Postings> keptReports;
+    kept->key = key;
     const quint32 wordTotal = in.count(12);
-    keptWords.reserve(int(wordTotal));
-    keptReports.reserve(int(wordTotal));
+    kept->words.reserve(int(wordTotal));
+    kept->wordReports.reserve(int(wordTotal));
     for (quint32 i = 0; i < wordTotal && in.ok(); ++i) {
         const QByteArray utf8 = in.bytes();
         Postings list;
@@ -505,44 +507,48 @@ bool SearchIndex::restore(QSqlDatabase db, const QByteArray &bytes, const QStrin
         if (!in.ok() || word.isEmpty() || quint32(utf8.size()) > LongestWord || word.toUtf8() != utf8 ||
             !std::all_of(word.cbegin(), word.cend(), isWordChar) || !wellFormed(list.bytes, list.last))
             return false;
-        keptWords.append(word);
-        keptReports.append(list);
+        kept->words.append(word);
+        kept->wordReports.append(list);
     }
-    QHash<int, Postings> keptCompanies;
     const quint32 companyTotal = in.count(12);
     for (quint32 i = 0; i < companyTotal && in.ok(); ++i) {
         const int company = int(in.number());
         Postings list;
         list.last = in.number();
         list.bytes = in.bytes();
-        if (!in.ok() || keptCompanies.contains(company) || !wellFormed(list.bytes, list.last))
+        if (!in.ok() || kept->companyReports.contains(company) || !wellFormed(list.bytes, list.last))
             return false;
-        keptCompanies.insert(company, list);
+        kept->companyReports.insert(company, list);
     }
     const quint32 changedTotal = in.count(4);
     if (!in.ok() || changedTotal > quint32(qMax(0, maxChanged)))
         return false;
-    QVector<int> keptChanged;
     for (quint32 i = 0; i < changedTotal; ++i)
-        keptChanged << int(in.number());
-    if (!in.ok() || !in.atEnd())
-        return false;
+        kept->changed << int(in.number());
+    return in.ok() && in.atEnd();
+}
 
+bool SearchIndex::restore(QSqlDatabase db, Kept &&kept, int *changed)
+{
+    *changed = 0;
+    // Taken only in place of a whole index begun a moment ago: its notes run already.
+    if (!building || buildKey != kept.key || !words.isEmpty() || !companyReports.isEmpty())
+        return false;
     // The kept changed reports join the notes; ids are ints of our own, put in as numbers. A
     // note too many only costs a report read.
     QSqlQuery query(db);
-    for (int from = 0; from < keptChanged.size(); from += 500) {
+    for (int from = 0; from < kept.changed.size(); from += 500) {
         QStringList values;
-        for (int i = from; i < qMin(keptChanged.size(), from + 500); ++i)
-            values << QStringLiteral("(%1)").arg(keptChanged.at(i));
+        for (int i = from; i < qMin(kept.changed.size(), from + 500); ++i)
+            values << QStringLiteral("(%1)").arg(kept.changed.at(i));
         if (!query.exec(QStringLiteral("INSERT OR IGNORE INTO temp.%1 VALUES %2")
                             .arg(QLatin1String(ChangedTable), values.join(QLatin1Char(',')))))
             return false;
     }
-    words = std::move(keptWords);
-    wordReports = std::move(keptReports);
-    companyReports = std::move(keptCompanies);
+    words = std::move(kept.words);
+    wordReports = std::move(kept.wordReports);
+    companyReports = std::move(kept.companyReports);
     dropBuildState();
-    *changed = keptChanged.size();
+    *changed = kept.changed.size();
     return true;
 }

@@ -20,6 +20,12 @@
 // exactly what it found before.
 class SearchIndex
 {
+    // A report list: sorted ids, each the difference to the one before it in seven-bit groups.
+    struct Postings {
+        QByteArray bytes;
+        quint32 last = 0;
+    };
+
 public:
     // One value of a report: its text as the search compares it, or a company id.
     struct Value {
@@ -60,6 +66,16 @@ public:
     // name more than maxChanged changed reports; *changed tells how many they named.
     QByteArray save(const QSet<int> &changed) const;
     bool restore(QSqlDatabase db, const QByteArray &bytes, const QString &key, int maxChanged, int *changed);
+    // The same in two steps: the bytes read on any thread, then taken on the connection's.
+    struct Kept {
+        QString key;
+        QVector<QString> words;
+        QVector<Postings> wordReports;
+        QHash<int, Postings> companyReports;
+        QVector<int> changed;
+    };
+    static bool read(const QByteArray &bytes, const QString &key, int maxChanged, Kept *kept);
+    bool restore(QSqlDatabase db, Kept &&kept, int *changed);
 
     // The reports that may hold the text (case folded) or name one of the companies. False
     // when the text has no word piece to look up: then every report may hold it.
@@ -74,11 +90,6 @@ public:
     qint64 postingBytes() const;
 
 private:
-    // A report list: sorted ids, each the difference to the one before it in seven-bit groups.
-    struct Postings {
-        QByteArray bytes;
-        quint32 last = 0;
-    };
     int wordId(const QChar *text, int length);
     static void append(Postings &list, quint32 report);
     // Appends a list of later reports.
