@@ -5,6 +5,7 @@
 #include "document/kqrdocumentschema.h"
 #include "document/kqrsqltablemodel.h"
 #include "document/lifecycle/backgroundread.h"
+#include "document/lifecycle/databasecheck.h"
 #include "document/lifecycle/trackeddatabase.h"
 
 #include <QSqlError>
@@ -271,6 +272,8 @@ bool SearchIndexBuilder::openReadOnly(QSqlDatabase *db, const QString &connectio
     if (!handle)
         return false;
     BackgroundRead::stopWhenAsked(handle, &stopping);
+    // Each page is read once.
+    sqlite3_exec(handle, DatabaseCheck::SmallCacheStatement, nullptr, nullptr, nullptr);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "document/kqrdocumentschema.h"
 #include "document/kqrsqltablemodel.h"
+#include "document/lifecycle/databasecheck.h"
 #include "document/lifecycle/trackeddatabase.h"
 
 #include <QCoreApplication>
@@ -609,9 +610,12 @@ bool onThreads(const QString &file, int threads, Work work, const std::function<
     for (int t = 0; t < threads; ++t) {
         workers.emplace_back([&] {
             sqlite3 *db = nullptr;
+            // Each page is read once: a small cache.
             const bool ok =
                 sqlite3_open_v2(QFile::encodeName(file).constData(), &db,
                                 SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK &&
+                sqlite3_exec(db, DatabaseCheck::SmallCacheStatement, nullptr, nullptr, nullptr) ==
+                    SQLITE_OK &&
                 sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK && work(db, failed);
             sqlite3_close(db);
             if (!ok)
