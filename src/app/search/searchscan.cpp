@@ -132,17 +132,15 @@ bool holdsFoldingIntoAscii(const char *bytes, int length)
 {
     // Each lead byte looked for with memchr: most texts hold neither, or only few of them.
     const char *end = bytes + length;
-    for (const char *at = bytes; (at = static_cast<const char *>(std::memchr(at, 0xC5, size_t(end - at))));
-         ++at) {
-        if (at + 1 < end && uchar(at[1]) == 0xBF)
-            return true;
-    }
-    for (const char *at = bytes; (at = static_cast<const char *>(std::memchr(at, 0xE2, size_t(end - at))));
-         ++at) {
-        if (at + 2 < end && uchar(at[1]) == 0x84 && uchar(at[2]) == 0xAA)
-            return true;
-    }
-    return false;
+    const auto holds = [&](const char *sequence, size_t size) {
+        for (const char *at = bytes;
+             (at = static_cast<const char *>(std::memchr(at, sequence[0], size_t(end - at)))); ++at) {
+            if (size_t(end - at) >= size && std::memcmp(at, sequence, size) == 0)
+                return true;
+        }
+        return false;
+    };
+    return holds("\xC5\xBF", 2) || holds("\xE2\x84\xAA", 3);
 }
 
 // A word character as the whole-word pattern takes it, where the byte alone tells: -1 for a
@@ -193,8 +191,8 @@ SearchMatcher::Answer SearchMatcher::decide(const char *utf8, int length) const
 
 QString SearchScan::displayText(const QVariant &value)
 {
-    // A translation or the default locale only where the value needs it: asked for every text,
-    // the search's threads would all wait on the one they share.
+    // A translation or the default locale only where the value needs it: most values are texts,
+    // and the search asks for every one.
     switch (value.userType()) {
     case QMetaType::Bool:
         return value.toBool() ? QCoreApplication::translate("KQRSearchWidget", "Ja")
@@ -628,10 +626,7 @@ bool onThreads(const QString &file, int threads, Work work, const std::function<
         worker.join();
     return !failed;
 }
-} // namespace
 
-namespace
-{
 // Where a report's item keeps its sections' counts until it is first expanded.
 const int SectionCountsRole = Qt::UserRole + 1;
 } // namespace
