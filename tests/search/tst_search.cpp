@@ -217,25 +217,38 @@ void tst_Search::storedBytesDecideAsTheTextShown_data()
         "\xff\xc3"
         "Beton\x80",
         true, true);
-    row("part missing in malformed", "beton", false, false, "Stahl\xff", false, false);
+    row("part missing in malformed", "beton", false, false, "Stahl\xff", false, true);
     // SQLite reads E0 85 BF as U+017F.
     row("overlong long s", "sand", false, false,
         "\xe0\x85\xbf"
         "and",
         true, false);
+    // And F0 82 84 AA as U+212A.
+    row("overlong Kelvin sign", "kies", false, false,
+        "\xf0\x82\x84\xaa"
+        "ies",
+        true, false);
+    row("part missing, byte ending a folding character", "beton", false, false,
+        QStringLiteral("Stahl \u00BF").toUtf8(), false, false);
     row("part with case", "Beton", false, true, "Die Betonplatte", true, true);
     row("part with case, other case", "Beton", false, true, "die betonplatte", false, true);
     row("part with umlaut", QStringLiteral("Größe"), false, true, QStringLiteral("Die Größe").toUtf8(), true,
         true);
-    row("part with case in malformed", "Beton", false, true, "Beton\xff", true, false);
+    row("part with case in malformed", "Beton", false, true, "Beton\xff", true, true);
+    row("part with case missing in malformed", "Beton", false, true, "\xc3"
+        "Beto\xff"
+        "n", false, true);
     // Past sixteen ASCII bytes, which are checked together.
-    row("part missing in long malformed", "beton", false, false, "Stahlplatten im Keller\xff", false, false);
-    row("part missing, malformed amid sixteen bytes", "beton", false, false,
+    const QString umlaut = QStringLiteral("Größe");
+    row("part missing in long malformed", umlaut, false, true, "Stahlplatten im Keller\xff", false, false);
+    row("part missing, malformed amid sixteen bytes", umlaut, false, true,
         "Stahlplatte\xff im Keller und Kies", false, false);
-    row("part missing, sequence cut short across sixteen bytes", "beton", false, false,
+    row("part missing, sequence cut short across sixteen bytes", umlaut, false, true,
         QStringLiteral("Stahl und Kies ü").toUtf8() + "\xc3", false, false);
-    row("part missing in long well-formed", "beton", false, false,
+    row("part missing in long well-formed", umlaut, false, true,
         QStringLiteral("Stahlplatten im Keller und Süden").toUtf8(), false, true);
+    row("part found in long well-formed", QStringLiteral("Süden"), false, true,
+        QStringLiteral("Stahlplatten im Keller und Süden").toUtf8(), true, true);
     row("part with case, looked for by its last byte", "mauerwerk", false, true, "kk werk mauerwerk", true,
         true);
     row("part with case, last byte without the rest", "mauerwerk", false, true, "mauerwerK mauerwer k", false,
@@ -250,7 +263,9 @@ void tst_Search::storedBytesDecideAsTheTextShown_data()
     row("word after blank after umlaut", "Beton", true, true, QStringLiteral("Ü Beton").toUtf8(), true, true);
     row("C++ inside a word", "C++", true, true, "ABC++", false, true);
     row("C++ at the end", "C++", true, true, "Kurs C++", true, true);
-    row("word in malformed", "Beton", true, true, "Beton \xff", true, false);
+    row("word in malformed", "Beton", true, true, "Beton \xff", true, true);
+    row("word next to malformed", "Beton", true, true, "\xff"
+        "Beton", true, false);
 }
 
 void tst_Search::storedBytesDecideAsTheTextShown()

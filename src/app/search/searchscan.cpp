@@ -43,6 +43,7 @@ SearchMatcher::SearchMatcher(const QString &text, bool caseSensitive, bool whole
     const QByteArray utf8 = text.toUtf8();
     if (text.isEmpty() || QString::fromUtf8(utf8) != text)
         return;
+    ascii = std::all_of(utf8.cbegin(), utf8.cend(), [](char c) { return uchar(c) < 0x80; });
     if (wholeWord || caseSensitive) {
         // The whole word is found case for case too.
         bytes = utf8;
@@ -59,7 +60,7 @@ SearchMatcher::SearchMatcher(const QString &text, bool caseSensitive, bool whole
             if (commonness(uchar(bytes.at(i))) < commonness(uchar(bytes.at(keyAt))))
                 keyAt = i;
         }
-    } else if (std::all_of(utf8.cbegin(), utf8.cend(), [](char c) { return uchar(c) < 0x80; })) {
+    } else if (ascii) {
         bytes = utf8.toLower();
         asciiFolded = true;
     }
@@ -126,21 +127,12 @@ bool containsFolded(const char *bytes, int length, const QByteArray &lower)
     return false;
 }
 
-// Qt folds two characters beyond ASCII into ASCII letters: U+017F (long s, C5 BF) and U+212A
-// (Kelvin sign, E2 84 AA).
-bool holdsFoldingIntoAscii(const char *bytes, int length)
+// Qt folds two characters beyond ASCII into ASCII letters: U+017F (long s) and U+212A (Kelvin
+// sign). Whatever a conversion makes of bytes that are not well-formed, the last byte of a
+// character carries its lowest six bits: BF for the one, AA for the other.
+bool mayFoldIntoAscii(const char *bytes, int length)
 {
-    // Each lead byte looked for with memchr: most texts hold neither, or only few of them.
-    const char *end = bytes + length;
-    const auto holds = [&](const char *sequence, size_t size) {
-        for (const char *at = bytes;
-             (at = static_cast<const char *>(std::memchr(at, sequence[0], size_t(end - at)))); ++at) {
-            if (size_t(end - at) >= size && std::memcmp(at, sequence, size) == 0)
-                return true;
-        }
-        return false;
-    };
-    return holds("\xC5\xBF", 2) || holds("\xE2\x84\xAA", 3);
+    return std::memchr(bytes, '\xBF', size_t(length)) || std::memchr(bytes, '\xAA', size_t(length));
 }
 
 // A word character as the whole-word pattern takes it, where the byte alone tells: -1 for a
@@ -158,18 +150,17 @@ SearchMatcher::Answer SearchMatcher::decide(const char *utf8, int length) const
 {
     if (bytes.isEmpty())
         return Unknown;
-    const auto wellFormed = [&] {
-        return TrackedDatabase::wellFormedUtf8(reinterpret_cast<const unsigned char *>(utf8), length);
-    };
+    // ASCII bytes are the same characters in any conversion, well-formed or not, and no other
+    // bytes convert into them.
     if (asciiFolded) {
-        // ASCII bytes are the same characters in any conversion, well-formed or not.
         if (containsFolded(utf8, length, bytes))
             return Yes;
-        return wellFormed() && !holdsFoldingIntoAscii(utf8, length) ? No : Unknown;
+        return mayFoldIntoAscii(utf8, length) ? Unknown : No;
     }
-    if (!wellFormed())
+    // Beyond ASCII, a well-formed text holds another's characters exactly where it holds their
+    // bytes.
+    if (!ascii && !TrackedDatabase::wellFormedUtf8(reinterpret_cast<const unsigned char *>(utf8), length))
         return Unknown;
-    // A well-formed text holds another's characters exactly where it holds its bytes.
     const int n = bytes.size();
     const char *end = utf8 + length;
     bool unsure = false;

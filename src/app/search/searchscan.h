@@ -38,6 +38,8 @@ private:
     // The text's bytes as compared: as they are, or (asciiFolded) an ASCII text in lower case.
     QByteArray bytes;
     bool asciiFolded = false;
+    // The text is ASCII.
+    bool ascii = false;
     // The byte of bytes that memchr looks for, and the next place of bytes in [from, end).
     int keyAt = 0;
     const char *find(const char *from, const char *end) const;
