@@ -766,6 +766,16 @@ void tst_SearchHits::threadsRefuseAFileChangedWhileRead()
     QSet<int> reports;
     QVERIFY(made.candidates(QStringLiteral("beton"), {}, &reports));
     QVERIFY(!reports.isEmpty());
+    // More than asked for, whether one word's reports tell it or all of them: every report is read.
+    for (const QString &text : {QStringLiteral("beton"), QStringLiteral("eton"), QStringLiteral("beton c")}) {
+        QSet<int> all;
+        QVERIFY(made.candidates(text, {}, &all));
+        for (const int most : {0, int(all.size()) - 1, int(all.size())}) {
+            QSet<int> bounded;
+            QCOMPARE(made.candidates(text, {}, &bounded, most), most == all.size());
+            QCOMPARE(bounded, most == all.size() ? all : QSet<int>());
+        }
+    }
     // Stopped while they wait: at once, nothing made.
     QCOMPARE(lockedWhileRead(QString(), true, &made), QStringLiteral("refused"));
     // Written meanwhile: what they read is not of the file they were asked to read.

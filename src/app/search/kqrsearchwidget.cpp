@@ -674,10 +674,9 @@ bool KQRSearchWidget::reportsToRead(KQRSqlTableModel *model, int rows, QSet<int>
         return false;
     // Company matches are decided on the company lists themselves, so the index needs only
     // which companies match.
-    if (!index.candidates(ui.lineEditSearchText->text().toCaseFolded(), matchingCompanies(), reports))
-        return false;
     // A text in most reports: reading whole tables once is cheaper than asking for each report.
-    if (reports->size() > rows / 4)
+    if (!index.candidates(ui.lineEditSearchText->text().toCaseFolded(), matchingCompanies(), reports,
+                          rows / 4))
         return false;
     return changedReports(model, reports);
 }

@@ -133,6 +133,12 @@ void SearchIndex::append(Postings &list, quint32 report)
     list.bytes.append(char(delta));
 }
 
+int SearchIndex::countOf(const QByteArray &encoded)
+{
+    // Each report's last seven-bit group is the one without the high bit.
+    return int(std::count_if(encoded.cbegin(), encoded.cend(), [](char byte) { return !(uchar(byte) & 0x80); }));
+}
+
 void SearchIndex::decodeInto(const QByteArray &encoded, QSet<int> *reports)
 {
     quint32 value = 0;
@@ -324,11 +330,20 @@ QStringList SearchIndex::wordPieces(const QString &folded)
     return pieces;
 }
 
-bool SearchIndex::candidates(const QString &foldedText, const QSet<int> &companies, QSet<int> *reports) const
+bool SearchIndex::candidates(const QString &foldedText, const QSet<int> &companies, QSet<int> *reports,
+                             int most) const
 {
     const QStringList pieces = wordPieces(foldedText);
     if (pieces.isEmpty())
         return false;
+    // A word of nearly every report is told by the length of its list alone: making a set of
+    // years of reports costs more than what it would spare.
+    if (pieces.size() == 1) {
+        for (int id = 0; id < words.size(); ++id) {
+            if (words.at(id).contains(pieces.first()) && countOf(wordReports.at(id).bytes) > most)
+                return false;
+        }
+    }
     // Rarest piece first: the fewer reports it leaves, the less the others have to look at.
     QVector<QSet<int>> perPiece;
     for (const QString &piece : pieces) {
@@ -355,6 +370,10 @@ bool SearchIndex::candidates(const QString &foldedText, const QSet<int> &compani
         const auto found = companyReports.constFind(company);
         if (found != companyReports.constEnd())
             decodeInto(found->bytes, reports);
+    }
+    if (reports->size() > most) {
+        reports->clear();
+        return false;
     }
     return true;
 }

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <limits>
+
 // Which reports may hold a search text, so the search reads those reports and no others.
 //
 // Every searchable value of every report, in the form the search compares it (dates and times
@@ -78,8 +80,10 @@ public:
     bool restore(QSqlDatabase db, Kept &&kept, int *changed);
 
     // The reports that may hold the text (case folded) or name one of the companies. False
-    // when the text has no word piece to look up: then every report may hold it.
-    bool candidates(const QString &foldedText, const QSet<int> &companies, QSet<int> *reports) const;
+    // when the text has no word piece to look up, or may be in more than most reports: then
+    // every report is read.
+    bool candidates(const QString &foldedText, const QSet<int> &companies, QSet<int> *reports,
+                    int most = std::numeric_limits<int>::max()) const;
 
     // The word pieces of a case-folded text.
     static QStringList wordPieces(const QString &folded);
@@ -96,6 +100,7 @@ private:
     static void append(Postings &list, const Postings &later);
     void dropBuildState();
     static void decodeInto(const QByteArray &encoded, QSet<int> *reports);
+    static int countOf(const QByteArray &encoded);
     // Whether encoded is a list of ascending reports ending with last.
     static bool wellFormed(const QByteArray &encoded, quint32 last);
     static bool installTriggers(QSqlDatabase db, QString *error);
