@@ -228,7 +228,7 @@ KQRSearchWidget::KQRSearchWidget(QWidget *parent) : QWidget(parent), scanFrom(Sc
     connect(&indexTimer, &QTimer::timeout, this, &KQRSearchWidget::buildIndexSlice);
     ui.treeWidgetResult->setAccessibleName(tr("Suchergebnis"));
     connect(ui.treeWidgetResult, &QTreeWidget::itemExpanded, this,
-            [this](QTreeWidgetItem *report) { SearchScan::addSectionItems(report, itemLook()); });
+            [](QTreeWidgetItem *report) { SearchScan::addSectionItems(report); });
     setEnabled(false);
 }
 
@@ -248,8 +248,8 @@ void KQRSearchWidget::clearResults()
     if (items.isEmpty())
         return;
     unusedResults += items;
-    unusedIcons += resultIcons;
-    resultIcons.clear();
+    unusedLooks += resultLooks;
+    resultLooks.clear();
 }
 
 void KQRSearchWidget::disposeResults()
@@ -257,8 +257,8 @@ void KQRSearchWidget::disposeResults()
     finishDisposal();
     if (unusedResults.isEmpty())
         return;
-    disposedIcons = std::move(unusedIcons);
-    unusedIcons.clear();
+    disposedLooks = std::move(unusedLooks);
+    unusedLooks.clear();
     disposal = std::thread([items = std::move(unusedResults)] { qDeleteAll(items); });
     unusedResults.clear();
 }
@@ -267,7 +267,7 @@ void KQRSearchWidget::finishDisposal()
 {
     if (disposal.joinable())
         disposal.join();
-    disposedIcons.clear();
+    disposedLooks.clear();
 }
 
 void KQRSearchWidget::finishKeptReading(bool take)
@@ -374,7 +374,10 @@ int KQRSearchWidget::search()
 
 void KQRSearchWidget::prepareSearch()
 {
-    look = SearchScan::Look();
+    // The items made with it are in the tree now, or gone.
+    if (look)
+        resultLooks << look;
+    look.reset();
     companyMatches.clear();
     company1Rows.clear();
     company2Rows.clear();
@@ -561,8 +564,8 @@ bool KQRSearchWidget::searchScanned(KQRSqlTableModel *model, QList<QTreeWidgetIt
     if (!SearchScan::run(request, &items, readIds))
         return false;
     if (ui.treeWidgetResult->topLevelItemCount() == 0)
-        resultIcons.clear();
-    resultIcons += items.icons();
+        resultLooks.clear();
+    resultLooks += items.looks();
 
     // The reports of our own as every report is read: their rows, edits and section models.
     startBlock(own);
@@ -600,15 +603,17 @@ QTreeWidgetItem *KQRSearchWidget::searchReport(const std::function<QVariant(cons
     return SearchScan::reportItem(id, value(QStringLiteral("number")).toString(), counts, itemLook());
 }
 
-const SearchScan::Look &KQRSearchWidget::itemLook()
+const SearchScan::SharedLook &KQRSearchWidget::itemLook()
 {
     // Titles translated once a search: a text in years of reports lists tens of thousands of
     // reports, each section title shared by all of them.
-    if (look.sectionTitles.isEmpty()) {
+    if (!look) {
+        auto made = std::make_shared<SearchScan::Look>();
         for (const Section &each : Sections)
-            look.sectionTitles << tr(each.title);
-        look.reportTitle = tr("Bericht %1");
-        look.icon = searchIcon();
+            made->sectionTitles << tr(each.title);
+        made->reportTitle = tr("Bericht %1");
+        made->icon = searchIcon();
+        look = std::move(made);
     }
     return look;
 }

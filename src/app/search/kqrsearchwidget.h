@@ -82,7 +82,7 @@ private:
     // A section's matching values in one report.
     int sectionSearch(int section, const std::function<QVariant(const QString &)> &fieldValue, int id);
     // How the reports found are listed, made once a search.
-    const SearchScan::Look &itemLook();
+    const SearchScan::SharedLook &itemLook();
     // Every listed report searched, those as stored in the document file on threads; false
     // when the file cannot stand for the working copy (every report is read as before then).
     bool searchScanned(KQRSqlTableModel *model, QList<QTreeWidgetItem *> *found);
@@ -101,7 +101,7 @@ private:
     // text in years of reports lists tens of thousands of items, which a search need not wait for.
     void clearResults();
     void disposeResults();
-    // Waits for the results deleted before, and lets go of the icons they shared.
+    // Waits for the results deleted before, and lets go of the looks they shared.
     void finishDisposal();
     void loadCompanies();
     // Column of a report field, looked up once per search.
@@ -165,7 +165,7 @@ private:
     QVector<bool> subTableLoaded;
     bool companiesLoaded = false;
     QHash<QString, int> reportColumns;
-    SearchScan::Look look;
+    SearchScan::SharedLook look;
     SearchIndex index;
     bool indexUsed = true;
     int searchBlock = 500;
@@ -192,13 +192,13 @@ private:
     // Reports whose rows are read for this search; empty with readAll.
     QSet<int> toRead;
     bool readAll = true;
-    // The icons the items of the last search's threads share, those of the results taken out
-    // of the tree and those of the results being deleted: the last of each is let go on this
+    // The looks the items of the last search share, those of the results taken out of the tree
+    // and those of the results being deleted: the last of each (and its icon) is let go on this
     // thread, never on the one deleting.
-    QVector<QIcon> resultIcons;
+    QVector<SearchScan::SharedLook> resultLooks;
     QList<QTreeWidgetItem *> unusedResults;
-    QVector<QIcon> unusedIcons;
-    QVector<QIcon> disposedIcons;
+    QVector<SearchScan::SharedLook> unusedLooks;
+    QVector<SearchScan::SharedLook> disposedLooks;
     std::thread disposal;
     // The kept index of the document file, read on a thread of its own from the open on, and
     // whether it was whole; the file it was kept for.

@@ -618,54 +618,85 @@ bool onThreads(const QString &file, int threads, Work work, const std::function<
     return !failed;
 }
 
-// Where a report's item keeps its sections' counts until it is first expanded.
-const int SectionCountsRole = Qt::UserRole + 1;
+// A report found. Its texts and icon are those of the look its search shares among all the
+// reports it found, and its sections' items are made when it is first expanded: a text in years
+// of reports lists tens of thousands of reports, each with several sections, which only few
+// look into. Each is made and deleted with a few allocations.
+class ReportItem : public QTreeWidgetItem
+{
+public:
+    static const int ItemType = QTreeWidgetItem::UserType + 1;
+    ReportItem(const QVariant &id, const QString &number, const QVector<int> &counts, int total,
+               SearchScan::SharedLook look)
+        : QTreeWidgetItem(ItemType), id(id), number(number), counts(counts), total(total), look(std::move(look))
+    {
+        setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+    }
+
+    QVariant data(int column, int role) const override
+    {
+        const bool shown = role == Qt::DisplayRole || role == Qt::EditRole;
+        if (column == 0 && shown) {
+            if (title.isNull())
+                title = look->reportTitle.arg(number, 0, QLatin1Char(' '));
+            return title;
+        }
+        if (column == 0 && role == Qt::DecorationRole)
+            return look->icon;
+        if (column == 0 && role == Qt::UserRole)
+            return id;
+        if (column == 1 && shown)
+            return QString::number(total);
+        return QTreeWidgetItem::data(column, role);
+    }
+
+    void addSections()
+    {
+        if (sectionsAdded)
+            return;
+        sectionsAdded = true;
+        QList<QTreeWidgetItem *> sections;
+        for (int section = 0; section < counts.size(); ++section) {
+            if (counts.at(section) == 0)
+                continue;
+            auto *child = new QTreeWidgetItem();
+            child->setText(0, look->sectionTitles.at(section));
+            child->setIcon(0, look->icon);
+            child->setData(0, Qt::UserRole, id);
+            child->setText(1, QString::number(counts.at(section)));
+            sections << child;
+        }
+        addChildren(sections);
+        setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    }
+
+private:
+    const QVariant id;
+    const QString number;
+    const QVector<int> counts;
+    const int total;
+    const SearchScan::SharedLook look;
+    bool sectionsAdded = false;
+    // Made when first shown.
+    mutable QString title;
+};
 } // namespace
 
 QTreeWidgetItem *SearchScan::reportItem(const QVariant &id, const QString &number, const QVector<int> &counts,
-                                        const Look &look)
+                                        const SharedLook &look)
 {
     int total = 0;
     for (const int count : counts)
         total += count;
     if (total == 0)
         return nullptr;
-    auto *item = new QTreeWidgetItem();
-    item->setText(0, look.reportTitle.arg(number, 0, QLatin1Char(' ')));
-    item->setIcon(0, look.icon);
-    item->setData(0, Qt::UserRole, id);
-    // The sections' items are made when the report is first expanded: a text in years of reports
-    // lists tens of thousands of reports, each with several sections, which only few look into.
-    item->setData(
-        0, SectionCountsRole,
-        QByteArray(reinterpret_cast<const char *>(counts.constData()), int(counts.size() * sizeof(int))));
-    item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
-    item->setText(1, QString::number(total));
-    return item;
+    return new ReportItem(id, number, counts, total, look);
 }
 
-void SearchScan::addSectionItems(QTreeWidgetItem *report, const Look &look)
+void SearchScan::addSectionItems(QTreeWidgetItem *report)
 {
-    const QByteArray kept = report->data(0, SectionCountsRole).toByteArray();
-    if (kept.isEmpty() || report->childCount() > 0)
-        return;
-    QVector<int> counts(kept.size() / int(sizeof(int)));
-    std::memcpy(counts.data(), kept.constData(), size_t(counts.size()) * sizeof(int));
-    report->setData(0, SectionCountsRole, QVariant());
-    const QVariant id = report->data(0, Qt::UserRole);
-    QList<QTreeWidgetItem *> sections;
-    for (int section = 0; section < counts.size(); ++section) {
-        if (counts.at(section) == 0)
-            continue;
-        auto *child = new QTreeWidgetItem();
-        child->setText(0, look.sectionTitles.at(section));
-        child->setIcon(0, look.icon);
-        child->setData(0, Qt::UserRole, id);
-        child->setText(1, QString::number(counts.at(section)));
-        sections << child;
-    }
-    report->addChildren(sections);
-    report->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    if (report && report->type() == ReportItem::ItemType)
+        static_cast<ReportItem *>(report)->addSections();
 }
 
 SearchScan::Items::~Items()
@@ -765,17 +796,19 @@ bool SearchScan::run(const Request &request, Items *items, const std::function<v
     std::atomic<int> nextBlock{0};
     // Each thread its own copy of the texts and the icon: copies of one value all count their
     // references in one place, which the threads would keep taking from each other.
-    std::vector<Look> looks(size_t(threads), request.look);
-    for (Look &look : looks) {
-        look.reportTitle = QString(look.reportTitle.constData(), look.reportTitle.size());
-        for (QString &title : look.sectionTitles)
+    std::vector<SharedLook> looks;
+    for (int t = 0; t < threads; ++t) {
+        auto look = std::make_shared<Look>(*request.look);
+        look->reportTitle = QString(look->reportTitle.constData(), look->reportTitle.size());
+        for (QString &title : look->sectionTitles)
             title = QString(title.constData(), title.size());
-        look.icon.detach();
+        look->icon.detach();
+        looks.push_back(std::move(look));
     }
     std::vector<std::thread> workers;
     for (int t = 0; t < threads; ++t) {
         workers.emplace_back([&, t] {
-            const Look &look = looks.at(size_t(t));
+            const SharedLook &look = looks.at(size_t(t));
             QVector<int> counts(request.sections);
             for (int from = nextBlock++ * block; from < tally.reports; from = nextBlock++ * block) {
                 for (int slot = from; slot < qMin(tally.reports, from + block); ++slot) {
@@ -794,7 +827,7 @@ bool SearchScan::run(const Request &request, Items *items, const std::function<v
         worker.join();
     items->lowest = lowest;
     items->made = std::move(made);
-    for (const Look &look : looks)
-        items->shared << look.icon;
+    for (const SharedLook &look : looks)
+        items->shared << look;
     return true;
 }

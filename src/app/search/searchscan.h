@@ -12,6 +12,8 @@
 #include <QVariant>
 #include <QVector>
 
+#include <memory>
+
 #include <functional>
 #include <vector>
 
@@ -77,6 +79,8 @@ public:
         QStringList sectionTitles;
         QIcon icon;
     };
+    // Shared by the items of the reports one thread or window found.
+    using SharedLook = std::shared_ptr<const Look>;
     // The sections kept in one table, read in one pass over it (told apart by a type column
     // where several).
     struct Group {
@@ -110,7 +114,7 @@ public:
         QString no;
         QVariant::Type idType = QVariant::Int; // as the list of all reports types them
         QVariant::Type numberType = QVariant::String;
-        Look look;
+        SharedLook look;
         int sections = 0;
         QSet<int> skip;
         int reports = 0; // about as many as the file holds (ids far beyond are not read)
@@ -127,14 +131,14 @@ public:
         ~Items();
         // The caller's to keep; null for none.
         QTreeWidgetItem *take(int report);
-        // The icons the items share, one for each thread that made them.
-        const QVector<QIcon> &icons() const { return shared; }
+        // The looks the items share, one for each thread that made them.
+        const QVector<SharedLook> &looks() const { return shared; }
 
     private:
         friend class SearchScan;
         qint64 lowest = 0;
         std::vector<QTreeWidgetItem *> made;
-        QVector<QIcon> shared;
+        QVector<SharedLook> shared;
     };
     // False when the file could not be read as it was copied: nothing is known then. meanwhile
     // (if any) runs on the calling thread while the threads read, and always before true.
@@ -142,8 +146,8 @@ public:
     // The item of a report with counts matching values per section; null when none matches.
     // Its sections' items are added by addSectionItems() (when the report is first expanded).
     static QTreeWidgetItem *reportItem(const QVariant &id, const QString &number, const QVector<int> &counts,
-                                       const Look &look);
-    static void addSectionItems(QTreeWidgetItem *report, const Look &look);
+                                       const SharedLook &look);
+    static void addSectionItems(QTreeWidgetItem *report);
 
     // A value as the search compares it: flags as "Ja"/"Nein", dates and times in the short
     // format of the interface, everything else as text.
