@@ -209,6 +209,15 @@ void tst_Search::storedBytesDecideAsTheTextShown_data()
     row("part without case", "beton", false, false, "Die BETONplatte", true, true);
     row("part after its first letter in both cases", "beton", false, false, "Bau bau bAU BETon", true, true);
     row("part shorter than the text", "beton", false, false, "Bet", false, true);
+    // Sixteen bytes are looked through at a time, and the rest one by one.
+    row("part at the start of a long text", "beton", false, false, "BETON und Stahl, Lieferung 12", true, true);
+    row("part across sixteen bytes", "beton", false, false, "Lieferung von Stahlbeton, 12 t", true, true);
+    row("part after other first letters", "beton", false, false, "Bau bei Betonwerk und Kiesgrube", true, true);
+    row("part at the end of a long text", "beton", false, false, "Die Bodenplatte aus Stahlbeton", true, true);
+    row("part begun at the end of a long text", "beton", false, false, "Die Bodenplatte aus Stahl: Bet", false,
+        true);
+    row("part missing in a long text", "beton", false, false, "Bau bei Bad Berka, Bohrungen bis 12 m", false,
+        true);
     row("part missing, umlauts", "beton", false, false, QStringLiteral("Größe, Maß").toUtf8(), false, true);
     row("long s folds to s", "sand", false, false, "Kies" + longS + "and", true, false);
     row("Kelvin folds to k", "kies", false, false, kelvin + "ies", true, false);

@@ -15,8 +15,12 @@
 #include <QStringList>
 #include <QTime>
 #include <QTreeWidgetItem>
+#include <QtAlgorithms>
 
 #include <sqlite3.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -103,9 +107,32 @@ bool containsFolded(const char *bytes, int length, const QByteArray &lower)
         }
         return true;
     };
-    // The next place of the first character in either case, each found with memchr.
     const char first = needle[0];
     const char upper = (first >= 'a' && first <= 'z') ? char(first - 0x20) : first;
+#if defined(__SSE2__)
+    // The places of the first character in either case, sixteen bytes at a time.
+    if (length < n)
+        return false;
+    const char *const last = end - n;
+    const __m128i lowerFirst = _mm_set1_epi8(first);
+    const __m128i upperFirst = _mm_set1_epi8(upper);
+    const char *at = bytes;
+    for (; last - at >= 15; at += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
+        auto places = uint(_mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi8(chunk, lowerFirst), _mm_cmpeq_epi8(chunk, upperFirst))));
+        for (; places; places &= places - 1) {
+            if (sameAt(at + qCountTrailingZeroBits(places)))
+                return true;
+        }
+    }
+    for (; at <= last; ++at) {
+        if ((*at == first || *at == upper) && sameAt(at))
+            return true;
+    }
+    return false;
+#else
+    // The next place of the first character in either case, each found with memchr.
     auto next = [&](const char *from, char c) {
         const auto *at = from + n <= end
                              ? static_cast<const char *>(std::memchr(from, c, size_t(end - from - n + 1)))
@@ -125,6 +152,7 @@ bool containsFolded(const char *bytes, int length, const QByteArray &lower)
             atUpper = next(at + 1, upper);
     }
     return false;
+#endif
 }
 
 // Qt folds two characters beyond ASCII into ASCII letters: U+017F (long s) and U+212A (Kelvin
