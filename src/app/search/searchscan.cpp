@@ -445,9 +445,9 @@ using Shows = std::array<bool, QVariant::DateTime + 1>;
 class Reader
 {
 public:
-    Reader(const SearchScan::Request &request, const QVector<SearchScan::Group> &groups, const Shows &shows,
-           Tally &tally)
-        : request(request), groups(groups), shows(shows), tally(tally),
+    Reader(const SearchScan::Request &request, const QVector<SearchScan::Field> &fields,
+           const QVector<SearchScan::Table> &tables, const QVector<SearchScan::Group> &groups, Tally &tally)
+        : request(request), fields(fields), tables(tables), groups(groups), tally(tally),
           matcher(request.text, request.caseSensitive, request.wholeWord), locale(request.locale),
           yes(request.yes.constData(), request.yes.size()), no(request.no.constData(), request.no.size())
     {
@@ -463,8 +463,6 @@ private:
     // years of reports: the answer for each short stored value of a type is worked out once.
     bool shownMatches(sqlite3_stmt *row, int column, QVariant::Type type)
     {
-        if (size_t(type) < shows.size() && !shows[size_t(type)])
-            return false;
         const auto work = [&] {
             return matcher.matches(SearchScan::displayText(
                 KQRSqlTableModel::typedValue(TrackedDatabase::columnValue(row, column), type), locale, yes,
@@ -532,7 +530,7 @@ private:
     bool readReports(sqlite3 *db, const Share &share)
     {
         QStringList names;
-        for (const SearchScan::Field &field : request.fields)
+        for (const SearchScan::Field &field : fields)
             names << field.name;
         // Field names are the program's own constants; the ids are numbers.
         const QString sql = QStringLiteral("SELECT id, number, %1 FROM entry WHERE id BETWEEN %2 AND %3")
@@ -551,8 +549,8 @@ private:
             tally.numbers[size_t(slot)] =
                 KQRSqlTableModel::typedValue(TrackedDatabase::columnValue(row, 1), request.numberType)
                     .toString();
-            for (int i = 0; i < request.fields.size(); ++i) {
-                const SearchScan::Field &field = request.fields.at(i);
+            for (int i = 0; i < fields.size(); ++i) {
+                const SearchScan::Field &field = fields.at(i);
                 bool match;
                 if (field.specimen) {
                     const QVariant stored = TrackedDatabase::columnValue(row, i + 2);
@@ -585,7 +583,7 @@ private:
             const int member = group.member(group.byType() ? int(sqlite3_column_int64(row, 1)) : 0);
             if (member < 0)
                 return;
-            const SearchScan::Table &def = request.tables.at(group.members.at(member));
+            const SearchScan::Table &def = tables.at(group.members.at(member));
             const QVector<int> &at = group.positions.at(member);
             int count = 0;
             for (int i = 0; i < def.columns.size(); ++i) {
@@ -604,8 +602,9 @@ private:
     }
 
     const SearchScan::Request &request;
+    const QVector<SearchScan::Field> &fields;
+    const QVector<SearchScan::Table> &tables;
     const QVector<SearchScan::Group> &groups;
-    const Shows &shows;
     Tally &tally;
     const SearchMatcher matcher;
     ShortAnswers answers;
@@ -656,7 +655,8 @@ public:
     static const int ItemType = QTreeWidgetItem::UserType + 1;
     ReportItem(const QVariant &id, const QString &number, const QVector<int> &counts, int total,
                SearchScan::SharedLook look)
-        : QTreeWidgetItem(ItemType), id(id), number(number), counts(counts), total(total), look(std::move(look))
+        : QTreeWidgetItem(ItemType), id(id), number(number), counts(counts), total(total),
+          look(std::move(look))
     {
         setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
     }
@@ -745,7 +745,32 @@ bool SearchScan::run(const Request &request, Items *items, const std::function<v
     items->made.clear();
     if (!request.state.isValid() || FileIdentity::of(request.file) != request.state)
         return false;
-    const QVector<Group> groups = groupsOf(request.tables);
+    // Here, not on the threads: the system's locale is looked up on this one.
+    Shows shows;
+    for (int type = 0; type < int(shows.size()); ++type)
+        shows[size_t(type)] =
+            mayShow(QVariant::Type(type), request.text, request.locale, request.yes, request.no);
+    // Columns that cannot show the text are not read: no number or date shows "Beton", and no
+    // company id counts without a company whose name holds the text.
+    const auto mayMatch = [&](QVariant::Type type) {
+        if (type == QVariant::Invalid)
+            return !request.companies.isEmpty();
+        return size_t(type) >= shows.size() || shows[size_t(type)];
+    };
+    QVector<Field> fields;
+    for (const Field &field : request.fields) {
+        if (field.specimen || mayMatch(field.type))
+            fields << field;
+    }
+    QVector<Table> tables;
+    for (Table table : request.tables) {
+        const auto unmatched = std::remove_if(table.columns.begin(), table.columns.end(),
+                                              [&](const Column &c) { return !mayMatch(c.type); });
+        table.columns.erase(unmatched, table.columns.end());
+        if (!table.columns.isEmpty())
+            tables << table;
+    }
+    const QVector<Group> groups = groupsOf(tables);
     // The reports' ids and each table's row ids, split into more shares than threads, taken one
     // after the other by whichever thread is free: the reports of some years hold more text.
     qint64 lowest = 0;
@@ -796,16 +821,11 @@ bool SearchScan::run(const Request &request, Items *items, const std::function<v
     }
 
     Tally tally(lowest, highest, request.sections);
-    // Here, not on the threads: the system's locale is looked up on this one.
-    Shows shows;
-    for (int type = 0; type < int(shows.size()); ++type)
-        shows[size_t(type)] =
-            mayShow(QVariant::Type(type), request.text, request.locale, request.yes, request.no);
     std::atomic<int> next{0};
     ok = onThreads(
         request.file, threads,
         [&](sqlite3 *connection, const std::atomic<bool> &failed) {
-            Reader reader(request, groups, shows, tally);
+            Reader reader(request, fields, tables, groups, tally);
             for (int share = next++; share < shares.size() && !failed; share = next++) {
                 if (!reader.read(connection, shares.at(share)))
                     return false;
