@@ -653,9 +653,9 @@ class ReportItem : public QTreeWidgetItem
 {
 public:
     static const int ItemType = QTreeWidgetItem::UserType + 1;
-    ReportItem(const QVariant &id, const QString &number, const QVector<int> &counts, int total,
+    ReportItem(const QVariant &id, QString number, const QVector<int> &counts, int total,
                SearchScan::SharedLook look)
-        : QTreeWidgetItem(ItemType), id(id), number(number), counts(counts), total(total),
+        : QTreeWidgetItem(ItemType), id(id), number(std::move(number)), counts(counts), total(total),
           look(std::move(look))
     {
         setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
@@ -710,7 +710,7 @@ private:
 };
 } // namespace
 
-QTreeWidgetItem *SearchScan::reportItem(const QVariant &id, const QString &number, const QVector<int> &counts,
+QTreeWidgetItem *SearchScan::reportItem(const QVariant &id, QString number, const QVector<int> &counts,
                                         const SharedLook &look)
 {
     int total = 0;
@@ -718,7 +718,7 @@ QTreeWidgetItem *SearchScan::reportItem(const QVariant &id, const QString &numbe
         total += count;
     if (total == 0)
         return nullptr;
-    return new ReportItem(id, number, counts, total, look);
+    return new ReportItem(id, std::move(number), counts, total, look);
 }
 
 void SearchScan::addSectionItems(QTreeWidgetItem *report)
@@ -865,8 +865,10 @@ bool SearchScan::run(const Request &request, Items *items, const std::function<v
                     for (int section = 0; section < request.sections; ++section)
                         counts[section] =
                             tally.counts[size_t(slot) * size_t(request.sections) + size_t(section)];
-                    made[size_t(slot)] =
-                        reportItem(tally.ids.at(size_t(slot)), tally.numbers.at(size_t(slot)), counts, look);
+                    // Taken, not copied: each report's number is let go here, and not one by
+                    // one on the window's thread with the tally.
+                    made[size_t(slot)] = reportItem(tally.ids.at(size_t(slot)),
+                                                    std::move(tally.numbers[size_t(slot)]), counts, look);
                 }
             }
         });

@@ -145,7 +145,7 @@ public:
     static bool run(const Request &request, Items *items, const std::function<void()> &meanwhile = {});
     // The item of a report with counts matching values per section; null when none matches.
     // Its sections' items are added by addSectionItems() (when the report is first expanded).
-    static QTreeWidgetItem *reportItem(const QVariant &id, const QString &number, const QVector<int> &counts,
+    static QTreeWidgetItem *reportItem(const QVariant &id, QString number, const QVector<int> &counts,
                                        const SharedLook &look);
     static void addSectionItems(QTreeWidgetItem *report);
 
