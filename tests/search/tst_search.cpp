@@ -26,6 +26,7 @@ private slots:
     void searchMatch();
     void storedBytesDecideAsTheTextShown_data();
     void storedBytesDecideAsTheTextShown();
+    void datesWrittenAsTheLocaleWritesThem();
     void optionsOfTheForm();
     void countsPerFieldAndRow();
     void reportsAndSections_data();
@@ -311,6 +312,32 @@ void tst_Search::storedBytesDecideAsTheTextShown()
     QCOMPARE(answer != SearchMatcher::Unknown, decided);
     if (decided)
         QCOMPARE(answer == SearchMatcher::Yes, match);
+}
+
+void tst_Search::datesWrittenAsTheLocaleWritesThem()
+{
+    // Every day of two centuries and a few early years, in locales of several orders and
+    // separators: the same text as the locale's short format gives.
+    QVector<QDate> days;
+    for (QDate day(1900, 1, 1); day <= QDate(2100, 12, 31); day = day.addDays(1))
+        days << day;
+    days << QDate(1, 1, 1) << QDate(9, 9, 9) << QDate(999, 12, 31) << QDate(1000, 1, 1) << QDate(9999, 12, 31);
+    const QVector<QLocale> locales{{QLocale::German, QLocale::Germany},   {QLocale::English, QLocale::UnitedStates},
+                                   {QLocale::French, QLocale::France},    {QLocale::Swedish, QLocale::Sweden},
+                                   {QLocale::Hungarian, QLocale::Hungary}, {QLocale::Dutch, QLocale::Netherlands}};
+    for (const QLocale &locale : locales) {
+        const QString format = locale.dateFormat(QLocale::ShortFormat);
+        const DateDigits dates(format);
+        QVERIFY2(dates.usable(), qPrintable(format));
+        char written[DateDigits::Longest];
+        for (const QDate &day : qAsConst(days)) {
+            const int length = dates.write(day, written);
+            QCOMPARE(QString::fromLatin1(written, length), locale.toString(day, QLocale::ShortFormat));
+        }
+    }
+    // Formats with names, quoted text or other letters are left to the locale.
+    for (const char *format : {"d. MMMM yyyy", "ddd dd.MM.yy", "dd 'de' MM", "yyy-MM-dd", "dd.MM.y", "dd.MM.yy g"})
+        QVERIFY2(!DateDigits(QString::fromLatin1(format)).usable(), format);
 }
 
 void tst_Search::optionsOfTheForm()

@@ -208,6 +208,77 @@ SearchMatcher::Answer SearchMatcher::decide(const char *utf8, int length) const
     return unsure ? Unknown : No;
 }
 
+DateDigits::DateDigits(const QString &format)
+{
+    int length = 0;
+    for (int i = 0; i < format.size();) {
+        const QChar c = format.at(i);
+        int repeat = 1;
+        while (i + repeat < format.size() && format.at(i + repeat) == c)
+            ++repeat;
+        i += repeat;
+        Part part{char(c.unicode()), 1};
+        if (c == QLatin1Char('d') || c == QLatin1Char('M')) {
+            if (repeat > 2) {
+                parts.clear();
+                return;
+            }
+            part.width = repeat;
+            length += 2;
+        } else if (c == QLatin1Char('y')) {
+            if (repeat != 2 && repeat != 4) {
+                parts.clear();
+                return;
+            }
+            part.width = repeat;
+            length += 10;
+        } else if (c.unicode() >= 0x80 || c.isLetter() || c == QLatin1Char('\'')) {
+            parts.clear();
+            return;
+        } else {
+            for (int k = 0; k < repeat; ++k)
+                parts.append(part);
+            length += repeat;
+            continue;
+        }
+        parts.append(part);
+        if (length > Longest) {
+            parts.clear();
+            return;
+        }
+    }
+}
+
+int DateDigits::write(const QDate &date, char *out) const
+{
+    if (!date.isValid() || date.year() < 1)
+        return -1;
+    char *at = out;
+    const auto number = [&](int value, int width) {
+        char digits[16];
+        const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+        for (int pad = width - int(end - digits); pad > 0; --pad)
+            *at++ = '0';
+        at = std::copy(static_cast<const char *>(digits), static_cast<const char *>(end), at);
+    };
+    for (const Part &part : parts) {
+        switch (part.what) {
+        case 'd':
+            number(date.day(), part.width);
+            break;
+        case 'M':
+            number(date.month(), part.width);
+            break;
+        case 'y':
+            number(part.width == 2 ? date.year() % 100 : date.year(), part.width);
+            break;
+        default:
+            *at++ = part.what;
+        }
+    }
+    return int(at - out);
+}
+
 QString SearchScan::displayText(const QVariant &value)
 {
     // A translation or the default locale only where the value needs it: most values are texts,
@@ -438,6 +509,26 @@ bool mayShow(QVariant::Type type, const QString &text, const QLocale &locale, co
                        [&](QChar c) { return shown.contains(c, Qt::CaseInsensitive); });
 }
 
+// The date of a text "yyyy-MM-dd" as QVariant reads it; invalid for any other text.
+QDate isoDate(const char *text, int size)
+{
+    const auto digits = [&](int from, int count) {
+        int value = 0;
+        for (int i = from; i < from + count; ++i) {
+            if (text[i] < '0' || text[i] > '9')
+                return -1;
+            value = value * 10 + (text[i] - '0');
+        }
+        return value;
+    };
+    if (size != 10 || text[4] != '-' || text[7] != '-')
+        return QDate();
+    const int year = digits(0, 4);
+    const int month = digits(5, 2);
+    const int day = digits(8, 2);
+    return year < 0 || month < 0 || day < 0 ? QDate() : QDate(year, month, day);
+}
+
 // By type: whether its values can show the text at all.
 using Shows = std::array<bool, QVariant::DateTime + 1>;
 
@@ -446,9 +537,10 @@ class Reader
 {
 public:
     Reader(const SearchScan::Request &request, const QVector<SearchScan::Field> &fields,
-           const QVector<SearchScan::Table> &tables, const QVector<SearchScan::Group> &groups, Tally &tally)
+           const QVector<SearchScan::Table> &tables, const QVector<SearchScan::Group> &groups,
+           const DateDigits &dates, Tally &tally)
         : request(request), fields(fields), tables(tables), groups(groups), tally(tally),
-          matcher(request.text, request.caseSensitive, request.wholeWord), locale(request.locale),
+          matcher(request.text, request.caseSensitive, request.wholeWord), dates(dates), locale(request.locale),
           yes(request.yes.constData(), request.yes.size()), no(request.no.constData(), request.no.size())
     {
     }
@@ -469,6 +561,18 @@ private:
                 no));
         };
         const int kind = sqlite3_column_type(row, column);
+        // A stored date as the list reads it ("2014-03-04"): written in the format's digits, each
+        // date of years of reports once.
+        if (type == QVariant::Date && kind == SQLITE_TEXT && dates.usable()) {
+            const QDate date = isoDate(reinterpret_cast<const char *>(sqlite3_column_text(row, column)),
+                                       sqlite3_column_bytes(row, column));
+            char shown[DateDigits::Longest];
+            const int length = date.isValid() ? dates.write(date, shown) : -1;
+            const SearchMatcher::Answer answer =
+                length < 0 ? SearchMatcher::Unknown : matcher.decide(shown, length);
+            if (answer != SearchMatcher::Unknown)
+                return answer == SearchMatcher::Yes;
+        }
         qint64 number = 0;
         double real = 0;
         const char *data = nullptr;
@@ -608,6 +712,7 @@ private:
     Tally &tally;
     const SearchMatcher matcher;
     ShortAnswers answers;
+    const DateDigits &dates;
     // The window's locale and flag texts, each thread its own copy: copies of one value all
     // count their references in one place.
     const QLocale locale;
@@ -750,6 +855,11 @@ bool SearchScan::run(const Request &request, Items *items, const std::function<v
     for (int type = 0; type < int(shows.size()); ++type)
         shows[size_t(type)] =
             mayShow(QVariant::Type(type), request.text, request.locale, request.yes, request.no);
+    // Dates in the short format's digits where it holds nothing else (and the locale is not the
+    // system's, which shows them its own way).
+    const DateDigits dates(request.locale.zeroDigit() == QLatin1Char('0') && request.locale != QLocale::system()
+                               ? request.locale.dateFormat(QLocale::ShortFormat)
+                               : QString());
     // Columns that cannot show the text are not read: no number or date shows "Beton", and no
     // company id counts without a company whose name holds the text.
     const auto mayMatch = [&](QVariant::Type type) {
@@ -825,7 +935,7 @@ bool SearchScan::run(const Request &request, Items *items, const std::function<v
     ok = onThreads(
         request.file, threads,
         [&](sqlite3 *connection, const std::atomic<bool> &failed) {
-            Reader reader(request, fields, tables, groups, tally);
+            Reader reader(request, fields, tables, groups, dates, tally);
             for (int share = next++; share < shares.size() && !failed; share = next++) {
                 if (!reader.read(connection, shares.at(share)))
                     return false;

@@ -49,6 +49,30 @@ private:
 
 class QTreeWidgetItem;
 
+// A date written as QLocale writes it in a format of day, month and year numbers alone
+// ("dd.MM.yy"), without QLocale: the search shows years of reports' dates.
+class DateDigits
+{
+public:
+    DateDigits() = default;
+    // Not usable() where the format holds anything else than numbers and other characters
+    // (names, quotes).
+    explicit DateDigits(const QString &format);
+    bool usable() const { return !parts.isEmpty(); }
+    // The date's text in out (room for Longest bytes), and its length; -1 where it is not
+    // written (a date before the year 1).
+    static const int Longest = 64;
+    int write(const QDate &date, char *out) const;
+
+private:
+    // A number of the date with its width (1: as long as it is), or a character of the format.
+    struct Part {
+        char what; // 'd', 'M', 'y' or a character
+        int width;
+    };
+    QVector<Part> parts;
+};
+
 // Counts the matching values of each section of every report stored in a document file, on
 // several threads with a read-only connection each, and makes the items of the reports found. The caller
 // reads the reports it names in skip itself (those changed since the file was copied, or with edits still
