@@ -28,6 +28,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QIcon>
 #include <QLocale>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -170,6 +171,9 @@ int measure(int reports, int runs, bool openedOnly)
     qputenv("HOME", QFile::encodeName(home.path()));
     QStandardPaths::setTestModeEnabled(true);
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    // As in the program, whose window reads its icons at the start: the first icon read from a
+    // file looks for the icon engines installed, some 15 ms.
+    QIcon(QStringLiteral(":/KQRMainWindow/Resources/icon-programm.png")).pixmap(16, 16);
     ScriptedPrompter prompter;
     RealisticDiary::Shape shape;
     shape.reports = reports;

@@ -264,6 +264,10 @@ void tst_Search::storedBytesDecideAsTheTextShown_data()
     row("part with case, last byte without the rest", "mauerwerk", false, true, "mauerwerK mauerwer k", false,
         true);
     row("digits", "513", false, false, "Nr. 5130", true, true);
+    row("digits in malformed", "513", false, false, "\xff"
+        "5130", true, true);
+    row("digits missing next to a folding character", "513", false, false, longS + "512", false, true);
+    row("signs without case", "-+", false, false, "C25/30 -+ 5", true, true);
     row("word", "Beton", true, true, "Beton, Stahl", true, true);
     row("word inside a word", "Beton", true, true, "Betonplatte", false, true);
     row("word after underscore", "Beton", true, true, "_Beton", false, true);

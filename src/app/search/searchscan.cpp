@@ -48,7 +48,12 @@ SearchMatcher::SearchMatcher(const QString &text, bool caseSensitive, bool whole
     if (text.isEmpty() || QString::fromUtf8(utf8) != text)
         return;
     ascii = std::all_of(utf8.cbegin(), utf8.cend(), [](char c) { return uchar(c) < 0x80; });
-    if (wholeWord || caseSensitive) {
+    // Without letters, an ASCII text has no case, and no character folds into it.
+    const bool letters = std::any_of(utf8.cbegin(), utf8.cend(), [](char c) {
+        const char lower = char(c | 0x20);
+        return lower >= 'a' && lower <= 'z';
+    });
+    if (wholeWord || caseSensitive || (ascii && !letters)) {
         // The whole word is found case for case too.
         bytes = utf8;
         // Looked for by its rarest byte in text: the fewer false starts, the faster memchr is.
