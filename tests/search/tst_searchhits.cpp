@@ -3,6 +3,7 @@
 #include "app/search/searchindexfile.h"
 #include "document/kqrdocument.h"
 #include "document/kqrsqltablemodel.h"
+#include "document/lifecycle/backgroundread.h"
 #include "platform/scriptedprompter.h"
 #include "realisticdiary.h"
 #include "testenv.h"
@@ -48,6 +49,7 @@ private slots:
     void saveOrCloseWhileTheThreadsWork();
     void diaryFileChangedUnderTheThreads();
     void threadsRefuseAFileChangedWhileRead();
+    void threadsRestWhileASearchReads();
     void storedReportsSearchedOnThreads();
 
 private:
@@ -782,6 +784,42 @@ void tst_SearchHits::threadsRefuseAFileChangedWhileRead()
     QCOMPARE(lockedWhileRead(QStringLiteral("UPDATE entry SET notice = 'Kalkausblühung' WHERE id = 7"), false,
                              &made),
              QStringLiteral("refused"));
+}
+
+void tst_SearchHits::threadsRestWhileASearchReads()
+{
+    const QString path = diaryFile(QStringLiteral("Ruhe.wl2"), 1000);
+    const FileIdentity state = FileIdentity::of(path);
+    SearchIndexFile::Identity identity;
+    QVERIFY(SearchIndexFile::identify(path, state, &identity));
+    SearchIndexSource source;
+    source.reportFields = QStringList{QStringLiteral("notice")};
+    source.reportTypes = {QVariant::String};
+    // Enough rows for the threads to take many steps.
+    source.rows.append({QStringLiteral("SELECT entry_id, description FROM entry_progress WHERE 1"), -1,
+                        {QVariant::String}});
+
+    // The index's threads rest at their first step while the user waits for a search (a
+    // thousand reports' notes take them a fraction of the time given here otherwise), and go on
+    // once it is done.
+    auto search = std::make_unique<BackgroundRead::Foreground>();
+    SearchIndexBuilder builder(path, identity, source, QStringLiteral("key"), 3);
+    QTest::qWait(1500);
+    QVERIFY(!builder.isDone());
+    search.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(builder.isDone(), 60000);
+    SearchIndex made;
+    QVERIFY(builder.take(&made));
+    QSet<int> reports;
+    QVERIFY(made.candidates(QStringLiteral("beton"), {}, &reports));
+    QVERIFY(!reports.isEmpty());
+
+    // Threads that rest stop when asked to, and make nothing.
+    search = std::make_unique<BackgroundRead::Foreground>();
+    SearchIndexBuilder stopped(path, identity, source, QStringLiteral("key"), 3);
+    QTest::qWait(100);
+    stopped.stop();
+    QVERIFY(!stopped.take(&made));
 }
 
 void tst_SearchHits::storedReportsSearchedOnThreads()

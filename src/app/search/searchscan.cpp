@@ -2,6 +2,7 @@
 
 #include "document/kqrdocumentschema.h"
 #include "document/kqrsqltablemodel.h"
+#include "document/lifecycle/backgroundread.h"
 #include "document/lifecycle/databasecheck.h"
 #include "document/lifecycle/trackeddatabase.h"
 
@@ -937,6 +938,7 @@ bool SearchScan::run(const Request &request, Items *items, const std::function<v
 
     Tally tally(lowest, highest, request.sections);
     std::atomic<int> next{0};
+    const BackgroundRead::Foreground foreground;
     ok = onThreads(
         request.file, threads,
         [&](sqlite3 *connection, const std::atomic<bool> &failed) {

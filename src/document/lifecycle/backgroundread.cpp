@@ -21,15 +21,30 @@ int keepWaiting(void *stopping, int count)
     return 1;
 }
 
+std::atomic<int> foregroundReads{0};
+
 int stopRequested(void *stopping)
 {
-    return static_cast<std::atomic<bool> *>(stopping)->load() ? 1 : 0;
+    const auto *stop = static_cast<std::atomic<bool> *>(stopping);
+    while (foregroundReads.load(std::memory_order_relaxed) > 0 && !stop->load())
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    return stop->load() ? 1 : 0;
 }
 } // namespace
 
 void BackgroundRead::yieldToWindow()
 {
     ::setpriority(PRIO_PROCESS, pid_t(::syscall(SYS_gettid)), 10);
+}
+
+BackgroundRead::Foreground::Foreground()
+{
+    ++foregroundReads;
+}
+
+BackgroundRead::Foreground::~Foreground()
+{
+    --foregroundReads;
 }
 
 void BackgroundRead::stopWhenAsked(sqlite3 *db, std::atomic<bool> *stopping)

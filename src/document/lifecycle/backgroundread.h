@@ -11,6 +11,17 @@ namespace BackgroundRead
 // The calling thread runs at a lower priority than the window.
 void yieldToWindow();
 // db waits for a writing connection (up to a minute) and ends its statements with
-// SQLITE_INTERRUPT once *stopping turns true.
+// SQLITE_INTERRUPT once *stopping turns true; while a Foreground read is under way, it rests.
 void stopWhenAsked(sqlite3 *db, std::atomic<bool> *stopping);
+
+// A read the user waits for, on threads of its own for as long as it lives: the background
+// reads rest meanwhile, so it has every processor.
+class Foreground
+{
+public:
+    Foreground();
+    ~Foreground();
+    Foreground(const Foreground &) = delete;
+    Foreground &operator=(const Foreground &) = delete;
+};
 } // namespace BackgroundRead
