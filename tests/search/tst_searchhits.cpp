@@ -67,6 +67,13 @@ private:
     void slice();
     // A diary file of that many reports, as a saved diary is.
     QString diaryFile(const QString &name, int reports);
+    // A diary file for the index's threads alone, which read the reports' notices.
+    struct BuilderInput {
+        QString path;
+        SearchIndexFile::Identity identity;
+        SearchIndexSource source;
+    };
+    bool builderInput(const QString &name, int reports, BuilderInput *input);
 
     std::unique_ptr<TestEnv> env;
     std::unique_ptr<ScriptedPrompter> prompter;
@@ -471,6 +478,14 @@ void tst_SearchHits::otherDateFormatsWhileTheIndexIsMade()
     QVERIFY(!run(date, false, false).isEmpty());
 }
 
+bool tst_SearchHits::builderInput(const QString &name, int reports, BuilderInput *input)
+{
+    input->path = diaryFile(name, reports);
+    input->source.reportFields = QStringList{QStringLiteral("notice")};
+    input->source.reportTypes = {QVariant::String};
+    return SearchIndexFile::identify(input->path, FileIdentity::of(input->path), &input->identity);
+}
+
 QString tst_SearchHits::diaryFile(const QString &name, int reports)
 {
     RealisticDiary::Shape shape;
@@ -729,13 +744,11 @@ void tst_SearchHits::diaryFileChangedUnderTheThreads()
 
 void tst_SearchHits::threadsRefuseAFileChangedWhileRead()
 {
-    const QString path = diaryFile(QStringLiteral("Gesperrt.wl2"), 120);
-    const FileIdentity state = FileIdentity::of(path);
-    SearchIndexFile::Identity identity;
-    QVERIFY(SearchIndexFile::identify(path, state, &identity));
-    SearchIndexSource source;
-    source.reportFields = QStringList{QStringLiteral("notice")};
-    source.reportTypes = {QVariant::String};
+    BuilderInput input;
+    QVERIFY(builderInput(QStringLiteral("Gesperrt.wl2"), 120, &input));
+    const QString &path = input.path;
+    const SearchIndexFile::Identity &identity = input.identity;
+    const SearchIndexSource &source = input.source;
 
     // "taken" or "refused", else what went wrong.
     const auto lockedWhileRead = [&](const QString &statement, bool stopFirst, SearchIndex *made) {
@@ -788,16 +801,14 @@ void tst_SearchHits::threadsRefuseAFileChangedWhileRead()
 
 void tst_SearchHits::threadsRestWhileASearchReads()
 {
-    const QString path = diaryFile(QStringLiteral("Ruhe.wl2"), 1000);
-    const FileIdentity state = FileIdentity::of(path);
-    SearchIndexFile::Identity identity;
-    QVERIFY(SearchIndexFile::identify(path, state, &identity));
-    SearchIndexSource source;
-    source.reportFields = QStringList{QStringLiteral("notice")};
-    source.reportTypes = {QVariant::String};
+    BuilderInput input;
+    QVERIFY(builderInput(QStringLiteral("Ruhe.wl2"), 1000, &input));
+    const QString &path = input.path;
+    const SearchIndexFile::Identity &identity = input.identity;
     // Enough rows for the threads to take many steps.
-    source.rows.append({QStringLiteral("SELECT entry_id, description FROM entry_progress WHERE 1"), -1,
-                        {QVariant::String}});
+    input.source.rows.append({QStringLiteral("SELECT entry_id, description FROM entry_progress WHERE 1"), -1,
+                              {QVariant::String}});
+    const SearchIndexSource &source = input.source;
 
     // The index's threads rest at their first step while the user waits for a search (a
     // thousand reports' notes take them a fraction of the time given here otherwise), and go on
