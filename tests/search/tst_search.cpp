@@ -211,12 +211,15 @@ void tst_Search::storedBytesDecideAsTheTextShown_data()
     row("part after its first letter in both cases", "beton", false, false, "Bau bau bAU BETon", true, true);
     row("part shorter than the text", "beton", false, false, "Bet", false, true);
     // Sixteen bytes are looked through at a time, and the rest one by one.
-    row("part at the start of a long text", "beton", false, false, "BETON und Stahl, Lieferung 12", true, true);
-    row("part across sixteen bytes", "beton", false, false, "Lieferung von Stahlbeton, 12 t", true, true);
-    row("part after other first letters", "beton", false, false, "Bau bei Betonwerk und Kiesgrube", true, true);
-    row("part at the end of a long text", "beton", false, false, "Die Bodenplatte aus Stahlbeton", true, true);
-    row("part begun at the end of a long text", "beton", false, false, "Die Bodenplatte aus Stahl: Bet", false,
+    row("part at the start of a long text", "beton", false, false, "BETON und Stahl, Lieferung 12", true,
         true);
+    row("part across sixteen bytes", "beton", false, false, "Lieferung von Stahlbeton, 12 t", true, true);
+    row("part after other first letters", "beton", false, false, "Bau bei Betonwerk und Kiesgrube", true,
+        true);
+    row("part at the end of a long text", "beton", false, false, "Die Bodenplatte aus Stahlbeton", true,
+        true);
+    row("part begun at the end of a long text", "beton", false, false, "Die Bodenplatte aus Stahl: Bet",
+        false, true);
     row("part missing in a long text", "beton", false, false, "Bau bei Bad Berka, Bohrungen bis 12 m", false,
         true);
     row("part missing, umlauts", "beton", false, false, QStringLiteral("Größe, Maß").toUtf8(), false, true);
@@ -245,9 +248,11 @@ void tst_Search::storedBytesDecideAsTheTextShown_data()
     row("part with umlaut", QStringLiteral("Größe"), false, true, QStringLiteral("Die Größe").toUtf8(), true,
         true);
     row("part with case in malformed", "Beton", false, true, "Beton\xff", true, true);
-    row("part with case missing in malformed", "Beton", false, true, "\xc3"
+    row("part with case missing in malformed", "Beton", false, true,
+        "\xc3"
         "Beto\xff"
-        "n", false, true);
+        "n",
+        false, true);
     // Past sixteen ASCII bytes, which are checked together.
     const QString umlaut = QStringLiteral("Größe");
     row("part missing in long malformed", umlaut, false, true, "Stahlplatten im Keller\xff", false, false);
@@ -264,8 +269,10 @@ void tst_Search::storedBytesDecideAsTheTextShown_data()
     row("part with case, last byte without the rest", "mauerwerk", false, true, "mauerwerK mauerwer k", false,
         true);
     row("digits", "513", false, false, "Nr. 5130", true, true);
-    row("digits in malformed", "513", false, false, "\xff"
-        "5130", true, true);
+    row("digits in malformed", "513", false, false,
+        "\xff"
+        "5130",
+        true, true);
     row("digits missing next to a folding character", "513", false, false, longS + "512", false, true);
     row("signs without case", "-+", false, false, "C25/30 -+ 5", true, true);
     row("word", "Beton", true, true, "Beton, Stahl", true, true);
@@ -278,8 +285,10 @@ void tst_Search::storedBytesDecideAsTheTextShown_data()
     row("C++ inside a word", "C++", true, true, "ABC++", false, true);
     row("C++ at the end", "C++", true, true, "Kurs C++", true, true);
     row("word in malformed", "Beton", true, true, "Beton \xff", true, true);
-    row("word next to malformed", "Beton", true, true, "\xff"
-        "Beton", true, false);
+    row("word next to malformed", "Beton", true, true,
+        "\xff"
+        "Beton",
+        true, false);
 }
 
 void tst_Search::storedBytesDecideAsTheTextShown()
@@ -325,10 +334,12 @@ void tst_Search::datesWrittenAsTheLocaleWritesThem()
     QVector<QDate> days;
     for (QDate day(1900, 1, 1); day <= QDate(2100, 12, 31); day = day.addDays(1))
         days << day;
-    days << QDate(1, 1, 1) << QDate(9, 9, 9) << QDate(999, 12, 31) << QDate(1000, 1, 1) << QDate(9999, 12, 31);
-    const QVector<QLocale> locales{{QLocale::German, QLocale::Germany},   {QLocale::English, QLocale::UnitedStates},
-                                   {QLocale::French, QLocale::France},    {QLocale::Swedish, QLocale::Sweden},
-                                   {QLocale::Hungarian, QLocale::Hungary}, {QLocale::Dutch, QLocale::Netherlands}};
+    days << QDate(1, 1, 1) << QDate(9, 9, 9) << QDate(999, 12, 31) << QDate(1000, 1, 1)
+         << QDate(9999, 12, 31);
+    const QVector<QLocale> locales{
+        {QLocale::German, QLocale::Germany},    {QLocale::English, QLocale::UnitedStates},
+        {QLocale::French, QLocale::France},     {QLocale::Swedish, QLocale::Sweden},
+        {QLocale::Hungarian, QLocale::Hungary}, {QLocale::Dutch, QLocale::Netherlands}};
     for (const QLocale &locale : locales) {
         const QString format = locale.dateFormat(QLocale::ShortFormat);
         const DateDigits dates(format);
@@ -339,8 +350,11 @@ void tst_Search::datesWrittenAsTheLocaleWritesThem()
             QCOMPARE(QString::fromLatin1(written, length), locale.toString(day, QLocale::ShortFormat));
         }
     }
-    // Formats with names, quoted text or other letters are left to the locale.
-    for (const char *format : {"d. MMMM yyyy", "ddd dd.MM.yy", "dd 'de' MM", "yyy-MM-dd", "dd.MM.y", "dd.MM.yy g"})
+    // Formats with names, quoted text or other letters are left to the locale, and so is one
+    // longer than the room for a text written here.
+    for (const char *format :
+         {"d. MMMM yyyy", "ddd dd.MM.yy", "dd 'de' MM", "yyy-MM-dd", "dd.MM.y", "dd.MM.yy g",
+          "dd.MM.yy ---------------------------------------------------------------"})
         QVERIFY2(!DateDigits(QString::fromLatin1(format)).usable(), format);
 }
 

@@ -806,8 +806,8 @@ void tst_SearchHits::threadsRestWhileASearchReads()
     const QString &path = input.path;
     const SearchIndexFile::Identity &identity = input.identity;
     // Enough rows for the threads to take many steps.
-    input.source.rows.append({QStringLiteral("SELECT entry_id, description FROM entry_progress WHERE 1"), -1,
-                              {QVariant::String}});
+    input.source.rows.append(
+        {QStringLiteral("SELECT entry_id, description FROM entry_progress WHERE 1"), -1, {QVariant::String}});
     const SearchIndexSource &source = input.source;
 
     // The index's threads rest at their first step while the user waits for a search (a

@@ -136,7 +136,8 @@ void SearchIndex::append(Postings &list, quint32 report)
 int SearchIndex::countOf(const QByteArray &encoded)
 {
     // Each report's last seven-bit group is the one without the high bit.
-    return int(std::count_if(encoded.cbegin(), encoded.cend(), [](char byte) { return !(uchar(byte) & 0x80); }));
+    return int(
+        std::count_if(encoded.cbegin(), encoded.cend(), [](char byte) { return !(uchar(byte) & 0x80); }));
 }
 
 void SearchIndex::decodeInto(const QByteArray &encoded, QSet<int> *reports)

@@ -242,10 +242,10 @@ DateDigits::DateDigits(const QString &format)
             parts.clear();
             return;
         } else {
-            for (int k = 0; k < repeat; ++k)
+            // A character of its own, as often as it stands.
+            for (int k = 1; k < repeat; ++k)
                 parts.append(part);
             length += repeat;
-            continue;
         }
         parts.append(part);
         if (length > Longest) {
@@ -546,8 +546,9 @@ public:
            const QVector<SearchScan::Table> &tables, const QVector<SearchScan::Group> &groups,
            const DateDigits &dates, Tally &tally)
         : request(request), fields(fields), tables(tables), groups(groups), tally(tally),
-          matcher(request.text, request.caseSensitive, request.wholeWord), dates(dates), locale(request.locale),
-          yes(request.yes.constData(), request.yes.size()), no(request.no.constData(), request.no.size())
+          matcher(request.text, request.caseSensitive, request.wholeWord), dates(dates),
+          locale(request.locale), yes(request.yes.constData(), request.yes.size()),
+          no(request.no.constData(), request.no.size())
     {
     }
 
@@ -863,9 +864,9 @@ bool SearchScan::run(const Request &request, Items *items, const std::function<v
             mayShow(QVariant::Type(type), request.text, request.locale, request.yes, request.no);
     // Dates in the short format's digits where it holds nothing else (and the locale is not the
     // system's, which shows them its own way).
-    const DateDigits dates(request.locale.zeroDigit() == QLatin1Char('0') && request.locale != QLocale::system()
-                               ? request.locale.dateFormat(QLocale::ShortFormat)
-                               : QString());
+    const bool byFormat =
+        request.locale.zeroDigit() == QLatin1Char('0') && request.locale != QLocale::system();
+    const DateDigits dates(byFormat ? request.locale.dateFormat(QLocale::ShortFormat) : QString());
     // Columns that cannot show the text are not read: no number or date shows "Beton", and no
     // company id counts without a company whose name holds the text.
     const auto mayMatch = [&](QVariant::Type type) {

@@ -2,6 +2,7 @@
 
 #include "document/lifecycle/fileidentity.h"
 
+#include <QDate>
 #include <QHash>
 #include <QIcon>
 #include <QLocale>
@@ -12,9 +13,8 @@
 #include <QVariant>
 #include <QVector>
 
-#include <memory>
-
 #include <functional>
+#include <memory>
 #include <vector>
 
 // Whether a value as shown holds the search text: literally, as part of the value or as a
@@ -55,8 +55,8 @@ class DateDigits
 {
 public:
     DateDigits() = default;
-    // Not usable() where the format holds anything else than numbers and other characters
-    // (names, quotes).
+    // usable() only where the format holds day, month and year numbers and no other letters
+    // (names) or quotes.
     explicit DateDigits(const QString &format);
     bool usable() const { return !parts.isEmpty(); }
     // The date's text in out (room for Longest bytes), and its length; -1 where it is not
