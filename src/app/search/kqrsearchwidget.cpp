@@ -245,8 +245,11 @@ void KQRSearchWidget::clearResults()
     // Each item taken out of the tree knows no view or model any more: nothing of the window
     // is touched where it is deleted.
     const QList<QTreeWidgetItem *> items = ui.treeWidgetResult->invisibleRootItem()->takeChildren();
-    if (items.isEmpty())
+    if (items.isEmpty()) {
+        // No item shares them any more.
+        resultLooks.clear();
         return;
+    }
     unusedResults += items;
     unusedLooks += resultLooks;
     resultLooks.clear();
