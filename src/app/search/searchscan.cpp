@@ -178,6 +178,44 @@ int wordByte(unsigned char c)
     const unsigned char lower = c | 0x20;
     return (c >= '0' && c <= '9') || (lower >= 'a' && lower <= 'z') || c == '_';
 }
+
+// A run of a date or time format as QLocale reads it: a character as often as it stands in a
+// row, or quoted text (a quote, with the text between the quotes).
+struct FormatRun {
+    QChar c;
+    int repeat;
+    QString quoted;
+};
+
+QVector<FormatRun> formatRuns(const QString &format)
+{
+    QVector<FormatRun> runs;
+    for (int i = 0; i < format.size();) {
+        const QChar c = format.at(i);
+        if (c == QLatin1Char('\'')) {
+            // Quoted text, '' standing for a quote.
+            const int end = format.indexOf(QLatin1Char('\''), i + 1);
+            runs.append({c, 1, end < 0 ? format.mid(i + 1) : format.mid(i + 1, end - i - 1)});
+            i = end < 0 ? format.size() : end + 1;
+            continue;
+        }
+        int repeat = 1;
+        while (i + repeat < format.size() && format.at(i + repeat) == c)
+            ++repeat;
+        runs.append({c, repeat, QString()});
+        i += repeat;
+    }
+    return runs;
+}
+
+// Whether a run of a letter shows a number: of the day, month, year, hour, minute, second or
+// millisecond.
+bool numberRun(QChar letter, int repeat)
+{
+    const char16_t c = letter.unicode();
+    return ((c == u'd' || c == u'M' || c == u'h' || c == u'H' || c == u'm' || c == u's') && repeat <= 2) ||
+           (c == u'y' && (repeat == 2 || repeat == 4)) || (c == u'z' && (repeat == 1 || repeat == 3));
+}
 } // namespace
 
 SearchMatcher::Answer SearchMatcher::decide(const char *utf8, int length) const
@@ -217,37 +255,22 @@ SearchMatcher::Answer SearchMatcher::decide(const char *utf8, int length) const
 DateDigits::DateDigits(const QString &format)
 {
     int length = 0;
-    for (int i = 0; i < format.size();) {
-        const QChar c = format.at(i);
-        int repeat = 1;
-        while (i + repeat < format.size() && format.at(i + repeat) == c)
-            ++repeat;
-        i += repeat;
-        Part part{char(c.unicode()), 1};
-        if (c == QLatin1Char('d') || c == QLatin1Char('M')) {
-            if (repeat > 2) {
-                parts.clear();
-                return;
-            }
-            part.width = repeat;
-            length += 2;
-        } else if (c == QLatin1Char('y')) {
-            if (repeat != 2 && repeat != 4) {
-                parts.clear();
-                return;
-            }
-            part.width = repeat;
-            length += 10;
-        } else if (c.unicode() >= 0x80 || c.isLetter() || c == QLatin1Char('\'')) {
+    for (const FormatRun &run : formatRuns(format)) {
+        const bool date = run.c == QLatin1Char('d') || run.c == QLatin1Char('M') || run.c == QLatin1Char('y');
+        if (run.c == QLatin1Char('\'') || run.c.unicode() >= 0x80 ||
+            (run.c.isLetter() && !(date && numberRun(run.c, run.repeat)))) {
             parts.clear();
             return;
+        }
+        if (date) {
+            parts.append({char(run.c.unicode()), run.repeat});
+            length += run.c == QLatin1Char('y') ? 10 : 2;
         } else {
             // A character of its own, as often as it stands.
-            for (int k = 1; k < repeat; ++k)
-                parts.append(part);
-            length += repeat;
+            for (int k = 0; k < run.repeat; ++k)
+                parts.append({char(run.c.unicode()), 1});
+            length += run.repeat;
         }
-        parts.append(part);
         if (length > Longest) {
             parts.clear();
             return;
@@ -446,32 +469,13 @@ QString formatCharacters(const QString &format, const QLocale &locale)
     QString shown = QString(locale.negativeSign());
     for (char16_t digit = u'0'; digit <= u'9'; ++digit)
         shown += QChar(digit);
-    for (int i = 0; i < format.size();) {
-        const QChar c = format.at(i);
-        if (c == QLatin1Char('\'')) {
-            // Quoted text, '' standing for a quote.
-            const int end = format.indexOf(QLatin1Char('\''), i + 1);
-            shown += end < 0 ? format.mid(i + 1) : format.mid(i + 1, end - i - 1);
-            shown += QLatin1Char('\'');
-            i = end < 0 ? format.size() : end + 1;
-            continue;
-        }
-        int repeat = 1;
-        while (i + repeat < format.size() && format.at(i + repeat) == c)
-            ++repeat;
-        if (c.isLetter()) {
-            const char16_t letter = c.unicode();
-            const bool number = ((letter == u'd' || letter == u'M' || letter == u'h' || letter == u'H' ||
-                                  letter == u'm' || letter == u's') &&
-                                 repeat <= 2) ||
-                                (letter == u'y' && (repeat == 2 || repeat == 4)) ||
-                                (letter == u'z' && (repeat == 1 || repeat == 3));
-            if (!number)
-                return QString();
-        } else {
-            shown += QString(repeat, c);
-        }
-        i += repeat;
+    for (const FormatRun &run : formatRuns(format)) {
+        if (run.c == QLatin1Char('\''))
+            shown += run.quoted + QLatin1Char('\'');
+        else if (!run.c.isLetter())
+            shown += QString(run.repeat, run.c);
+        else if (!numberRun(run.c, run.repeat))
+            return QString();
     }
     return shown;
 }
