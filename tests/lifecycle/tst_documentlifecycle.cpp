@@ -1665,8 +1665,6 @@ void TestDocumentLifecycle::largeFilesAreCheckedWhileOpen()
     QVERIFY(!QFile::exists(BackupRotation::backupName(path, 0)));
 }
 
-#include "tst_documentlifecycle.moc"
-
 void TestDocumentLifecycle::smallFilesHeldElsewhereAreCheckedInTheirCopy_data()
 {
     QTest::addColumn<bool>("damaged");
@@ -1743,3 +1741,5 @@ void TestDocumentLifecycle::unreferencedPicturesGoAtOpen()
     QVERIFY(doc.closeDocument());
     QCOMPARE(hashOf(path), before);
 }
+
+#include "tst_documentlifecycle.moc"

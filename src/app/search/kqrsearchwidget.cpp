@@ -566,8 +566,6 @@ bool KQRSearchWidget::searchScanned(KQRSqlTableModel *model, QList<QTreeWidgetIt
     };
     if (!SearchScan::run(request, &items, readIds))
         return false;
-    if (ui.treeWidgetResult->topLevelItemCount() == 0)
-        resultLooks.clear();
     resultLooks += items.looks();
 
     // The reports of our own as every report is read: their rows, edits and section models.

@@ -11,8 +11,8 @@
 // What the open asks of a document, read from the document file itself on a thread of its own
 // while the working copy is copied from it: its file version, its tables (with their columns)
 // and indexes, the reports whose number disagrees with their lock state and the pictures no
-// table refers to. The answers hold for the working
-// copy only when the copy holds the same bytes; the caller decides that.
+// table refers to. The answers hold for the working copy only when the copy holds the same
+// bytes; the caller decides that.
 class DocumentPreRead
 {
 public:
