@@ -1,5 +1,7 @@
 #include "document/kqrallentrytablemodel.h"
 
+#include "document/models/keptcolumnsresult.h"
+
 #include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -66,6 +68,8 @@ QString KQRAllEntryTableModel::selectStatement() const
     const QString order = orderByClause();
     if (!order.isEmpty())
         statement += QLatin1Char(' ') + order;
+    if (selectingNoRows)
+        statement += QStringLiteral(" LIMIT 0");
     return statement;
 }
 
@@ -73,7 +77,29 @@ bool KQRAllEntryTableModel::select()
 {
     findOnDemandColumns();
     texts.clear();
-    const bool ok = KQRSqlTableModel::select();
+    // One reset for the views. The base class clears the pending edits and the rows with a
+    // statement that reads none; the rows then come through a result that keeps only the
+    // columns that are read for every report.
+    beginResetModel();
+    selectingNoRows = true;
+    bool ok = KQRSqlTableModel::select();
+    selectingNoRows = false;
+    if (ok) {
+        QVector<bool> constant(record().count());
+        for (const int column : qAsConst(onDemandColumns))
+            if (column < constant.size())
+                constant[column] = true;
+        QSqlQuery rows(new KeptColumnsResult(database(), constant));
+        rows.exec(selectStatement());
+        setQuery(rows);
+        invalidateIdIndex();
+        ok = rows.isActive() && !lastError().isValid();
+    }
+    // Whatever failed is left to the base class's own select, which leaves the model as it
+    // does after any failed select.
+    if (!ok)
+        ok = KQRSqlTableModel::select();
+    endResetModel();
     texts.clear();
     if (ok) {
         editedRows.clear();

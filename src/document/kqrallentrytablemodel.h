@@ -57,6 +57,8 @@ private:
     const QVector<QVariant> *storedTexts(int row) const;
     void findOnDemandColumns();
 
+    // Only while select() lets the base class clear what it holds: its statement reads no row.
+    bool selectingNoRows = false;
     QVector<int> onDemandColumns;
     QStringList onDemandNames; // as they stand in a statement
     // Report id -> its on-demand values, in onDemandColumns order.

@@ -207,6 +207,8 @@ protected:
     QVariant displayKindData(const QModelIndex &index, int kind, const QVariant &value, bool *handled) const;
     // Value of the general rule for typed columns in the edit and display roles.
     QVariant typedData(const QModelIndex &index, const QVariant &value) const;
+    // After the rows were replaced other than through select().
+    void invalidateIdIndex() { idIndexRows = -1; }
 
 private:
     // The largest value of an integer column over all rows; 0 when empty or without it.
@@ -221,7 +223,6 @@ private:
 
     // First row of each id; valid while idIndexRows equals the row count (-1: to be rebuilt).
     void rebuildIdIndex(int idColumn);
-    void invalidateIdIndex() { idIndexRows = -1; }
     QHash<int, int> idIndex;
     int idIndexRows = -1;
     // False while no row was inserted since the last select. The base class then walks all

@@ -43,6 +43,7 @@ private slots:
     void reportDates();
     void flagsOfCells();
     void longReportTextsReadOnDemand();
+    void everyReportsListColumnsAsStored();
     void longReportTextEdits_data();
     void longReportTextEdits();
     void editsAreWrittenReportByReport_data();
@@ -538,6 +539,58 @@ void TestModels::longReportTextsReadOnDemand()
              QStringLiteral("Baustelle eingerichtet."));
     QCOMPARE(all->dataById(id, QStringLiteral("progress"), Qt::EditRole).toString(),
              QStringLiteral("Baustelle eingerichtet."));
+}
+
+void TestModels::everyReportsListColumnsAsStored()
+{
+    QVERIFY(attachRealistic(m_doc, m_env->file(QStringLiteral("list.wl2.workingcopy")), 1000));
+    KQRSqlTableModel *all = m_doc->modelEntryAll();
+    all->setFilter(QStringLiteral("id % 3 <> 1"));
+    all->setSort(all->fieldIndex(QStringLiteral("inspection_date")), Qt::DescendingOrder);
+    // The views hear of one reset.
+    QSignalSpy resets(all, &QAbstractItemModel::modelReset);
+    QVERIFY(all->select());
+    QCOMPARE(resets.count(), 1);
+    QCOMPARE(all->columnCount(), KQRDocument::db.record(QStringLiteral("entry")).count());
+
+    QSqlQuery expected(KQRDocument::db);
+    QVERIFY(expected.exec(QStringLiteral("SELECT id, locked, number, inspection_date FROM entry "
+                                         "WHERE id % 3 <> 1 ORDER BY inspection_date DESC, id")));
+    QVector<QVariantList> rows;
+    while (expected.next())
+        rows << QVariantList{expected.value(0), expected.value(1), expected.value(2), expected.value(3)};
+    QVERIFY(rows.size() > 600);
+    all->fetch_all();
+    QCOMPARE(all->rowCount(), rows.size());
+    // Rows are reached as the views reach them: the last one first, then back and forth.
+    QVector<int> order{rows.size() - 1, 0, 300, 299, 301, 5};
+    for (int row = 0; row < rows.size(); ++row)
+        order << (row * 7919) % rows.size();
+    for (const int row : qAsConst(order)) {
+        const int id = all->data(row, QStringLiteral("id"), Qt::EditRole).toInt();
+        // Reports of the same day keep no fixed order: found by id among them.
+        const auto found = std::find_if(rows.cbegin(), rows.cend(),
+                                        [&](const QVariantList &r) { return r.at(0).toInt() == id; });
+        QVERIFY(found != rows.cend());
+        QCOMPARE(found->at(3), rows.at(row).at(3));
+        QCOMPARE(all->data(row, QStringLiteral("locked"), Qt::EditRole).toInt(), found->at(1).toInt());
+        QCOMPARE(all->data(row, QStringLiteral("number"), Qt::EditRole).toString(), found->at(2).toString());
+        QCOMPARE(all->data(row, QStringLiteral("inspection_date"), Qt::EditRole).toDate(),
+                 QDate::fromString(found->at(3).toString(), Qt::ISODate));
+    }
+    const int lastId = rows.last().at(0).toInt();
+    QCOMPARE(all->data(all->rowById(lastId), QStringLiteral("id"), Qt::EditRole).toInt(), lastId);
+
+    // A statement SQLite refuses fails as before, and the model reads again once it is mended.
+    all->setFilter(QStringLiteral("no_such_column = 1"));
+    QVERIFY(!all->select());
+    QVERIFY(all->lastError().isValid());
+    all->setFilter(QString());
+    QVERIFY(all->select());
+    all->fetch_all();
+    QCOMPARE(all->rowCount(), 1000);
+    QCOMPARE(all->dataById(1000, QStringLiteral("number"), Qt::EditRole).toString(),
+             stored(QStringLiteral("SELECT number FROM entry WHERE id = 1000")).toString());
 }
 
 void TestModels::longReportTextEdits_data()
