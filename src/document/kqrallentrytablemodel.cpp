@@ -50,6 +50,12 @@ void KQRAllEntryTableModel::findOnDemandColumns()
 
 QString KQRAllEntryTableModel::selectStatement() const
 {
+    const QString statement = rowsStatement(nullptr);
+    return selectingNoRows && !statement.isEmpty() ? statement + QStringLiteral(" LIMIT 0") : statement;
+}
+
+QString KQRAllEntryTableModel::rowsStatement(QVector<int> *readAs) const
+{
     if (tableName().isEmpty())
         return QString();
     const QSqlDriver *driver = database().driver();
@@ -57,9 +63,18 @@ QString KQRAllEntryTableModel::selectStatement() const
     QStringList list;
     for (int column = 0; column < columns.count(); ++column) {
         const QString name = driver->escapeIdentifier(columns.fieldName(column), QSqlDriver::FieldName);
-        // Same name and place, no value: the model keeps its columns, the rows stay small.
-        list << (onDemandColumns.contains(column) ? QStringLiteral("NULL AS ") + name : name);
+        const bool onDemand = onDemandColumns.contains(column);
+        if (readAs) {
+            *readAs << (onDemand ? -1 : list.size());
+            if (!onDemand)
+                list << name;
+        } else {
+            // Same name and place, no value: the model keeps its columns, the rows stay small.
+            list << (onDemand ? QStringLiteral("NULL AS ") + name : name);
+        }
     }
+    if (readAs)
+        list << QStringLiteral("NULL");
     QString statement = QStringLiteral("SELECT %1 FROM %2")
                             .arg(list.join(QStringLiteral(", ")),
                                  driver->escapeIdentifier(tableName(), QSqlDriver::TableName));
@@ -68,8 +83,6 @@ QString KQRAllEntryTableModel::selectStatement() const
     const QString order = orderByClause();
     if (!order.isEmpty())
         statement += QLatin1Char(' ') + order;
-    if (selectingNoRows)
-        statement += QStringLiteral(" LIMIT 0");
     return statement;
 }
 
@@ -78,19 +91,17 @@ bool KQRAllEntryTableModel::select()
     findOnDemandColumns();
     texts.clear();
     // One reset for the views. The base class clears the pending edits and the rows with a
-    // statement that reads none; the rows then come through a result that keeps only the
-    // columns that are read for every report.
+    // statement that reads none (and learns the columns); the rows then come through a result
+    // that reads only the columns read for every report.
     beginResetModel();
     selectingNoRows = true;
     bool ok = KQRSqlTableModel::select();
     selectingNoRows = false;
     if (ok) {
-        QVector<bool> constant(record().count());
-        for (const int column : qAsConst(onDemandColumns))
-            if (column < constant.size())
-                constant[column] = true;
-        QSqlQuery rows(new KeptColumnsResult(database(), constant));
-        rows.exec(selectStatement());
+        QVector<int> readAs;
+        const QString statement = rowsStatement(&readAs);
+        QSqlQuery rows(new KeptColumnsResult(database(), record(), readAs));
+        rows.exec(statement);
         setQuery(rows);
         invalidateIdIndex();
         ok = rows.isActive() && !lastError().isValid();

@@ -56,6 +56,9 @@ private:
     // The stored on-demand values of the row's report, read with those of the rows after it.
     const QVector<QVariant> *storedTexts(int row) const;
     void findOnDemandColumns();
+    // The statement of the rows: every column, those read on demand as NULL; with readAs, only
+    // the others and a NULL after them, and where each column stands among them (-1: NULL).
+    QString rowsStatement(QVector<int> *readAs) const;
 
     // Only while select() lets the base class clear what it holds: its statement reads no row.
     bool selectingNoRows = false;

@@ -2,8 +2,9 @@
 
 #include <QSqlError>
 
-KeptColumnsResult::KeptColumnsResult(const QSqlDatabase &db, const QVector<bool> &constant)
-    : QSqlResult(db.driver()), source(db), constant(constant)
+KeptColumnsResult::KeptColumnsResult(const QSqlDatabase &db, const QSqlRecord &fields,
+                                     const QVector<int> &readAs)
+    : QSqlResult(db.driver()), source(db), fields(fields), readAs(readAs)
 {
     source.setForwardOnly(true);
 }
@@ -11,19 +12,22 @@ KeptColumnsResult::KeptColumnsResult(const QSqlDatabase &db, const QVector<bool>
 bool KeptColumnsResult::reset(const QString &statement)
 {
     values.clear();
-    constants.clear();
-    keptPlace.clear();
-    keptCount = 0;
+    null = QVariant();
     rows = 0;
     atEnd = false;
     if (!source.exec(statement)) {
         setLastError(source.lastError());
         return false;
     }
-    fields = source.record();
-    for (int column = 0; column < fields.count(); ++column)
-        keptPlace << (column < constant.size() && constant.at(column) ? -1 : keptCount++);
-    constants.resize(fields.count());
+    width = source.record().count() - 1;
+    for (const int column : readAs) {
+        if (column >= width) {
+            setLastError(QSqlError(QStringLiteral("Column %1 is not read").arg(column), QString(),
+                                   QSqlError::StatementError));
+            source.finish();
+            return false;
+        }
+    }
     setSelect(source.isSelect());
     setActive(true);
     return true;
@@ -41,12 +45,10 @@ bool KeptColumnsResult::readNext()
         source.finish();
         return false;
     }
-    for (int column = 0; column < keptPlace.size(); ++column) {
-        if (keptPlace.at(column) >= 0)
-            values.append(source.value(column));
-        else if (rows == 0)
-            constants[column] = source.value(column);
-    }
+    if (rows == 0)
+        null = source.value(width);
+    for (int column = 0; column < width; ++column)
+        values.append(source.value(column));
     ++rows;
     return true;
 }
@@ -78,10 +80,10 @@ bool KeptColumnsResult::fetchLast()
 QVariant KeptColumnsResult::data(int column)
 {
     const int row = at();
-    if (row < 0 || row >= rows || column < 0 || column >= keptPlace.size())
+    if (row < 0 || row >= rows || column < 0 || column >= readAs.size())
         return QVariant();
-    const int place = keptPlace.at(column);
-    return place < 0 ? constants.at(column) : values.at(row * keptCount + place);
+    const int place = readAs.at(column);
+    return place < 0 ? null : values.at(row * width + place);
 }
 
 bool KeptColumnsResult::isNull(int column)

@@ -7,20 +7,21 @@
 #include <QVariant>
 #include <QVector>
 
-// The rows of a statement, read forward as they are asked for, keeping per row only the
-// columns that differ from row to row. The others are constants of the statement (such as
-// "NULL AS name") and are kept once.
+// The rows of a model whose statement reads only some of its columns; the others read as
+// NULL in every row. Rows are read forward as they are asked for.
 //
 // Qt's SQLite result keeps every value of every row and grows its store ten thousand values
-// at a time, copying it whole each time: the all-reports model of years of reports, with its
-// two dozen columns, spent up to 100 ms there and held 13 MB for columns that are all NULL.
-// The values are the driver's own, read through a forward-only query on the same connection
-// (which the driver finalizes when the connection closes).
+// at a time, copying it whole each time: the all-reports model of years of reports, with two
+// dozen columns of which all but four are read on demand, spent up to 100 ms there and held
+// 13 MB of NULLs. The values are the driver's own, read through a forward-only query on the
+// same connection (which the driver finalizes when the connection closes).
 class KeptColumnsResult : public QSqlResult
 {
 public:
-    // constant[c]: column c holds the same value in every row.
-    KeptColumnsResult(const QSqlDatabase &db, const QVector<bool> &constant);
+    // fields: the columns the rows show. readAs[c]: where column c stands among the
+    // statement's columns, or -1 for a column that reads NULL. The statement's last column is a
+    // NULL of its own, so NULL reads as the driver reads it.
+    KeptColumnsResult(const QSqlDatabase &db, const QSqlRecord &fields, const QVector<int> &readAs);
 
 protected:
     QVariant data(int column) override;
@@ -37,12 +38,11 @@ private:
     bool readNext();
 
     QSqlQuery source;
-    QVector<bool> constant;
-    QSqlRecord fields;
-    // Column -> its place among the kept values of a row, or -1 for a constant.
-    QVector<int> keptPlace;
-    int keptCount = 0;
-    QVector<QVariant> constants;
+    const QSqlRecord fields;
+    const QVector<int> readAs;
+    // Values per row: the statement's columns but its last.
+    int width = 0;
+    QVariant null;
     QVector<QVariant> values;
     int rows = 0;
     bool atEnd = false;
