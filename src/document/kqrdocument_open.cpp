@@ -619,9 +619,11 @@ int KQRDocument::finishOpen(std::unique_ptr<PreparedOpen> prepared)
     }
 
     // Before the connection takes the file for itself (its first write would leave a journal
-    // beside the working copy); a file we cannot index opens all the same.
+    // beside the working copy); a file we cannot index opens all the same. A copy that holds
+    // just what the document holds is not flushed for them (a copy taken up may hold work).
     if (!prepared->indexesPresent)
-        ReportIndexes::ensure(workingCopy);
+        ReportIndexes::ensure(workingCopy, nullptr,
+                              prepared->fileStateKnown ? ReportIndexes::Unflushed : ReportIndexes::Flushed);
     if (!openConnection(workingCopy)) {
         const QString error = DatabaseCheck::inWords(db.lastError().databaseText());
         abandon();

@@ -83,7 +83,7 @@ bool ReportIndexes::ensure(QSqlDatabase db, QString *error)
     return ok;
 }
 
-bool ReportIndexes::ensure(const QString &path, QString *error)
+bool ReportIndexes::ensure(const QString &path, QString *error, Writes writes)
 {
     const QString connection = QStringLiteral("WKBINDEXES");
     bool ok = false;
@@ -94,6 +94,10 @@ bool ReportIndexes::ensure(const QString &path, QString *error)
             if (error)
                 *error = db.lastError().text();
         } else {
+            // Flushing a copy just made writes all of it to the disk: at 32,000 reports more
+            // time than making the indexes.
+            if (writes == Unflushed)
+                QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous = OFF"));
             ok = ensure(db, error);
             db.close();
         }
