@@ -8,6 +8,7 @@
 #include "realisticdiary.h"
 #include "testenv.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QLocale>
@@ -563,6 +564,7 @@ void tst_SearchHits::keptIndexInDoubtIsNotTaken_data()
     QTest::newRow("the kept file cut short") << "truncated";
     QTest::newRow("a byte of the kept file changed") << "garbled";
     QTest::newRow("bytes appended to the kept file") << "appended";
+    QTest::newRow("a kept file of an earlier format") << "earlier";
     QTest::newRow("the kept file of another diary") << "other";
 }
 
@@ -603,12 +605,18 @@ void tst_SearchHits::keptIndexInDoubtIsNotTaken()
         QVERIFY(QFile::copy(kept, SearchIndexFile::fileName(other)));
         QVERIFY(writtenByAnotherProgram(other, update));
     } else {
-        if (doubt == QLatin1String("truncated"))
+        if (doubt == QLatin1String("truncated")) {
             bytes.chop(bytes.size() / 3);
-        else if (doubt == QLatin1String("appended"))
+        } else if (doubt == QLatin1String("appended")) {
             bytes += QByteArray(64, 'x');
-        else
+        } else if (doubt == QLatin1String("earlier")) {
+            // As the earlier format wrote it: its number after the marker, a SHA-256 sum at the end.
+            bytes.chop(20);
+            bytes[8] = 1;
+            bytes += QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+        } else {
             bytes[bytes.size() / 2] = char(bytes.at(bytes.size() / 2) ^ 0x10);
+        }
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         QCOMPARE(file.write(bytes), qint64(bytes.size()));
         file.close();

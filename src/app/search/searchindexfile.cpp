@@ -13,9 +13,11 @@
 namespace
 {
 const char Marker[8] = {'W', 'L', 'S', 'R', 'C', 'H', 'I', 'X'};
-const quint32 Version = 1;
-const QCryptographicHash::Algorithm Checksum = QCryptographicHash::Sha256;
-const int ChecksumBytes = 32;
+const quint32 Version = 2;
+// Against damage, not against a writer, who could write the sum as well. SHA-256 took 34 ms
+// for the index of 32,000 reports, on every read and every write.
+const QCryptographicHash::Algorithm Checksum = QCryptographicHash::Sha1;
+const int ChecksumBytes = 20;
 
 quint32 bigEndian(const char *bytes)
 {
