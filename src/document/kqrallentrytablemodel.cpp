@@ -104,12 +104,11 @@ bool KQRAllEntryTableModel::select()
         rows.exec(statement);
         setQuery(rows);
         invalidateIdIndex();
-        ok = rows.isActive() && !lastError().isValid();
+        // Where these rows fail, the base class's own select reads them, or leaves the model as
+        // it does after any failed select.
+        if (!rows.isActive() || lastError().isValid())
+            ok = KQRSqlTableModel::select();
     }
-    // Whatever failed is left to the base class's own select, which leaves the model as it
-    // does after any failed select.
-    if (!ok)
-        ok = KQRSqlTableModel::select();
     endResetModel();
     texts.clear();
     if (ok) {
