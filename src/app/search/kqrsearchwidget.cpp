@@ -5,6 +5,7 @@
 #include "document/kqrdocument.h"
 #include "document/kqrdocumentschema.h"
 #include "document/kqrsqltablemodel.h"
+#include "document/lifecycle/backgroundread.h"
 #include "document/lifecycle/trackeddatabase.h"
 #include "platform/busycursor.h"
 #include "platform/prompter.h"
@@ -262,7 +263,7 @@ void KQRSearchWidget::disposeResults()
         return;
     disposedLooks = std::move(unusedLooks);
     unusedLooks.clear();
-    disposal = std::thread([items = std::move(unusedResults)] { qDeleteAll(items); });
+    disposal = BackgroundRead::startBeside([items = std::move(unusedResults)] { qDeleteAll(items); });
     unusedResults.clear();
 }
 
@@ -307,8 +308,8 @@ void KQRSearchWidget::slotDocumentOpened(KQRDocument *doc)
         } else if (indexBaseKnown) {
             // Read on a thread while the window opens: years of reports keep megabytes.
             keptReadFor = indexBase;
-            keptReading = std::thread([this, path = doc->getFilepath(), identity = indexBase,
-                                       key = indexKey(), bound = changedBound()] {
+            keptReading = BackgroundRead::startBeside([this, path = doc->getFilepath(), identity = indexBase,
+                                                       key = indexKey(), bound = changedBound()] {
                 const QByteArray bytes = SearchIndexFile::read(path, identity);
                 keptReadWhole = !bytes.isEmpty() && SearchIndex::read(bytes, key, bound, &keptRead);
             });

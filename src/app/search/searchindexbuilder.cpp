@@ -248,7 +248,8 @@ SearchIndexBuilder::SearchIndexBuilder(const QString &path, const SearchIndexFil
                                        std::function<void()> done)
     : file(path), identity(identity), source(source), buildKey(key)
 {
-    thread = std::thread(&SearchIndexBuilder::run, this, qMax(1, threads), std::move(done));
+    thread = BackgroundRead::startBeside(
+        [this, threads = qMax(1, threads), done = std::move(done)] { run(threads, done); });
 }
 
 SearchIndexBuilder::~SearchIndexBuilder()

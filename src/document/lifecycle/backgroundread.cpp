@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -23,6 +24,17 @@ int keepWaiting(void *stopping, int count)
 
 std::atomic<int> foregroundReads{0};
 
+void leaveProcessor(int processor)
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (processor < 0 || ::sched_getaffinity(0, sizeof allowed, &allowed) != 0 ||
+        !CPU_ISSET(processor, &allowed) || CPU_COUNT(&allowed) < 2)
+        return;
+    CPU_CLR(processor, &allowed);
+    ::sched_setaffinity(0, sizeof allowed, &allowed);
+}
+
 int stopRequested(void *stopping)
 {
     const auto *stop = static_cast<std::atomic<bool> *>(stopping);
@@ -31,6 +43,15 @@ int stopRequested(void *stopping)
     return stop->load() ? 1 : 0;
 }
 } // namespace
+
+std::thread BackgroundRead::startBeside(std::function<void()> work)
+{
+    const int processor = ::sched_getcpu();
+    return std::thread([processor, work = std::move(work)] {
+        leaveProcessor(processor);
+        work();
+    });
+}
 
 void BackgroundRead::yieldToWindow()
 {

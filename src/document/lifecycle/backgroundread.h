@@ -1,6 +1,8 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
+#include <thread>
 
 struct sqlite3;
 
@@ -8,6 +10,10 @@ struct sqlite3;
 // window, waits out the document connection's short writes, and stops as soon as it is asked.
 namespace BackgroundRead
 {
+// Work on a thread of its own, moved off the calling thread's processor as it starts. A new
+// thread starts where its creator runs, and the two take turns there, a whole time slice each,
+// until the system moves one of them: the window would stand still for milliseconds.
+std::thread startBeside(std::function<void()> work);
 // The calling thread runs at a lower priority than the window.
 void yieldToWindow();
 // db waits for a writing connection (up to a minute) and ends its statements with

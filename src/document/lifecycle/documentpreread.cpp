@@ -1,6 +1,7 @@
 #include "document/lifecycle/documentpreread.h"
 
 #include "document/kqrdocument.h"
+#include "document/lifecycle/backgroundread.h"
 #include "document/lifecycle/databasecheck.h"
 #include "document/lifecycle/trackeddatabase.h"
 #include "document/models/reportindexes.h"
@@ -33,8 +34,9 @@ private:
 } // namespace
 
 DocumentPreRead::DocumentPreRead(const QString &path, const QString &versionKey)
-    : m_thread(&DocumentPreRead::run, this, QFile::encodeName(QFileInfo(path).absoluteFilePath()),
-               versionKey.toUtf8())
+    : m_thread(
+          BackgroundRead::startBeside([this, file = QFile::encodeName(QFileInfo(path).absoluteFilePath()),
+                                       key = versionKey.toUtf8()] { run(file, key); }))
 {
 }
 

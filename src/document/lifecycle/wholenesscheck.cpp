@@ -12,7 +12,7 @@ WholenessCheck::WholenessCheck(const QString &path, const FileIdentity &state, s
                                Pace pace)
     : file(path), state(state)
 {
-    thread = std::thread(&WholenessCheck::run, this, std::move(done), pace);
+    thread = BackgroundRead::startBeside([this, done = std::move(done), pace] { run(done, pace); });
 }
 
 WholenessCheck::~WholenessCheck()
