@@ -38,9 +38,9 @@ void KQRAllEntryTableModel::findOnDemandColumns()
 {
     onDemandColumns.clear();
     onDemandNames.clear();
-    const QSqlRecord columns = database().record(tableName());
-    for (int column = 0; column < columns.count(); ++column) {
-        const QString field = columns.fieldName(column);
+    tableColumns = database().record(tableName());
+    for (int column = 0; column < tableColumns.count(); ++column) {
+        const QString field = tableColumns.fieldName(column);
         if (listFields().contains(field))
             continue;
         onDemandColumns.append(column);
@@ -59,7 +59,7 @@ QString KQRAllEntryTableModel::rowsStatement(QVector<int> *readAs) const
     if (tableName().isEmpty())
         return QString();
     const QSqlDriver *driver = database().driver();
-    const QSqlRecord columns = database().record(tableName());
+    const QSqlRecord &columns = tableColumns;
     QStringList list;
     for (int column = 0; column < columns.count(); ++column) {
         const QString name = driver->escapeIdentifier(columns.fieldName(column), QSqlDriver::FieldName);

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QList>
 #include <QSet>
+#include <QSqlRecord>
 #include <QStringList>
 #include <QVector>
 
@@ -62,6 +63,8 @@ private:
 
     // Only while select() lets the base class clear what it holds: its statement reads no row.
     bool selectingNoRows = false;
+    // The table's columns as the last select found them; its statements are made from them.
+    QSqlRecord tableColumns;
     QVector<int> onDemandColumns;
     QStringList onDemandNames; // as they stand in a statement
     // Report id -> its on-demand values, in onDemandColumns order.

@@ -106,7 +106,8 @@ public:
     bool isStateModified() const { return true; }
     QString getFilepath() const { return filepath; }
     QString getFilepathWorkingCopy() const { return filepath_working_copy; }
-    QString getTempDirectory() const { return temp_directory; }
+    // Made on first use: most runs never need it.
+    QString getTempDirectory() const;
     bool isDemoProject() const { return demo_project; }
     bool isFormatUpgraded() const { return format_upgraded; }
     void setFormatUpgraded(bool upgraded) { format_upgraded = upgraded; }
@@ -137,7 +138,7 @@ public:
     // As findFreeTempFile; the file is deleted when the document object is destroyed.
     QString getFreeTempFile(const QString &suffix = QString());
     // A new empty folder of the same name form; empty on failure.
-    QString createTempDirectory();
+    static QString createTempDirectory();
 
     // --- Nested transactions (kqrdocument_transactions.cpp). Only the outermost pair runs
     // BEGIN/COMMIT. A rollbackTransaction at any depth closes that level and dooms the whole
@@ -305,7 +306,7 @@ protected:
     bool state_new = true;
     QString filepath;
     QString filepath_working_copy;
-    QString temp_directory;
+    mutable QString temp_directory;
     QHash<int, QString> image_temp_paths;
     QHash<int, QString> thumbnail_temp_paths;
     QStringList temp_files;

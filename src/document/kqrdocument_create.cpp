@@ -126,8 +126,6 @@ bool KQRDocument::createDocument()
     state_new = true;
     filepath.clear();
     filepath_working_copy = path;
-    temp_directory = createTempDirectory();
-
     emit documentOpened(this);
 
     CompletionDefaults::writeMissing();

@@ -700,7 +700,6 @@ int KQRDocument::finishOpen(std::unique_ptr<PreparedOpen> prepared)
     filepath = path;
     filepath_working_copy = workingCopy;
     takeWholenessCheck(prepared.get());
-    temp_directory = createTempDirectory();
     getFileVersion();
     noteFileState(prepared->fileStateKnown && !prepared->recoveredChanges && !format_upgraded && !extended,
                   prepared->fileState);

@@ -53,6 +53,13 @@ QString KQRDocument::getFreeTempFile(const QString &suffix)
     return path;
 }
 
+QString KQRDocument::getTempDirectory() const
+{
+    if (temp_directory.isEmpty() && state_valid)
+        temp_directory = createTempDirectory();
+    return temp_directory;
+}
+
 QString KQRDocument::createTempDirectory()
 {
     const QString folder = TempFolder::path();

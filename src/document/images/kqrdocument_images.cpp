@@ -343,14 +343,15 @@ QString KQRDocument::imageTempFile(int id, bool thumbnail)
     const auto cached = cache.constFind(id);
     if (cached != cache.constEnd())
         return cached.value();
-    if (temp_directory.isEmpty())
+    const QString folder = getTempDirectory();
+    if (folder.isEmpty())
         return QString();
     const QByteArray bytes = thumbnail ? getImageThumbnailData(id) : getImageData(id);
     if (bytes.isNull())
         return QString();
     const QString name =
         thumbnail ? QStringLiteral("image-%1-thumbnail.jpg").arg(id) : QStringLiteral("image-%1.jpg").arg(id);
-    const QString path = QDir(temp_directory).filePath(name);
+    const QString path = QDir(folder).filePath(name);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return QString();
