@@ -159,7 +159,8 @@ public:
     // Creates every missing document-level model on the open connection and selects it.
     // numbersToMend: the reports whose number disagrees with their lock state, where the
     // caller knows them already.
-    void createModels(const QList<int> *numbersToMend = nullptr);
+    // indexesPresent: the open found every report index in the file and changed nothing since.
+    void createModels(const QList<int> *numbersToMend = nullptr, bool indexesPresent = false);
     void initModels() { createModels(); }
     // Deletes every model and empties the per-report caches.
     void destroyModels();

@@ -694,7 +694,8 @@ int KQRDocument::finishOpen(std::unique_ptr<PreparedOpen> prepared)
     // from the document holds while the upgrade left the file as it was.
     dropUnreferencedImages(prepared->imagesKnown && upgradeChangedNothing ? &prepared->unreferencedImages
                                                                           : nullptr);
-    createModels(prepared->numbersKnown && upgradeChangedNothing ? &prepared->numbersToMend : nullptr);
+    createModels(prepared->numbersKnown && upgradeChangedNothing ? &prepared->numbersToMend : nullptr,
+                 prepared->indexesPresent && upgradeChangedNothing);
     state_valid = true;
     state_new = false;
     filepath = path;
