@@ -272,30 +272,60 @@ bool KQRAllEntryTableModel::setStoredData(const QModelIndex &index, const QVaria
     return stored;
 }
 
+bool KQRAllEntryTableModel::storedDays(QVariantList *days) const
+{
+    const QSqlDriver *driver = database().driver();
+    QString statement =
+        QStringLiteral("SELECT DISTINCT %1 FROM %2")
+            .arg(driver->escapeIdentifier(QStringLiteral("inspection_date"), QSqlDriver::FieldName),
+                 driver->escapeIdentifier(tableName(), QSqlDriver::TableName));
+    if (!filter().isEmpty())
+        statement += QStringLiteral(" WHERE ") + filter();
+    QSqlQuery query(database());
+    query.setForwardOnly(true);
+    if (!query.exec(statement))
+        return false;
+    while (query.next())
+        days->append(query.value(0));
+    return !query.lastError().isValid();
+}
+
 void KQRAllEntryTableModel::updateDates()
 {
-    fetch_all();
+    const int column = fieldIndex(QStringLiteral("inspection_date"));
+    const QVariant::Type type = columnType(column);
     QList<QDate> dates;
     QSet<QDate> seen;
-    // Years of reports share a few thousand days: each stored day is read into a date once.
-    QSet<QString> read;
-    const int column = fieldIndex(QStringLiteral("inspection_date"));
-    const int rows = rowCount();
-    for (int row = 0; row < rows; ++row) {
-        const QModelIndex cell = index(row, column);
-        const QVariant stored = storedData(cell, Qt::EditRole);
-        if (stored.userType() == QMetaType::QString) {
-            const QString text = stored.toString();
-            if (read.contains(text))
-                continue;
-            read.insert(text);
-        }
-        const QDate date = typedData(cell, stored).toDate();
+    const auto take = [&](const QVariant &stored) {
+        const QDate date = typedValue(stored, type).toDate();
         if (date.isValid() && !seen.contains(date)) {
             seen.insert(date);
             dates.append(date);
         }
+    };
+    // With nothing pending the rows hold what the file holds: SQLite lists each stored day
+    // once, and the calendar does not read years of reports into the model.
+    QVariantList days;
+    if (column >= 0 && !isDirty() && storedDays(&days)) {
+        for (const QVariant &day : qAsConst(days))
+            take(day);
+    } else {
+        fetch_all();
+        // Years of reports share a few thousand days: each stored day is read into a date once.
+        QSet<QString> read;
+        const int rows = rowCount();
+        for (int row = 0; row < rows; ++row) {
+            const QVariant stored = storedData(index(row, column), Qt::EditRole);
+            if (stored.userType() == QMetaType::QString) {
+                const QString text = stored.toString();
+                if (read.contains(text))
+                    continue;
+                read.insert(text);
+            }
+            take(stored);
+        }
     }
+    std::sort(dates.begin(), dates.end());
     emit reportDatesChanged(dates);
 }
 

@@ -42,7 +42,7 @@ signals:
     void reportDatesChanged(const QList<QDate> &dates);
 
 public slots:
-    // Computes the distinct report dates (in row order) and emits them.
+    // Computes the distinct report dates (in date order) and emits them.
     void updateDates();
 
 protected:
@@ -63,6 +63,9 @@ private:
 
     // Only while select() lets the base class clear what it holds: its statement reads no row.
     bool selectingNoRows = false;
+    // Every stored day of the reports the filter lets through, each once; false where SQLite
+    // could not answer.
+    bool storedDays(QVariantList *days) const;
     // The table's columns as the last select found them; its statements are made from them.
     QSqlRecord tableColumns;
     QVector<int> onDemandColumns;

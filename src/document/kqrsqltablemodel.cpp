@@ -345,6 +345,13 @@ void KQRSqlTableModel::fetch_all()
         fetchMore(QModelIndex());
 }
 
+bool KQRSqlTableModel::hasRow(int row)
+{
+    while (row >= rowCount() && canFetchMore(QModelIndex()))
+        fetchMore(QModelIndex());
+    return row >= 0 && row < rowCount();
+}
+
 void KQRSqlTableModel::getCompanyIds(QMap<int, int> *ids)
 {
     const int column = fieldIndex(QStringLiteral("company_id"));

@@ -137,6 +137,8 @@ public:
     bool submitAllReported();
 
     void fetch_all();
+    // Whether the model has the row, reading no further than to it.
+    bool hasRow(int row);
     // Whether any cell of the row holds an edit not yet written.
     bool isRowDirty(int row) const;
     void block_on() { blockSignals(true); }

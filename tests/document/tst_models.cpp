@@ -444,6 +444,16 @@ void TestModels::reportDates()
     QVERIFY(all->setDataById(1, "inspection_date", QDate(2015, 3, 5), Qt::EditRole));
     QTRY_COMPARE(spy.count(), 1);
     QCOMPARE(spy.takeFirst().at(0).value<QList<QDate>>(), (QList<QDate>{QDate(2015, 3, 5)}));
+
+    // With nothing pending the days are read from the file, under the model's filter.
+    all->revertAll();
+    all->setFilter(QStringLiteral("id = 1"));
+    QVERIFY(all->select());
+    spy.clear();
+    all->updateDates();
+    QCOMPARE(spy.takeFirst().at(0).value<QList<QDate>>(), (QList<QDate>{QDate(2015, 3, 2)}));
+    all->setFilter(QString());
+    QVERIFY(all->select());
 }
 
 void TestModels::flagsOfCells()

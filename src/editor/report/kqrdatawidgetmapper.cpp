@@ -62,7 +62,7 @@ int KQRDataWidgetMapper::rowCount()
 
 bool KQRDataWidgetMapper::isValidRow(int row)
 {
-    return row >= 0 && row < rowCount();
+    return m_model && m_model->hasRow(row);
 }
 
 int KQRDataWidgetMapper::currentRow()

@@ -159,6 +159,8 @@ private:
     QList<KQRSqlTableModel *> sectionModels(int entryId);
     void layoutViews();
     int rowCount();
+    // Reads the reports no further than to the row: the first of years of reports is at hand.
+    bool hasRow(int row);
     void gotoAndAnnounce(int row);
     int findNumber(const QString &number);
     // Chosen number checks shared by insert and renumber; false ends the command.

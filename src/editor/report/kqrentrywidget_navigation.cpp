@@ -89,6 +89,11 @@ int KQREntryWidget::rowCount()
     return all->rowCount();
 }
 
+bool KQREntryWidget::hasRow(int row)
+{
+    return document && document->modelEntryAll() && document->modelEntryAll()->hasRow(row);
+}
+
 QList<KQRSqlTableModel *> KQREntryWidget::sectionModels(int entryId)
 {
     QList<KQRSqlTableModel *> models;
@@ -125,7 +130,7 @@ void KQREntryWidget::actionGoto(int row, int tab)
         revertModels();
 
     current_row = -1;
-    if (row >= 0 && row < rowCount())
+    if (hasRow(row))
         current_row = row;
 
     const int id = currentEntryId();
@@ -181,8 +186,7 @@ void KQREntryWidget::gotoAndAnnounce(int row)
 
 void KQREntryWidget::actionToFirst()
 {
-    const int n = rowCount();
-    if (n == 0)
+    if (!hasRow(0))
         return actionGoto(-1, -1);
     gotoAndAnnounce(0);
 }
