@@ -1,5 +1,6 @@
 #include "document/kqrallentrytablemodel.h"
 
+#include "document/lifecycle/trackeddatabase.h"
 #include "document/models/keptcolumnsresult.h"
 
 #include <QSet>
@@ -11,6 +12,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <sqlite3.h>
 
 namespace
 {
@@ -272,22 +274,47 @@ bool KQRAllEntryTableModel::setStoredData(const QModelIndex &index, const QVaria
     return stored;
 }
 
-bool KQRAllEntryTableModel::storedDays(QVariantList *days) const
+namespace
 {
+// The day of a stored "yyyy-MM-dd" as yyyyMMdd; 0 for any other value.
+int isoDay(sqlite3_stmt *statement)
+{
+    if (sqlite3_column_type(statement, 0) != SQLITE_TEXT || sqlite3_column_bytes(statement, 0) != 10)
+        return 0;
+    const unsigned char *text = sqlite3_column_text(statement, 0);
+    int day = 0;
+    for (int i = 0; i < 10; ++i) {
+        if (i == 4 || i == 7) {
+            if (text[i] != '-')
+                return 0;
+        } else if (text[i] < '0' || text[i] > '9') {
+            return 0;
+        } else {
+            day = day * 10 + (text[i] - '0');
+        }
+    }
+    return day;
+}
+} // namespace
+
+bool KQRAllEntryTableModel::storedDays(QVector<int> *isoDays, QVariantList *others) const
+{
+    sqlite3 *db = TrackedDatabase::handle(database());
+    if (!db)
+        return false;
     const QSqlDriver *driver = database().driver();
     QString statement =
-        QStringLiteral("SELECT DISTINCT %1 FROM %2")
+        QStringLiteral("SELECT %1 FROM %2")
             .arg(driver->escapeIdentifier(QStringLiteral("inspection_date"), QSqlDriver::FieldName),
                  driver->escapeIdentifier(tableName(), QSqlDriver::TableName));
     if (!filter().isEmpty())
         statement += QStringLiteral(" WHERE ") + filter();
-    QSqlQuery query(database());
-    query.setForwardOnly(true);
-    if (!query.exec(statement))
-        return false;
-    while (query.next())
-        days->append(query.value(0));
-    return !query.lastError().isValid();
+    return TrackedDatabase::eachRow(db, statement.toUtf8(), [&](sqlite3_stmt *row) {
+        if (const int day = isoDay(row))
+            isoDays->append(day);
+        else
+            others->append(TrackedDatabase::columnValue(row, 0));
+    });
 }
 
 void KQRAllEntryTableModel::updateDates()
@@ -303,11 +330,20 @@ void KQRAllEntryTableModel::updateDates()
             dates.append(date);
         }
     };
-    // With nothing pending the rows hold what the file holds: SQLite lists each stored day
-    // once, and the calendar does not read years of reports into the model.
-    QVariantList days;
-    if (column >= 0 && !isDirty() && storedDays(&days)) {
-        for (const QVariant &day : qAsConst(days))
+    // With nothing pending the rows hold what the file holds: the calendar does not read years
+    // of reports into the model, and a day stored as "yyyy-MM-dd" needs no date parser.
+    QVector<int> isoDays;
+    QVariantList others;
+    if (column >= 0 && !isDirty() && storedDays(&isoDays, &others)) {
+        std::sort(isoDays.begin(), isoDays.end());
+        isoDays.erase(std::unique(isoDays.begin(), isoDays.end()), isoDays.end());
+        for (const int day : qAsConst(isoDays)) {
+            const QDate date(day / 10000, day / 100 % 100, day % 100);
+            if (date.isValid())
+                dates.append(date);
+        }
+        seen = QSet<QDate>(dates.cbegin(), dates.cend());
+        for (const QVariant &day : qAsConst(others))
             take(day);
     } else {
         fetch_all();

@@ -63,9 +63,9 @@ private:
 
     // Only while select() lets the base class clear what it holds: its statement reads no row.
     bool selectingNoRows = false;
-    // Every stored day of the reports the filter lets through, each once; false where SQLite
-    // could not answer.
-    bool storedDays(QVariantList *days) const;
+    // The stored day of every report the filter lets through: "yyyy-MM-dd" as yyyyMMdd, any
+    // other value as Qt's driver reads it; false where SQLite could not answer.
+    bool storedDays(QVector<int> *isoDays, QVariantList *others) const;
     // The table's columns as the last select found them; its statements are made from them.
     QSqlRecord tableColumns;
     QVector<int> onDemandColumns;

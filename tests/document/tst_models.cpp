@@ -41,6 +41,8 @@ private slots:
     void companyListsShowTheirSnapshots();
     void companyIdsAndPhotoLinks();
     void reportDates();
+    void reportDaysAsStored_data();
+    void reportDaysAsStored();
     void flagsOfCells();
     void longReportTextsReadOnDemand();
     void everyReportsListColumnsAsStored();
@@ -453,6 +455,45 @@ void TestModels::reportDates()
     all->updateDates();
     QCOMPARE(spy.takeFirst().at(0).value<QList<QDate>>(), (QList<QDate>{QDate(2015, 3, 2)}));
     all->setFilter(QString());
+    QVERIFY(all->select());
+}
+
+void TestModels::reportDaysAsStored_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::newRow("a day") << QVariant(QStringLiteral("2015-03-04"));
+    QTest::newRow("a day and a time") << QVariant(QStringLiteral("2015-03-04T10:00:00"));
+    QTest::newRow("no such day") << QVariant(QStringLiteral("2015-02-30"));
+    QTest::newRow("German form") << QVariant(QStringLiteral("04.03.2015"));
+    QTest::newRow("digits not padded") << QVariant(QStringLiteral("2015-3-4"));
+    QTest::newRow("a number") << QVariant(20150304);
+    QTest::newRow("empty") << QVariant(QString(""));
+}
+
+// The days read from the file with nothing pending are the days the model's rows give.
+void TestModels::reportDaysAsStored()
+{
+    QFETCH(QVariant, stored);
+    auto *all = m_doc->modelEntryAllTyped();
+    const auto storeDay = [](const QVariant &day) {
+        QSqlQuery update(*KQRDocument::database());
+        update.prepare(QStringLiteral("UPDATE entry SET inspection_date = ? WHERE id = 1"));
+        update.addBindValue(day);
+        return update.exec();
+    };
+    QVERIFY(storeDay(stored));
+    QVERIFY(all->select());
+    QSignalSpy spy(all, &KQRAllEntryTableModel::reportDatesChanged);
+    all->updateDates();
+    // A pending edit of another column sends the days through the model's rows.
+    QVERIFY(all->setDataById(2, "env_weather1", "Nebel", Qt::EditRole));
+    all->updateDates();
+    QCOMPARE(spy.count(), 2);
+    QCOMPARE(spy.at(0).at(0).value<QList<QDate>>(), spy.at(1).at(0).value<QList<QDate>>());
+    QVERIFY(spy.at(0).at(0).value<QList<QDate>>().contains(QDate(2015, 3, 5)));
+
+    all->revertAll();
+    QVERIFY(storeDay(QStringLiteral("2015-03-02")));
     QVERIFY(all->select());
 }
 
