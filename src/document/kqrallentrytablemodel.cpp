@@ -1,5 +1,6 @@
 #include "document/kqrallentrytablemodel.h"
 
+#include "document/kqrdocumentschema.h"
 #include "document/lifecycle/trackeddatabase.h"
 #include "document/models/keptcolumnsresult.h"
 
@@ -56,6 +57,15 @@ QString KQRAllEntryTableModel::selectStatement() const
     return selectingNoRows && !statement.isEmpty() ? statement + QStringLiteral(" LIMIT 0") : statement;
 }
 
+QString KQRAllEntryTableModel::fromWhere() const
+{
+    QString clause =
+        QStringLiteral(" FROM ") + database().driver()->escapeIdentifier(tableName(), QSqlDriver::TableName);
+    if (!filter().isEmpty())
+        clause += QStringLiteral(" WHERE ") + filter();
+    return clause;
+}
+
 QString KQRAllEntryTableModel::rowsStatement(QVector<int> *readAs) const
 {
     if (tableName().isEmpty())
@@ -77,11 +87,7 @@ QString KQRAllEntryTableModel::rowsStatement(QVector<int> *readAs) const
     }
     if (readAs)
         list << QStringLiteral("NULL");
-    QString statement = QStringLiteral("SELECT %1 FROM %2")
-                            .arg(list.join(QStringLiteral(", ")),
-                                 driver->escapeIdentifier(tableName(), QSqlDriver::TableName));
-    if (!filter().isEmpty())
-        statement += QStringLiteral(" WHERE ") + filter();
+    QString statement = QStringLiteral("SELECT ") + list.join(QStringLiteral(", ")) + fromWhere();
     const QString order = orderByClause();
     if (!order.isEmpty())
         statement += QLatin1Char(' ') + order;
@@ -274,43 +280,22 @@ bool KQRAllEntryTableModel::setStoredData(const QModelIndex &index, const QVaria
     return stored;
 }
 
-namespace
-{
-// The day of a stored "yyyy-MM-dd" as yyyyMMdd; 0 for any other value.
-int isoDay(sqlite3_stmt *statement)
-{
-    if (sqlite3_column_type(statement, 0) != SQLITE_TEXT || sqlite3_column_bytes(statement, 0) != 10)
-        return 0;
-    const unsigned char *text = sqlite3_column_text(statement, 0);
-    int day = 0;
-    for (int i = 0; i < 10; ++i) {
-        if (i == 4 || i == 7) {
-            if (text[i] != '-')
-                return 0;
-        } else if (text[i] < '0' || text[i] > '9') {
-            return 0;
-        } else {
-            day = day * 10 + (text[i] - '0');
-        }
-    }
-    return day;
-}
-} // namespace
-
-bool KQRAllEntryTableModel::storedDays(QVector<int> *isoDays, QVariantList *others) const
+bool KQRAllEntryTableModel::storedDays(QVector<QDate> *isoDays, QVariantList *others) const
 {
     sqlite3 *db = TrackedDatabase::handle(database());
     if (!db)
         return false;
-    const QSqlDriver *driver = database().driver();
-    QString statement =
-        QStringLiteral("SELECT %1 FROM %2")
-            .arg(driver->escapeIdentifier(QStringLiteral("inspection_date"), QSqlDriver::FieldName),
-                 driver->escapeIdentifier(tableName(), QSqlDriver::TableName));
-    if (!filter().isEmpty())
-        statement += QStringLiteral(" WHERE ") + filter();
+    const QString statement = QStringLiteral("SELECT %1")
+                                  .arg(database().driver()->escapeIdentifier(
+                                      QStringLiteral("inspection_date"), QSqlDriver::FieldName)) +
+                              fromWhere();
     return TrackedDatabase::eachRow(db, statement.toUtf8(), [&](sqlite3_stmt *row) {
-        if (const int day = isoDay(row))
+        const QDate day =
+            sqlite3_column_type(row, 0) == SQLITE_TEXT
+                ? KQRDocumentSchema::dateOfText(reinterpret_cast<const char *>(sqlite3_column_text(row, 0)),
+                                                sqlite3_column_bytes(row, 0))
+                : QDate();
+        if (day.isValid())
             isoDays->append(day);
         else
             others->append(TrackedDatabase::columnValue(row, 0));
@@ -332,16 +317,12 @@ void KQRAllEntryTableModel::updateDates()
     };
     // With nothing pending the rows hold what the file holds: the calendar does not read years
     // of reports into the model, and a day stored as "yyyy-MM-dd" needs no date parser.
-    QVector<int> isoDays;
+    QVector<QDate> isoDays;
     QVariantList others;
     if (column >= 0 && !isDirty() && storedDays(&isoDays, &others)) {
         std::sort(isoDays.begin(), isoDays.end());
         isoDays.erase(std::unique(isoDays.begin(), isoDays.end()), isoDays.end());
-        for (const int day : qAsConst(isoDays)) {
-            const QDate date(day / 10000, day / 100 % 100, day % 100);
-            if (date.isValid())
-                dates.append(date);
-        }
+        dates = QList<QDate>(isoDays.cbegin(), isoDays.cend());
         seen = QSet<QDate>(dates.cbegin(), dates.cend());
         for (const QVariant &day : qAsConst(others))
             take(day);

@@ -60,12 +60,14 @@ private:
     // The statement of the rows: every column, those read on demand as NULL; with readAs, only
     // the others and a NULL after them, and where each column stands among them (-1: NULL).
     QString rowsStatement(QVector<int> *readAs) const;
+    // " FROM <table>" and the filter: the rows the model's statements read.
+    QString fromWhere() const;
 
     // Only while select() lets the base class clear what it holds: its statement reads no row.
     bool selectingNoRows = false;
-    // The stored day of every report the filter lets through: "yyyy-MM-dd" as yyyyMMdd, any
-    // other value as Qt's driver reads it; false where SQLite could not answer.
-    bool storedDays(QVector<int> *isoDays, QVariantList *others) const;
+    // The stored day of every report the filter lets through: a valid "yyyy-MM-dd" as its date,
+    // any other value as Qt's driver reads it; false where SQLite could not answer.
+    bool storedDays(QVector<QDate> *isoDays, QVariantList *others) const;
     // The table's columns as the last select found them; its statements are made from them.
     QSqlRecord tableColumns;
     QVector<int> onDemandColumns;

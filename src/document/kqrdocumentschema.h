@@ -49,6 +49,9 @@ public:
     static QString timeText(const QTime &time);             // "07:30:00"
     static QString dateText(const QDate &date);             // "2014-05-21"
     static QString dateTimeText(const QDateTime &dateTime); // "2014-05-21T07:30:00"
+    // The date of a stored text "yyyy-MM-dd" (UTF-8, size bytes) as QVariant reads it, without
+    // its date parser; invalid for any other text.
+    static QDate dateOfText(const char *text, int size);
     // A value in the form to bind or store: times and date-times become text, others stay.
     static QVariant storedForm(const QVariant &value);
 };

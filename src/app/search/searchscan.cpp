@@ -519,26 +519,6 @@ bool mayShow(QVariant::Type type, const QString &text, const QLocale &locale, co
                        [&](QChar c) { return shown.contains(c, Qt::CaseInsensitive); });
 }
 
-// The date of a text "yyyy-MM-dd" as QVariant reads it; invalid for any other text.
-QDate isoDate(const char *text, int size)
-{
-    const auto digits = [&](int from, int count) {
-        int value = 0;
-        for (int i = from; i < from + count; ++i) {
-            if (text[i] < '0' || text[i] > '9')
-                return -1;
-            value = value * 10 + (text[i] - '0');
-        }
-        return value;
-    };
-    if (size != 10 || text[4] != '-' || text[7] != '-')
-        return QDate();
-    const int year = digits(0, 4);
-    const int month = digits(5, 2);
-    const int day = digits(8, 2);
-    return year < 0 || month < 0 || day < 0 ? QDate() : QDate(year, month, day);
-}
-
 // By type: whether its values can show the text at all.
 using Shows = std::array<bool, QVariant::DateTime + 1>;
 
@@ -575,8 +555,9 @@ private:
         // A stored date as the list reads it ("2014-03-04"): written in the format's digits, each
         // date of years of reports once.
         if (type == QVariant::Date && kind == SQLITE_TEXT && dates.usable()) {
-            const QDate date = isoDate(reinterpret_cast<const char *>(sqlite3_column_text(row, column)),
-                                       sqlite3_column_bytes(row, column));
+            const QDate date = KQRDocumentSchema::dateOfText(
+                reinterpret_cast<const char *>(sqlite3_column_text(row, column)),
+                sqlite3_column_bytes(row, column));
             char shown[DateDigits::Longest];
             const int length = date.isValid() ? dates.write(date, shown) : -1;
             const SearchMatcher::Answer answer =
