@@ -30,6 +30,7 @@ private slots:
     void mergeWritesNothingWhenNothingIsNew();
     void damagedFileLeavesSettings();
     void hugeSizeNeitherLoopsNorSwallows();
+    void farElementNumberReadsOnlyWhatIsThere();
     void textInPieces();
     void oversizedFileRefused();
     void onlyKnownListsAndKeys();
@@ -325,6 +326,20 @@ void tst_CompleterExchange::hugeSizeNeitherLoopsNorSwallows()
     QCOMPARE(storedValues("completer_42/A/simple"), QStringList({"a1", "a2"}));
     QCOMPARE(QSettings().value("completer_42/A/simple/values/size").toInt(), 2);
     QCOMPARE(storedValues("completer_42/B/simple"), QStringList({"b1"}));
+}
+
+void tst_CompleterExchange::farElementNumberReadsOnlyWhatIsThere()
+{
+    // The app leaves empty entries out, so a list may have gaps; one element numbered far out,
+    // with a size to match, must not make the read walk every number up to it.
+    setList("completer_42/A/simple", {"z"});
+    Map map;
+    map.insert("German/A/simple/values/2/centry", "a2");
+    map.insert("German/A/simple/values/2000000000/centry", "far");
+    map.insert("German/A/simple/values/size", "2000000000");
+    writeFile(map);
+    QVERIFY(exchange().importSettingsFromXML(appFolder()));
+    QCOMPARE(storedValues("completer_42/A/simple"), QStringList({"z", "a2", "far"}));
 }
 
 void tst_CompleterExchange::decisionTable_data()

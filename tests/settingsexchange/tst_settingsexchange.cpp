@@ -37,6 +37,7 @@ private slots:
     void noSettingsFileIsRefused();
     void unknownTypesGiveOneMessage();
     void restoreReplacesListsLoadMerges();
+    void farElementNumberDoesNotSizeTheList();
     void companyFormatsFollowTheFile();
     void failedWriteReturnsFalse();
     void unwritableStoreIsReported();
@@ -491,6 +492,28 @@ void tst_SettingsExchange::restoreReplacesListsLoadMerges()
                    "completer_42/A/simple/values/size\nint\n100000000\n$KQR$CompleterTextsEnd\n")
             .complete);
     QCOMPARE(QSettings().value("completer_42/A/simple/values/size").toInt(), 1);
+}
+
+void tst_SettingsExchange::farElementNumberDoesNotSizeTheList()
+{
+    // Every reader of a list walks it up to its size: one line numbered far out must not
+    // give the list a size beyond the entries it holds.
+    QSettings().clear();
+    seedList("completer_42/Zeiterfassung", {"Polier", "Helfer"});
+    QVERIFY(
+        importText("$KQR$CompleterTexts\n"
+                   "completer_42/Zeiterfassung/Einheit/values/2000000000/centry\nQString\nx\n$KQR$StringEnd\n"
+                   "completer_42/Zeiterfassung/Einheit/values/size\nint\n2000000000\n"
+                   "$KQR$CompleterTextsEnd\n")
+            .complete);
+    QSettings s;
+    s.beginGroup("completer_42/Zeiterfassung/Einheit");
+    const int size = s.value("values/size").toInt();
+    s.beginGroup("values");
+    QVERIFY2(size <= s.childGroups().size(), qPrintable(QString::number(size)));
+    s.endGroup();
+    QCOMPARE(s.value("values/1/centry").toString(), QString("Polier"));
+    QCOMPARE(s.value("values/2/centry").toString(), QString("Helfer"));
 }
 
 void tst_SettingsExchange::companyFormatsFollowTheFile()

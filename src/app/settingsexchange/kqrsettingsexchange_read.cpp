@@ -379,7 +379,15 @@ void Reader::applyCompleterTexts(const QList<CompleterValue> &values)
             continue;
         const QString prefix = v.key.left(v.key.size() - 4);
         const int stored = m_settings.value(v.key, 0).toInt();
-        const int size = qMin(v.value.trimmed().toInt(), qMax(stored, highestElement.value(prefix)));
+        int size = qMin(v.value.trimmed().toInt(), qMax(stored, highestElement.value(prefix)));
+        // Nor past the number of elements: one element numbered far out would size the list
+        // for every reader that walks it.
+        m_settings.beginGroup(prefix);
+        int present = 0;
+        for (const QString &g : m_settings.childGroups())
+            present += g.toInt() >= 1 ? 1 : 0;
+        m_settings.endGroup();
+        size = qMin(size, present);
         if (size > stored)
             m_settings.setValue(v.key, size);
     }

@@ -13,6 +13,8 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
+
 QString importSettingsFromXMLFileErrorString;
 
 namespace
@@ -32,30 +34,25 @@ QString tr(const char *text)
     return QCoreApplication::translate("KQRMainWindow", text);
 }
 
-// Highest element number of the array "values" in the settings' current group.
-int presentElements(QSettings &settings)
-{
-    settings.beginGroup(QStringLiteral("values"));
-    int highest = 0;
-    for (const QString &g : settings.childGroups())
-        highest = qMax(highest, g.toInt());
-    settings.endGroup();
-    return highest;
-}
-
-// A list as its size says, never beyond the elements present: sizes may come from outside.
+// A list's entries as its size says, read by the element numbers present only: sizes and
+// numbers may come from outside, and a list may have gaps (the app leaves empty entries out).
 QStringList readList(QSettings &settings, const QString &group)
 {
     settings.beginGroup(group);
-    const int size =
-        qBound(0, settings.value(QStringLiteral("values/size"), 0).toInt(), presentElements(settings));
-    QStringList list;
-    settings.beginReadArray(QStringLiteral("values"));
-    for (int i = 0; i < size; ++i) {
-        settings.setArrayIndex(i);
-        list << settings.value(QStringLiteral("centry")).toString();
+    const int size = settings.value(QStringLiteral("values/size"), 0).toInt();
+    settings.beginGroup(QStringLiteral("values"));
+    QList<int> elements;
+    for (const QString &g : settings.childGroups()) {
+        bool isNumber = false;
+        const int element = g.toInt(&isNumber);
+        if (isNumber && element >= 1 && element <= size && g == QString::number(element))
+            elements << element;
     }
-    settings.endArray();
+    std::sort(elements.begin(), elements.end());
+    QStringList list;
+    for (int element : qAsConst(elements))
+        list << settings.value(QString::number(element) + QStringLiteral("/centry")).toString();
+    settings.endGroup();
     settings.endGroup();
     return list;
 }
