@@ -5,6 +5,7 @@
 #include "sync/syncfileops.h"
 
 #include "document/kqrdocument.h"
+#include "document/lifecycle/backuprotation.h"
 #include "platform/prompter.h"
 
 #include <QCoreApplication>
@@ -207,20 +208,37 @@ int KQRDropboxSync::finishSave(const QString &oldPath, const SavePlan &plan)
     if (plan.choice == 1) {
         const QString backup = getDropboxFileBackupPath(info.absolutePath(), info.fileName());
         SyncFileOps::Error e;
-        if (SyncFileOps::instance()->copy(plan.exchangeFile, backup, &e))
+        if (SyncFileOps::instance()->copy(plan.exchangeFile, backup, &e)) {
             Prompter::information(
                 parentWidget(), tr("Backup der Dropbox-Datei"),
                 tr("Von der Dropbox-Datei\n%1\nwurde eine Sicherungskopie erstellt unter\n%2.")
                     .arg(plan.exchangeFile, backup));
-        else
+        } else {
             Prompter::critical(
                 parentWidget(), tr("Backup der Dropbox-Datei"),
                 tr("Das Backup der Dropbox-Datei ist fehlgeschlagen.\nDie Datei\n%1\nkonnte nicht "
                    "nach\n%2\nkopiert werden.")
                     .arg(plan.exchangeFile, backup));
+            // The mobile changes are nowhere else: the exchange copy stays, and the conflict
+            // comes up again at the next synchronisation.
+            if (QFileInfo::exists(plan.exchangeFile))
+                return 0;
+        }
         if (copyLocalFile2DropboxFolder(oldPath, plan.exchangeFile, false) != 0)
             copyFailed();
         return 0;
+    }
+    // Without backup generations the replacing copy keeps none: the version just saved is
+    // put where the message below says it is, or the Dropbox version is not taken.
+    if (BackupRotation::numberOfBackups() <= 0) {
+        const QString kept = BackupRotation::backupName(oldPath, 0);
+        SyncFileOps::Error e;
+        if (!SyncFileOps::instance()->copy(oldPath, kept, &e)) {
+            Prompter::critical(parentWidget(), tr("Dateifehler"),
+                               tr("Erstellen der Backup-Datei\n%1\n fehlgeschlagen.\n\n").arg(native(kept)) +
+                                   QStringLiteral("Fehler %1\n%2").arg(e.code).arg(e.text));
+            return 0;
+        }
     }
     Prompter::information(
         parentWidget(), tr("Datei Backup"),

@@ -4,10 +4,14 @@
 
 #include "document/documenthost.h"
 #include "document/kqrsqltablemodel.h"
+#include "filevalue.h"
+
 #include "platform/scriptedprompter.h"
 #include "sync/kqrdropboxsync.h"
+#include <QSqlQuery>
 
 #include <QSettings>
+#include <QSqlQuery>
 #include <QtTest>
 
 using namespace syncfixture;
@@ -25,9 +29,15 @@ private slots:
     void switchOffTakesOverMobileChanges();
     void switchOffKeepingLocalChanges();
     void switchOffWithoutExchangeFolder();
+    void saveConflictTakingTheDropboxVersionKeepsMine_data();
+    void saveConflictTakingTheDropboxVersionKeepsMine();
+    void saveConflictKeepingMineNeedsTheDropboxBackup();
 
 private:
     QString saved(const QString &name);
+    // A listed Haus.wl2 whose exchange copy the mobile device replaced, and a local change
+    // made meanwhile; returns the mobile version's bytes.
+    QByteArray bothChanged(const QString &path);
 
     std::unique_ptr<TestEnv> env;
     std::unique_ptr<ScriptedPrompter> prompter;
@@ -192,6 +202,77 @@ void TestSyncSwitch::switchOffWithoutExchangeFolder()
     QCOMPARE(sync->list().countSyncFiles(), 0);
     QVERIFY(prompter->hasText("Der Unterordner 'Apps/Quelmar' existiert nicht im Dropbox-Ordner"));
     QVERIFY(QFile::exists(path));
+}
+
+QByteArray TestSyncSwitch::bothChanged(const QString &path)
+{
+    const QString copy = exchange + "/Haus.wl2";
+    const QDateTime stored = sync->list().getDatefromSyncFile(path, 2);
+    // The mobile device renamed the project in its copy.
+    bool renamed = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "mobile");
+        db.setDatabaseName(copy);
+        renamed = db.open() && QSqlQuery(db).exec("UPDATE kqr SET name = 'Mobil' WHERE id = 1");
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("mobile");
+    if (!renamed || !touch(copy, stored.addSecs(60)))
+        return QByteArray();
+    if (!doc->modelKqr()->setData(0, "name", "Umbau", Qt::EditRole) || !doc->modelKqr()->submitAll())
+        return QByteArray();
+    return read(copy);
+}
+
+void TestSyncSwitch::saveConflictTakingTheDropboxVersionKeepsMine_data()
+{
+    QTest::addColumn<int>("backups");
+    QTest::newRow("no backups kept") << 0;
+    QTest::newRow("two backups kept") << 2;
+}
+
+void TestSyncSwitch::saveConflictTakingTheDropboxVersionKeepsMine()
+{
+    QFETCH(int, backups);
+    QSettings().setValue("file/NumberOfBackups", backups);
+    const QString path = saved("Haus.wl2");
+    QVERIFY(sync->startDropboxSync());
+    const QByteArray mobile = bothChanged(path);
+    QVERIFY(!mobile.isEmpty());
+    prompter->clear();
+    prompter->answerChoice(1); // Dropbox-Version behalten
+    const KQRDropboxSync::SavePlan plan = sync->prepareSave(path);
+    QCOMPARE(plan.choice, 2);
+    QCOMPARE(doc->saveDocument(), 0);
+    QCOMPARE(sync->finishSave(path, plan), 0);
+    QVERIFY2(prompter->hasText("Ihre Änderungen finden Sie in der Datei\nHaus.wl2.bak."),
+             qPrintable(prompter->dump()));
+    QCOMPARE(valueIn(path, "SELECT name FROM kqr WHERE id = 1").toString(), QString("Mobil"));
+    // What the message promises: the version just saved is there.
+    QCOMPARE(valueIn(path + ".bak", "SELECT name FROM kqr WHERE id = 1").toString(), QString("Umbau"));
+    QVERIFY(doc->isStateValid());
+}
+
+void TestSyncSwitch::saveConflictKeepingMineNeedsTheDropboxBackup()
+{
+    const QString path = saved("Haus.wl2");
+    QVERIFY(sync->startDropboxSync());
+    const QByteArray mobile = bothChanged(path);
+    QVERIFY(!mobile.isEmpty());
+    prompter->clear();
+    prompter->answerChoice(0); // Aktuelle Änderungen behalten
+    const KQRDropboxSync::SavePlan plan = sync->prepareSave(path);
+    QCOMPARE(plan.choice, 1);
+    QCOMPARE(doc->saveDocument(), 0);
+    FailingFileOps ops;
+    ops.failCopyTo << "dropbox_backup.wl2";
+    QCOMPARE(sync->finishSave(path, plan), 0);
+    QVERIFY2(prompter->hasText("Das Backup der Dropbox-Datei ist fehlgeschlagen."),
+             qPrintable(prompter->dump()));
+    // Without its backup the mobile device's version is not overwritten, and the conflict stays
+    // for the next synchronisation.
+    QCOMPARE(read(exchange + "/Haus.wl2"), mobile);
+    QVERIFY(sync->checkDropboxSyncFile4Sync(path));
 }
 
 QTEST_MAIN(TestSyncSwitch)
