@@ -310,11 +310,14 @@ int KQRDropboxSync::copyDropboxFile2LocalFolder(const QString &exchangeCopyPath,
             return fail(tr("Erstellen der Backup-Datei\n%1\n fehlgeschlagen.\n\n").arg(native(newest)),
                         errorTail(e), 3);
     }
+    // The time of the version about to be copied: one the Dropbox client puts in place while
+    // the copy runs is still a change to take.
+    const QDateTime copiedTime = modified(exchangeCopyPath);
     // Written beside the document and renamed over it: a failed copy never costs the
     // local document, whatever the number of backups.
     if (!SyncFileOps::instance()->copy(exchangeCopyPath, localPath, &e))
         return fail(failed, errorTail(e), 4);
-    syncList.setDate4SyncFile(localPath, modified(localPath), modified(exchangeCopyPath));
+    syncList.setDate4SyncFile(localPath, modified(localPath), copiedTime);
     BusyCursor::restore();
     hide(note);
     return 0;

@@ -104,6 +104,8 @@ void KQRDropboxSync::newDropboxFile()
                                                     .arg(fileName, QDir::toNativeSeparators(targetFolder)));
         QCoreApplication::processEvents();
     }
+    // As in every copy from the exchange folder, the time of the version copied.
+    const QDateTime sourceTime = QFileInfo(source).lastModified();
     // A replaced target is renamed over only once the copy is whole.
     SyncFileOps::Error e;
     const bool ok = SyncFileOps::instance()->copy(source, target, &e);
@@ -114,8 +116,7 @@ void KQRDropboxSync::newDropboxFile()
                            failed + QStringLiteral("Fehler %1\n%2").arg(e.code).arg(e.text));
         return;
     }
-    syncList.addSyncFile2List(target,
-                              syncTimes{QFileInfo(target).lastModified(), QFileInfo(source).lastModified()});
+    syncList.addSyncFile2List(target, syncTimes{QFileInfo(target).lastModified(), sourceTime});
     const auto open = Prompter::information(
         parent, title,
         tr("Das Dokument %1 steht jetzt zur Bearbeitung im Ordner %2 zur Verfügung.\nDie Synchronisation "

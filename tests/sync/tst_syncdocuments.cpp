@@ -35,6 +35,30 @@ int counterIn(const QString &path)
     return counter.isValid() ? counter.toInt() : -1;
 }
 
+// The Dropbox client puts a newer version of the source in place just as the copy from
+// it has ended.
+class ArrivingFileOps : public SyncFileOps
+{
+public:
+    ArrivingFileOps() { SyncFileOps::setInstance(this); }
+    ~ArrivingFileOps() override { SyncFileOps::setInstance(nullptr); }
+    QString source;
+    QByteArray next;
+    QDateTime nextTime;
+    bool copy(const QString &from, const QString &to, Error *error) override
+    {
+        const bool ok = SyncFileOps::copy(from, to, error);
+        if (ok && from == source && !next.isEmpty()) {
+            const QString arriving = from + ".arriving";
+            if (!syncfixture::write(arriving, next) || !syncfixture::touch(arriving, nextTime) ||
+                !QFile::remove(from) || !QFile::rename(arriving, from))
+                qFatal("the newer version could not be put in place");
+            next.clear();
+        }
+        return ok;
+    }
+};
+
 QString childProgram()
 {
     return QString::fromLocal8Bit(qgetenv("WERKOLOG_BINARY_DIR")) + "/tests/lifecycle/lifecycle_child";
@@ -63,6 +87,7 @@ private slots:
     void closeQuestionOffersChangedDocuments();
     void takingOverThroughAnotherFolder();
     void takingOverRefusesOpenAndBoundDocuments();
+    void exchangeCopyArrivingDuringTheCopyIsNotTakenAsSynced();
 
 private:
     QString local(const QString &name) const { return dir + "/Lokal/" + name; }
@@ -582,6 +607,41 @@ void TestSyncDocuments::takingOverRefusesOpenAndBoundDocuments()
         prompter->hasText("Sie haben die Synchronisation bereits für ein anderes Dokument gleichen Namens"));
     QCOMPARE(prompter->count(Prompter::Directory), 0);
     QCOMPARE(sync->list().countSyncFiles(), 1);
+}
+
+void TestSyncDocuments::exchangeCopyArrivingDuringTheCopyIsNotTakenAsSynced()
+{
+    // Taken into the local document: the newer version is still to be taken.
+    listedPair("Haus.wl2", "L", "D1");
+    QVERIFY(touch(remote("Haus.wl2"), base.addSecs(120)));
+    ArrivingFileOps ops;
+    ops.source = remote("Haus.wl2");
+    ops.next = "D2";
+    ops.nextTime = base.addSecs(180);
+    QCOMPARE(sync->syncDropboxFile(local("Haus.wl2"), exchange), 2);
+    QCOMPARE(read(local("Haus.wl2")), QByteArray("D1"));
+    QCOMPARE(sync->syncDropboxFile(local("Haus.wl2"), exchange), 2);
+    QCOMPARE(read(local("Haus.wl2")), QByteArray("D2"));
+
+    // Taken over from another device: likewise.
+    QVERIFY(write(remote("Neu.wl2"), "mobil"));
+    QVERIFY(touch(remote("Neu.wl2"), base));
+    const QString folder = dir + "/Ziel";
+    QDir().mkpath(folder);
+    ops.source = remote("Neu.wl2");
+    ops.next = "mobil2";
+    ops.nextTime = base.addSecs(60);
+    prompter->answerText(remote("Neu.wl2"));
+    prompter->answerText(folder);
+    prompter->answer(QMessageBox::Ok);
+    prompter->answer(QMessageBox::Ok);
+    prompter->answer(QMessageBox::Ok);
+    prompter->answer(QMessageBox::No); // not opened now
+    sync->newDropboxFile();
+    const QString target = folder + "/Neu.wl2";
+    QCOMPARE(read(target), QByteArray("mobil"));
+    QCOMPARE(sync->syncDropboxFile(target, exchange), 2);
+    QCOMPARE(read(target), QByteArray("mobil2"));
 }
 
 QTEST_MAIN(TestSyncDocuments)
