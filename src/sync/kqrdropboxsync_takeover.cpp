@@ -72,17 +72,27 @@ void KQRDropboxSync::newDropboxFile()
     if (targetFolder.isEmpty())
         return;
     QString target = QDir::toNativeSeparators(targetFolder + QLatin1Char('/') + fileName);
+    const QString sourceFile = QFileInfo(source).canonicalFilePath();
     bool replace = false;
     while (QFileInfo::exists(target)) {
-        const int answer = Prompter::instance()->choose(
-            Prompter::Warning, parent, title, tr("%1 besteht bereits.\n").arg(target), QString(),
-            {tr("Datei ersetzen"), tr("Anderen Ordner wählen"), tr("Abbrechen")}, 2);
-        if (answer == 0) {
-            replace = true;
-            break;
+        // The exchange copy itself would become the local document, and switching
+        // synchronisation off deletes the exchange copy.
+        if (QFileInfo(target).canonicalFilePath() == sourceFile) {
+            Prompter::warning(parent, title,
+                              tr("Das Dokument %1 liegt bereits in diesem Ordner.\nWählen Sie einen Ordner "
+                                 "außerhalb des Dropbox-Ordners.")
+                                  .arg(fileName));
+        } else {
+            const int answer = Prompter::instance()->choose(
+                Prompter::Warning, parent, title, tr("%1 besteht bereits.\n").arg(target), QString(),
+                {tr("Datei ersetzen"), tr("Anderen Ordner wählen"), tr("Abbrechen")}, 2);
+            if (answer == 0) {
+                replace = true;
+                break;
+            }
+            if (answer != 1)
+                return;
         }
-        if (answer != 1)
-            return;
         targetFolder = chooseFolder();
         if (targetFolder.isEmpty())
             return;

@@ -88,6 +88,7 @@ private slots:
     void takingOverThroughAnotherFolder();
     void takingOverRefusesOpenAndBoundDocuments();
     void exchangeCopyArrivingDuringTheCopyIsNotTakenAsSynced();
+    void takingOverIntoTheExchangeFolderIsRefused();
 
 private:
     QString local(const QString &name) const { return dir + "/Lokal/" + name; }
@@ -642,6 +643,24 @@ void TestSyncDocuments::exchangeCopyArrivingDuringTheCopyIsNotTakenAsSynced()
     QCOMPARE(read(target), QByteArray("mobil"));
     QCOMPARE(sync->syncDropboxFile(target, exchange), 2);
     QCOMPARE(read(target), QByteArray("mobil2"));
+}
+
+void TestSyncDocuments::takingOverIntoTheExchangeFolderIsRefused()
+{
+    // The exchange copy itself as the local document: switching off would delete it.
+    QVERIFY(write(remote("Neu.wl2"), "mobil"));
+    QVERIFY(QFile::link(exchange, dir + "/Verweis"));
+    for (const QString &folder : {exchange, dir + "/Verweis"}) {
+        prompter->clear();
+        prompter->answerText(remote("Neu.wl2"));
+        prompter->answerText(folder);
+        prompter->answerChoice(0); // Datei ersetzen, where it is offered
+        sync->newDropboxFile();
+        QCOMPARE(sync->list().countSyncFiles(), 0);
+        QVERIFY2(prompter->hasText("Wählen Sie einen Ordner außerhalb des Dropbox-Ordners."),
+                 qPrintable(prompter->dump()));
+        QCOMPARE(read(remote("Neu.wl2")), QByteArray("mobil"));
+    }
 }
 
 QTEST_MAIN(TestSyncDocuments)
