@@ -61,6 +61,13 @@ bool moveWorkingCopy(const QString &from, const QString &to)
     return true;
 }
 
+// Two spellings of one path, whether a file is there or not.
+bool samePath(const QString &a, const QString &b)
+{
+    return QDir::cleanPath(QFileInfo(a).absoluteFilePath()) ==
+           QDir::cleanPath(QFileInfo(b).absoluteFilePath());
+}
+
 } // namespace
 
 QString KQRDocument::attachmentFolder(const QString &documentPath)
@@ -178,6 +185,13 @@ int KQRDocument::saveDocument(const QString &requestedTarget)
                     refusal);
             return 1;
         }
+    } else if (samePath(target, filepath_working_copy) || WorkingCopyLock::isInUse(target)) {
+        // Written over, a working copy would go into its document's file at the next save.
+        Prompter::warning(parent, tr("Dateifehler"),
+                          tr("Die Datei\n%1\ngehört zu einem geöffneten Dokument und kann nicht "
+                             "überschrieben werden.")
+                              .arg(QDir::toNativeSeparators(target)));
+        return 1;
     } else {
         // The target's working copy: refused while another process works on the target,
         // otherwise a leftover that would later be opened instead of the file we write.

@@ -568,6 +568,19 @@ void TestDocumentLifecycle::secondProcessIsRefused()
     QCOMPARE(doc.saveDocument(path), 1);
     QVERIFY(doc.isStateValid());
     QVERIFY(m_prompter->log().last().text.contains("kann nicht überschrieben werden"));
+    // So is save-as onto the working copy the child works on, onto our own, and onto its lock
+    // (which the close would remove with the new file in its place).
+    for (const QString &copy : {path + ".workingcopy", other + ".workingcopy", other + ".workingcopy.lock"}) {
+        QCOMPARE(doc.saveDocument(copy), 1);
+        QVERIFY(doc.isStateValid());
+        QCOMPARE(doc.getFilepath(), other);
+        QCOMPARE(m_prompter->log().last().text,
+                 "Die Datei\n" + copy +
+                     "\ngehört zu einem geöffneten Dokument und kann nicht überschrieben werden.");
+    }
+    QCOMPARE(hashOf(path + ".workingcopy"), copyBefore);
+    QVERIFY(!QFile::exists(other + ".workingcopy.workingcopy"));
+    QVERIFY(WorkingCopyLock::isHeld(other + ".workingcopy"));
     QVERIFY(doc.closeDocument());
 
     child.closeWriteChannel();

@@ -30,6 +30,7 @@ private slots:
     void failedCopyLeavesSourceUnmarked();
     void failedSourceSaveKeepsSourceOpen();
     void leftoverWorkingCopyAtTarget();
+    void workingCopyIsNoTarget();
     void syncMovesToFollowUp();
     void draftNumber_data();
     void draftNumber();
@@ -287,6 +288,29 @@ void TestMasterDataExport::leftoverWorkingCopyAtTarget()
     // Opened without a recovery question about the old working copy.
     QCOMPARE(prompter->log().size(), 1);
     QCOMPARE(prompter->log().first().kind, Prompter::SaveFile);
+}
+
+// The open document's working copy, typed into the dialog, is refused: written over, the
+// follow-up would be saved into the source file in place of the diary.
+void TestMasterDataExport::workingCopyIsNoTarget()
+{
+    QVERIFY(openSource());
+    const QString workingCopy = doc->getFilepathWorkingCopy();
+    QCOMPARE(workingCopy, source + ".workingcopy");
+    const auto reports = rows(source, "SELECT id, number FROM entry");
+    prompter->answerText(workingCopy);
+    QVERIFY(!KQRMasterDataExport(doc.get()).run());
+    QCOMPARE(prompter->log().last().kind, Prompter::Critical);
+    QCOMPARE(prompter->log().last().text,
+             QStringLiteral("Die Datei\n%1\ngehört zu einem geöffneten Dokument und kann nicht "
+                            "überschrieben werden.")
+                 .arg(workingCopy));
+    QVERIFY(host->calls.isEmpty());
+    QVERIFY(doc->isStateValid());
+    QCOMPARE(doc->getFilepath(), source);
+    QCOMPARE(rows(source, "SELECT id, number FROM entry"), reports);
+    QCOMPARE(stored("SELECT id, number FROM entry"), reports);
+    QVERIFY(stored("SELECT value FROM meta WHERE key = 'exportedTo'").isEmpty());
 }
 
 void TestMasterDataExport::syncMovesToFollowUp()

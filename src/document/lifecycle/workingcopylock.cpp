@@ -213,3 +213,18 @@ bool WorkingCopyLock::isHeld(const QString &workingCopyPath)
     }
     return probe->error() == QLockFile::LockFailedError;
 }
+
+bool WorkingCopyLock::isInUse(const QString &path)
+{
+    // Only a working copy's lock file: another file named "*.lock" may be anything.
+    static const QString lockSuffix = QStringLiteral(".lock");
+    static const QString copyLockSuffix = QStringLiteral(".workingcopy") + lockSuffix;
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    for (const QString &name : {path, canonical}) {
+        if (name.isEmpty())
+            continue;
+        if (isHeld(name) || (name.endsWith(copyLockSuffix) && isHeld(name.chopped(lockSuffix.size()))))
+            return true;
+    }
+    return false;
+}

@@ -42,6 +42,9 @@ public:
     static QString lockFilePath(const QString &workingCopyPath);
     // A live process (this one included) holds a lock on the working copy.
     static bool isHeld(const QString &workingCopyPath);
+    // path (or where it leads) is a working copy a live process holds, or the lock file of one:
+    // nothing may be written over it.
+    static bool isInUse(const QString &path);
 
 private:
     QString m_path;

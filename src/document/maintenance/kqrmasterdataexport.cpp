@@ -165,6 +165,15 @@ bool KQRMasterDataExport::run()
         Prompter::critical(parent, tr("Fehler"), tr("Sie können nicht in die Originaldatei exportieren!"));
         return false;
     }
+    // A working copy in use (ours above all) or its lock: the source's next save would write
+    // the follow-up into its file, or its close would remove the follow-up.
+    if (sameFile(target, document->getFilepathWorkingCopy()) || WorkingCopyLock::isInUse(target)) {
+        Prompter::critical(parent, tr("Fehler"),
+                           tr("Die Datei\n%1\ngehört zu einem geöffneten Dokument und kann nicht "
+                              "überschrieben werden.")
+                               .arg(native(target)));
+        return false;
+    }
 
     const QString built = buildFollowUp();
     if (built.isEmpty())
