@@ -192,9 +192,10 @@ int KQRDocument::saveDocument(const QString &requestedTarget)
                              "überschrieben werden.")
                               .arg(QDir::toNativeSeparators(target)));
         return 1;
-    } else {
+    } else if (!samePath(target + QStringLiteral(".workingcopy"), filepath_working_copy)) {
         // The target's working copy: refused while another process works on the target,
-        // otherwise a leftover that would later be opened instead of the file we write.
+        // otherwise a leftover that would later be opened instead of the file we write. Our
+        // own stays: the document's file was removed while it was open and is written again.
         const QString targetCopy = target + QStringLiteral(".workingcopy");
         if (WorkingCopyLock::isHeld(targetCopy)) {
             Prompter::warning(parent, tr("Dateifehler"),
@@ -310,6 +311,11 @@ bool KQRDocument::writeClosed(const QString &target)
     const QString newCopy = target + QStringLiteral(".workingcopy");
     WorkingCopyLock newLock;
     bool moved = DocumentFileWriter::saveAs(filepath_working_copy, target);
+    // The document's own file written again: its working copy is the one beside it already.
+    if (moved && samePath(newCopy, filepath_working_copy)) {
+        filepath = target;
+        return true;
+    }
     if (moved) {
         moved = newLock.lock(newCopy) == WorkingCopyLock::Acquired &&
                 moveWorkingCopy(filepath_working_copy, newCopy);

@@ -150,6 +150,7 @@ private slots:
     void refusedSubmitStopsTheSave();
     void saveAsOntoOwnFileAndOntoLeftovers();
     void newDocumentSavedAsMovesItsWorkingCopy();
+    void fileRemovedWhileOpenIsSavedAsAgain();
     void savedRemovalsStayInsideTheAttachmentFolder();
     void settingsBackupKeepsTwelveGenerations();
     void fullDiskKeepsDocumentOpen();
@@ -672,6 +673,29 @@ void TestDocumentLifecycle::newDocumentSavedAsMovesItsWorkingCopy()
     QCOMPARE(doc.saveDocument(), 0);
     QVERIFY(QFile::exists(BackupRotation::backupName(target, 0)));
     QVERIFY(doc.closeDocument());
+}
+
+// A file removed while it is open (by hand, by a synchronisation) is written again under its
+// own name with save-as; the working copy stays the one the document works on.
+void TestDocumentLifecycle::fileRemovedWhileOpenIsSavedAsAgain()
+{
+    const QString path = newDocument("Weg.wl2");
+    const QString wc = path + ".workingcopy";
+    KQRDocument doc;
+    QCOMPARE(doc.openDocument(path), 0);
+    QVERIFY(doc.modelKqr()->setData(0, "name", "Gerettet", Qt::EditRole));
+    QVERIFY(QFile::remove(path));
+    QCOMPARE(doc.saveDocument(path), 0);
+    QCOMPARE(m_prompter->log().size(), 0);
+    QVERIFY(doc.isStateValid());
+    QCOMPARE(doc.getFilepath(), path);
+    QCOMPARE(doc.getFilepathWorkingCopy(), wc);
+    QVERIFY(WorkingCopyLock::isHeld(wc));
+    QCOMPARE(valueIn(path, "SELECT name FROM kqr").toString(), QString("Gerettet"));
+    QCOMPARE(doc.saveDocument(), 0);
+    QVERIFY(QFile::exists(BackupRotation::backupName(path, 0)));
+    QVERIFY(doc.closeDocument());
+    QVERIFY(!QFile::exists(wc));
 }
 
 void TestDocumentLifecycle::savedRemovalsStayInsideTheAttachmentFolder()
