@@ -118,16 +118,6 @@ QString &sampleProjectOverride()
     return path;
 }
 
-// Beside a document we make names up to this much longer than its own: the hidden
-// temporary copy of the working copy, ".<name>.workingcopy.save-XXXXXX.tmp".
-constexpr int LongestAddedName = 29;
-
-int longestDocumentName(const QString &folder)
-{
-    const long max = ::pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);
-    return int(max > 0 ? max : 255) - LongestAddedName;
-}
-
 // A journal SQLite left beside the document goes with its copy, so SQLite rolls the copy
 // back to the last whole transaction; the document itself is never written.
 bool copyJournals(const QString &document, const QString &workingCopy, QString *error)
@@ -322,7 +312,7 @@ std::unique_ptr<PreparedOpen> KQRDocument::prepareOpen(const QString &path, int 
         return nullptr;
     }
     const int nameLength = QFile::encodeName(pathInfo.fileName()).size();
-    const int longestName = longestDocumentName(pathInfo.absolutePath());
+    const int longestName = DurableFile::longestDocumentName(pathInfo.absolutePath());
     if (nameLength > longestName) {
         Prompter::warning(parent, tr("Datei öffnen"),
                           tr("Die Datei\n%1\nkann nicht geöffnet werden: ihr Name ist zu lang (%2 Bytes, "

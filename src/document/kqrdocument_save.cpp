@@ -68,6 +68,24 @@ bool samePath(const QString &a, const QString &b)
            QDir::cleanPath(QFileInfo(b).absoluteFilePath());
 }
 
+// A name the open would refuse is not written: the document could not be opened again.
+bool fitsBeside(const QString &target)
+{
+    const QFileInfo info(target);
+    const int nameLength = QFile::encodeName(info.fileName()).size();
+    const int longestName = DurableFile::longestDocumentName(info.absolutePath());
+    if (nameLength <= longestName)
+        return true;
+    Prompter::warning(
+        DocumentHost::instance()->messageParent(), KQRDocument::tr("Speicher-Fehler"),
+        KQRDocument::tr("Die Datei\n%1\nkann nicht gespeichert werden: ihr Name ist zu lang (%2 "
+                        "Bytes, erlaubt sind höchstens %3 Bytes).\nWählen Sie einen kürzeren Namen.")
+            .arg(QDir::toNativeSeparators(target))
+            .arg(nameLength)
+            .arg(longestName));
+    return false;
+}
+
 } // namespace
 
 QString KQRDocument::attachmentFolder(const QString &documentPath)
@@ -191,6 +209,8 @@ int KQRDocument::saveDocument(const QString &requestedTarget)
                           tr("Die Datei\n%1\ngehört zu einem geöffneten Dokument und kann nicht "
                              "überschrieben werden.")
                               .arg(QDir::toNativeSeparators(target)));
+        return 1;
+    } else if (!fitsBeside(target)) {
         return 1;
     } else if (!samePath(target + QStringLiteral(".workingcopy"), filepath_working_copy)) {
         // The target's working copy: refused while another process works on the target,

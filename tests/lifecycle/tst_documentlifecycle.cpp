@@ -1529,6 +1529,18 @@ void TestDocumentLifecycle::workingCopyTakesTheDocumentsModeAndNamesFit()
     QCOMPARE(doc.openDocument(fits), 0);
     QCOMPARE(doc.saveDocument(), 0);
     QVERIFY(QFile::exists(BackupRotation::backupName(fits, 0)));
+    // Save-as never writes a name that the open would refuse.
+    const QString longTarget = m_dir + '/' + QString(longest - 3, QChar('k')) + ".wl2";
+    QCOMPARE(doc.saveDocument(longTarget), 1);
+    QVERIFY(doc.isStateValid());
+    QCOMPARE(doc.getFilepath(), fits);
+    QVERIFY(!QFile::exists(longTarget));
+    QCOMPARE(m_prompter->log().last().text,
+             QStringLiteral("Die Datei\n%1\nkann nicht gespeichert werden: ihr Name ist zu lang (%2 Bytes, "
+                            "erlaubt sind höchstens %3 Bytes).\nWählen Sie einen kürzeren Namen.")
+                 .arg(longTarget)
+                 .arg(longest + 1)
+                 .arg(longest));
     QVERIFY(doc.closeDocument());
     const QString tooLong = newDocument(QString(longest - 3, QChar('l')) + ".wl2");
     m_prompter->clear();

@@ -7,6 +7,8 @@
 
 #include <QtTest>
 
+#include <unistd.h>
+
 using namespace MaintFixture;
 
 namespace
@@ -291,7 +293,8 @@ void TestMasterDataExport::leftoverWorkingCopyAtTarget()
 }
 
 // The open document's working copy, typed into the dialog, is refused: written over, the
-// follow-up would be saved into the source file in place of the diary.
+// follow-up would be saved into the source file in place of the diary. So is a name the open
+// of the follow-up would refuse.
 void TestMasterDataExport::workingCopyIsNoTarget()
 {
     QVERIFY(openSource());
@@ -311,6 +314,24 @@ void TestMasterDataExport::workingCopyIsNoTarget()
     QCOMPARE(rows(source, "SELECT id, number FROM entry"), reports);
     QCOMPARE(stored("SELECT id, number FROM entry"), reports);
     QVERIFY(stored("SELECT value FROM meta WHERE key = 'exportedTo'").isEmpty());
+
+    // A name too long for the open is refused before anything is written or closed.
+    const int longest = int(::pathconf(QFile::encodeName(env->path()).constData(), _PC_NAME_MAX)) - 29;
+    const QString longTarget =
+        env->file(QStringLiteral("%1/").arg(round) + QString(longest - 3, 'f') + ".wl2");
+    prompter->answerText(longTarget);
+    QVERIFY(!KQRMasterDataExport(doc.get()).run());
+    QCOMPARE(prompter->log().last().kind, Prompter::Critical);
+    QVERIFY2(
+        prompter->log().last().text.contains(QStringLiteral("ihr Name ist zu lang (%1 Bytes, erlaubt sind "
+                                                            "höchstens %2 Bytes)")
+                                                 .arg(longest + 1)
+                                                 .arg(longest)),
+        qPrintable(prompter->dump()));
+    QVERIFY(host->calls.isEmpty());
+    QVERIFY(doc->isStateValid());
+    QCOMPARE(doc->getFilepath(), source);
+    QVERIFY(!QFile::exists(longTarget));
 }
 
 void TestMasterDataExport::syncMovesToFollowUp()

@@ -270,3 +270,11 @@ QString DurableFile::writeRefusal(const QString &path)
         return QString();
     return errnoText(errno);
 }
+
+int DurableFile::longestDocumentName(const QString &folder)
+{
+    // ".<name>.workingcopy.save-XXXXXX.tmp"
+    constexpr int LongestAddedName = 29;
+    const long max = ::pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);
+    return int(max > 0 ? max : 255) - LongestAddedName;
+}

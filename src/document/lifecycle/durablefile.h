@@ -37,4 +37,7 @@ public:
     // Why this process may not write to path (a file or a folder), in the system's words
     // ("Read-only file system"); empty when it may.
     static QString writeRefusal(const QString &path);
+    // The longest name, in bytes, of a document in folder that leaves room for every name made
+    // beside it (the longest: the working copy's temporary copy).
+    static int longestDocumentName(const QString &folder);
 };

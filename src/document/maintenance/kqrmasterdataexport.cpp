@@ -175,6 +175,21 @@ bool KQRMasterDataExport::run()
         return false;
     }
 
+    // The follow-up is opened in place of the source: a name the open refuses would leave
+    // the window without a document.
+    const QFileInfo targetInfo(target);
+    const int nameLength = QFile::encodeName(targetInfo.fileName()).size();
+    const int longestName = DurableFile::longestDocumentName(targetInfo.absolutePath());
+    if (nameLength > longestName) {
+        Prompter::critical(parent, tr("Fehler"),
+                           tr("Die Datei\n%1\nkann nicht gespeichert werden: ihr Name ist zu lang (%2 Bytes, "
+                              "erlaubt sind höchstens %3 Bytes).\nWählen Sie einen kürzeren Namen.")
+                               .arg(native(target))
+                               .arg(nameLength)
+                               .arg(longestName));
+        return false;
+    }
+
     const QString built = buildFollowUp();
     if (built.isEmpty())
         return false;
