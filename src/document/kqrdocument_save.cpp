@@ -68,25 +68,29 @@ bool samePath(const QString &a, const QString &b)
            QDir::cleanPath(QFileInfo(b).absoluteFilePath());
 }
 
-// A name the open would refuse is not written: the document could not be opened again.
-bool fitsBeside(const QString &target)
+} // namespace
+
+QString KQRDocument::targetRefusal(const QString &target) const
 {
+    const QString native = QDir::toNativeSeparators(target);
+    // Written over, a working copy would go into its document's file at the next save, and a
+    // lock file would be removed with the lock.
+    if (samePath(target, filepath_working_copy) || WorkingCopyLock::isInUse(target))
+        return tr("Die Datei\n%1\ngehört zu einem geöffneten Dokument und kann nicht überschrieben werden.")
+            .arg(native);
+    // A name the open would refuse is not written: the document could not be opened again.
     const QFileInfo info(target);
     const int nameLength = QFile::encodeName(info.fileName()).size();
     const int longestName = DurableFile::longestDocumentName(info.absolutePath());
-    if (nameLength <= longestName)
-        return true;
-    Prompter::warning(
-        DocumentHost::instance()->messageParent(), KQRDocument::tr("Speicher-Fehler"),
-        KQRDocument::tr("Die Datei\n%1\nkann nicht gespeichert werden: ihr Name ist zu lang (%2 "
-                        "Bytes, erlaubt sind höchstens %3 Bytes).\nWählen Sie einen kürzeren Namen.")
-            .arg(QDir::toNativeSeparators(target))
+    if (nameLength > longestName)
+        return tr("Die Datei\n%1\nkann nicht gespeichert werden: ihr Name ist zu lang (%2 Bytes, erlaubt "
+                  "sind "
+                  "höchstens %3 Bytes).\nWählen Sie einen kürzeren Namen.")
+            .arg(native)
             .arg(nameLength)
-            .arg(longestName));
-    return false;
+            .arg(longestName);
+    return QString();
 }
-
-} // namespace
 
 QString KQRDocument::attachmentFolder(const QString &documentPath)
 {
@@ -183,6 +187,8 @@ int KQRDocument::saveDocument(const QString &requestedTarget)
     if (!setFileVersion(KQRDocumentSchema::FileVersion))
         return 2;
 
+    // A leftover working copy of the target, removed before the file is written.
+    QString staleCopy;
     if (inPlace) {
         const QFileInfo file(filepath);
         // The new file is renamed into place, so its folder must be writable too. The
@@ -203,36 +209,19 @@ int KQRDocument::saveDocument(const QString &requestedTarget)
                     refusal);
             return 1;
         }
-    } else if (samePath(target, filepath_working_copy) || WorkingCopyLock::isInUse(target)) {
-        // Written over, a working copy would go into its document's file at the next save.
-        Prompter::warning(parent, tr("Dateifehler"),
-                          tr("Die Datei\n%1\ngehört zu einem geöffneten Dokument und kann nicht "
-                             "überschrieben werden.")
-                              .arg(QDir::toNativeSeparators(target)));
-        return 1;
-    } else if (!fitsBeside(target)) {
+    } else if (const QString refusal = targetRefusal(target); !refusal.isEmpty()) {
+        Prompter::warning(parent, tr("Speicher-Fehler"), refusal);
         return 1;
     } else if (!samePath(target + QStringLiteral(".workingcopy"), filepath_working_copy)) {
         // The target's working copy: refused while another process works on the target,
         // otherwise a leftover that would later be opened instead of the file we write. Our
         // own stays: the document's file was removed while it was open and is written again.
-        const QString targetCopy = target + QStringLiteral(".workingcopy");
-        if (WorkingCopyLock::isHeld(targetCopy)) {
+        staleCopy = target + QStringLiteral(".workingcopy");
+        if (WorkingCopyLock::isHeld(staleCopy)) {
             Prompter::warning(parent, tr("Dateifehler"),
                               tr("Die Datei\n%1\nist in einem anderen Werkolog-Programmfenster geöffnet und "
                                  "kann nicht überschrieben werden.")
                                   .arg(QDir::toNativeSeparators(target)));
-            return 1;
-        }
-        // Its journals go too: our working copy moves there and must never meet them.
-        QString error;
-        QFile stale(targetCopy);
-        if (!DatabaseCheck::removeJournals(targetCopy, &error) || (stale.exists() && !stale.remove())) {
-            if (error.isEmpty())
-                error = stale.errorString();
-            Prompter::critical(parent, tr("Dateifehler"),
-                               tr("Fehler beim Kopieren der Working Copy Datei.") + QStringLiteral("\n") +
-                                   error);
             return 1;
         }
     }
@@ -252,6 +241,20 @@ int KQRDocument::saveDocument(const QString &requestedTarget)
     if (!submitAllModels(&submitError)) {
         Prompter::critical(parent, tr("Datenbankfehler"), submitError);
         return 2;
+    }
+    // The leftover goes only once nothing can stop the save any more; its journals go too: our
+    // working copy moves there and must never meet them.
+    if (!staleCopy.isEmpty()) {
+        QString error;
+        QFile stale(staleCopy);
+        if (!DatabaseCheck::removeJournals(staleCopy, &error) || (stale.exists() && !stale.remove())) {
+            if (error.isEmpty())
+                error = stale.errorString();
+            Prompter::critical(parent, tr("Dateifehler"),
+                               tr("Fehler beim Kopieren der Working Copy Datei.") + QStringLiteral("\n") +
+                                   error);
+            return 1;
+        }
     }
     // Asked only when there is something to remove: it reads two whole sections.
     const QStringList attachmentsInUse = files_to_remove.isEmpty() ? QStringList() : attachmentNamesInUse();

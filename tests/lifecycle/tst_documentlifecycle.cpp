@@ -479,6 +479,16 @@ void TestDocumentLifecycle::olderFormatIsUpgradedAndSaved()
     QCOMPARE(doc.saveDocument(), 1);
     QCOMPARE(hashOf(path), before);
     QVERIFY(m_prompter->log().at(0).text.endsWith("Vorgang fortsetzen?"));
+    // Nor does a save-as cancelled there: the leftover working copy of the target stays.
+    const QString other = m_dir + "/Anderes.wl2";
+    const QString leftover = other + ".workingcopy";
+    QCOMPARE(fixtures::build(leftover, fixtures::oldest()), QString());
+    const QByteArray leftoverBefore = hashOf(leftover);
+    m_prompter->answer(QMessageBox::Cancel);
+    QCOMPARE(doc.saveDocument(other), 1);
+    QCOMPARE(hashOf(leftover), leftoverBefore);
+    QVERIFY(!QFile::exists(other));
+    QVERIFY(QFile::remove(leftover));
     m_prompter->answer(QMessageBox::Ok);
     QCOMPARE(doc.saveDocument(), 0);
     QVERIFY(!doc.isStructureExtended());

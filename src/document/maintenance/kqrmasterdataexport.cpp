@@ -165,28 +165,10 @@ bool KQRMasterDataExport::run()
         Prompter::critical(parent, tr("Fehler"), tr("Sie können nicht in die Originaldatei exportieren!"));
         return false;
     }
-    // A working copy in use (ours above all) or its lock: the source's next save would write
-    // the follow-up into its file, or its close would remove the follow-up.
-    if (sameFile(target, document->getFilepathWorkingCopy()) || WorkingCopyLock::isInUse(target)) {
-        Prompter::critical(parent, tr("Fehler"),
-                           tr("Die Datei\n%1\ngehört zu einem geöffneten Dokument und kann nicht "
-                              "überschrieben werden.")
-                               .arg(native(target)));
-        return false;
-    }
-
-    // The follow-up is opened in place of the source: a name the open refuses would leave
-    // the window without a document.
-    const QFileInfo targetInfo(target);
-    const int nameLength = QFile::encodeName(targetInfo.fileName()).size();
-    const int longestName = DurableFile::longestDocumentName(targetInfo.absolutePath());
-    if (nameLength > longestName) {
-        Prompter::critical(parent, tr("Fehler"),
-                           tr("Die Datei\n%1\nkann nicht gespeichert werden: ihr Name ist zu lang (%2 Bytes, "
-                              "erlaubt sind höchstens %3 Bytes).\nWählen Sie einen kürzeren Namen.")
-                               .arg(native(target))
-                               .arg(nameLength)
-                               .arg(longestName));
+    // Nor over a working copy in use, where the source's next save would write the follow-up into
+    // its file; and under a name the follow-up's open accepts, or the window is left without one.
+    if (const QString refusal = document->targetRefusal(target); !refusal.isEmpty()) {
+        Prompter::critical(parent, tr("Fehler"), refusal);
         return false;
     }
 
