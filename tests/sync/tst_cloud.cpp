@@ -40,6 +40,8 @@ private slots:
     void redirects();
     void flowResults_data();
     void flowResults();
+    void oversizedReply_data();
+    void oversizedReply();
     void notConfiguredSendsNothing();
     void pollFindsTheFolderOnTheThirdTry();
 
@@ -260,6 +262,47 @@ void TestCloud::flowResults()
     if (browser) {
         QCOMPARE(opener.opened.first().path(), QString("/1/oauth/authorize"));
         QCOMPARE(prompter.log().first().buttons, (QStringList{"Autorisierung abgeschlossen", "Abbrechen"}));
+    }
+}
+
+// A reply far beyond any token is a failure, however long the server keeps sending; it
+// starts like a token so that only the bound keeps it from being taken.
+void TestCloud::oversizedReply_data()
+{
+    QTest::addColumn<bool>("access");
+    QTest::addColumn<bool>("endless");
+    QTest::newRow("request token, 8 MiB") << false << false;
+    QTest::newRow("request token, without end") << false << true;
+    QTest::newRow("access token, 8 MiB") << true << false;
+    QTest::newRow("access token, without end") << true << true;
+}
+
+void TestCloud::oversizedReply()
+{
+    QFETCH(bool, access);
+    QFETCH(bool, endless);
+    const QByteArray head = (access ? accessTokenBody : requestTokenBody) + "&";
+    EndlessServer stream;
+    stream.head = head;
+    if (endless)
+        qputenv("WERKOLOG_ENDPOINT_CLOUDAPI", stream.base().toUtf8());
+    else
+        replies[access ? "/1/oauth/access_token" : "/1/oauth/request_token"] = {
+            200, head + QByteArray(8 << 20, 'x')};
+    QDropbox client("appkey", "appsecret", QDropbox::Plaintext, QDropbox::apiHost());
+    QSignalSpy changed(&client, &QDropbox::tokenChanged);
+    QVERIFY(!(access ? client.requestAccessTokenAndWait() : client.requestTokenAndWait()));
+    QCOMPARE(client.error(), QDropbox::CommunicationError);
+    QVERIFY2(client.errorString().contains("larger than"), qPrintable(client.errorString()));
+    QVERIFY(client.token().isEmpty());
+    QVERIFY(client.tokenSecret().isEmpty());
+    QCOMPARE(changed.count(), 0);
+    if (endless) {
+        QTRY_VERIFY_WITH_TIMEOUT(stream.clientClosed, 10000);
+        // Socket buffers take some megabytes; reading everything would have reached the bound.
+        QVERIFY2(stream.written < 64 * 1024 * 1024, qPrintable(QString::number(stream.written)));
+    } else {
+        QCOMPARE(server->requests.size(), 1);
     }
 }
 

@@ -226,50 +226,6 @@ void TestUpdate::updateOpensTheUpdatePage()
     QCOMPARE(KQRUpdateDialog::serverUrl(), QString("https://updates.example.com"));
 }
 
-namespace
-{
-// Answers every request with a body that does not end: the head, then filler as fast as
-// the client takes it, up to a hard bound, until the client hangs up.
-class EndlessServer : public QObject
-{
-public:
-    QByteArray head;
-    qint64 written = 0;
-    bool clientClosed = false;
-    static constexpr qint64 bound = 512 * 1024 * 1024;
-
-    EndlessServer()
-    {
-        server.listen(QHostAddress::LocalHost);
-        connect(&server, &QTcpServer::newConnection, this, [this] {
-            QTcpSocket *s = server.nextPendingConnection();
-            connect(s, &QTcpSocket::disconnected, this, [this] { clientClosed = true; });
-            connect(s, &QTcpSocket::readyRead, this, [this, s] {
-                s->readAll();
-                if (written > 0)
-                    return;
-                s->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\n" + head);
-                feed(s);
-            });
-            connect(s, &QTcpSocket::bytesWritten, this, [this, s](qint64 n) {
-                written += n;
-                feed(s);
-            });
-        });
-    }
-    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort()); }
-
-private:
-    void feed(QTcpSocket *s)
-    {
-        static const QByteArray filler(64 * 1024, 'x');
-        if (s->state() == QAbstractSocket::ConnectedState && written < bound && s->bytesToWrite() < 1 << 20)
-            s->write(filler);
-    }
-    QTcpServer server;
-};
-} // namespace
-
 // A reply without end is read up to what a version list can be, then dropped; a version
 // line within that is still taken.
 void TestUpdate::endlessReply_data()

@@ -20,6 +20,9 @@ int QDropbox::transferTimeoutMs = 30000;
 
 namespace
 {
+// Token replies are a few hundred bytes; a server sending far more is not answering.
+constexpr int maxReplyBytes = 64 * 1024;
+
 bool isLoopback(const QString &host)
 {
     if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
@@ -250,6 +253,11 @@ int QDropbox::sendRequest(const QUrl &url, const QString &method, const QByteArr
                           QStringLiteral("application/x-www-form-urlencoded"));
         reply = conManager->post(request, body);
     }
+    // Read as it comes and never kept beyond the bound: the transfer timeout does not end
+    // a server that keeps sending.
+    reply->setReadBufferSize(maxReplyBytes);
+    reply->setProperty("body", QByteArray());
+    connect(reply, &QNetworkReply::readyRead, this, [reply] { readBounded(reply); });
     const int nr = ++lastreply;
     replynrMap[reply] = nr;
     qdropbox_request r;
@@ -257,6 +265,18 @@ int QDropbox::sendRequest(const QUrl &url, const QString &method, const QByteArr
     r.host = h;
     requestMap[nr] = r;
     return nr;
+}
+
+void QDropbox::readBounded(QNetworkReply *reply)
+{
+    QByteArray body = reply->property("body").toByteArray();
+    body += reply->read(maxReplyBytes - body.size());
+    reply->setProperty("body", body);
+    if (body.size() < maxReplyBytes || reply->property("tooLong").toBool())
+        return;
+    reply->setProperty("tooLong", true);
+    // Ended from the event loop, not inside its own read; finished follows.
+    QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
 }
 
 void QDropbox::networkReplyFinished(QNetworkReply *reply)
@@ -275,7 +295,9 @@ bool QDropbox::redirectAllowed(const QUrl &target) const
 
 void QDropbox::requestFinished(int nr, QNetworkReply *reply)
 {
-    QByteArray raw = reply->readAll();
+    if (reply->isReadable())
+        readBounded(reply);
+    QByteArray raw = reply->property("body").toByteArray();
     const int zero = raw.indexOf('\0');
     if (zero >= 0)
         raw.truncate(zero);
@@ -316,6 +338,12 @@ void QDropbox::requestFinished(int nr, QNetworkReply *reply)
         return;
     default:
         break;
+    }
+
+    if (reply->property("tooLong").toBool()) {
+        setError(CommunicationError, QStringLiteral("The reply is larger than %1 bytes.").arg(maxReplyBytes));
+        checkReleaseEventLoop(nr);
+        return;
     }
 
     if (status == 302 && reply->error() == QNetworkReply::NoError) {
