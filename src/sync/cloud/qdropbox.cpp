@@ -1,5 +1,6 @@
 #include "sync/cloud/qdropbox.h"
 
+#include "sync/boundedreply.h"
 #include "sync/syncwaitbox.h"
 
 #include "platform/endpoints.h"
@@ -253,11 +254,7 @@ int QDropbox::sendRequest(const QUrl &url, const QString &method, const QByteArr
                           QStringLiteral("application/x-www-form-urlencoded"));
         reply = conManager->post(request, body);
     }
-    // Read as it comes and never kept beyond the bound: the transfer timeout does not end
-    // a server that keeps sending.
-    reply->setReadBufferSize(maxReplyBytes);
-    reply->setProperty("body", QByteArray());
-    connect(reply, &QNetworkReply::readyRead, this, [reply] { readBounded(reply); });
+    BoundedReply::watch(reply, maxReplyBytes);
     const int nr = ++lastreply;
     replynrMap[reply] = nr;
     qdropbox_request r;
@@ -265,18 +262,6 @@ int QDropbox::sendRequest(const QUrl &url, const QString &method, const QByteArr
     r.host = h;
     requestMap[nr] = r;
     return nr;
-}
-
-void QDropbox::readBounded(QNetworkReply *reply)
-{
-    QByteArray body = reply->property("body").toByteArray();
-    body += reply->read(maxReplyBytes - body.size());
-    reply->setProperty("body", body);
-    if (body.size() < maxReplyBytes || reply->property("tooLong").toBool())
-        return;
-    reply->setProperty("tooLong", true);
-    // Ended from the event loop, not inside its own read; finished follows.
-    QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
 }
 
 void QDropbox::networkReplyFinished(QNetworkReply *reply)
@@ -295,9 +280,7 @@ bool QDropbox::redirectAllowed(const QUrl &target) const
 
 void QDropbox::requestFinished(int nr, QNetworkReply *reply)
 {
-    if (reply->isReadable())
-        readBounded(reply);
-    QByteArray raw = reply->property("body").toByteArray();
+    QByteArray raw = BoundedReply::finish(reply);
     const int zero = raw.indexOf('\0');
     if (zero >= 0)
         raw.truncate(zero);
@@ -340,7 +323,7 @@ void QDropbox::requestFinished(int nr, QNetworkReply *reply)
         break;
     }
 
-    if (reply->property("tooLong").toBool()) {
+    if (BoundedReply::tooLong(reply)) {
         setError(CommunicationError, QStringLiteral("The reply is larger than %1 bytes.").arg(maxReplyBytes));
         checkReleaseEventLoop(nr);
         return;

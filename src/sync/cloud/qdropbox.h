@@ -112,8 +112,6 @@ private slots:
     void networkReplyFinished(QNetworkReply *reply);
 
 private:
-    // Collects what has arrived, up to a bound; a reply beyond it is aborted.
-    static void readBounded(QNetworkReply *reply);
     void responseTokenRequest(const QString &response);
     void responseBlockedTokenRequest(const QString &response);
     void responseAccessToken(const QString &response);

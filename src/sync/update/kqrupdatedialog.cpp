@@ -2,6 +2,7 @@
 
 #include "sync/update/platformversion.h"
 
+#include "sync/boundedreply.h"
 #include "sync/cloud/qdropbox.h"
 
 #include "platform/endpoints.h"
@@ -101,27 +102,12 @@ void KQRUpdateDialog::check4NewVersion(bool s)
     QNetworkReply *reply = manager->get(request);
     // The reply is read as it comes and never kept beyond what a version list can be: a
     // server that sends without end costs a few kilobytes, not the user's memory.
-    reply->setReadBufferSize(maxVersionFileBytes);
-    reply->setProperty("body", QByteArray());
-    connect(reply, &QNetworkReply::readyRead, this, [reply] { readBounded(reply); });
+    BoundedReply::watch(reply, maxVersionFileBytes);
     // A trickle never ends the transfer timeout's wait; the whole check has one limit too.
     QTimer::singleShot(maxCheckMilliseconds, reply, [reply] {
         if (reply->isRunning())
             reply->abort();
     });
-}
-
-void KQRUpdateDialog::readBounded(QNetworkReply *reply)
-{
-    QByteArray body = reply->property("body").toByteArray();
-    body += reply->read(maxVersionFileBytes - body.size());
-    reply->setProperty("body", body);
-    if (body.size() < maxVersionFileBytes || reply->property("tooLong").toBool())
-        return;
-    reply->setProperty("tooLong", true);
-    // Ended from the event loop, not inside its own read; finished follows, and what was
-    // read is the answer.
-    QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
 }
 
 int KQRUpdateDialog::compareVersions(const QString &first, const QString &second)
@@ -168,9 +154,8 @@ void KQRUpdateDialog::handleReply(QNetworkReply *reply)
     };
     const char *const readError = QT_TRANSLATE_NOOP(
         "QDialog", "Fehler beim Lesen der Versionsdatei!\nBitte wenden Sie sich an den Support.");
-    if (reply->isReadable())
-        readBounded(reply);
-    const bool tooLong = reply->property("tooLong").toBool();
+    QByteArray body = BoundedReply::finish(reply);
+    const bool tooLong = BoundedReply::tooLong(reply);
     if (reply->error() != QNetworkReply::NoError && !tooLong) {
         tell(Prompter::Critical,
              QT_TRANSLATE_NOOP("QDialog", "Der Update-Server ist nicht erreichbar.\nBitte beachten "
@@ -187,7 +172,6 @@ void KQRUpdateDialog::handleReply(QNetworkReply *reply)
     }
     QString version;
     bool first = true;
-    QByteArray body = reply->property("body").toByteArray();
     if (tooLong)
         body.truncate(body.lastIndexOf('\n') + 1); // a line cut at the bound is no line
     for (const QByteArray &bytes : body.split('\n')) {

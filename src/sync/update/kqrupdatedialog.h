@@ -47,7 +47,6 @@ public slots:
 
 private:
     void handleReply(QNetworkReply *reply);
-    static void readBounded(QNetworkReply *reply);
     void showUpdate();
 
     QNetworkAccessManager *manager = nullptr;
