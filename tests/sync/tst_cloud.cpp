@@ -56,6 +56,7 @@ private:
 void TestCloud::initTestCase()
 {
     env = std::make_unique<TestEnv>();
+    qRegisterMetaType<QDropbox::Error>("QDropbox::Error");
 }
 
 void TestCloud::init()
@@ -156,6 +157,8 @@ void TestCloud::statusTable()
     QCOMPARE(int(client.error()), error);
     QCOMPARE(expired.count(), expiredSignal ? 1 : 0);
     QCOMPARE(errors.count(), expiredSignal ? 0 : 1);
+    if (!expiredSignal)
+        QCOMPARE(int(errors.at(0).at(0).value<QDropbox::Error>()), error);
     QCOMPARE(finished.count(), status == 204 ? 1 : 0);
     // The address's query carries the signature: never in a message.
     QVERIFY2(!client.errorString().contains("oauth_"), qPrintable(client.errorString()));
