@@ -83,9 +83,8 @@ QString KQRDocument::targetRefusal(const QString &target) const
     const int nameLength = QFile::encodeName(info.fileName()).size();
     const int longestName = DurableFile::longestDocumentName(info.absolutePath());
     if (nameLength > longestName)
-        return tr("Die Datei\n%1\nkann nicht gespeichert werden: ihr Name ist zu lang (%2 Bytes, erlaubt "
-                  "sind "
-                  "höchstens %3 Bytes).\nWählen Sie einen kürzeren Namen.")
+        return tr("Die Datei\n%1\nkann nicht gespeichert werden: ihr Name ist zu lang (%2 Bytes, "
+                  "erlaubt sind höchstens %3 Bytes).\nWählen Sie einen kürzeren Namen.")
             .arg(native)
             .arg(nameLength)
             .arg(longestName);
