@@ -333,6 +333,9 @@ private:
     // --- File lifecycle helpers (kqrdocument_open.cpp, kqrdocument_save.cpp).
     // Held on the working copy while a document is open, so a second process refuses it.
     WorkingCopyLock working_copy_lock;
+    // Held where the document was opened through a symbolic link: a program that opens it by
+    // its real name is refused as one that opens it by the link.
+    WorkingCopyLock real_name_lock;
     bool kept_models_on_save = false;
 
     // --- The whole-file check of a large document, reading its file while it is open

@@ -33,6 +33,7 @@ bool KQRDocument::closeDocument()
     // The lock goes last, so nobody else takes the working copy before it is gone.
     const bool removed = !QFile::exists(filepath_working_copy) || QFile::remove(filepath_working_copy);
     working_copy_lock.unlock();
+    real_name_lock.unlock();
     if (removed)
         return true;
     Prompter::warning(

@@ -378,6 +378,25 @@ std::unique_ptr<PreparedOpen> KQRDocument::prepareOpen(const QString &path, int 
                 .arg(native, QDir::toNativeSeparators(pathInfo.absolutePath()), lock.errorText()));
         return nullptr;
     }
+    // The lock is taken by the name the document was opened under; through a symbolic link it
+    // is taken under the real name too, or two programs would each save over the other's work.
+    const QString realPath = pathInfo.canonicalFilePath();
+    if (!realPath.isEmpty() && realPath != QDir::cleanPath(pathInfo.absoluteFilePath())) {
+        const WorkingCopyLock::State realState =
+            prepared->realNameLock.lock(realPath + QStringLiteral(".workingcopy"));
+        if (realState == WorkingCopyLock::HeldByOtherProcess ||
+            realState == WorkingCopyLock::HeldByOtherHost) {
+            lock.unlock();
+            cursor.restore();
+            Prompter::warning(
+                parent, tr("Datei öffnen"),
+                tr("Das Dokument\n%1\nist bereits in einem anderen Werkolog-Programmfenster geöffnet.\n"
+                   "Schließen Sie es dort, bevor Sie es hier öffnen.")
+                    .arg(native));
+            *result = 1;
+            return nullptr;
+        }
+    }
     // The folder takes no new file (a read-only folder or medium): no running program works on
     // the document there either. It is opened from a working copy in our private temp folder,
     // so its data stays within reach and can be saved elsewhere; nothing beside it is touched.
@@ -586,6 +605,7 @@ int KQRDocument::finishOpen(std::unique_ptr<PreparedOpen> prepared)
     const QString workingCopy = prepared->workingCopy;
     const bool madeWorkingCopy = prepared->madeWorkingCopy;
     working_copy_lock.swap(prepared->lock);
+    real_name_lock.swap(prepared->realNameLock);
     prepared->taken = true;
 
     // Everything this open made is taken away again when it fails: the document file is
@@ -595,6 +615,7 @@ int KQRDocument::finishOpen(std::unique_ptr<PreparedOpen> prepared)
         if (madeWorkingCopy)
             removeWithJournals(workingCopy);
         working_copy_lock.unlock();
+        real_name_lock.unlock();
         cursor.restore();
     };
 

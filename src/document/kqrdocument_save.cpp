@@ -146,6 +146,7 @@ bool KQRDocument::reopenWorkingCopy(bool holdsFile)
                            db.lastError().text());
         releaseDatabase();
         working_copy_lock.unlock();
+        real_name_lock.unlock();
         return false;
     }
     state_valid = true;
@@ -351,6 +352,8 @@ bool KQRDocument::writeClosed(const QString &target)
     }
     working_copy_lock.swap(newLock);
     newLock.unlock();
+    // The document now lives under the name it was saved as.
+    real_name_lock.unlock();
     filepath = target;
     filepath_working_copy = newCopy;
     return true;

@@ -147,6 +147,7 @@ private slots:
     void staleWorkingCopyIsOfferedForRecovery_data();
     void staleWorkingCopyIsOfferedForRecovery();
     void secondProcessIsRefused();
+    void linkedDocumentIsHeldUnderItsRealName();
     void refusedSubmitStopsTheSave();
     void saveAsOntoOwnFileAndOntoLeftovers();
     void newDocumentSavedAsMovesItsWorkingCopy();
@@ -555,6 +556,36 @@ void TestDocumentLifecycle::staleWorkingCopyIsOfferedForRecovery()
     QCOMPARE(doc.modelMeta()->data(metaRow(doc.modelMeta(), "counter"), "value", Qt::EditRole).toString(),
              counter);
     QVERIFY(doc.closeDocument());
+}
+
+void TestDocumentLifecycle::linkedDocumentIsHeldUnderItsRealName()
+{
+    const QString path = newDocument("Echt.wl2");
+    const QString link = m_dir + "/Verweis.wl2";
+    QVERIFY(QFile::link(path, link));
+    // Whichever name another program opened, the other name is refused here, and opens once
+    // that program has closed it.
+    for (const QStringList &names : {QStringList{path, link}, QStringList{link, path}}) {
+        QProcess child;
+        child.start(childPath(), {"open", names.at(0)});
+        QVERIFY(child.waitForReadyRead(ChildSaves::WaitMs));
+        QCOMPARE(child.readLine().trimmed(), QByteArray("opened"));
+        m_prompter->clear();
+        KQRDocument doc;
+        QCOMPARE(doc.openDocument(names.at(1)), 1);
+        QVERIFY(!doc.isStateValid());
+        QCOMPARE(m_prompter->log().size(), 1);
+        QVERIFY(m_prompter->log().at(0).text.contains("bereits in einem anderen Werkolog-Programmfenster"));
+        QVERIFY(!QFile::exists(names.at(1) + ".workingcopy"));
+
+        child.closeWriteChannel();
+        QVERIFY(child.waitForFinished(ChildSaves::WaitMs));
+        QCOMPARE(child.exitCode(), 0);
+        QCOMPARE(doc.openDocument(names.at(1)), 0);
+        QVERIFY(doc.closeDocument());
+        QCOMPARE(QDir(m_dir).entryList({"*.lock", "*.workingcopy"}, QDir::Files | QDir::Hidden),
+                 QStringList());
+    }
 }
 
 void TestDocumentLifecycle::secondProcessIsRefused()

@@ -22,6 +22,8 @@ struct PreparedOpen {
     QString path;
     QString workingCopy;
     WorkingCopyLock lock;
+    // Opened through a symbolic link: the same lock under the file's real name.
+    WorkingCopyLock realNameLock;
     bool demoProject = false;
     // The working copy holds work of an earlier run that is in no file.
     bool recoveredChanges = false;
