@@ -359,7 +359,17 @@ std::unique_ptr<PreparedOpen> KQRDocument::prepareOpen(const QString &path, int 
         cursor.set();
         lockState = lock.takeOver(besideCopy);
     }
-    if (lockState == WorkingCopyLock::HeldByOtherProcess || lockState == WorkingCopyLock::HeldByOtherHost) {
+    // The lock is taken by the name the document was opened under; through a symbolic link it
+    // is taken under the real name too, or two programs would each save over the other's work.
+    const auto heldElsewhere = [](WorkingCopyLock::State state) {
+        return state == WorkingCopyLock::HeldByOtherProcess || state == WorkingCopyLock::HeldByOtherHost;
+    };
+    const QString realPath = pathInfo.canonicalFilePath();
+    const bool linked = !realPath.isEmpty() && realPath != QDir::cleanPath(pathInfo.absoluteFilePath());
+    if (heldElsewhere(lockState) ||
+        (lockState != WorkingCopyLock::Error && linked &&
+         heldElsewhere(prepared->realNameLock.lock(realPath + QStringLiteral(".workingcopy"))))) {
+        lock.unlock();
         cursor.restore();
         Prompter::warning(
             parent, tr("Datei öffnen"),
@@ -377,25 +387,6 @@ std::unique_ptr<PreparedOpen> KQRDocument::prepareOpen(const QString &path, int 
                "kann nicht gesperrt werden (%3).")
                 .arg(native, QDir::toNativeSeparators(pathInfo.absolutePath()), lock.errorText()));
         return nullptr;
-    }
-    // The lock is taken by the name the document was opened under; through a symbolic link it
-    // is taken under the real name too, or two programs would each save over the other's work.
-    const QString realPath = pathInfo.canonicalFilePath();
-    if (!realPath.isEmpty() && realPath != QDir::cleanPath(pathInfo.absoluteFilePath())) {
-        const WorkingCopyLock::State realState =
-            prepared->realNameLock.lock(realPath + QStringLiteral(".workingcopy"));
-        if (realState == WorkingCopyLock::HeldByOtherProcess ||
-            realState == WorkingCopyLock::HeldByOtherHost) {
-            lock.unlock();
-            cursor.restore();
-            Prompter::warning(
-                parent, tr("Datei öffnen"),
-                tr("Das Dokument\n%1\nist bereits in einem anderen Werkolog-Programmfenster geöffnet.\n"
-                   "Schließen Sie es dort, bevor Sie es hier öffnen.")
-                    .arg(native));
-            *result = 1;
-            return nullptr;
-        }
     }
     // The folder takes no new file (a read-only folder or medium): no running program works on
     // the document there either. It is opened from a working copy in our private temp folder,
