@@ -115,9 +115,9 @@ public:
     void setStructureExtended(bool extended) { structure_extended = extended; }
     const QStringList &filesToRemove() const { return files_to_remove; }
     void addFileToDocumentFilesToRemove(const QString &path) { files_to_remove.append(path); }
-    // The folder of attached documents beside a document file: "<folder>/<complete base name>_files".
     // Why this document may not be written as target, in the user's words; empty when it may.
     QString targetRefusal(const QString &target) const;
+    // The folder of attached documents beside a document file: "<folder>/<complete base name>_files".
     static QString attachmentFolder(const QString &documentPath);
     // The attachment names the document's rows still name.
     QStringList attachmentNamesInUse() const;
