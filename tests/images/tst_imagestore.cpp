@@ -1,3 +1,4 @@
+#include "../lifecycle/tinymount.h"
 #include "../newdoc/docfixture.h"
 #include "document/images/kqrimagecodec.h"
 #include "document/images/kqrimageexif.h"
@@ -46,6 +47,7 @@ private slots:
     void countAndMetadata();
     void unreferencedPicturesDropped();
     void exportImage();
+    void failedExportKeepsEarlierFile();
     void tempFiles();
     void uploadList();
     void tempFilesFollowExchangeAndDelete();
@@ -525,6 +527,44 @@ void TestImageStore::exportImage()
     QVERIFY(!QFile::exists(missing));
     QCOMPARE(doc->exportImage(id, env->file("export.unknownformat")), 2);
     QCOMPARE(doc->exportImage(id, env->file("no-such-folder/export.png")), 2);
+}
+
+void TestImageStore::failedExportKeepsEarlierFile()
+{
+    const int id = doc->createImage(QPixmap::fromImage(marked(400, 300)));
+    const QString folder = env->file(QStringLiteral("voll"));
+    TinyMount disk(folder, "256k");
+    if (!disk.ok())
+        QSKIP("a full disk is simulated with a small tmpfs, which needs root");
+    const QByteArray earlier("an earlier export the user keeps");
+    const QStringList names = {QStringLiteral("Bild.png"), QStringLiteral("Bild.jpg")};
+    for (const QString &name : names) {
+        QFile file(folder + QLatin1Char('/') + name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(earlier), qint64(earlier.size()));
+    }
+    {
+        QFile spacer(folder + QStringLiteral("/spacer"));
+        QVERIFY(spacer.open(QIODevice::Unbuffered | QIODevice::WriteOnly));
+        const QByteArray block(4096, 's');
+        while (spacer.write(block) == block.size()) {
+        }
+    }
+    for (const QString &name : names) {
+        const QString path = folder + QLatin1Char('/') + name;
+        QCOMPARE(doc->exportImage(id, path), 2);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), earlier);
+    }
+    // Nothing half-written is left beside them either.
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).size(), 3);
+
+    // A folder of the name is no file to replace.
+    const QString folderNamed = env->file(QStringLiteral("Ordner.png"));
+    QVERIFY(QDir().mkpath(folderNamed));
+    QCOMPARE(doc->exportImage(id, folderNamed), 2);
+    QVERIFY(QFileInfo(folderNamed).isDir());
 }
 
 void TestImageStore::tempFiles()

@@ -10,7 +10,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QPixmap>
+#include <QSaveFile>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -303,22 +305,26 @@ int KQRDocument::exportImage(int id, const QString &path)
     // A JPEG asked for as JPEG is written as stored: no second generation of loss, and a
     // fraction of the work of decoding and encoding it again.
     const QString suffix = QFileInfo(path).suffix().toLower();
-    if ((suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg")) &&
-        bytes.startsWith("\xFF\xD8\xFF")) {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return 2;
-        if (file.write(bytes) != bytes.size() || !file.flush()) {
-            // No half picture under the name.
-            file.remove();
-            return 2;
-        }
-        return 0;
-    }
+    const bool asStored = (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg")) &&
+                          bytes.startsWith("\xFF\xD8\xFF");
     QPixmap pixmap;
-    if (!pixmap.loadFromData(bytes))
+    if (!asStored && !pixmap.loadFromData(bytes))
         return 1;
-    return pixmap.save(path) ? 0 : 2;
+    // A file of that name stays whole until the new picture is: written beside it, then renamed.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return 2;
+    bool written = false;
+    if (asStored) {
+        written = file.write(bytes) == bytes.size();
+    } else {
+        QImageWriter writer(&file, suffix.toLatin1());
+        written = writer.write(pixmap.toImage());
+    }
+    // The last buffered bytes are written by the flush; commit would not report their failure.
+    if (!written || !file.flush() || !file.commit())
+        return 2;
+    return 0;
 }
 
 bool KQRDocument::getImageMetadata(int id, QMap<QString, QVariant> &meta)
