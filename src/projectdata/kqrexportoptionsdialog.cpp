@@ -297,7 +297,8 @@ bool KQRExportoptionsDialog::DoExport()
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
         return false;
     file.write(exportText(document, mask, separator, chosenFields()).toUtf8());
-    if (!file.commit())
+    // The last buffered bytes are written by the flush; commit would not report their failure.
+    if (!file.flush() || !file.commit())
         return false;
     Prompter::information(this, tr("Export"), tr("Export wurde erfolgreich abgeschlossen!"));
     return true;
@@ -466,7 +467,7 @@ bool KQRExportoptionsDialog::ExportCompanyListPocketPc(QMainWindow *parent, KQRD
     if (!file.open(QIODevice::WriteOnly))
         return false;
     file.write(pocketPcText(document));
-    if (!file.commit())
+    if (!file.flush() || !file.commit())
         return false;
     Prompter::information(parent, tr("Export"), tr("Export wurde erfolgreich abgeschlossen!"));
     return true;

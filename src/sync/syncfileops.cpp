@@ -42,7 +42,8 @@ bool SyncFileOps::copy(const QString &from, const QString &to, Error *error)
             return fail(error, out);
         }
     }
-    if (!out.commit())
+    // The last buffered bytes are written by the flush; commit would not report their failure.
+    if (!out.flush() || !out.commit())
         return fail(error, out);
     return true;
 }

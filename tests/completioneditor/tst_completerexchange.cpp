@@ -1,3 +1,4 @@
+#include "../lifecycle/tinymount.h"
 #include "../text/textfixture.h"
 #include "document/completerstore.h"
 #include "platform/scriptedprompter.h"
@@ -37,6 +38,7 @@ private slots:
     void decisionTable_data();
     void decisionTable();
     void failedWriteKeepsModified();
+    void fullDiskKeepsTheExchangeFile();
     void createAndDelete();
 
 private:
@@ -395,6 +397,39 @@ void tst_CompleterExchange::failedWriteKeepsModified()
     CompleterExchange e = exchange();
     QVERIFY(!e.syncCompleterTexts());
     QVERIFY(completer_modified);
+}
+
+void tst_CompleterExchange::fullDiskKeepsTheExchangeFile()
+{
+    TinyMount disk(appFolder(), "64k");
+    if (!disk.ok())
+        QSKIP("a full disk is simulated with a small tmpfs, which needs root");
+    writeFile({{"German/Baustoffe/Einheit/values/1/centry", "aus der App"},
+               {"German/Baustoffe/Einheit/values/size", "1"}});
+    const Map before = readFile();
+    QCOMPARE(before.size(), 2);
+    // Full but for one page, which the settings class's lock file takes.
+    const QString reserve = appFolder() + "/reserve";
+    {
+        QFile file(reserve);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("r", 1) == 1);
+    }
+    {
+        QFile spacer(appFolder() + "/spacer");
+        QVERIFY(spacer.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(4096, 's');
+        while (spacer.write(block) == block.size()) {
+        }
+    }
+    QVERIFY(QFile::remove(reserve));
+
+    setList("completer_42/Baustoffe/Einheit", {"aus der App", "desktop"});
+    CompleterExchange::saveCompleterSyncModifiedDate(QDateTime::currentDateTime().addDays(1));
+    completer_modified = true;
+    CompleterExchange e = exchange();
+    QVERIFY(!e.syncCompleterTexts());
+    QVERIFY(completer_modified);
+    QCOMPARE(readFile(), before);
 }
 
 void tst_CompleterExchange::createAndDelete()

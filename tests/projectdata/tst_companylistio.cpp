@@ -1,3 +1,4 @@
+#include "../lifecycle/tinymount.h"
 #include "projectdata/companylistcodec.h"
 #include "projectdata/kqrexportoptionsdialog.h"
 #include "projectdatafixture.h"
@@ -34,6 +35,7 @@ private slots:
     void listNumberMessageAndRefusedWithoutList();
     void separatorInNameSurvivesFileRoundTrip();
     void pocketPcBytes();
+    void exportsOntoAFullDiskKeepTheEarlierFile();
     void importEncodings_data();
     void importEncodings();
 
@@ -358,6 +360,45 @@ void TestCompanyListIo::pocketPcBytes()
     prompter->clear();
     QVERIFY(!KQRExportoptionsDialog::ExportCompanyListPocketPc(nullptr, doc.get()));
     QCOMPARE(prompter->count(Prompter::Information), 0);
+}
+
+void TestCompanyListIo::exportsOntoAFullDiskKeepTheEarlierFile()
+{
+    const QString folder = env->file(QStringLiteral("voll"));
+    TinyMount disk(folder, "64k");
+    if (!disk.ok())
+        QSKIP("a full disk is simulated with a small tmpfs, which needs root");
+    const QByteArray earlier("an earlier export");
+    const QString csv = folder + QStringLiteral("/firmen.csv");
+    const QString wkd = folder + QStringLiteral("/firmen.wkd");
+    for (const QString &path : {csv, wkd}) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(earlier), qint64(earlier.size()));
+    }
+    {
+        QFile spacer(folder + QStringLiteral("/spacer"));
+        QVERIFY(spacer.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(4096, 's');
+        while (spacer.write(block) == block.size()) {
+        }
+    }
+    // Both lists fit into the file's buffer: their failure shows only when that is written.
+    {
+        KQRExportoptionsDialog dialog(doc.get(), false);
+        prompter->answerText(csv);
+        dialog.findChild<QPushButton *>("ok")->click();
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    }
+    prompter->answerText(wkd);
+    QVERIFY(!KQRExportoptionsDialog::ExportCompanyListPocketPc(nullptr, doc.get()));
+    QVERIFY2(!prompter->hasText(QStringLiteral("Export wurde erfolgreich abgeschlossen!")),
+             qPrintable(prompter->dump()));
+    for (const QString &path : {csv, wkd}) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), earlier);
+    }
 }
 
 // UTF-8 (with or without its mark) is read as UTF-8, anything else as Windows-1252; bytes

@@ -1,3 +1,4 @@
+#include "../lifecycle/tinymount.h"
 #include "app/settingsexchange/kqrexchangesettingsdialog.h"
 #include "app/settingsexchange/kqrsettingsbackup.h"
 #include "app/settingsexchange/kqrsettingsexchange.h"
@@ -40,6 +41,7 @@ private slots:
     void farElementNumberDoesNotSizeTheList();
     void companyFormatsFollowTheFile();
     void failedWriteReturnsFalse();
+    void fullDiskKeepsEarlierFile();
     void unwritableStoreIsReported();
     void passwordIsNeverWritten();
     void backupKeepsTwelveGenerations();
@@ -545,6 +547,26 @@ void tst_SettingsExchange::failedWriteReturnsFalse()
     if (QFileInfo(m_env->path()).isWritable() && written)
         QSKIP("running with rights that ignore folder permissions");
     QVERIFY(!written);
+    QCOMPARE(readFile(existing), QString("old"));
+}
+
+void tst_SettingsExchange::fullDiskKeepsEarlierFile()
+{
+    const QString folder = m_env->file("voll");
+    TinyMount disk(folder, "64k");
+    if (!disk.ok())
+        QSKIP("a full disk is simulated with a small tmpfs, which needs root");
+    const QString existing = folder + "/existing.sxf";
+    QVERIFY(QFile::copy(writeFile("old.sxf", "old"), existing));
+    {
+        QFile spacer(folder + "/spacer");
+        QVERIFY(spacer.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(4096, 's');
+        while (spacer.write(block) == block.size()) {
+        }
+    }
+    // Small enough to sit in the file's buffer up to the end: a failure there must count too.
+    QVERIFY(!X::exportSettings(existing));
     QCOMPARE(readFile(existing), QString("old"));
 }
 

@@ -1,4 +1,5 @@
 // One document, the whole list, and taking over a document, on real files.
+#include "../lifecycle/tinymount.h"
 #include "syncfixture.h"
 #include "testenv.h"
 
@@ -79,6 +80,7 @@ private slots:
     void conflictBackupNames();
     void progressNoteFromElevenMillionBytes();
     void failingCopiesKeepTheFiles();
+    void copyOntoAFullDiskFails();
     void openDocumentIsNeverReplaced();
     void crashedWorkMeetsANewerExchangeCopy_data();
     void crashedWorkMeetsANewerExchangeCopy();
@@ -332,6 +334,30 @@ void TestSyncDocuments::failingCopiesKeepTheFiles()
     QCOMPARE(sync->copyDropboxFile2LocalFolder(remote("Haus.wl2"), local("Haus.wl2"), false), 1);
     QVERIFY(!QFile::exists(local("Haus.wl2.bak")));
     QVERIFY(prompter->hasText("Die Zieldatei ist momentan zur Bearbeitung geöffnet."));
+}
+
+void TestSyncDocuments::copyOntoAFullDiskFails()
+{
+    const QString folder = dir + "/voll";
+    TinyMount disk(folder, "64k");
+    if (!disk.ok())
+        QSKIP("a full disk is simulated with a small tmpfs, which needs root");
+    const QString target = folder + "/Haus.wl2";
+    QVERIFY(write(target, "L"));
+    {
+        QFile spacer(folder + "/spacer");
+        QVERIFY(spacer.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(4096, 's');
+        while (spacer.write(block) == block.size()) {
+        }
+    }
+    // A source that fits the copy's buffer: nothing of it reaches the disk before the end.
+    const QString source = dir + "/Neu.wl2";
+    QVERIFY(write(source, QByteArray(8192, 'n')));
+    SyncFileOps::Error error;
+    QVERIFY(!SyncFileOps::instance()->copy(source, target, &error));
+    QVERIFY(!error.text.isEmpty());
+    QCOMPARE(read(target), QByteArray("L"));
 }
 
 void TestSyncDocuments::openDocumentIsNeverReplaced()

@@ -162,7 +162,12 @@ bool writeXmlFile(QIODevice &device, const QSettings::SettingsMap &map)
         xml.writeEndElement();
     xml.writeEndElement();
     xml.writeEndDocument();
-    return !xml.hasError();
+    if (xml.hasError())
+        return false;
+    // The settings class commits a file whose last buffered bytes could not be written as if
+    // whole: they are written here, where a failure still keeps the earlier file.
+    auto *file = qobject_cast<QFileDevice *>(&device);
+    return !file || file->flush();
 }
 
 bool readXmlFile(QIODevice &device, QSettings::SettingsMap &map)
