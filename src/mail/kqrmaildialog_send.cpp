@@ -4,6 +4,7 @@
 #include "document/kqrdocument.h"
 #include "document/kqrsqltablemodel.h"
 #include "mail/kqrmaillauncher.h"
+#include "platform/kqrfiledialoghelper.h"
 #include "platform/opener.h"
 #include "platform/prompter.h"
 #include "printing/cwkpdfname.h"
@@ -154,7 +155,11 @@ bool KQRMailDialog::sendEmail(int addresslistId)
     if (path.isEmpty())
         return false;
     QSettings().setValue(stdMailAttachmentPDFDirSettingsKey, QFileInfo(path).absolutePath());
+    const QString chosen = path;
     path = withPdfSuffix(path);
+    if (!KQRFileDialogHelper::mayReplaceCompleted(nullptr, tr("Anhang speichern als PDF-Dokument"), chosen,
+                                                  path))
+        return false;
 
     CWkPrintoutReport printout(this, {send_entry_id});
     // Without the attachment there is nothing to send; the printout has told the user why.

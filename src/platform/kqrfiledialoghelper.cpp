@@ -2,6 +2,7 @@
 
 #include "platform/prompter.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
@@ -95,6 +96,20 @@ QString KQRFileDialogHelper::startPath(const QString &startName, KQRFileDialogTy
     if (startName.isNull())
         return dir.absolutePath();
     return dir.absoluteFilePath(startName);
+}
+
+bool KQRFileDialogHelper::mayReplaceCompleted(QWidget *parent, const QString &caption, const QString &chosen,
+                                              const QString &completed)
+{
+    const QFileInfo info(completed);
+    if (completed == chosen || (!info.exists() && !info.isSymLink()))
+        return true;
+    // The very question of Qt's own save dialog, from Qt's catalogue.
+    const QString text =
+        QCoreApplication::translate("QFileDialog", "%1 already exists.\nDo you want to replace it?")
+            .arg(info.fileName());
+    return Prompter::warning(parent, caption, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+           QMessageBox::Yes;
 }
 
 QString KQRFileDialogHelper::getSaveFileName(QWidget *parent, const QString &caption,

@@ -51,6 +51,12 @@ public:
     static QDir getDirectory();
     static void setDirectory(const QString &path);
 
+    // The save dialog asked before replacing the name as chosen; a suffix the program adds
+    // afterwards names another file, which may exist too. Asks the dialog's question for that
+    // one; true when completed may be written.
+    static bool mayReplaceCompleted(QWidget *parent, const QString &caption, const QString &chosen,
+                                    const QString &completed);
+
     // The settings key of a kind inside the group; empty for kinds that remember nothing.
     static QString keyOf(int kind);
 

@@ -1,6 +1,7 @@
 #include "printing/cwkprintout.h"
 
 #include "platform/busycursor.h"
+#include "platform/kqrfiledialoghelper.h"
 #include "platform/opener.h"
 #include "platform/printdialogprovider.h"
 #include "platform/prompter.h"
@@ -186,6 +187,10 @@ bool CWkPrintout::set_output(const QString &path, bool ask)
             file = Prompter::instance()->getSaveFileName(nullptr, tr("Speichern als PDF-Dokument"), proposed,
                                                          tr("Pdf files (*.pdf)"));
             fileNameChosen = true;
+            if (!file.isEmpty() &&
+                !KQRFileDialogHelper::mayReplaceCompleted(nullptr, tr("Speichern als PDF-Dokument"), file,
+                                                          complete_pdf_name(file)))
+                return false;
         } else {
             fileNameChosen = false;
             if (!path.isEmpty())
@@ -224,7 +229,10 @@ bool CWkPrintout::setOutput4PDF(const QString &path, bool ask, int kind)
                                                          tr("Pdf files (*.pdf)"));
             if (file.isEmpty())
                 return false;
-            if (preparePdfFile(file))
+            // A "no" to replacing the completed name goes back to the dialog, as the dialog's own does.
+            if (KQRFileDialogHelper::mayReplaceCompleted(nullptr, tr("Speichern als PDF-Dokument"), file,
+                                                         complete_pdf_name(file)) &&
+                preparePdfFile(file))
                 break;
             proposed = file;
         }

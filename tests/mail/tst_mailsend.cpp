@@ -130,6 +130,7 @@ private slots:
     void cleanAttachmentName();
     void defaultAttachmentFolder();
     void cancelledSaveDialogSendsNothing();
+    void completedNameIsAskedAbout();
     void xdgEmailGetsArguments();
     void mailtoUrlDecodesBack();
     void mailtoWithOneRecipient();
@@ -328,6 +329,31 @@ void TestMailSend::cancelledSaveDialogSendsNothing()
         QVERIFY(QDir(attachmentDir()).entryList(QDir::Files).isEmpty());
         QVERIFY(QDir::current().entryList({"*.pdf"}, QDir::Files).isEmpty());
     }
+}
+
+void TestMailSend::completedNameIsAskedAbout()
+{
+    // The dialog asked about "Bericht" only; the attachment would go to "Bericht.pdf".
+    QDir().mkpath(attachmentDir());
+    const QString kept = QDir(attachmentDir()).filePath("Bericht.pdf");
+    {
+        QFile file(kept);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("mine");
+    }
+    const int id = standardList();
+    dialog->slotDocumentOpened(doc.get());
+    dialog->setSendEntryId(reportId);
+    prompter->answerText(QDir(attachmentDir()).filePath("Bericht"));
+    prompter->answer(QMessageBox::No);
+    QVERIFY(!dialog->sendEmail(id));
+    QCOMPARE(prompter->count(Prompter::Warning), 1);
+    QVERIFY2(prompter->hasText("Bericht.pdf already exists."), qPrintable(prompter->dump()));
+    QFile file(kept);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("mine"));
+    QTest::qWait(200);
+    QVERIFY(!QFile::exists(record));
 }
 
 void TestMailSend::xdgEmailGetsArguments()

@@ -32,6 +32,7 @@ private slots:
     void failedCopyLeavesSourceUnmarked();
     void failedSourceSaveKeepsSourceOpen();
     void leftoverWorkingCopyAtTarget();
+    void completedNameIsAskedAbout();
     void workingCopyIsNoTarget();
     void syncMovesToFollowUp();
     void draftNumber_data();
@@ -290,6 +291,28 @@ void TestMasterDataExport::leftoverWorkingCopyAtTarget()
     // Opened without a recovery question about the old working copy.
     QCOMPARE(prompter->log().size(), 1);
     QCOMPARE(prompter->log().first().kind, Prompter::SaveFile);
+}
+
+void TestMasterDataExport::completedNameIsAskedAbout()
+{
+    QVERIFY(openSource());
+    // Another diary under the name the added suffix makes; the dialog asked about "Folge" only.
+    QVERIFY(build(target, {"INSERT INTO meta (key, value) VALUES ('alt', '1')"}));
+    prompter->answerText(env->file(QStringLiteral("%1/Folge").arg(round)));
+    prompter->answer(QMessageBox::No);
+    QVERIFY(!KQRMasterDataExport(doc.get()).run());
+    QCOMPARE(prompter->count(Prompter::Warning), 1);
+    QVERIFY2(prompter->hasText(QStringLiteral("Folge.wl2 already exists.")), qPrintable(prompter->dump()));
+    QCOMPARE(value(target, "SELECT value FROM meta WHERE key = 'alt'").toString(), QStringLiteral("1"));
+    QCOMPARE(doc->getFilepath(), source);
+    QVERIFY(value(source, "SELECT value FROM meta WHERE key = 'exportedTo'").isNull());
+
+    prompter->clear();
+    prompter->answerText(env->file(QStringLiteral("%1/Folge").arg(round)));
+    prompter->answer(QMessageBox::Yes);
+    QVERIFY2(KQRMasterDataExport(doc.get()).run(), qPrintable(prompter->dump()));
+    QCOMPARE(doc->getFilepath(), target);
+    QVERIFY(stored("SELECT value FROM meta WHERE key = 'alt'").isEmpty());
 }
 
 // The open document's working copy, typed into the dialog, is refused: written over, the

@@ -108,6 +108,7 @@ private slots:
     void pdfNameCompletion();
     void pdfDialogPerKindFolder();
     void lockedPdfAsksAgain();
+    void completedNameIsAskedAbout();
     void marginsFromMillimetres();
     void frameGeometry();
     void logoScalingAndAlignment();
@@ -230,6 +231,59 @@ void TestPrintout::lockedPdfAsksAgain()
     FramePrintout q(nullptr, QStringLiteral("Liste"));
     QVERIFY(!q.run(CWkPrintout::OutputPdf, blocked, false, 1, 2));
     QCOMPARE(prompter.count(Prompter::Critical), 1);
+}
+
+void TestPrintout::completedNameIsAskedAbout()
+{
+    // The dialog asked about "x" only; the PDF goes to "x.pdf", which is someone's file.
+    const QString dir = env->file(QStringLiteral("vorhanden"));
+    QDir().mkpath(dir);
+    const QString kept = dir + QStringLiteral("/x.pdf");
+    {
+        QFile file(kept);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("mine");
+    }
+    ScriptedPrompter prompter;
+    RecordingOpener opener;
+    const auto keptBytes = [&kept] {
+        QFile file(kept);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+
+    // With the per-kind folder a "no" goes back to the dialog, as the dialog's own question does.
+    prompter.answerText(dir + QStringLiteral("/x"));
+    prompter.answer(QMessageBox::No);
+    prompter.answerText(QString());
+    FramePrintout listed(nullptr, QStringLiteral("Liste"));
+    QVERIFY(!listed.run(CWkPrintout::OutputPdf, QStringLiteral("Liste.pdf"), true, 1, 2));
+    QCOMPARE(prompter.count(Prompter::SaveFile), 2);
+    QCOMPARE(prompter.log().at(1).kind, Prompter::Warning);
+    QVERIFY2(prompter.hasText(QStringLiteral("x.pdf already exists.")), qPrintable(prompter.dump()));
+    QCOMPARE(prompter.log().at(2).text, QDir::toNativeSeparators(dir + QStringLiteral("/x")));
+    QCOMPARE(keptBytes(), QByteArray("mine"));
+
+    // Without a kind a "no" ends the run.
+    prompter.clear();
+    prompter.answerText(dir + QStringLiteral("/x"));
+    prompter.answer(QMessageBox::No);
+    FramePrintout plain(nullptr, QStringLiteral("Bericht"));
+    QVERIFY(!plain.run(CWkPrintout::OutputPdf, QStringLiteral("Bericht.pdf"), true, 1));
+    QCOMPARE(prompter.count(Prompter::SaveFile), 1);
+    QCOMPARE(keptBytes(), QByteArray("mine"));
+
+    // A "yes" replaces it; a name given whole is not asked about again.
+    prompter.clear();
+    prompter.answerText(dir + QStringLiteral("/x"));
+    prompter.answer(QMessageBox::Yes);
+    FramePrintout replaced(nullptr, QStringLiteral("Bericht"));
+    QVERIFY(replaced.run(CWkPrintout::OutputPdf, QStringLiteral("Bericht.pdf"), true, 1));
+    QVERIFY(keptBytes().startsWith("%PDF"));
+    prompter.clear();
+    prompter.answerText(kept);
+    FramePrintout whole(nullptr, QStringLiteral("Bericht"));
+    QVERIFY(whole.run(CWkPrintout::OutputPdf, QStringLiteral("Bericht.pdf"), true, 1, 2));
+    QCOMPARE(prompter.count(Prompter::Warning), 0);
 }
 
 void TestPrintout::marginsFromMillimetres()

@@ -661,6 +661,25 @@ void tst_SettingsExchange::dialogCommands()
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QVERIFY(readFile(m_env->file("fromdialog.sxf")).contains("$KQR$ImageSize\n640\n"));
 
+    // The dialog asked about "fromdialog" only: replacing "fromdialog.sxf" is asked, and a no keeps it.
+    QSettings().setValue("foto/imagesize", 720);
+    dialog.setResult(QDialog::Rejected);
+    m_prompter->clear();
+    m_prompter->answerText(m_env->file("fromdialog"));
+    m_prompter->answer(QMessageBox::No);
+    dialog.accept_clicked();
+    QCOMPARE(m_prompter->count(Prompter::Warning), 1);
+    QVERIFY(m_prompter->hasText("fromdialog.sxf already exists."));
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QVERIFY(readFile(m_env->file("fromdialog.sxf")).contains("$KQR$ImageSize\n640\n"));
+    m_prompter->answerText(m_env->file("fromdialog"));
+    m_prompter->answer(QMessageBox::Yes);
+    dialog.accept_clicked();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QVERIFY(readFile(m_env->file("fromdialog.sxf")).contains("$KQR$ImageSize\n720\n"));
+    QSettings().setValue("foto/imagesize", 640);
+    QVERIFY(X::exportSettings(m_env->file("fromdialog.sxf")));
+
     // Save to an unwritable place: reported, dialog stays open.
     dialog.setResult(QDialog::Rejected);
     m_prompter->answerText(writeFile("blocker", "x") + "/s.sxf");

@@ -1,6 +1,7 @@
 #include "app/settingsexchange/kqrexchangesettingsdialog.h"
 
 #include "app/settingsexchange/kqrsettingsbackup.h"
+#include "platform/kqrfiledialoghelper.h"
 #include "platform/prompter.h"
 #include "ui_kqrexchangesettingsdialog.h"
 
@@ -35,8 +36,11 @@ bool KQRExchangeSettingsDialog::exportSettings()
     if (path.isEmpty())
         return false;
     // The Linux file dialogs do not add the filter's suffix.
+    const QString chosen = path;
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".sxf");
+    if (!KQRFileDialogHelper::mayReplaceCompleted(this, tr("Einstellungen speichern"), chosen, path))
+        return false;
     if (exportSettings(path))
         return true;
     Prompter::critical(

@@ -159,8 +159,11 @@ bool KQRMasterDataExport::run()
     if (target.isEmpty())
         return false;
     // Dialogs on Linux do not add the suffix themselves.
+    const QString chosen = target;
     if (QFileInfo(target).suffix().isEmpty())
         target += QStringLiteral(".wl2");
+    if (!KQRFileDialogHelper::mayReplaceCompleted(parent, title, chosen, target))
+        return false;
     if (sameFile(target, source)) {
         Prompter::critical(parent, tr("Fehler"), tr("Sie können nicht in die Originaldatei exportieren!"));
         return false;
