@@ -110,10 +110,12 @@ bool KQRScriptIoStream::atEnd()
     return !stream || stream->atEnd();
 }
 
-void KQRScriptIoStream::flush()
+bool KQRScriptIoStream::flush()
 {
-    if (stream)
-        stream->flush();
+    if (!stream)
+        return false;
+    stream->flush();
+    return stream->status() == QTextStream::Ok;
 }
 
 void KQRScriptIoAPI::setupScriptEngine(QScriptEngine *engine)

@@ -42,7 +42,8 @@ public:
     Q_INVOKABLE bool seek(int pos);
     Q_INVOKABLE int pos();
     Q_INVOKABLE bool atEnd();
-    Q_INVOKABLE void flush();
+    // Writes out what is buffered; false when any write to the file has failed.
+    Q_INVOKABLE bool flush();
 
 private:
     QFile *file;

@@ -1,3 +1,4 @@
+#include "../lifecycle/tinymount.h"
 #include "document/kqrsqltablemodel.h"
 #include "platform/clock.h"
 #include "platform/opener.h"
@@ -147,6 +148,29 @@ private slots:
         QCOMPARE(eval("var e = document.getImageMetadata(99999); var n = 0; for (var k in e) ++n; n"),
                  QString("0"));
         QCOMPARE(eval("document.createImage('/nonexistent.jpg')"), QString("-1"));
+    }
+
+    void exchangeExportOntoAFullDiskIsReported()
+    {
+        useShippedScripts();
+        const QString folder = env->file("voll");
+        TinyMount disk(folder, "64k");
+        if (!disk.ok())
+            QSKIP("a full disk is simulated with a small tmpfs, which needs root");
+        {
+            QFile spacer(folder + "/spacer");
+            QVERIFY(spacer.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+            const QByteArray block(4096, 's');
+            while (spacer.write(block) == block.size()) {
+            }
+        }
+        prompter->answerText(folder + "/bericht.wlb");
+        KQRScriptEnv host;
+        QSignalSpy spy(&host, &KQRScriptEnv::scriptErrorOccured);
+        QVERIFY(host.processImportExport(1, KQRScriptEnv::EXPORT_ENTRY, doc.get(), 1));
+        QVERIFY(spy.isEmpty());
+        QCOMPARE(prompter->count(Prompter::Critical), 1);
+        QVERIFY(prompter->hasText("Die Datei konnte nicht geschrieben werden."));
     }
 
     void exchangeRoundTripGivesAnEqualReport()

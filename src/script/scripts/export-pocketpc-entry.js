@@ -28,5 +28,6 @@
         }
     }
     out.write("@end\n");
-    out.flush();
+    if (!out.flush())
+        gui.api.critical(tr("Export"), tr("Die Datei konnte nicht geschrieben werden."), gui.flags.Ok);
 })();
