@@ -28,6 +28,10 @@ const QList<ReportIndexes::Index> &ReportIndexes::all()
         // Converted diaries hold no free deficiency text; the open learns that from the index.
         list.append({QStringLiteral("entry_deficiencies_index"), QStringLiteral("entry"),
                      QStringLiteral("deficiencies")});
+        // The workforce tables of the printouts join each workforce row with its time records;
+        // without it every workforce row walks all time records of the diary.
+        list.append({QStringLiteral("entry_time_recording_workforce_id_index"),
+                     QStringLiteral("entry_time_recording"), QStringLiteral("workforce_id")});
         return list;
     }();
     return indexes;
