@@ -63,7 +63,6 @@ public:
     void getTimeRecordingCompanyData(const QBitArray &filter, bool useRange, QDate from, QDate to,
                                      const QList<int> &companyIds,
                                      QList<CWkPrintoutTimeRecordingCompanyData> &records);
-    QDate getInspectionDate(int reportId);
     QString getCompanySelection(QString prefix, QString table, const QList<int> &companyIds) const;
 
     // --- pages and tables (pages.cpp) ---

@@ -102,11 +102,11 @@ void CWkPrintoutTimeRecording::getTimeRecordingCompanyData(
     for (const QString &c : CompanyColumns)
         companyColumns << QStringLiteral("company.") + c;
     QString statement =
-        QStringLiteral(
-            "SELECT entry_workforce.entry_id, company.id, %1, entry_time_recording.hours FROM entry "
-            "INNER JOIN entry_workforce ON entry.id=entry_workforce.entry_id LEFT JOIN "
-            "entry_time_recording ON entry_time_recording.workforce_id=entry_workforce.id LEFT "
-            "JOIN company ON company.id=entry_workforce.company_id")
+        QStringLiteral("SELECT entry_workforce.entry_id, entry.inspection_date, company.id, %1, "
+                       "entry_time_recording.hours FROM entry INNER JOIN entry_workforce ON "
+                       "entry.id=entry_workforce.entry_id LEFT JOIN entry_time_recording ON "
+                       "entry_time_recording.workforce_id=entry_workforce.id LEFT JOIN company ON "
+                       "company.id=entry_workforce.company_id")
             .arg(companyColumns.join(QStringLiteral(", ")));
     const QString condition = reportCondition(filter, useRange, from, to);
     statement += condition;
@@ -139,7 +139,7 @@ void CWkPrintoutTimeRecording::getTimeRecordingCompanyData(
             name = KQRCompanyFormat::getCompany4ReportFormat1(q.companyRecord(), false);
         }
         const double h = q.number(QStringLiteral("hours"));
-        const QDate date = getInspectionDate(q.integer(QStringLiteral("entry_id")));
+        const QDate date = QDate::fromString(q.text(QStringLiteral("inspection_date")).left(10), Qt::ISODate);
         const auto found = recordOf.constFind(key);
         if (found == recordOf.constEnd()) {
             recordOf.insert(key, records.size());
@@ -154,14 +154,4 @@ void CWkPrintoutTimeRecording::getTimeRecordingCompanyData(
             r.lastDate = date;
         r.hours += h;
     }
-}
-
-QDate CWkPrintoutTimeRecording::getInspectionDate(int reportId)
-{
-    static const QString statement = QStringLiteral("SELECT inspection_date FROM entry WHERE id=:id");
-    SectionQuery q(statement, QStringLiteral("getInspectionDate"), __LINE__, ClassName);
-    q.bind(QStringLiteral(":id"), reportId);
-    if (!q.exec() || !q.next())
-        return QDate();
-    return QDate::fromString(q.text(QStringLiteral("inspection_date")).left(10), Qt::ISODate);
 }
