@@ -2,6 +2,7 @@
 #include "testenv.h"
 
 #include "document/kqrcompanyformat.h"
+#include "document/models/reportindexes.h"
 #include "platform/opener.h"
 #include "platform/scriptedprompter.h"
 #include "printing/cwkpdfname.h"
@@ -53,6 +54,8 @@ private slots:
     void filters();
     void sortOrders_data();
     void sortOrders();
+    void equalRowsKeepStoredOrder_data();
+    void equalRowsKeepStoredOrder();
     void progressCells();
     void descriptionCell_data();
     void descriptionCell();
@@ -211,6 +214,71 @@ void TestListPrintouts::sortOrders()
     QVERIFY(list.read_data(bits("011"), false, QDate(), QDate(), {10, 11, 12}));
     list.sort(bits(sortBits.toLatin1().constData()));
     QCOMPARE(column(list, 0), expected);
+}
+
+void TestListPrintouts::equalRowsKeepStoredOrder_data()
+{
+    QTest::addColumn<bool>("deficiencies");
+    QTest::addColumn<bool>("range");
+    QTest::addColumn<QString>("sortBits");
+    QTest::addColumn<QStringList>("expected");
+    // Rows of one day and company print in stored order, whichever report holds them and
+    // however the rows were read.
+    const QStringList obstructions = {"Behinderung B", "Behinderung früh", "Behinderung spät"};
+    const QStringList deficiencies = {"Mangel früh", "Mangel spät"};
+    QTest::newRow("all reports, by date") << false << false << "11" << obstructions;
+    QTest::newRow("one day, by date") << false << true << "11" << obstructions;
+    QTest::newRow("one day, by date descending") << false << true << "10" << obstructions;
+    QTest::newRow("one day, by company") << false << true << "01" << obstructions;
+    QTest::newRow("deficiencies, all reports") << true << false << "11" << deficiencies;
+    QTest::newRow("deficiencies, one day") << true << true << "10" << deficiencies;
+}
+
+void TestListPrintouts::equalRowsKeepStoredOrder()
+{
+    QFETCH(bool, deficiencies);
+    QFETCH(bool, range);
+    QFETCH(QString, sortBits);
+    QFETCH(QStringList, expected);
+    // Report 6 shares report 2's day; rows added to report 2 later are stored after report 6's.
+    ReportFixture f(CWkPrintout::database());
+    f.report(
+        {{"id", 6}, {"number", "6"}, {"inspection_date", ListFixture::reportDate(2)}, {"deficiencies", ""}});
+    const auto row = [&](int id, int entry, int type, const QString &description) {
+        f.insert(QStringLiteral("entry_progress"), {{"id", id},
+                                                    {"entry_id", entry},
+                                                    {"type", type},
+                                                    {"description", description},
+                                                    {"company_id", 12},
+                                                    {"roomname", ""},
+                                                    {"roombook_number", ""},
+                                                    {"pos", id}});
+    };
+    row(110, 6, 2, QStringLiteral("Behinderung früh"));
+    row(111, 2, 2, QStringLiteral("Behinderung spät"));
+    row(410, 6, 4, QStringLiteral("Mangel früh"));
+    row(411, 2, 4, QStringLiteral("Mangel spät"));
+    QVERIFY2(f.ok(), qPrintable(f.error()));
+    // With the indexes the open makes, SQLite reads a day's rows report by report.
+    QVERIFY(ReportIndexes::ensure(CWkPrintout::database()));
+
+    const QDate day = ListFixture::reportDate(2);
+    std::unique_ptr<CWkListPrintout> list;
+    if (deficiencies) {
+        auto deficiencyList = std::make_unique<CWkMangelPrintout>(nullptr, 1);
+        QVERIFY(deficiencyList->read_data(bits("000"), range, day, day, {}, false));
+        list = std::move(deficiencyList);
+    } else {
+        list = std::make_unique<CWkPrintoutObstructions>(nullptr, 1);
+        QVERIFY(list->read_data(bits("000"), range, day, day, {}));
+    }
+    list->sort(bits(sortBits.toLatin1().constData()));
+    QStringList got;
+    for (const QVector<QString> &r : qAsConst(list->rows)) {
+        if (r.value(1) == QLatin1String("Zeta GmbH") && r.value(4) == shortDate(2))
+            got << r.value(0);
+    }
+    QCOMPARE(got, expected);
 }
 
 void TestListPrintouts::progressCells()

@@ -4,6 +4,7 @@
 
 #include "app/lists/cwkmangellistedialog.h"
 #include "document/kqrcompanyformat.h"
+#include "document/models/reportindexes.h"
 #include "platform/opener.h"
 #include "platform/scriptedprompter.h"
 #include "printing/equipment/cwkprintoutequipment.h"
@@ -59,6 +60,8 @@ private slots:
     void groups();
     void filters_data();
     void filters();
+    void equalEntriesKeepStoredOrder_data();
+    void equalEntriesKeepStoredOrder();
     void summaryRecords();
     void summaryWidthsStayInside_data();
     void summaryWidthsStayInside();
@@ -224,6 +227,50 @@ void TestEquipment::filters()
         if (cell.size() == 2)
             found << cell.first().text;
     QCOMPARE(found, dates);
+}
+
+void TestEquipment::equalEntriesKeepStoredOrder_data()
+{
+    QTest::addColumn<bool>("useDates");
+    QTest::addColumn<QString>("sortBits");
+    QTest::addColumn<QStringList>("zones");
+    // The first group (Bagger, Alpha Bau): entries of one day print in stored order, whichever
+    // report holds them and however they were read.
+    const QString head = QStringLiteral("Bagger/") +
+                         KQRCompanyFormat::getCompany4ReportFormat1(
+                             QMap<QString, QString>{{"company", "Alpha Bau"}, {"type", "Rohbau"}}, true) +
+                         QLatin1Char('/');
+    QTest::newRow("all reports, ascending")
+        << false << "01" << QStringList{head + "Nord", "Süd", "Erste", "Zweite", "Süd"};
+    QTest::newRow("all reports, descending")
+        << false << "00" << QStringList{head + "Süd", "-", "Erste", "Zweite", "Nord"};
+    QTest::newRow("one day, ascending") << true << "01" << QStringList{head + "Süd", "Erste", "Zweite"};
+    QTest::newRow("one day, descending") << true << "00" << QStringList{head + "Süd", "Erste", "Zweite"};
+}
+
+void TestEquipment::equalEntriesKeepStoredOrder()
+{
+    QFETCH(bool, useDates);
+    QFETCH(QString, sortBits);
+    QFETCH(QStringList, zones);
+    // Report 6 shares report 2's day; an entry added to report 2 later is stored after report 6's.
+    ReportFixture f(CWkPrintout::database());
+    f.report(
+        {{"id", 6}, {"number", "6"}, {"inspection_date", ListFixture::reportDate(2)}, {"deficiencies", ""}});
+    QSqlQuery q(CWkPrintout::database());
+    QVERIFY(q.exec(QStringLiteral(
+        "INSERT INTO entry_equipment VALUES (20, 6, 'Bagger', 'Erste', 10, NULL, NULL, 60, 0, '', '', 1)")));
+    QVERIFY(q.exec(QStringLiteral(
+        "INSERT INTO entry_equipment VALUES (21, 2, 'Bagger', 'Zweite', 10, NULL, NULL, 60, 0, '', '', 9)")));
+    QVERIFY2(f.ok(), qPrintable(f.error()));
+    // With the indexes the open makes, SQLite reads a day's entries report by report.
+    QVERIFY(ReportIndexes::ensure(CWkPrintout::database()));
+
+    CWkPrintoutEquipment p(nullptr, 1, {});
+    CColumn c1, c2, c3;
+    const QDate day = ListFixture::reportDate(2);
+    QVERIFY(p.getEquipmentData(c1, c2, c3, bits("000"), bits(qPrintable(sortBits)), useDates, day, day, {}));
+    QCOMPARE(joined(c1).mid(0, zones.size()), zones);
 }
 
 void TestEquipment::summaryRecords()

@@ -5,6 +5,7 @@
 #include "printing/cwkshared.h"
 #include "printing/cwktableprintout.h"
 #include "printing/cwktexts.h"
+#include "printing/lists/cwklistprintout.h"
 
 #include <QLocale>
 #include <QMap>
@@ -85,11 +86,13 @@ bool runQuery(int currentReportId, QString sql, const QString &companyClause, co
     if (current)
         sql += QStringLiteral(" AND entry_equipment.entry_id=:entry_id");
     else if (range)
-        sql += QStringLiteral(" AND entry.inspection_date BETWEEN :fromDate AND :toDate");
+        sql += QStringLiteral(" AND ") + CWkListPrintout::inRange(QStringLiteral("entry_equipment.entry_id"));
     if (to < from)
         std::swap(from, to);
-    sql +=
-        QStringLiteral(" ORDER BY ") + order + (ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
+    // Entries of equal keys keep their stored order, however SQLite reads them.
+    sql += QStringLiteral(" ORDER BY ") + order +
+           (ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC")) +
+           QStringLiteral(", entry_equipment.id");
     QSqlQuery q(CWkPrintout::database());
     if (q.prepare(sql)) {
         if (range) {

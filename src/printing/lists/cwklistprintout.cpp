@@ -98,12 +98,25 @@ CWkListPrintout::Clauses CWkListPrintout::clauses(const QBitArray &filter, bool 
     return c;
 }
 
-bool CWkListPrintout::runQuery(QSqlQuery &q, QString text, const QString &currentClause, const QString &extra,
-                               const Clauses &c, const char *function, int line,
-                               const std::function<void()> &eachRow)
+QString CWkListPrintout::inRange(const QString &reportColumn)
+{
+    return QStringLiteral("%1 IN (SELECT id FROM entry WHERE inspection_date BETWEEN :fromDate AND :toDate)")
+        .arg(reportColumn);
+}
+
+QString CWkListPrintout::storedOrder(const QString &table)
+{
+    return QStringLiteral(" ORDER BY %1.id").arg(table);
+}
+
+bool CWkListPrintout::runQuery(QSqlQuery &q, QString text, const QString &reportColumn,
+                               const QString &currentClause, const QString &extra, const Clauses &c,
+                               const char *function, int line, const std::function<void()> &eachRow)
 {
     if (c.useDates)
-        text += QStringLiteral(" AND entry.inspection_date BETWEEN :fromDate AND :toDate");
+        text += reportColumn.isEmpty()
+                    ? QStringLiteral(" AND entry.inspection_date BETWEEN :fromDate AND :toDate")
+                    : QStringLiteral(" AND ") + inRange(reportColumn);
     if (c.currentOnly)
         text += currentClause;
     text += extra;
@@ -143,11 +156,13 @@ bool CWkListPrintout::read_data(const QBitArray &filter, bool useDates, QDate fr
         appendRow(m_source.cells(*this, q, companyCell, companyRow),
                   dateValue(q.value(QStringLiteral("inspection_date"))));
     };
-    if (!runQuery(q, m_source.companyQuery, current, company, c, "read_data", 1,
+    const QString reports = m_source.table + QStringLiteral(".entry_id");
+    const QString order = storedOrder(m_source.table);
+    if (!runQuery(q, m_source.companyQuery, reports, current, company + order, c, "read_data", 1,
                   [&] { add(companyText(q), true); }))
         return false;
     if (filter.size() > 1 && filter.testBit(1))
-        return runQuery(q, m_source.noCompanyQuery, current, QString(), c, "read_data", 2,
+        return runQuery(q, m_source.noCompanyQuery, reports, current, order, c, "read_data", 2,
                         [&] { add(QString(), false); });
     return true;
 }

@@ -67,6 +67,12 @@ public:
     // The sort key of row i.
     SortKey sortKey(int i) const;
 
+    // "reportColumn is a report of the date range" (e.g. "entry_task.entry_id"), for
+    // :fromDate and :toDate: SQLite finds the reports in the report list's index and their rows
+    // through the report column's index, where a condition on the joined report's date walks
+    // the whole table for a month's list.
+    static QString inRange(const QString &reportColumn);
+
     // A date column as the short date of the default locale; "" when null or unreadable.
     static QString dateText(const QVariant &value);
     static QDate dateValue(const QVariant &value);
@@ -83,10 +89,15 @@ protected:
         QDate to;
     };
     static Clauses clauses(const QBitArray &filter, bool useDates, QDate from, QDate to);
-    // Runs one query with the date-range clause, then currentClause (when currentOnly), then
-    // extra; calls eachRow for every result row. Reports an error; true without one.
-    bool runQuery(QSqlQuery &q, QString text, const QString &currentClause, const QString &extra,
-                  const Clauses &c, const char *function, int line, const std::function<void()> &eachRow);
+    // Runs one query with the date-range clause (on reportColumn, or on the joined report's date
+    // when that is empty), then currentClause (when currentOnly), then extra; calls eachRow for
+    // every result row. Reports an error; true without one.
+    bool runQuery(QSqlQuery &q, QString text, const QString &reportColumn, const QString &currentClause,
+                  const QString &extra, const Clauses &c, const char *function, int line,
+                  const std::function<void()> &eachRow);
+    // The rows in stored order, as the rows of equal date and company print, however SQLite
+    // reads them.
+    static QString storedOrder(const QString &table);
     void appendRow(const QVector<QString> &cells, const QDate &date);
     QString prefixed(const char *prefix, const QString &date) const;
 

@@ -88,7 +88,9 @@ bool CWkMangelPrintout::read_data(const QBitArray &filter, bool useDates, QDate 
     const QString company = filter.size() > 2 && filter.testBit(2)
                                 ? firms_cmd(QStringLiteral("entry_progress"), companyIds)
                                 : QString();
-    if (!runQuery(q, source().companyQuery, current, company, c, "read_data", 1,
+    const QString reports = QStringLiteral("entry_progress.entry_id");
+    const QString order = storedOrder(QStringLiteral("entry_progress"));
+    if (!runQuery(q, source().companyQuery, reports, current, company + order, c, "read_data", 1,
                   [&] { addDeficiency(companyText(q)); }))
         return false;
     if (filter.size() < 2 || !filter.testBit(1))
@@ -97,7 +99,8 @@ bool CWkMangelPrintout::read_data(const QBitArray &filter, bool useDates, QDate 
     const bool freeText = runQuery(
         q,
         QStringLiteral("SELECT inspection_date,deficiencies FROM entry WHERE LENGTH(TRIM(deficiencies))>0"),
-        QStringLiteral(" AND id=:id"), QString(), c, "read_data", 2, [&] {
+        QStringLiteral("entry.id"), QStringLiteral(" AND id=:id"), storedOrder(QStringLiteral("entry")), c,
+        "read_data", 2, [&] {
             const QVariant inspection = q.value(QStringLiteral("inspection_date"));
             const QString date = dateText(inspection);
             appendRow({q.value(QStringLiteral("deficiencies")).toString().trimmed(), QString(),
@@ -107,6 +110,6 @@ bool CWkMangelPrintout::read_data(const QBitArray &filter, bool useDates, QDate 
         });
     if (!freeText)
         return false;
-    return runQuery(q, source().noCompanyQuery, current, QString(), c, "read_data", 3,
+    return runQuery(q, source().noCompanyQuery, reports, current, order, c, "read_data", 3,
                     [&] { addDeficiency(QString()); });
 }

@@ -81,8 +81,8 @@ void CWkMangelPrintout::addUnrelatedImagesInfo2Album(const QBitArray &filter, bo
             "image.image_height FROM entry_photo, entry, image ON image.id=entry_photo.photo_image_id "
             "AND entry.id=entry_photo.entry_id WHERE entry_photo.type=2 AND (entry_photo.relation_id <= "
             "0 OR entry_photo.relation_id IS NULL)"),
-        QStringLiteral(" AND entry_photo.entry_id=:id"), extra, c, "addUnrelatedImagesInfo2Album", 1,
-        [&] { photos.append(photoOf(q)); });
+        QString(), QStringLiteral(" AND entry_photo.entry_id=:id"), extra, c, "addUnrelatedImagesInfo2Album",
+        1, [&] { photos.append(photoOf(q)); });
     if (!ok) {
         unrelatedPhotos.clear();
         unrelatedPhotoCount = 0;

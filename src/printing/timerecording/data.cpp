@@ -3,6 +3,7 @@
 
 #include "document/kqrcompanyformat.h"
 #include "printing/cwktexts.h"
+#include "printing/lists/cwklistprintout.h"
 #include "printing/report/sections/sectionquery.h"
 #include "printing/report/sections/workforcecells.h"
 
@@ -22,8 +23,9 @@ const QString ClassName = QStringLiteral("CWkPrintoutTimeRecording");
 };
 
 // The report condition shared by the report list and the summary; reversed ranges are put
-// in order.
-QString reportCondition(const QBitArray &filter, bool useRange, QDate &from, QDate &to)
+// in order. With reportColumn, a range selects the reports by that column (see inRange).
+QString reportCondition(const QBitArray &filter, bool useRange, QDate &from, QDate &to,
+                        const QString &reportColumn = QString())
 {
     if (filter.testBit(0))
         return QStringLiteral(" WHERE entry.id=:id");
@@ -31,6 +33,8 @@ QString reportCondition(const QBitArray &filter, bool useRange, QDate &from, QDa
         return QString();
     if (to < from)
         std::swap(from, to);
+    if (!reportColumn.isEmpty())
+        return QStringLiteral(" WHERE ") + CWkListPrintout::inRange(reportColumn);
     return QStringLiteral(" WHERE entry.inspection_date BETWEEN :fromDate AND :toDate");
 }
 
@@ -108,13 +112,16 @@ void CWkPrintoutTimeRecording::getTimeRecordingCompanyData(
                        "entry_time_recording.workforce_id=entry_workforce.id LEFT JOIN company ON "
                        "company.id=entry_workforce.company_id")
             .arg(companyColumns.join(QStringLiteral(", ")));
-    const QString condition = reportCondition(filter, useRange, from, to);
+    const QString condition =
+        reportCondition(filter, useRange, from, to, QStringLiteral("entry_workforce.entry_id"));
     statement += condition;
     if (filter.testBit(2))
         statement +=
             getCompanySelection(condition.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND "),
                                 QStringLiteral("entry_workforce"), companyIds);
-    statement += QStringLiteral(" ORDER BY company.company ASC, company.id ASC");
+    // A company's hours add up in stored order, however SQLite reads the rows.
+    statement += QStringLiteral(
+        " ORDER BY company.company ASC, company.id ASC, entry_workforce.id, entry_time_recording.id");
     SectionQuery q(statement, QStringLiteral("getTimeRecordingCompanyData"), __LINE__, ClassName);
     bindReports(q, selectedReportId, from, to);
     if (!q.exec())
