@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 
 class CWkPdfFile;
@@ -150,6 +151,14 @@ public:
     QFont bottomLineFont;
     int pageCount = 0;
     int currentPage = 0;
+    // Told how far a list run has come (done of total steps), so the window can show it; the
+    // run goes on whatever the receiver does.
+    std::function<void(int done, int total)> runProgress;
+    void reportRunProgress(int done, int total) const
+    {
+        if (runProgress)
+            runProgress(done, total);
+    }
     int logo1Align = 0;
     int logo2Align = 0;
     int textWidth = 0;

@@ -127,6 +127,7 @@ void CWkTablePrintout::run(Output o, const QString &path, bool ask, const QVecto
     QVector<QImage> carryOver;
     pageCount = 0;
     currentPage = 0;
+    const int steps = (n + 2) * rows.size();
     while (row < rows.size()) {
         ++pageCount;
         const int before[6] = {row, para[0], para[1], para[2], para[3], carryOver.size()};
@@ -134,6 +135,7 @@ void CWkTablePrintout::run(Output o, const QString &path, bool ask, const QVecto
         const int after[6] = {row, para[0], para[1], para[2], para[3], carryOver.size()};
         if (std::equal(before, before + 6, after))
             break; // placement always progresses; never loop on a page that took nothing
+        reportRunProgress(n * rows.size() + row, steps);
     }
     if (n == 4) {
         pageCount += printAlbum(painter, CWkTexts::self()->text(84), 1, true);
@@ -149,6 +151,7 @@ void CWkTablePrintout::run(Output o, const QString &path, bool ask, const QVecto
         before_print_page(painter);
         const bool more = print_page(painter, n, row, para[0], para[1], para[2], para[3], false, carryOver);
         after_print_page(painter);
+        reportRunProgress((n + 1) * rows.size() + row, steps);
         if (more)
             new_page(painter);
     }
@@ -165,7 +168,11 @@ void CWkTablePrintout::run(Output o, const QString &path, bool ask, const QVecto
 int CWkTablePrintout::calcMinColumnWidth(QPainter &painter, const int &column)
 {
     int w = 1;
-    for (const QVector<QString> &row : qAsConst(rows)) {
+    for (int i = 0; i < rows.size(); ++i) {
+        // Progress: each printed column's rows, then the counting and the drawing pass.
+        if (i % 256 == 0)
+            reportRunProgress(column * rows.size() + i, (m_columns + 2) * rows.size());
+        const QVector<QString> &row = rows.at(i);
         if (column >= row.size())
             continue;
         w = qMax(w, text_area_ml(painter, QRect(0, 0, w, 0), row.at(column), WrapFlags).width());

@@ -104,6 +104,8 @@ private:
         QFile::remove(pdf);
         m_prompter->answerText(pdf);
         CWkPrintoutTimeRecording p(nullptr, selected, {});
+        m_steps.clear();
+        p.runProgress = [this](int done, int total) { m_steps << qMakePair(done, total); };
         if (!p.printTable(true, filter, bits(2, {1}), useRange, from, to, ids, companyList,
                           QStringLiteral("Projekt -  Baubesetzung.pdf")))
             return QString();
@@ -122,6 +124,7 @@ private:
     }
 
     int m_pos = 0;
+    QList<QPair<int, int>> m_steps; // the last run's progress
 };
 
 void TestHours::initTestCase()
@@ -350,6 +353,12 @@ void TestHours::printout()
     QString pdf = run(bits(3, {}));
     QVERIFY(!pdf.isEmpty());
     QCOMPARE(opener.opened.size(), 1);
+    // The run tells how far it is, report by report to its end.
+    QVERIFY(m_steps.size() > 2);
+    for (int i = 1; i < m_steps.size(); ++i)
+        QVERIFY(m_steps.at(i).second == m_steps.first().second &&
+                m_steps.at(i).first >= m_steps.at(i - 1).first);
+    QCOMPARE(m_steps.last().first, m_steps.last().second);
     const int pages = PdfTools::pdfPages(pdf);
     QCOMPARE(pages, 2);
     const QStringList texts = PdfTools::pdfTexts(pdf);

@@ -66,6 +66,7 @@ private slots:
     void failedRelatedQueryKeepsCountWithMap();
     void familyAfterDeficiencyHasNoThumbnails();
     void deficiencyPdf();
+    void runProgress();
     void unwritablePdf();
 
 private:
@@ -518,6 +519,25 @@ void TestListPrintouts::deficiencyPdf()
     QVERIFY(annex.contains(QStringLiteral("Bild 4 von 5 von Mängel")));
     QVERIFY(annex.contains(QStringLiteral("Bild 5 von 5 von Mängel")));
     QVERIFY(!annex.contains(QStringLiteral("Putz")));
+}
+
+void TestListPrintouts::runProgress()
+{
+    // The run tells how far it is, step by step to its end, for the window to show.
+    ScriptedPrompter prompter;
+    RecordingOpener opener;
+    const QString pdf = m_env->file(QStringLiteral("Behinderungen.pdf"));
+    prompter.answerText(pdf);
+    CWkPrintoutObstructions list(nullptr, 1);
+    QVERIFY(list.read_data(bits("010"), false, QDate(), QDate(), {}));
+    QList<QPair<int, int>> steps;
+    list.runProgress = [&](int done, int total) { steps << qMakePair(done, total); };
+    list.print(true, bits("010"), {}, QStringLiteral("Liste.pdf"), 0.3, 0.3, 0.2, 0.2);
+    QCOMPARE(opener.opened, QList<QUrl>{QUrl::fromLocalFile(pdf)});
+    QVERIFY(steps.size() > 2);
+    for (int i = 1; i < steps.size(); ++i)
+        QVERIFY(steps.at(i).second == steps.first().second && steps.at(i).first >= steps.at(i - 1).first);
+    QCOMPARE(steps.last().first, steps.last().second);
 }
 
 void TestListPrintouts::unwritablePdf()

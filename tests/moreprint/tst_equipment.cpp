@@ -337,9 +337,16 @@ void TestEquipment::pdfWithSummary()
     for (const int flag : {0, 2}) {
         CWkPrintoutEquipment p(nullptr, 1, {});
         const QString pdf = m_env->file(QStringLiteral("equipment%1.pdf").arg(flag));
+        QList<QPair<int, int>> steps;
+        p.runProgress = [&](int done, int total) { steps << qMakePair(done, total); };
         QCOMPARE(p.printTable(CWkPrintout::OutputPdf, bits("010"), bits("01"), false, QDate(), QDate(), {},
                               flag, pdf, false),
                  1);
+        // The run tells how far it is, step by step to its end.
+        QVERIFY(steps.size() > 2);
+        for (int i = 1; i < steps.size(); ++i)
+            QVERIFY(steps.at(i).second == steps.first().second && steps.at(i).first >= steps.at(i - 1).first);
+        QCOMPARE(steps.last().first, steps.last().second);
         const QStringList pages = PrintFixture::pdfTexts(pdf);
         QCOMPARE(pages.size(), PdfTools::pdfPages(pdf));
         QCOMPARE(pages.size(), flag ? 2 : 1);

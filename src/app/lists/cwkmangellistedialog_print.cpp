@@ -13,8 +13,10 @@
 
 #include <QBitArray>
 #include <QCheckBox>
+#include <QProgressDialog>
 #include <QRadioButton>
 
+#include <functional>
 #include <memory>
 
 namespace
@@ -51,6 +53,38 @@ const QVector<double> &fractions(int type)
         {0.4, 0.4, 0.2},         {0.4, 0.4, 0.2},      {0.325, 0.325, 0.15, 0.2}, {0.3, 0.15, 0.4, 0.15}};
     return all.at(type);
 }
+
+// A long list run shows how far it is and keeps the windows painted; it cannot be stopped.
+// The bar comes with the run's first step, after the file is chosen, and only for a run that
+// takes a while.
+class RunProgress
+{
+public:
+    explicit RunProgress(QDialog *dialog) : m_dialog(dialog) {}
+
+    std::function<void(int, int)> callback()
+    {
+        return [this](int done, int total) {
+            if (!m_bar) {
+                m_bar =
+                    std::make_unique<QProgressDialog>(m_dialog->windowTitle(), QString(), 0, total, m_dialog);
+                m_bar->setObjectName(QStringLiteral("listRunProgress"));
+                m_bar->setWindowTitle(m_dialog->windowTitle());
+                m_bar->setWindowModality(Qt::WindowModal);
+                m_bar->setAutoReset(false);
+                m_bar->setAutoClose(false);
+                m_bar->setMinimumDuration(500);
+                m_bar->setValue(0);
+            }
+            m_bar->setMaximum(qMax(1, total));
+            m_bar->setValue(qBound(0, done, m_bar->maximum()));
+        };
+    }
+
+private:
+    QDialog *m_dialog;
+    std::unique_ptr<QProgressDialog> m_bar;
+};
 
 // Hands the fractions to the print call of their column count.
 void printColumns(CWkListPrintout &p, bool pdf, const QBitArray &filter, const QList<int> &ids,
@@ -114,9 +148,11 @@ void CWkMangelListeDialog::print_clicked()
     save_settings(ids);
 
     const QString file = CWkPdfName::proposed(CWkPdfName::Kind(m_listType), projectName);
+    RunProgress progress(this);
     if (m_listType == 8) {
         // The dialog stays open when nothing was printed.
         CWkPrintoutTimeRecording hours(this, m_currentReportId, {});
+        hours.runProgress = progress.callback();
         if (hours.printTable(m_pdf, filter, sortBits, useDates, from, to, ids, companyListFlag, file))
             accept();
         return;
@@ -124,6 +160,7 @@ void CWkMangelListeDialog::print_clicked()
     if (m_listType == 9) {
         // Nothing printed (nothing found, dialog cancelled) keeps the dialog open.
         CWkPrintoutEquipment equipment(this, m_currentReportId, {});
+        equipment.runProgress = progress.callback();
         if (equipment.printTable(m_pdf, filter, sortBits, useDates, from, to, ids, companyListFlag, file))
             accept();
         return;
@@ -131,6 +168,7 @@ void CWkMangelListeDialog::print_clicked()
     std::unique_ptr<CWkListPrintout> printout = makePrintout(m_listType, this, m_currentReportId);
     if (!printout)
         return;
+    printout->runProgress = progress.callback();
     if (m_listType == 0) {
         auto *deficiencies = static_cast<CWkMangelPrintout *>(printout.get());
         if (deficiencies->read_data(filter, useDates, from, to, ids, imagesAsAnnexFlag)) {

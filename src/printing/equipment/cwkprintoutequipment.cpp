@@ -383,6 +383,8 @@ int CWkPrintoutEquipment::printTable(Output o, const QBitArray &filterBits, cons
         if (!drawing)
             pageCount = currentPage;
     }
+    const int steps = 4 * std::max({c1.size(), c2.size(), c3.size()});
+    reportRunProgress(steps, steps);
     painter.end();
     return after_print() ? 1 : 0;
 }
@@ -404,14 +406,24 @@ void CWkPrintoutEquipment::calcColumnWidths(QPainter &painter, const CColumn &c1
                                             const CColumn &c3, int &w1, int &w2, int &w3)
 {
     Q_UNUSED(c3)
+    // Progress: the cells measured here, then the rows of the counting and the drawing pass.
+    const int rows = std::max({c1.size(), c2.size(), c3.size()});
+    int measured = 0;
+    const auto counted = [&](const QRect &r) {
+        if (++measured % 16 == 0)
+            reportRunProgress(measured, 4 * rows);
+        return r;
+    };
     const double g = gapWidth;
     const int m1 = std::max(1, int((textWidth - 3.5 * g) / 3));
-    w1 = std::min(m1, widest([&](const CCell &c) { return cell_rect(painter, contentsFont, m1, c); }, c1));
+    w1 = std::min(
+        m1, widest([&](const CCell &c) { return counted(cell_rect(painter, contentsFont, m1, c)); }, c1));
     const int m2 = std::max(1, int((textWidth - g - w1 - 2.5 * g) / 2));
-    w2 = std::min(
-        m2,
-        widest([&](const CCell &c) { return cellRect4Workforce(painter, contentsFont, m2, c, LineFlags); },
-               c2));
+    w2 = std::min(m2, widest(
+                          [&](const CCell &c) {
+                              return counted(cellRect4Workforce(painter, contentsFont, m2, c, LineFlags));
+                          },
+                          c2));
     w3 = std::max(1, int(textWidth - g - w1 - w2 - 2.5 * g));
 }
 
@@ -429,6 +441,8 @@ bool CWkPrintoutEquipment::drawTable(QPainter &painter, const CColumn &c1, const
     const QList<int> flags{WrapFlags | Qt::TextExpandTabs, LineFlags, WrapFlags};
     const int bottom = bodyTop + bodyHeight;
     for (int r = 0; r < rows; ++r) {
+        if (r % 16 == 0)
+            reportRunProgress((drawing ? 3 : 2) * rows + r, 4 * rows);
         const QList<CCell> cells{c1.value(r), c2.value(r), c3.value(r)};
         int height = 0;
         for (int c = 0; c < 3; ++c)

@@ -53,6 +53,7 @@ bool CWkPrintoutTimeRecording::printTable(bool pdf, const QBitArray &filter, con
         if (!pass)
             pageCount = currentPage;
     }
+    reportRunProgress(3 * reports.size(), 3 * reports.size());
     painter.end();
     return after_print();
 }
@@ -62,8 +63,12 @@ void CWkPrintoutTimeRecording::calcColumnWidths4Entries(QPainter &painter, const
                                                         int &persons, int &types, int &times, int &breaks,
                                                         int &hours)
 {
-    for (const auto &report : reports)
-        calcColumnWidths4Entry(painter, filter, companyIds, report, persons, types, times, breaks, hours);
+    // Progress: the reports measured here, then those of the counting and the drawing pass.
+    for (int i = 0; i < reports.size(); ++i) {
+        reportRunProgress(i, 3 * reports.size());
+        calcColumnWidths4Entry(painter, filter, companyIds, reports.at(i), persons, types, times, breaks,
+                               hours);
+    }
 }
 
 void CWkPrintoutTimeRecording::calcColumnWidths4Entry(QPainter &painter, const QBitArray &filter,
@@ -109,8 +114,10 @@ void CWkPrintoutTimeRecording::printEntries(QPainter &painter, const QBitArray &
     if (reports.isEmpty())
         return;
     firstPage(painter);
-    for (const auto &report : reports)
-        printTimeRecordings4Entry(painter, filter, companyIds, report, widths);
+    for (int i = 0; i < reports.size(); ++i) {
+        reportRunProgress((drawing ? 2 : 1) * reports.size() + i, 3 * reports.size());
+        printTimeRecordings4Entry(painter, filter, companyIds, reports.at(i), widths);
+    }
     if (drawing) {
         after_print_page(painter);
         m_footDrawn = true;
