@@ -321,18 +321,7 @@ void quietNotes(QtMsgType type, const QMessageLogContext &, const QString &messa
 int main(int argc, char **argv)
 {
     if (argc == 7 && QByteArray(argv[1]) == "measure") {
-        const QByteArray home = QFile::encodeName(QString::fromLocal8Bit(argv[2]));
-        for (const char *sub : {"home", "data", "config", "tmp", "runtime"})
-            QDir().mkpath(QFile::decodeName(home + "/" + sub));
-        QFile::setPermissions(QFile::decodeName(home + "/runtime"),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv("HOME", home + "/home");
-        qputenv("XDG_DATA_HOME", home + "/data");
-        qputenv("XDG_CONFIG_HOME", home + "/config");
-        qputenv("XDG_RUNTIME_DIR", home + "/runtime");
-        qputenv("TMPDIR", home + "/tmp");
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
+        BenchCommon::privateHome(QString::fromLocal8Bit(argv[2]));
         qInstallMessageHandler(quietNotes);
         QApplication app(argc, argv);
         QCoreApplication::setOrganizationName(QStringLiteral("Quelmar - Software"));

@@ -3,8 +3,10 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QColor>
-#include <QImage>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
 #include <QList>
 #include <QMap>
 #include <QPainter>
@@ -42,6 +44,25 @@ inline QByteArray photoJpeg(int n, bool portrait)
     p.drawText(QRect(0, 0, w, h), Qt::AlignCenter, QString::number(n));
     p.end();
     return jpegBytes(image, 85);
+}
+
+// A measuring child keeps the program's settings, backups and temporary files in folder:
+// its own home, data, configuration, temporary and runtime folders, and the offscreen
+// platform unless another was asked for.
+inline void privateHome(const QString &folder)
+{
+    const QByteArray home = QFile::encodeName(folder);
+    for (const char *sub : {"home", "data", "config", "tmp", "runtime"})
+        QDir().mkpath(QFile::decodeName(home + "/" + sub));
+    QFile::setPermissions(QFile::decodeName(home + "/runtime"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("HOME", home + "/home");
+    qputenv("XDG_DATA_HOME", home + "/data");
+    qputenv("XDG_CONFIG_HOME", home + "/config");
+    qputenv("XDG_RUNTIME_DIR", home + "/runtime");
+    qputenv("TMPDIR", home + "/tmp");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
 inline long peakKiB()
