@@ -94,6 +94,8 @@ bool runQuery(int currentReportId, QString sql, const QString &companyClause, co
            (ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC")) +
            QStringLiteral(", entry_equipment.id");
     QSqlQuery q(CWkPrintout::database());
+    // Read once from first to last (see CWkListPrintout::runQuery).
+    q.setForwardOnly(true);
     if (q.prepare(sql)) {
         if (range) {
             q.bindValue(QStringLiteral(":fromDate"), from.toString(Qt::ISODate));

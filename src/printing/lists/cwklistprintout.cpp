@@ -120,6 +120,9 @@ bool CWkListPrintout::runQuery(QSqlQuery &q, QString text, const QString &report
     if (c.currentOnly)
         text += currentClause;
     text += extra;
+    // Read once from first to last: a query that may go back keeps every row read so far,
+    // which for the whole of a large diary costs far more than the rows themselves.
+    q.setForwardOnly(true);
     if (q.prepare(text)) {
         if (c.currentOnly)
             q.bindValue(QStringLiteral(":id"), currentReportId);

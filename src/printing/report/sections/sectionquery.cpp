@@ -16,6 +16,9 @@ SectionQuery::SectionQuery(const QString &statement, const QString &function, in
     : m_query(CWkPrintout::database()), m_statement(statement), m_className(className), m_function(function),
       m_line(line)
 {
+    // Rows are read once from first to last; a query that may go back keeps every row read
+    // so far, which the whole of a large diary makes costly.
+    m_query.setForwardOnly(true);
     m_prepared = m_query.prepare(statement);
 }
 
