@@ -32,6 +32,10 @@ const QList<ReportIndexes::Index> &ReportIndexes::all()
         // without it every workforce row walks all time records of the diary.
         list.append({QStringLiteral("entry_time_recording_workforce_id_index"),
                      QStringLiteral("entry_time_recording"), QStringLiteral("workforce_id")});
+        // The deficiency list finds each printed deficiency's photos by it, for the annex and the
+        // thumbnails; without it every deficiency with photos walks all photos of the diary.
+        list.append({QStringLiteral("entry_photo_relation_id_index"), QStringLiteral("entry_photo"),
+                     QStringLiteral("relation_id")});
         return list;
     }();
     return indexes;

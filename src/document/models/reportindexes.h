@@ -7,7 +7,8 @@
 // The indexes the program keeps in every diary it opens. Each report's section models read
 // their rows by the report column; the report list and the calendar read four short columns
 // of every report; the open asks whether any report still holds a free deficiency text; the
-// printed workforce tables find each workforce row's time records.
+// printed workforce tables find each workforce row's time records; the deficiency list finds
+// each deficiency's photos.
 // Without them each of these reads walks whole tables, and years of reports make every
 // report change and every open slower. An index changes nothing readers see (tables,
 // columns, rows), so older versions and the mobile app read the file as before; SQLite
