@@ -5,6 +5,7 @@
 #include "document/kqrsqltablemodel.h"
 #include "platform/kqrfiledialoghelper.h"
 #include "platform/prompter.h"
+#include "platform/savefile.h"
 #include "projectdata/companylistcodec.h"
 
 #include <QCheckBox>
@@ -297,8 +298,7 @@ bool KQRExportoptionsDialog::DoExport()
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
         return false;
     file.write(exportText(document, mask, separator, chosenFields()).toUtf8());
-    // The last buffered bytes are written by the flush; commit would not report their failure.
-    if (!file.flush() || !file.commit())
+    if (!commitWhole(file))
         return false;
     Prompter::information(this, tr("Export"), tr("Export wurde erfolgreich abgeschlossen!"));
     return true;
@@ -467,7 +467,7 @@ bool KQRExportoptionsDialog::ExportCompanyListPocketPc(QMainWindow *parent, KQRD
     if (!file.open(QIODevice::WriteOnly))
         return false;
     file.write(pocketPcText(document));
-    if (!file.flush() || !file.commit())
+    if (!commitWhole(file))
         return false;
     Prompter::information(parent, tr("Export"), tr("Export wurde erfolgreich abgeschlossen!"));
     return true;

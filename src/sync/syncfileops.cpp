@@ -1,5 +1,7 @@
 #include "sync/syncfileops.h"
 
+#include "platform/savefile.h"
+
 #include <QEventLoop>
 #include <QFile>
 #include <QSaveFile>
@@ -42,8 +44,7 @@ bool SyncFileOps::copy(const QString &from, const QString &to, Error *error)
             return fail(error, out);
         }
     }
-    // The last buffered bytes are written by the flush; commit would not report their failure.
-    if (!out.flush() || !out.commit())
+    if (!commitWhole(out))
         return fail(error, out);
     return true;
 }

@@ -4,6 +4,7 @@
 #include "document/images/kqrimageloader.h"
 #include "document/kqrdocument.h"
 #include "document/lifecycle/trackeddatabase.h"
+#include "platform/savefile.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -321,8 +322,7 @@ int KQRDocument::exportImage(int id, const QString &path)
         QImageWriter writer(&file, suffix.toLatin1());
         written = writer.write(pixmap.toImage());
     }
-    // The last buffered bytes are written by the flush; commit would not report their failure.
-    if (!written || !file.flush() || !file.commit())
+    if (!written || !commitWhole(file))
         return 2;
     return 0;
 }
