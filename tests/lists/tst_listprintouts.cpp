@@ -57,6 +57,8 @@ private slots:
     void equalRowsKeepStoredOrder_data();
     void equalRowsKeepStoredOrder();
     void progressCells();
+    void storedDates_data();
+    void storedDates();
     void descriptionCell_data();
     void descriptionCell();
     void deficiencyRuns_data();
@@ -310,6 +312,31 @@ void TestListPrintouts::progressCells()
     CWkPrintoutObstructions undated(nullptr, 4);
     QVERIFY(undated.read_data(bits("100"), false, QDate(), QDate(), {}));
     QCOMPARE(undated.rows.value(0), (QVector<QString>{"Behinderung X", "Zeta GmbH", "", "", "", ""}));
+}
+
+void TestListPrintouts::storedDates_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QDate>("expected");
+    QTest::newRow("day") << QVariant("2001-03-05") << QDate(2001, 3, 5);
+    QTest::newRow("spaces") << QVariant(" 2001-03-05 ") << QDate(2001, 3, 5);
+    QTest::newRow("with time") << QVariant("2001-03-05T10:15:00") << QDate(2001, 3, 5);
+    QTest::newRow("leap day") << QVariant("2024-02-29") << QDate(2024, 2, 29);
+    QTest::newRow("no such day") << QVariant("2001-02-30") << QDate();
+    QTest::newRow("no such month") << QVariant("2001-13-01") << QDate();
+    QTest::newRow("short parts") << QVariant("2001-3-5") << QDate::fromString("2001-3-5", "yyyy-MM-dd");
+    QTest::newRow("other order") << QVariant("05.03.2001") << QDate();
+    QTest::newRow("text") << QVariant("gestern") << QDate();
+    QTest::newRow("empty") << QVariant("") << QDate();
+    QTest::newRow("null") << QVariant() << QDate();
+    QTest::newRow("date value") << QVariant(QDate(2001, 3, 5)) << QDate(2001, 3, 5);
+}
+
+void TestListPrintouts::storedDates()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(QDate, expected);
+    QCOMPARE(CWkListPrintout::dateValue(stored), expected);
 }
 
 void TestListPrintouts::descriptionCell_data()

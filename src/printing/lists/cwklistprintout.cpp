@@ -1,6 +1,7 @@
 #include "printing/lists/cwklistprintout.h"
 
 #include "document/kqrcompanyformat.h"
+#include "document/kqrdocumentschema.h"
 #include "printing/cwkshared.h"
 
 #include <QCoreApplication>
@@ -42,7 +43,13 @@ QDate CWkListPrintout::dateValue(const QVariant &value)
         return QDate();
     if (value.type() == QVariant::Date || value.type() == QVariant::DateTime)
         return value.toDate();
-    return QDate::fromString(value.toString().trimmed().left(10), QStringLiteral("yyyy-MM-dd"));
+    const QString text = value.toString().trimmed().left(10);
+    // A day as the program stores it is read directly: the format parser costs more than all
+    // else of a list row, seconds for the whole of a large diary. Any other text keeps the
+    // parser's own answer.
+    const QByteArray latin = text.toLatin1();
+    const QDate stored = KQRDocumentSchema::dateOfText(latin.constData(), latin.size());
+    return stored.isValid() ? stored : QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
 }
 
 QString CWkListPrintout::dateText(const QVariant &value)
