@@ -8,6 +8,7 @@
 // Usage: bench_reportcommands [largest=32000] [runs=15]
 #include "app/kqrmainwindow.h"
 #include "benchcommon.h"
+#include "benchwindow.h"
 #include "document/kqrdocument.h"
 #include "document/kqrsqltablemodel.h"
 #include "document/maintenance/kqrfilesizecheck.h"
@@ -28,13 +29,8 @@
 namespace
 {
 using BenchCommon::median;
+using BenchCommon::settle;
 using BenchCommon::spread;
-
-void settle()
-{
-    for (int i = 0; i < 4; ++i)
-        QCoreApplication::processEvents();
-}
 
 double timed(const std::function<void()> &command)
 {
@@ -56,25 +52,10 @@ int measure(int reports, int runs)
 {
     QTemporaryDir home;
     BenchCommon::privateHome(home.path());
-    QSettings().setValue(QLatin1String(KQRFileSizeCheck::FileSizeSettingsKey), KQRFileSizeCheck::MaxFileSize);
     ScriptedPrompter prompter;
-    RealisticDiary::Shape shape;
-    shape.reports = reports;
-    const QString path = home.filePath(QStringLiteral("Tagebuch.wl2"));
-    QString error;
-    if (!RealisticDiary::copy(shape, path, &error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        return 1;
-    }
     KQRMainWindow w;
-    w.resize(1400, 900);
-    w.show();
-    settle();
-    if (w.openDocument(path, true, false) != 0) {
-        std::fprintf(stderr, "open failed: %s\n", qPrintable(prompter.dump()));
+    if (!BenchWindow::openRealistic(w, home.path(), reports, prompter))
         return 1;
-    }
-    settle();
     KQRSqlTableModel *all = w.getDocument()->modelEntryAll();
     QMap<QString, QList<double>> f;
     for (int r = 0; r < runs; ++r) {
@@ -114,10 +95,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (argc == 4 && QByteArray(argv[1]) == "measure") {
-        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
-            if (type == QtCriticalMsg || type == QtFatalMsg)
-                std::fprintf(stderr, "%s\n", qPrintable(text));
-        });
+        BenchCommon::quietWidgetMessages();
         QApplication app(argc, argv);
         return measure(QByteArray(argv[2]).toInt(), QByteArray(argv[3]).toInt());
     }

@@ -8,6 +8,7 @@
 // Usage: bench_reporteditor [largest=32000] [changes=150]
 #include "app/kqrmainwindow.h"
 #include "benchcommon.h"
+#include "benchwindow.h"
 #include "document/kqrdocument.h"
 #include "document/kqrsqltablemodel.h"
 #include "document/maintenance/kqrfilesizecheck.h"
@@ -31,14 +32,8 @@
 namespace
 {
 using BenchCommon::median;
+using BenchCommon::settle;
 using BenchCommon::spread;
-
-// Until nothing posted is left: a change travels list -> editor -> tables in posted events.
-void settle()
-{
-    for (int i = 0; i < 4; ++i)
-        QCoreApplication::processEvents();
-}
 
 // The two changes a user makes, each until the window is idle; kept apart for profilers.
 __attribute__((noinline)) void clickRow(KQRTableView *list, int row)
@@ -79,26 +74,10 @@ int measure(int reports, int changes)
         qputenv(var, QFile::encodeName(home.path()));
     QStandardPaths::setTestModeEnabled(true);
     QSettings().clear();
-    // Its user has long since raised the size warning above the diary.
-    QSettings().setValue(QLatin1String(KQRFileSizeCheck::FileSizeSettingsKey), KQRFileSizeCheck::MaxFileSize);
     ScriptedPrompter prompter;
-    RealisticDiary::Shape shape;
-    shape.reports = reports;
-    const QString path = home.filePath(QStringLiteral("Tagebuch.wl2"));
-    QString error;
-    if (!RealisticDiary::copy(shape, path, &error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        return 1;
-    }
     KQRMainWindow w;
-    w.resize(1400, 900);
-    w.show();
-    settle();
-    if (w.openDocument(path, true, false) != 0) {
-        std::fprintf(stderr, "open failed: %s\n", qPrintable(prompter.dump()));
+    if (!BenchWindow::openRealistic(w, home.path(), reports, prompter))
         return 1;
-    }
-    settle();
     KQRDocument *doc = w.getDocument();
     KQREntryWidget *editor = w.ui.widgetEntry;
     KQRTableView *list = w.entryListWidget->tableView();
@@ -148,11 +127,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (argc == 4 && QByteArray(argv[1]) == "measure") {
-        // The figures are the output; the widgets' own complaints are not.
-        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
-            if (type == QtCriticalMsg || type == QtFatalMsg)
-                std::fprintf(stderr, "%s\n", qPrintable(text));
-        });
+        BenchCommon::quietWidgetMessages();
         QApplication app(argc, argv);
         return measure(QByteArray(argv[2]).toInt(), QByteArray(argv[3]).toInt());
     }

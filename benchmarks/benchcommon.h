@@ -100,6 +100,23 @@ template <typename Values> void printSeries(const char *name, const Values &valu
     std::printf("\n");
 }
 
+// Until nothing posted is left: a change in the window travels list -> editor -> tables in
+// posted events.
+inline void settle(int rounds = 4)
+{
+    for (int i = 0; i < rounds; ++i)
+        QCoreApplication::processEvents();
+}
+
+// In a measuring child the figures are the output; the widgets' own complaints are not.
+inline void quietWidgetMessages()
+{
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
+        if (type == QtCriticalMsg || type == QtFatalMsg)
+            std::fprintf(stderr, "%s\n", qPrintable(text));
+    });
+}
+
 // This program run again with the arguments; its printed series, or false when it failed.
 inline bool runSelf(const QStringList &arguments, QMap<QString, QList<double>> *series)
 {
