@@ -351,5 +351,11 @@ void KQRAllEntryTableModel::scheduleUpdate(const QModelIndex &topLeft, const QMo
     const int column = fieldIndex(QStringLiteral("inspection_date"));
     if (column < 0 || topLeft.column() > column || bottomRight.column() < column)
         return;
-    QTimer::singleShot(0, this, &KQRAllEntryTableModel::updateDates);
+    if (datesPending)
+        return;
+    datesPending = true;
+    QTimer::singleShot(0, this, [this] {
+        datesPending = false;
+        updateDates();
+    });
 }

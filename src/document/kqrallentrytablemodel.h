@@ -80,4 +80,6 @@ private:
     QSet<int> editedRows;
     bool rowsChanged = false;
     int sortColumn = -1;
+    // An update of the dates is queued: one command changes several rows' dates at once.
+    bool datesPending = false;
 };

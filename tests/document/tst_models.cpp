@@ -447,6 +447,15 @@ void TestModels::reportDates()
     QTRY_COMPARE(spy.count(), 1);
     QCOMPARE(spy.takeFirst().at(0).value<QList<QDate>>(), (QList<QDate>{QDate(2015, 3, 5)}));
 
+    // Date edits of one command are told once, as they stand at its end.
+    QVERIFY(all->setDataById(1, "inspection_date", QDate(2015, 3, 2), Qt::EditRole));
+    QVERIFY(all->setDataById(2, "inspection_date", QDate(2015, 3, 9), Qt::EditRole));
+    QTRY_COMPARE(spy.count(), 1);
+    QTest::qWait(20);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.takeFirst().at(0).value<QList<QDate>>(),
+             (QList<QDate>{QDate(2015, 3, 2), QDate(2015, 3, 9)}));
+
     // With nothing pending the days are read from the file, under the model's filter.
     all->revertAll();
     all->setFilter(QStringLiteral("id = 1"));
