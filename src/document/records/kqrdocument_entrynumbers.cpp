@@ -54,9 +54,13 @@ int KQRDocument::maxEntryNumber()
 {
     KQRSqlTableModel *model = modelEntryAll();
     model->fetch_all();
+    // A number's value is that of its leading digits, whatever follows them; the column is
+    // looked up once, not for each of years of reports.
+    const int column = model->fieldIndex(NumberField);
     int highest = 0;
     for (int row = 0; row < model->rowCount(); ++row)
-        highest = qMax(highest, entryNumberInt(row));
+        highest = qMax(highest,
+                       EntryNumber::value(model->data(model->index(row, column), Qt::EditRole).toString()));
     return highest;
 }
 

@@ -176,14 +176,18 @@ void KQREntryWidget::actionCopy()
     KQRSqlTableModel *all = document->modelEntryAll();
     // The row the copy reports was taken before its submit re-sorted the list; the copy is
     // the report whose id was not there before.
+    // The id column is looked up once, not for each of years of reports.
+    const auto idOf = [all, column = all->fieldIndex(IdField)](int row) {
+        return all->data(all->index(row, column), Qt::EditRole).toInt();
+    };
     QSet<int> before;
     for (int row = 0; row < rowCount(); ++row)
-        before.insert(all->data(row, IdField, Qt::EditRole).toInt());
+        before.insert(idOf(row));
     if (document->copyEntryAll(current_row) < 0)
         return;
     doc_modified = true;
     for (int row = 0; row < rowCount(); ++row) {
-        if (!before.contains(all->data(row, IdField, Qt::EditRole).toInt()))
+        if (!before.contains(idOf(row)))
             return gotoAndAnnounce(row);
     }
     actionGoto(-1, -1);
