@@ -17,9 +17,9 @@
 #include "app/kqrmainwindow.h"
 #include "app/lists/cwkmangellistedialog.h"
 #include "benchcommon.h"
+#include "benchwindow.h"
 #include "document/documenthost.h"
 #include "document/kqrdocument.h"
-#include "document/maintenance/kqrfilesizecheck.h"
 #include "editor/inputs/kqrdateedit.h"
 #include "platform/opener.h"
 #include "platform/scriptedprompter.h"
@@ -175,26 +175,10 @@ int measure(const QString &folder, int reports, int type, int runs, bool whole)
 {
     ScriptedPrompter prompter;
     RecordingOpener opener;
-    const QString path = folder + "/Diary.wl2";
-    QFile::remove(path);
-    RealisticDiary::Shape shape;
-    shape.reports = reports;
-    QString error;
-    if (!RealisticDiary::copy(shape, path, &error)) {
-        std::fprintf(stderr, "no diary: %s\n", qPrintable(error));
-        return 1;
-    }
-    QSettings().setValue(QLatin1String(KQRFileSizeCheck::FileSizeSettingsKey), 2000);
     KQRMainWindow window;
     window.resize(1400, 900);
-    window.show();
-    QApplication::processEvents();
-    if (window.openDocument(path, false, true) != 0) {
-        std::fprintf(stderr, "open failed: %s\n", qPrintable(prompter.dump()));
+    if (!BenchWindow::openRealistic(window, folder + "/Diary.wl2", reports, prompter))
         return 1;
-    }
-    for (int i = 0; i < 4; ++i)
-        QApplication::processEvents();
     prompter.clear();
 
     // The window's event loop ticks; the longest gap between two ticks is how long it did not

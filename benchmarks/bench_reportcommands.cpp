@@ -11,7 +11,6 @@
 #include "benchwindow.h"
 #include "document/kqrdocument.h"
 #include "document/kqrsqltablemodel.h"
-#include "document/maintenance/kqrfilesizecheck.h"
 #include "editor/report/kqrentrywidget.h"
 #include "platform/scriptedprompter.h"
 #include "realisticdiary.h"
@@ -54,7 +53,8 @@ int measure(int reports, int runs)
     BenchCommon::privateHome(home.path());
     ScriptedPrompter prompter;
     KQRMainWindow w;
-    if (!BenchWindow::openRealistic(w, home.path(), reports, prompter))
+    w.resize(1400, 900);
+    if (!BenchWindow::openRealistic(w, home.filePath(QStringLiteral("Tagebuch.wl2")), reports, prompter))
         return 1;
     KQRSqlTableModel *all = w.getDocument()->modelEntryAll();
     QMap<QString, QList<double>> f;

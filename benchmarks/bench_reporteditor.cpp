@@ -11,7 +11,6 @@
 #include "benchwindow.h"
 #include "document/kqrdocument.h"
 #include "document/kqrsqltablemodel.h"
-#include "document/maintenance/kqrfilesizecheck.h"
 #include "editor/list/kqrentrylistwidget.h"
 #include "editor/report/kqrentrywidget.h"
 #include "editor/tableview/kqrtableview.h"
@@ -76,7 +75,8 @@ int measure(int reports, int changes)
     QSettings().clear();
     ScriptedPrompter prompter;
     KQRMainWindow w;
-    if (!BenchWindow::openRealistic(w, home.path(), reports, prompter))
+    w.resize(1400, 900);
+    if (!BenchWindow::openRealistic(w, home.filePath(QStringLiteral("Tagebuch.wl2")), reports, prompter))
         return 1;
     KQRDocument *doc = w.getDocument();
     KQREntryWidget *editor = w.ui.widgetEntry;

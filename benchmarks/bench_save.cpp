@@ -11,13 +11,12 @@
 // cache (WERKOLOG_DIARY_CACHE, else the build folder's "diaries").
 #include "app/kqrmainwindow.h"
 #include "benchcommon.h"
+#include "benchwindow.h"
 #include "document/documenthost.h"
 #include "document/kqrdocument.h"
 #include "document/kqrsqltablemodel.h"
 #include "document/lifecycle/backuprotation.h"
-#include "document/maintenance/kqrfilesizecheck.h"
 #include "platform/scriptedprompter.h"
-#include "realisticdiary.h"
 
 #include <QAction>
 #include <QApplication>
@@ -139,23 +138,9 @@ int measure(const QString &folder, int reports, int runs)
 {
     ScriptedPrompter prompter;
     const QString path = folder + "/Diary.wl2";
-    QFile::remove(path);
-    RealisticDiary::Shape shape;
-    shape.reports = reports;
-    QString error;
-    if (!RealisticDiary::copy(shape, path, &error)) {
-        std::fprintf(stderr, "no diary: %s\n", qPrintable(error));
-        return 1;
-    }
-    // A diary of years asks about its size at every open; the benchmark saves, it does not answer.
-    QSettings().setValue(QLatin1String(KQRFileSizeCheck::FileSizeSettingsKey), 2000);
     KQRMainWindow window;
-    window.show();
-    QApplication::processEvents();
-    if (window.openDocument(path, false, true) != 0) {
-        std::fprintf(stderr, "open failed: %s\n", qPrintable(prompter.dump()));
+    if (!BenchWindow::openRealistic(window, path, reports, prompter))
         return 1;
-    }
     KQRDocument *doc = window.getDocument();
     int round = 0;
     // An edit of the shown report's day text as typed in the report editor, stored by the
