@@ -1,4 +1,5 @@
 #include "document/kqrdocument.h"
+#include "document/lifecycle/filedigest.h"
 #include "document/lifecycle/wholenesscheck.h"
 
 #include <QFile>

@@ -23,6 +23,7 @@ class QPixmap;
 class KQRSqlTableModel;
 class KQRAllEntryTableModel;
 struct PreparedOpen;
+class FileDigest;
 class WholenessCheck;
 class QSqlError;
 struct sqlite3;
@@ -356,6 +357,10 @@ private:
     void takeWholenessAnswer(int answer, const QString &reason);
     void giveUpDamaged();
     void forgetWholeness();
+    // The digest of the file a save wrote from the working copy known whole, read behind the
+    // window and remembered, so the next open of these bytes needs no check.
+    std::unique_ptr<FileDigest> saved_digest;
+    void rememberSavedFile();
     // Submits every model with pending changes; the first database error goes to *error.
     bool submitAllModels(QString *error);
     // Opens the working copy again after a save and announces the document; holdsFile when the

@@ -1,6 +1,7 @@
 // Closing the open document.
 #include "document/documenthost.h"
 #include "document/kqrdocument.h"
+#include "document/lifecycle/filedigest.h"
 #include "document/lifecycle/wholenesscheck.h"
 #include "platform/prompter.h"
 
@@ -12,6 +13,10 @@ bool KQRDocument::closeDocument()
     if (!state_valid)
         return false;
     forgetWholeness();
+    // A few milliseconds at most: only small files are remembered after a save.
+    if (saved_digest)
+        saved_digest->result();
+    saved_digest.reset();
     emit documentClosed(this);
     state_valid = false;
 

@@ -154,10 +154,7 @@ bool copyWithJournals(const QString &source, const QString &target, QString *err
     return copyJournals(source, target, error);
 }
 
-// From this size on a file is checked for damage while it opens, reading the document file on
-// a thread of its own: smaller files are checked before, in less time than anyone notices,
-// reading the document while it is copied where they can.
-constexpr qint64 CheckedWhileOpenFrom = 32 * 1024 * 1024;
+constexpr qint64 CheckedWhileOpenFrom = WholenessCheck::CheckedWhileOpenFrom;
 
 // The working copy of such a file holds the same bytes as the file (no journal beside it, not
 // written while it was copied) and, in rollback-journal mode, needs nothing rolled back.

@@ -8,8 +8,10 @@
 #include "document/lifecycle/databasecheck.h"
 #include "document/lifecycle/documentfilewriter.h"
 #include "document/lifecycle/durablefile.h"
+#include "document/lifecycle/filedigest.h"
 #include "document/lifecycle/settingsbackupfiles.h"
 #include "document/lifecycle/trackeddatabase.h"
+#include "document/lifecycle/wholenesscheck.h"
 #include "platform/busycursor.h"
 #include "platform/prompter.h"
 
@@ -282,6 +284,7 @@ int KQRDocument::saveDocument(const QString &requestedTarget)
         wholeness_unknown = false;
     }
 
+    rememberSavedFile();
     structure_extended = false;
     saveSettings();
     removeAttachments(files_to_remove, filepath, attachmentsInUse);
@@ -364,4 +367,15 @@ void KQRDocument::saveSettings()
     SettingsBackupFiles::write(SettingsBackupFiles::folder(), [](const QString &path) {
         return DocumentHost::instance()->exportSettings(path);
     });
+}
+
+void KQRDocument::rememberSavedFile()
+{
+    saved_digest.reset();
+    const FileIdentity state = FileIdentity::of(filepath);
+    // A large file is checked beside the window anyway; reading it once more would gain nothing.
+    if (!state.isValid() || state.size >= WholenessCheck::CheckedWhileOpenFrom)
+        return;
+    saved_digest = std::make_unique<FileDigest>(
+        filepath, state, [](const QByteArray &digest) { FileDigest::rememberWhole(digest); }, true);
 }

@@ -4,6 +4,7 @@
 #include "document/kqrsqltablemodel.h"
 #include "document/lifecycle/backuprotation.h"
 #include "document/lifecycle/documentopenhooks.h"
+#include "document/lifecycle/filedigest.h"
 #include "document/lifecycle/fileversionrule.h"
 #include "document/lifecycle/workingcopylock.h"
 #include "document/migrations/kqrdocumentmigrations.h"
@@ -183,6 +184,7 @@ private slots:
     void largeFilesAreCheckedWhileOpen();
     void smallFilesHeldElsewhereAreCheckedInTheirCopy_data();
     void smallFilesHeldElsewhereAreCheckedInTheirCopy();
+    void wholeBytesAreCheckedOnce();
     void unreferencedPicturesGoAtOpen_data();
     void unreferencedPicturesGoAtOpen();
 
@@ -1795,6 +1797,51 @@ void TestDocumentLifecycle::smallFilesHeldElsewhereAreCheckedInTheirCopy()
     }
     QSqlDatabase::removeDatabase("holder");
     QCOMPARE(hashOf(path), before);
+}
+
+// A small file's bytes are read for damage once: bytes the check found whole, or that a save
+// wrote from a working copy known whole, open again without it; any other bytes are checked.
+void TestDocumentLifecycle::wholeBytesAreCheckedOnce()
+{
+    const auto digest = [](const QString &file) { return FileDigest::of(file, FileIdentity::of(file)); };
+    const QString path = newDocument("Einmal.wl2", "0.3", fillerRows());
+    {
+        KQRDocument doc;
+        QCOMPARE(doc.openDocument(path), 0);
+        QVERIFY(doc.closeDocument());
+    }
+    QVERIFY(FileDigest::knownWhole().contains(digest(path)));
+
+    // One page changed deep in the filler, which only the whole-file check reads.
+    QVERIFY(zeroPages(path, 200, 1));
+    {
+        KQRDocument doc;
+        QCOMPARE(doc.openDocument(path), 2);
+        QVERIFY2(m_prompter->hasText("beschädigt"), qPrintable(m_prompter->dump()));
+    }
+    QVERIFY(!FileDigest::knownWhole().contains(digest(path)));
+
+    // Remembered as whole, the same damaged bytes open unchecked: the check is not run again.
+    FileDigest::rememberWhole(digest(path));
+    m_prompter->clear();
+    {
+        KQRDocument doc;
+        QCOMPARE(doc.openDocument(path), 0);
+        QVERIFY2(m_prompter->log().isEmpty(), qPrintable(m_prompter->dump()));
+        QVERIFY(doc.closeDocument());
+    }
+
+    // A save remembers the file it wrote; the close waits for its digest.
+    const QString saved = newDocument("Gespeichert.wl2", "0.3", fillerRows());
+    {
+        KQRDocument doc;
+        QCOMPARE(doc.openDocument(saved), 0);
+        QVERIFY(QSqlQuery(KQRDocument::db).exec("UPDATE kqr SET name = 'Neu'"));
+        QCOMPARE(doc.saveDocument(), 0);
+        QVERIFY(doc.closeDocument());
+    }
+    QCOMPARE(valueIn(saved, "SELECT name FROM kqr").toString(), QString("Neu"));
+    QVERIFY(FileDigest::knownWhole().contains(digest(saved)));
 }
 
 void TestDocumentLifecycle::unreferencedPicturesGoAtOpen_data()

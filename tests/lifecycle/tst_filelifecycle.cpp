@@ -1,6 +1,7 @@
 #include "childsaves.h"
 #include "document/lifecycle/backuprotation.h"
 #include "document/lifecycle/documentfilewriter.h"
+#include "document/lifecycle/filedigest.h"
 #include "document/lifecycle/settingsbackupfiles.h"
 #include "document/lifecycle/workingcopylock.h"
 #include "platform/ownerlesslock.h"
@@ -74,6 +75,8 @@ class TestFileLifecycle : public QObject
 private slots:
     void initTestCase();
     void init();
+    void digestOfAFile_data();
+    void digestOfAFile();
     void backupNames_data();
     void backupNames();
     void rotation_data();
@@ -529,6 +532,47 @@ void TestFileLifecycle::killedDuringSavesNeverLosesTheFile()
     for (const char *kind : {".%1.save-", ".%1.bak.save-", ".%1.workingcopy.save-"})
         QVERIFY2(temporaries.filter(QString(kind).arg("Absturz.wl2")).size() <= 1,
                  qPrintable(temporaries.join(' ')));
+}
+
+void TestFileLifecycle::digestOfAFile_data()
+{
+    QTest::addColumn<qint64>("size");
+    const qint64 piece = 1 << 20;
+    for (qint64 size : {qint64(0), qint64(1), piece - 1, piece, piece + 1, 5 * piece + 4097})
+        QTest::addRow("%lld bytes", size) << size;
+}
+
+// The digest of each megabyte, digested once more: read by several threads, it must not depend
+// on which thread read which piece, nor lose the last short piece.
+void TestFileLifecycle::digestOfAFile()
+{
+    QFETCH(qint64, size);
+    const QString path = m_dir + "/Stueck.wl2";
+    QByteArray bytes(int(size), Qt::Uninitialized);
+    for (int i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(QRandomGenerator::global()->bounded(256));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), size);
+    file.close();
+
+    QByteArray pieces;
+    for (qint64 at = 0; at < size; at += 1 << 20)
+        pieces += QCryptographicHash::hash(bytes.mid(int(at), 1 << 20), QCryptographicHash::Sha256);
+    if (pieces.isEmpty())
+        pieces = QByteArray(32, '\0');
+    const QByteArray expected = QCryptographicHash::hash(pieces, QCryptographicHash::Sha256);
+    const FileIdentity state = FileIdentity::of(path);
+    QCOMPARE(FileDigest::of(path, state).toHex(), expected.toHex());
+    QCOMPARE(FileDigest::of(path, state, nullptr, false).toHex(), expected.toHex());
+    FileDigest onThread(path, state);
+    QCOMPARE(onThread.result().toHex(), expected.toHex());
+
+    // Another state of the file than the one asked for gives no digest.
+    FileIdentity other = state;
+    other.modifiedNs += 1;
+    QVERIFY(FileDigest::of(path, other).isEmpty());
+    QVERIFY(FileDigest::of(m_dir + "/fehlt.wl2", state).isEmpty());
 }
 
 QTEST_MAIN(TestFileLifecycle)

@@ -2,6 +2,7 @@
 
 #include "document/lifecycle/backgroundread.h"
 #include "document/lifecycle/databasecheck.h"
+#include "document/lifecycle/filedigest.h"
 
 #include <QFile>
 #include <QStringList>
@@ -24,14 +25,45 @@ void WholenessCheck::run(std::function<void()> done, Pace pace)
 {
     if (pace == BehindWindow)
         BackgroundRead::yieldToWindow();
+    // Several times faster than the check: bytes found whole before need no check again.
+    const QByteArray digest = FileDigest::of(file, state, &stopping, pace == Awaited);
+    const bool known = !digest.isEmpty() && FileDigest::knownWhole().contains(digest);
     QStringList lines;
     QString error;
     bool busy = false;
+    if (!known && !stopping.load())
+        check(pace, &lines, &error, &busy);
+    const bool stopped = stopping.load();
+    // Replaced or written while it was read: what was read is not the file that was copied.
+    const bool changed = !state.isValid() || FileIdentity::of(file) != state;
+    bool remember = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        ended = true;
+        if (stopped || busy || changed) {
+            result = Unknown;
+        } else if (known || (error.isEmpty() && lines == QStringList{QStringLiteral("ok")})) {
+            result = Whole;
+            remember = !known;
+        } else {
+            result = Damaged;
+            reason = error.isEmpty() ? lines.join(QLatin1Char('\n')) : DatabaseCheck::inWords(error);
+        }
+    }
+    finished.notify_all();
+    if (remember)
+        FileDigest::rememberWhole(digest);
+    if (!stopped && done)
+        done();
+}
+
+void WholenessCheck::check(Pace pace, QStringList *lines, QString *error, bool *busy)
+{
     sqlite3 *db = nullptr;
     const int opened =
         sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     if (opened != SQLITE_OK) {
-        error = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(opened));
+        *error = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(opened));
     } else {
         BackgroundRead::stopWhenAsked(db, &stopping);
         // The open waits for this answer: a file another program holds is checked in its copy.
@@ -42,33 +74,16 @@ void WholenessCheck::run(std::function<void()> done, Pace pace)
         int step = sqlite3_prepare_v2(db, "PRAGMA quick_check(5)", -1, &statement, nullptr);
         if (step == SQLITE_OK) {
             while ((step = sqlite3_step(statement)) == SQLITE_ROW)
-                lines << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
+                *lines << QString::fromUtf8(
+                    reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
         }
         if (step != SQLITE_DONE) {
-            error = QString::fromUtf8(sqlite3_errmsg(db));
-            busy = step == SQLITE_BUSY || step == SQLITE_LOCKED || step == SQLITE_INTERRUPT;
+            *error = QString::fromUtf8(sqlite3_errmsg(db));
+            *busy = step == SQLITE_BUSY || step == SQLITE_LOCKED || step == SQLITE_INTERRUPT;
         }
         sqlite3_finalize(statement);
     }
     sqlite3_close(db);
-    const bool stopped = stopping.load();
-    // Replaced or written while it was read: what was read is not the file that was copied.
-    const bool changed = !state.isValid() || FileIdentity::of(file) != state;
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        ended = true;
-        if (stopped || busy || changed) {
-            result = Unknown;
-        } else if (error.isEmpty() && lines == QStringList{QStringLiteral("ok")}) {
-            result = Whole;
-        } else {
-            result = Damaged;
-            reason = error.isEmpty() ? lines.join(QLatin1Char('\n')) : DatabaseCheck::inWords(error);
-        }
-    }
-    finished.notify_all();
-    if (!stopped && done)
-        done();
 }
 
 bool WholenessCheck::isDone() const

@@ -3,6 +3,7 @@
 #include "document/lifecycle/fileidentity.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <condition_variable>
@@ -12,7 +13,8 @@
 
 // SQLite's quick check of a whole database file, read-only on a thread of its own, so a large
 // document opens and answers while its file is read. Whoever needs the answer before going on
-// (a save) waits for it.
+// (a save) waits for it. The file's digest is read first: bytes found whole before answer
+// without the check, and bytes the check finds whole are remembered.
 class WholenessCheck
 {
 public:
@@ -22,6 +24,10 @@ public:
     // for the answer yet; at full speed and never waiting for a lock (Unknown) when the open
     // waits for it.
     enum Pace { BehindWindow, Awaited };
+
+    // From this size on a document is checked while it opens; smaller ones before, in less
+    // time than anyone notices, reading the document while it is copied where they can.
+    static constexpr qint64 CheckedWhileOpenFrom = 32 * 1024 * 1024;
 
     // Starts at once on the file in the state given (a file in another state is not checked:
     // Unknown). done runs on the check's thread once the answer is known, not when stopped.
@@ -40,6 +46,8 @@ public:
 
 private:
     void run(std::function<void()> done, Pace pace);
+    // SQLite's quick check: its lines, or the error and whether it was busy or stopped.
+    void check(Pace pace, QStringList *lines, QString *error, bool *busy);
 
     const QString file;
     const FileIdentity state;

@@ -1,0 +1,154 @@
+#include "document/lifecycle/filedigest.h"
+
+#include "document/lifecycle/backgroundread.h"
+
+#include <QFile>
+#include <QSettings>
+#include <QStringList>
+
+#include <openssl/evp.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+#include <vector>
+
+namespace
+{
+const QString WholeKey = QStringLiteral("wholeDocuments");
+// A few diaries and their backups; older digests only cost a check at their next open.
+constexpr int KeptDigests = 32;
+constexpr unsigned int SHA256Size = 32;
+// Besides the digest's own thread; more would only take the window's processors.
+constexpr int MostHelpers = 3;
+// The file is read in pieces of this size, each digested on its own and the digests of all
+// pieces digested once more, so several threads share the reading.
+constexpr qint64 PieceSize = 1 << 20;
+
+bool digestPiece(int fd, qint64 from, qint64 length, unsigned char *out, char *buffer)
+{
+    std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX *)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1)
+        return false;
+    qint64 done = 0;
+    while (done < length) {
+        const ssize_t n = ::pread(fd, buffer, size_t(length - done), off_t(from + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        // Shorter than its size said: the file changed, and no digest is given.
+        if (n <= 0)
+            return false;
+        if (EVP_DigestUpdate(context.get(), buffer, size_t(n)) != 1)
+            return false;
+        done += n;
+    }
+    unsigned int written = 0;
+    return EVP_DigestFinal_ex(context.get(), out, &written) == 1 && written == SHA256Size;
+}
+} // namespace
+
+FileDigest::FileDigest(const QString &path, const FileIdentity &state,
+                       std::function<void(const QByteArray &)> done, bool behindWindow)
+{
+    thread = BackgroundRead::startBeside([this, path, state, done = std::move(done), behindWindow] {
+        if (behindWindow)
+            BackgroundRead::yieldToWindow();
+        const QByteArray value = of(path, state, &stopping, !behindWindow);
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            digest = value;
+            ended = true;
+        }
+        finished.notify_all();
+        if (!stopping.load() && !value.isEmpty() && done)
+            done(value);
+    });
+}
+
+FileDigest::~FileDigest()
+{
+    stop();
+}
+
+QByteArray FileDigest::result()
+{
+    std::unique_lock<std::mutex> lock(mutex);
+    finished.wait(lock, [this] { return ended; });
+    return digest;
+}
+
+void FileDigest::stop()
+{
+    stopping = true;
+    if (thread.joinable())
+        thread.join();
+}
+
+QByteArray FileDigest::of(const QString &path, const FileIdentity &state, const std::atomic<bool> *stopping,
+                          bool withHelpers)
+{
+    if (!state.isValid())
+        return QByteArray();
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return QByteArray();
+    struct stat st;
+    const bool same = ::fstat(fd, &st) == 0 && quint64(st.st_dev) == state.device &&
+                      quint64(st.st_ino) == state.inode && qint64(st.st_size) == state.size;
+    const qint64 pieces = (state.size + PieceSize - 1) / PieceSize;
+    QByteArray digests(int(qMax<qint64>(pieces, 1) * SHA256Size), '\0');
+    std::atomic<qint64> next{0};
+    std::atomic<bool> failed{!same};
+    unsigned char *const out = reinterpret_cast<unsigned char *>(digests.data());
+    const auto work = [&] {
+        QByteArray buffer(int(PieceSize), Qt::Uninitialized);
+        for (qint64 i = next++; i < pieces && !failed.load(); i = next++) {
+            if ((stopping && stopping->load()) ||
+                !digestPiece(fd, i * PieceSize, qMin(PieceSize, state.size - i * PieceSize),
+                             out + i * SHA256Size, buffer.data()))
+                failed = true;
+        }
+    };
+    const int helpers = int(qBound<qint64>(0, pieces - 1, qMax(1u, std::thread::hardware_concurrency()) - 1));
+    std::vector<std::thread> threads;
+    for (int i = 0; withHelpers && i < qMin(helpers, MostHelpers); ++i)
+        threads.emplace_back(work);
+    work();
+    for (std::thread &t : threads)
+        t.join();
+    ::close(fd);
+    unsigned char value[SHA256Size];
+    unsigned int length = 0;
+    const bool ok = !failed.load() && EVP_Digest(digests.constData(), size_t(digests.size()), value, &length,
+                                                 EVP_sha256(), nullptr) == 1;
+    // Written or replaced while it was read: the digest belongs to no state of the file.
+    if (!ok || FileIdentity::of(path) != state)
+        return QByteArray();
+    return QByteArray(reinterpret_cast<const char *>(value), int(length));
+}
+
+QSet<QByteArray> FileDigest::knownWhole()
+{
+    QSet<QByteArray> known;
+    const QStringList kept = QSettings().value(WholeKey).toStringList();
+    for (const QString &hex : kept)
+        known.insert(QByteArray::fromHex(hex.toLatin1()));
+    return known;
+}
+
+void FileDigest::rememberWhole(const QByteArray &digest)
+{
+    if (digest.isEmpty())
+        return;
+    QSettings settings;
+    QStringList kept = settings.value(WholeKey).toStringList();
+    const QString hex = QString::fromLatin1(digest.toHex());
+    kept.removeAll(hex);
+    kept.prepend(hex);
+    while (kept.size() > KeptDigests)
+        kept.removeLast();
+    settings.setValue(WholeKey, kept);
+}
