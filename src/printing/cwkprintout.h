@@ -4,6 +4,7 @@
 #include "printing/cwktextinfo.h"
 
 #include <QFont>
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QObject>
@@ -201,6 +202,11 @@ private:
     static void fileError(const QString &file);
     static void writeError(const QString &file, const QString &reason);
     QString m_pictureDir;
+    // The test text's box per font on the device last measured: asked before every cell.
+    mutable const QPaintDevice *m_lineBoxDevice = nullptr;
+    mutable QSize m_lineBoxDpi;
+    mutable int m_lineBoxDeviceType = 0;
+    mutable QHash<QFont, QRect> m_lineBoxes;
     std::unique_ptr<CWkPdfFile> m_pdfFile; // the PDF this run writes, under a temporary name until it ends
     bool m_cursorSet = false;
 };

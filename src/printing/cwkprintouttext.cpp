@@ -14,7 +14,22 @@ QRect CWkPrintout::text_area_ml(QPainter &painter, const QRect &rect, const QStr
 
 QRect CWkPrintout::text_area_sl(QPainter &painter, const QString &text) const
 {
-    return painter.boundingRect(QRect(0, 0, 0, 0), SingleLineFlags, text);
+    if (text != TestText)
+        return painter.boundingRect(QRect(0, 0, 0, 0), SingleLineFlags, text);
+    const QPaintDevice *device = painter.device();
+    const QSize dpi = device ? QSize(device->logicalDpiX(), device->logicalDpiY()) : QSize();
+    const int type = device ? device->devType() : 0;
+    if (device != m_lineBoxDevice || dpi != m_lineBoxDpi || type != m_lineBoxDeviceType) {
+        m_lineBoxes.clear();
+        m_lineBoxDevice = device;
+        m_lineBoxDpi = dpi;
+        m_lineBoxDeviceType = type;
+    }
+    auto box = m_lineBoxes.constFind(painter.font());
+    if (box == m_lineBoxes.constEnd())
+        box = m_lineBoxes.insert(painter.font(),
+                                 painter.boundingRect(QRect(0, 0, 0, 0), SingleLineFlags, text));
+    return *box;
 }
 
 namespace
