@@ -1,7 +1,8 @@
 // Times opening, saving and closing a document against the plain file work each has to do at
 // least, pair by pair, and reports peak memory: first on realistic diaries of 1,000, 8,000 and
-// 32,000 reports (the document's open, the main window's open until it is idle, and how much
-// later than a plain start the window answers), then on a diary of many photos, then a growth
+// 32,000 reports (the document's open, of bytes opened before and of bytes the program has not
+// yet found whole, the main window's open until it is idle, and how much later than a plain
+// start the window answers), then on a diary of many photos, then a growth
 // table over the number of reports, with and without free deficiency texts to convert.
 //
 // Usage: bench_document [folder] [repeats] [realistic]
@@ -16,6 +17,7 @@
 #include "document/kqrsqltablemodel.h"
 #include "document/lifecycle/backuprotation.h"
 #include "document/lifecycle/databasecheck.h"
+#include "document/lifecycle/filedigest.h"
 #include "document/maintenance/kqrfilesizecheck.h"
 #include "document/models/reportindexes.h"
 #include "platform/scriptedprompter.h"
@@ -240,7 +242,7 @@ QString spread(const QVector<double> &values, const char *format)
 // The child that measures: each repeat starts from the built file with a full backup chain,
 // times the open, an edit's save and the close, and beside each the file work it must do at
 // least. Prints one line per figure as "name value value ...".
-int measure(const QString &pristine, int repeats)
+int measure(const QString &pristine, int repeats, bool unknownBytes)
 {
     const QString folder = QFileInfo(pristine).absolutePath();
     const QString path = folder + "/Diary.wl2";
@@ -269,6 +271,9 @@ int measure(const QString &pristine, int repeats)
         const double copy = timedCopy(path, scratch, false);
         QFile::remove(scratch);
         KQRDocument doc;
+        // Bytes the program has not found whole before: their open waits for the damage check.
+        if (unknownBytes)
+            QSettings().remove(FileDigest::KnownWholeKey);
         settle();
         QElapsedTimer t;
         t.start();
@@ -470,9 +475,9 @@ bool realistic(const QString &folder, int repeats)
         "realistic diaries (about 80 words per text field, about 30 section rows per report), %d paired "
         "runs, min / median / max:\n",
         repeats);
-    std::printf("%8s %8s  %-22s  %-22s  %-22s  %-18s  %8s %8s  %s\n", "reports", "file MB", "open/copy",
-                "window open/copy", "answers later s", "copy s", "peak MB", "window",
-                "first open/copy (no indexes yet)");
+    std::printf("%8s %8s  %-22s  %-22s  %-22s  %-22s  %-18s  %8s %8s  %s\n", "reports", "file MB",
+                "open/copy", "open/copy, bytes new", "window open/copy", "answers later s", "copy s",
+                "peak MB", "window", "first open/copy (no indexes yet)");
     QMap<int, double> openMedians, windowMedians;
     for (const int reports : {1000, 8000, 32000}) {
         RealisticDiary::Shape shape;
@@ -489,8 +494,9 @@ bool realistic(const QString &folder, int repeats)
             std::fprintf(stderr, "no diary of %d reports: %s\n", reports, qPrintable(error));
             return false;
         }
-        Figures document, window, first;
+        Figures document, unknown, window, first;
         if (!runChild({"measure", pristine, QString::number(repeats)}, &document) ||
+            !runChild({"measure", pristine, QString::number(repeats), "unknown"}, &unknown) ||
             !runChild({"window", pristine, QString::number(repeats)}, &window) ||
             !runChild({"measure", earlier, QString::number(qMax(1, repeats / 2))}, &first))
             return false;
@@ -522,9 +528,10 @@ bool realistic(const QString &folder, int repeats)
             startPeak = qMax(startPeak, withDiary.peakMegabytes);
             QFile::remove(opened);
         }
-        std::printf("%8d %8.1f  %-22s  %-22s  %-22s  %-18s  %8.1f %8.1f  %s\n", reports,
+        std::printf("%8d %8.1f  %-22s  %-22s  %-22s  %-22s  %-18s  %8.1f %8.1f  %s\n", reports,
                     double(QFileInfo(pristine).size()) / 1e6,
                     qPrintable(spread(document.series["open/copy"], "%.2f")),
+                    qPrintable(spread(unknown.series["open/copy"], "%.2f")),
                     qPrintable(spread(window.series["window/copy"], "%.2f")),
                     qPrintable(spread(later, "%.3f")), qPrintable(spread(document.series["copy"], "%.3f")),
                     document.peakMegabytes, qMax(window.peakMegabytes, startPeak),
@@ -568,11 +575,12 @@ int main(int argc, char **argv)
         QApplication app(argc, argv);
         return measureStart(QString::fromLocal8Bit(argv[2]), sinceStart);
     }
-    if (argc == 4 && QByteArray(argv[1]) == "measure") {
+    if ((argc == 4 || argc == 5) && QByteArray(argv[1]) == "measure") {
         // Saving writes a settings backup; it goes to the benchmark's folder, not the user's.
         privateHome(QFileInfo(QString::fromLocal8Bit(argv[2])).absolutePath());
         QApplication app(argc, argv);
-        return measure(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt());
+        return measure(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt(),
+                       argc == 5 && QByteArray(argv[4]) == "unknown");
     }
     QCoreApplication app(argc, argv);
     QTemporaryDir temp;

@@ -18,7 +18,6 @@
 
 namespace
 {
-const QString WholeKey = QStringLiteral("wholeDocuments");
 // A few diaries and their backups; older digests only cost a check at their next open.
 constexpr int KeptDigests = 32;
 constexpr unsigned int SHA256Size = 32;
@@ -49,6 +48,8 @@ bool digestPiece(int fd, qint64 from, qint64 length, unsigned char *out, char *b
     return EVP_DigestFinal_ex(context.get(), out, &written) == 1 && written == SHA256Size;
 }
 } // namespace
+
+const QString FileDigest::KnownWholeKey = QStringLiteral("wholeDocuments");
 
 FileDigest::FileDigest(const QString &path, const FileIdentity &state,
                        std::function<void(const QByteArray &)> done, bool behindWindow)
@@ -133,7 +134,7 @@ QByteArray FileDigest::of(const QString &path, const FileIdentity &state, const 
 QSet<QByteArray> FileDigest::knownWhole()
 {
     QSet<QByteArray> known;
-    const QStringList kept = QSettings().value(WholeKey).toStringList();
+    const QStringList kept = QSettings().value(FileDigest::KnownWholeKey).toStringList();
     for (const QString &hex : kept)
         known.insert(QByteArray::fromHex(hex.toLatin1()));
     return known;
@@ -144,11 +145,11 @@ void FileDigest::rememberWhole(const QByteArray &digest)
     if (digest.isEmpty())
         return;
     QSettings settings;
-    QStringList kept = settings.value(WholeKey).toStringList();
+    QStringList kept = settings.value(FileDigest::KnownWholeKey).toStringList();
     const QString hex = QString::fromLatin1(digest.toHex());
     kept.removeAll(hex);
     kept.prepend(hex);
     while (kept.size() > KeptDigests)
         kept.removeLast();
-    settings.setValue(WholeKey, kept);
+    settings.setValue(FileDigest::KnownWholeKey, kept);
 }

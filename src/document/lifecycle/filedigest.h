@@ -38,6 +38,7 @@ public:
     // Digests of document files found whole, by the damage check or as written from a working
     // copy known whole; the newest few, in the user's settings.
     static QSet<QByteArray> knownWhole();
+    static const QString KnownWholeKey; // "wholeDocuments"
     static void rememberWhole(const QByteArray &digest);
 
 private:
