@@ -360,6 +360,7 @@ private:
     // The digest of the file a save wrote from the working copy known whole, read behind the
     // window and remembered, so the next open of these bytes needs no check.
     std::unique_ptr<FileDigest> saved_digest;
+    FileIdentity saved_state;
     void rememberSavedFile();
     // Submits every model with pending changes; the first database error goes to *error.
     bool submitAllModels(QString *error);

@@ -268,11 +268,12 @@ int KQRDocument::saveDocument(const QString &requestedTarget)
     kept_models_on_save = inPlace && !wholeness_unknown && transaction_depth == 0 &&
                           TrackedDatabase::isIdle(db) &&
                           TrackedDatabase::unchangedByOthers(filepath_working_copy);
+    saved_state = FileIdentity();
     if (kept_models_on_save) {
         BusyCursor::set();
         const bool written = DocumentFileWriter::saveInPlace(
             filepath_working_copy, filepath, BackupRotation::numberOfBackups(),
-            TrackedDatabase::readHandle(filepath_working_copy));
+            TrackedDatabase::readHandle(filepath_working_copy), &saved_state);
         BusyCursor::restore();
         if (!written)
             return 2;
@@ -325,8 +326,8 @@ bool KQRDocument::writeClosed(const QString &target)
 
     if (target.isEmpty()) {
         BusyCursor::set();
-        const bool written = DocumentFileWriter::saveInPlace(filepath_working_copy, filepath,
-                                                             BackupRotation::numberOfBackups());
+        const bool written = DocumentFileWriter::saveInPlace(
+            filepath_working_copy, filepath, BackupRotation::numberOfBackups(), -1, &saved_state);
         BusyCursor::restore();
         if (!written) {
             reopenWorkingCopy();
@@ -336,7 +337,7 @@ bool KQRDocument::writeClosed(const QString &target)
     }
     const QString newCopy = target + QStringLiteral(".workingcopy");
     WorkingCopyLock newLock;
-    bool moved = DocumentFileWriter::saveAs(filepath_working_copy, target);
+    bool moved = DocumentFileWriter::saveAs(filepath_working_copy, target, &saved_state);
     // The document's own file written again: its working copy is the one beside it already.
     if (moved && samePath(newCopy, filepath_working_copy)) {
         filepath = target;
@@ -372,10 +373,10 @@ void KQRDocument::saveSettings()
 void KQRDocument::rememberSavedFile()
 {
     saved_digest.reset();
-    const FileIdentity state = FileIdentity::of(filepath);
     // A large file is checked beside the window anyway; reading it once more would gain nothing.
-    if (!state.isValid() || state.size >= WholenessCheck::CheckedWhileOpenFrom)
+    // Read as it was written only: a file replaced since by someone else is not ours to vouch for.
+    if (!saved_state.isValid() || saved_state.size >= WholenessCheck::CheckedWhileOpenFrom)
         return;
     saved_digest = std::make_unique<FileDigest>(
-        filepath, state, [](const QByteArray &digest) { FileDigest::rememberWhole(digest); }, true);
+        filepath, saved_state, [](const QByteArray &digest) { FileDigest::rememberWhole(digest); }, true);
 }

@@ -27,7 +27,7 @@ QString withReason(const QString &error)
 } // namespace
 
 QString DocumentFileWriter::writeTemporary(const QString &workingCopy, int sourceHandle,
-                                           const QString &target, QString *error)
+                                           const QString &target, QString *error, FileIdentity *written)
 {
     // The document is ours while we save it: copies of it left by an interrupted save are stale.
     DurableFile::removeLeftovers(target);
@@ -36,17 +36,20 @@ QString DocumentFileWriter::writeTemporary(const QString &workingCopy, int sourc
     if (temp.isEmpty())
         qWarning("Copy of %s beside %s failed: %s", qPrintable(workingCopy), qPrintable(target),
                  qPrintable(*error));
+    // Renaming keeps the file's identity: this is the document's state once it is in place.
+    else if (written)
+        *written = FileIdentity::of(temp);
     return temp;
 }
 
 bool DocumentFileWriter::saveInPlace(const QString &workingCopy, const QString &documentPath, int n,
-                                     int sourceHandle)
+                                     int sourceHandle, FileIdentity *written)
 {
     QWidget *parent = DocumentHost::instance()->messageParent();
     const QString target = resolved(documentPath);
     // The new contents are complete on disk before any old file is moved.
     QString error;
-    const QString temp = writeTemporary(workingCopy, sourceHandle, target, &error);
+    const QString temp = writeTemporary(workingCopy, sourceHandle, target, &error, written);
     if (temp.isEmpty()) {
         Prompter::warning(
             parent, tr("Dateifehler"),
@@ -70,7 +73,7 @@ bool DocumentFileWriter::saveInPlace(const QString &workingCopy, const QString &
     return true;
 }
 
-bool DocumentFileWriter::saveAs(const QString &workingCopy, const QString &target)
+bool DocumentFileWriter::saveAs(const QString &workingCopy, const QString &target, FileIdentity *written)
 {
     QWidget *parent = DocumentHost::instance()->messageParent();
     const QString path = resolved(target);
@@ -82,7 +85,7 @@ bool DocumentFileWriter::saveAs(const QString &workingCopy, const QString &targe
         return false;
     }
     QString error;
-    const QString temp = writeTemporary(workingCopy, -1, path, &error);
+    const QString temp = writeTemporary(workingCopy, -1, path, &error, written);
     if (temp.isEmpty() || !DurableFile::replace(temp, path, &error)) {
         if (!temp.isEmpty())
             QFile::remove(temp);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "document/lifecycle/fileidentity.h"
+
 #include <QCoreApplication>
 #include <QString>
 
@@ -11,13 +13,14 @@ class DocumentFileWriter
     Q_DECLARE_TR_FUNCTIONS(DocumentFileWriter)
 public:
     // In place, keeping n backup generations (none for n <= 0). With a source handle, the
-    // working copy is read through it (a connection may keep it open meanwhile).
+    // working copy is read through it (a connection may keep it open meanwhile). *written
+    // gets the state of the file written, as it was put in place.
     static bool saveInPlace(const QString &workingCopy, const QString &documentPath, int n,
-                            int sourceHandle = -1);
+                            int sourceHandle = -1, FileIdentity *written = nullptr);
     // To a new path, replacing a file there.
-    static bool saveAs(const QString &workingCopy, const QString &target);
+    static bool saveAs(const QString &workingCopy, const QString &target, FileIdentity *written = nullptr);
 
 private:
     static QString writeTemporary(const QString &workingCopy, int sourceHandle, const QString &target,
-                                  QString *error);
+                                  QString *error, FileIdentity *written);
 };
