@@ -58,14 +58,15 @@ FileDigest::FileDigest(const QString &path, const FileIdentity &state,
         if (behindWindow)
             BackgroundRead::yieldToWindow();
         const QByteArray value = of(path, state, &stopping, !behindWindow);
+        // Before the digest counts as known: whoever waited for it finds done's work done.
+        if (!stopping.load() && !value.isEmpty() && done)
+            done(value);
         {
             std::lock_guard<std::mutex> lock(mutex);
             digest = value;
             ended = true;
         }
         finished.notify_all();
-        if (!stopping.load() && !value.isEmpty() && done)
-            done(value);
     });
 }
 

@@ -18,7 +18,7 @@ class FileDigest
 {
 public:
     // Starts at once on the file in the state given; done runs on the digest's thread with the
-    // digest once it is known, not when stopped.
+    // digest once it is known, not when stopped, and before result() returns.
     FileDigest(const QString &path, const FileIdentity &state,
                std::function<void(const QByteArray &)> done = {}, bool behindWindow = false);
     ~FileDigest();
