@@ -202,11 +202,27 @@ private:
     static void fileError(const QString &file);
     static void writeError(const QString &file, const QString &reason);
     QString m_pictureDir;
-    // The test text's box per font on the device last measured: asked before every cell.
+    // Measured boxes on the device last measured: the test text's per font, asked before every
+    // cell, and short texts', which lists measure in every row and pass (a count, a time).
+    struct TextBoxKey {
+        QFont font;
+        QRect rect;
+        int flags;
+        Qt::LayoutDirection direction;
+        QString text;
+        bool operator==(const TextBoxKey &o) const
+        {
+            return flags == o.flags && direction == o.direction && rect == o.rect && text == o.text &&
+                   font == o.font;
+        }
+    };
+    friend uint qHash(const TextBoxKey &key, uint seed);
+    bool sameMeasuringDevice(QPainter &painter) const;
     mutable const QPaintDevice *m_lineBoxDevice = nullptr;
     mutable QSize m_lineBoxDpi;
     mutable int m_lineBoxDeviceType = 0;
     mutable QHash<QFont, QRect> m_lineBoxes;
+    mutable QHash<TextBoxKey, QRect> m_textBoxes;
     std::unique_ptr<CWkPdfFile> m_pdfFile; // the PDF this run writes, under a temporary name until it ends
     bool m_cursorSet = false;
 };

@@ -7,24 +7,52 @@
 #include <QLocale>
 #include <QPainter>
 
+namespace
+{
+// Longer texts are mostly met once; the few thousand short ones a list repeats stay small.
+constexpr int LongestKeptText = 64;
+constexpr int MostKeptBoxes = 4096;
+} // namespace
+
+uint qHash(const CWkPrintout::TextBoxKey &key, uint seed)
+{
+    return qHash(key.text, seed) ^ qHash(key.font) ^ uint(key.rect.width() * 31 + key.flags);
+}
+
+bool CWkPrintout::sameMeasuringDevice(QPainter &painter) const
+{
+    const QPaintDevice *device = painter.device();
+    const QSize dpi = device ? QSize(device->logicalDpiX(), device->logicalDpiY()) : QSize();
+    const int type = device ? device->devType() : 0;
+    if (device == m_lineBoxDevice && dpi == m_lineBoxDpi && type == m_lineBoxDeviceType)
+        return true;
+    m_lineBoxes.clear();
+    m_textBoxes.clear();
+    m_lineBoxDevice = device;
+    m_lineBoxDpi = dpi;
+    m_lineBoxDeviceType = type;
+    return false;
+}
+
 QRect CWkPrintout::text_area_ml(QPainter &painter, const QRect &rect, const QString &text, int flags) const
 {
-    return painter.boundingRect(rect, flags, text);
+    if (text.size() > LongestKeptText)
+        return painter.boundingRect(rect, flags, text);
+    sameMeasuringDevice(painter);
+    const TextBoxKey key{painter.font(), rect, flags, painter.layoutDirection(), text};
+    auto box = m_textBoxes.constFind(key);
+    if (box != m_textBoxes.constEnd())
+        return *box;
+    if (m_textBoxes.size() >= MostKeptBoxes)
+        m_textBoxes.clear();
+    return *m_textBoxes.insert(key, painter.boundingRect(rect, flags, text));
 }
 
 QRect CWkPrintout::text_area_sl(QPainter &painter, const QString &text) const
 {
     if (text != TestText)
         return painter.boundingRect(QRect(0, 0, 0, 0), SingleLineFlags, text);
-    const QPaintDevice *device = painter.device();
-    const QSize dpi = device ? QSize(device->logicalDpiX(), device->logicalDpiY()) : QSize();
-    const int type = device ? device->devType() : 0;
-    if (device != m_lineBoxDevice || dpi != m_lineBoxDpi || type != m_lineBoxDeviceType) {
-        m_lineBoxes.clear();
-        m_lineBoxDevice = device;
-        m_lineBoxDpi = dpi;
-        m_lineBoxDeviceType = type;
-    }
+    sameMeasuringDevice(painter);
     auto box = m_lineBoxes.constFind(painter.font());
     if (box == m_lineBoxes.constEnd())
         box = m_lineBoxes.insert(painter.font(),
