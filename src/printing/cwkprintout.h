@@ -3,6 +3,7 @@
 #include "printing/ctext.h"
 #include "printing/cwktextinfo.h"
 
+#include <QCache>
 #include <QFont>
 #include <QHash>
 #include <QImage>
@@ -222,7 +223,7 @@ private:
     mutable QSize m_lineBoxDpi;
     mutable int m_lineBoxDeviceType = 0;
     mutable QHash<QFont, QRect> m_lineBoxes;
-    mutable QHash<TextBoxKey, QRect> m_textBoxes;
+    mutable QCache<TextBoxKey, QRect> m_textBoxes;
     std::unique_ptr<CWkPdfFile> m_pdfFile; // the PDF this run writes, under a temporary name until it ends
     bool m_cursorSet = false;
 };

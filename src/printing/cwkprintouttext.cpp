@@ -9,9 +9,10 @@
 
 namespace
 {
-// Longer texts are mostly met once; the few thousand short ones a list repeats stay small.
+// Longer texts are mostly met once; the short ones a list repeats are few, and the ones used
+// least lately make room for new ones.
 constexpr int LongestKeptText = 64;
-constexpr int MostKeptBoxes = 4096;
+constexpr int MostKeptBoxes = 8192;
 } // namespace
 
 uint qHash(const CWkPrintout::TextBoxKey &key, uint seed)
@@ -40,12 +41,13 @@ QRect CWkPrintout::text_area_ml(QPainter &painter, const QRect &rect, const QStr
         return painter.boundingRect(rect, flags, text);
     sameMeasuringDevice(painter);
     const TextBoxKey key{painter.font(), rect, flags, painter.layoutDirection(), text};
-    auto box = m_textBoxes.constFind(key);
-    if (box != m_textBoxes.constEnd())
+    if (const QRect *box = m_textBoxes.object(key))
         return *box;
-    if (m_textBoxes.size() >= MostKeptBoxes)
-        m_textBoxes.clear();
-    return *m_textBoxes.insert(key, painter.boundingRect(rect, flags, text));
+    if (m_textBoxes.maxCost() != MostKeptBoxes)
+        m_textBoxes.setMaxCost(MostKeptBoxes);
+    const QRect box = painter.boundingRect(rect, flags, text);
+    m_textBoxes.insert(key, new QRect(box));
+    return box;
 }
 
 QRect CWkPrintout::text_area_sl(QPainter &painter, const QString &text) const
