@@ -94,19 +94,16 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (argc == 4 && QByteArray(argv[1]) == "measure") {
-        BenchCommon::quietWidgetMessages();
-        QApplication app(argc, argv);
-        return measure(QByteArray(argv[2]).toInt(), QByteArray(argv[3]).toInt());
-    }
+    int exitCode = 0;
+    if (BenchWindow::runAsMeasuringChild(argc, argv, measure, &exitCode))
+        return exitCode;
     QApplication app(argc, argv);
     const int largest = argc > 1 ? qMax(32, QByteArray(argv[1]).toInt()) : 32000;
     const int runs = argc > 2 ? qMax(1, QByteArray(argv[2]).toInt()) : 15;
-    QString error;
-    if (!RealisticDiary::cacheAll({largest / 32, largest / 4, largest}, &error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
+    // Built once per size and kept in the build folder; not part of any figure.
+    const QList<int> counts = BenchWindow::cachedSizes(largest);
+    if (counts.isEmpty())
         return 1;
-    }
     const QStringList commands{"new", "copy", "delete", "last", "first", "date"};
     std::printf("report commands in the main window until it is idle, ms min / median / max over %d runs\n",
                 runs);
@@ -115,7 +112,7 @@ int main(int argc, char **argv)
         std::printf("  %-22s", qPrintable(c));
     std::printf("\n");
     QMap<int, QMap<QString, QList<double>>> sizes;
-    for (int n : {largest / 32, largest / 4, largest}) {
+    for (int n : counts) {
         QMap<QString, QList<double>> f;
         if (!BenchCommon::runSelf({QStringLiteral("measure"), QString::number(n), QString::number(runs)},
                                   &f)) {

@@ -126,27 +126,23 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (argc == 4 && QByteArray(argv[1]) == "measure") {
-        BenchCommon::quietWidgetMessages();
-        QApplication app(argc, argv);
-        return measure(QByteArray(argv[2]).toInt(), QByteArray(argv[3]).toInt());
-    }
+    int exitCode = 0;
+    if (BenchWindow::runAsMeasuringChild(argc, argv, measure, &exitCode))
+        return exitCode;
     QApplication app(argc, argv);
     const int largest = argc > 1 ? qMax(32, QByteArray(argv[1]).toInt()) : 32000;
     const int changes = argc > 2 ? qMax(1, QByteArray(argv[2]).toInt()) : 150;
     // Built once per size and kept in the build folder; not part of any figure.
-    QString error;
-    if (!RealisticDiary::cacheAll({largest / 32, largest / 4, largest}, &error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
+    const QList<int> counts = BenchWindow::cachedSizes(largest);
+    if (counts.isEmpty())
         return 1;
-    }
     std::printf("report change in the main window until it is idle, against the fair floor (the report's\n"
                 "section models loaded and read without a window); %d changes of each kind per size\n",
                 changes);
     std::printf("%8s  %-24s  %-24s  %-22s  %11s  %8s\n", "reports", "list click ms min/med/max",
                 "next report ms min/med/max", "floor ms min/med/max", "click/floor", "peak MB");
     QMap<int, Figures> all;
-    for (int n : {largest / 32, largest / 4, largest}) {
+    for (int n : counts) {
         Figures f;
         if (!run(n, changes, &f)) {
             std::fprintf(stderr, "measuring %d reports failed\n", n);

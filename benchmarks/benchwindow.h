@@ -6,6 +6,8 @@
 #include "platform/scriptedprompter.h"
 #include "realisticdiary.h"
 
+#include <QApplication>
+#include <QList>
 #include <QSettings>
 
 #include <cstdio>
@@ -37,6 +39,33 @@ inline bool openRealistic(KQRMainWindow &w, const QString &path, int reports,
     }
     BenchCommon::settle();
     return true;
+}
+
+// A window benchmark's measuring child, "measure <reports> <count>": measure runs in an
+// application of its own, its widgets' messages quiet, and *exitCode is its result. False when
+// the arguments ask for no child.
+inline bool runAsMeasuringChild(int argc, char **argv, int (*measure)(int, int), int *exitCode)
+{
+    if (argc != 4 || QByteArray(argv[1]) != "measure")
+        return false;
+    BenchCommon::quietWidgetMessages();
+    QApplication app(argc, argv);
+    *exitCode = measure(QByteArray(argv[2]).toInt(), QByteArray(argv[3]).toInt());
+    return true;
+}
+
+// The sizes these benchmarks measure, a thirty-second and a quarter of the largest and the
+// largest, their diaries built once and kept; empty (the reason on stderr) when one could not be
+// built.
+inline QList<int> cachedSizes(int largest)
+{
+    const QList<int> sizes{largest / 32, largest / 4, largest};
+    QString error;
+    if (!RealisticDiary::cacheAll(sizes, &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return {};
+    }
+    return sizes;
 }
 
 } // namespace BenchWindow
