@@ -154,13 +154,12 @@ bool copyWithJournals(const QString &source, const QString &target, QString *err
     return copyJournals(source, target, error);
 }
 
-constexpr qint64 CheckedWhileOpenFrom = WholenessCheck::CheckedWhileOpenFrom;
-
-// The working copy of such a file holds the same bytes as the file (no journal beside it, not
-// written while it was copied) and, in rollback-journal mode, needs nothing rolled back.
+// A file large enough to be checked while it opens, whose working copy holds the same bytes
+// (no journal beside it, not written while it was copied) and, in rollback-journal mode, needs
+// nothing rolled back.
 bool checkWhileOpen(const QString &path, qint64 size)
 {
-    return size >= CheckedWhileOpenFrom && DatabaseCheck::inRollbackJournalMode(path);
+    return size >= WholenessCheck::CheckedWhileOpenFrom && DatabaseCheck::inRollbackJournalMode(path);
 }
 
 void removeWithJournals(const QString &path)
@@ -451,7 +450,8 @@ std::unique_ptr<PreparedOpen> KQRDocument::prepareOpen(const QString &path, int 
             preRead = std::make_unique<DocumentPreRead>(path, KQRDocumentSchema::MetaFileVersion);
             // A read-only connection to a file in write-ahead mode would make its shared-memory
             // file beside the document.
-            if (before.size < CheckedWhileOpenFrom && DatabaseCheck::inRollbackJournalMode(path))
+            if (before.size < WholenessCheck::CheckedWhileOpenFrom &&
+                DatabaseCheck::inRollbackJournalMode(path))
                 checkBeside = std::make_unique<WholenessCheck>(path, before, std::function<void()>(),
                                                                WholenessCheck::Awaited);
         }

@@ -377,6 +377,5 @@ void KQRDocument::rememberSavedFile()
     // Read as it was written only: a file replaced since by someone else is not ours to vouch for.
     if (!saved_state.isValid() || saved_state.size >= WholenessCheck::CheckedWhileOpenFrom)
         return;
-    saved_digest = std::make_unique<FileDigest>(
-        filepath, saved_state, [](const QByteArray &digest) { FileDigest::rememberWhole(digest); }, true);
+    saved_digest = std::make_unique<FileDigest>(filepath, saved_state, &FileDigest::rememberWhole, true);
 }

@@ -218,12 +218,14 @@ private:
         }
     };
     friend uint qHash(const TextBoxKey &key, uint seed);
-    bool sameMeasuringDevice(QPainter &painter) const;
+    // Empties both stores when the painter draws on another device than before.
+    void followMeasuringDevice(QPainter &painter) const;
     mutable const QPaintDevice *m_lineBoxDevice = nullptr;
     mutable QSize m_lineBoxDpi;
     mutable int m_lineBoxDeviceType = 0;
     mutable QHash<QFont, QRect> m_lineBoxes;
-    mutable QCache<TextBoxKey, QRect> m_textBoxes;
+    static constexpr int MostKeptTextBoxes = 8192;
+    mutable QCache<TextBoxKey, QRect> m_textBoxes{MostKeptTextBoxes};
     std::unique_ptr<CWkPdfFile> m_pdfFile; // the PDF this run writes, under a temporary name until it ends
     bool m_cursorSet = false;
 };

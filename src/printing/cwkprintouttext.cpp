@@ -10,9 +10,8 @@
 namespace
 {
 // Longer texts are mostly met once; the short ones a list repeats are few, and the ones used
-// least lately make room for new ones.
+// least lately make room for new ones (MostKeptTextBoxes).
 constexpr int LongestKeptText = 64;
-constexpr int MostKeptBoxes = 8192;
 } // namespace
 
 uint qHash(const CWkPrintout::TextBoxKey &key, uint seed)
@@ -20,31 +19,28 @@ uint qHash(const CWkPrintout::TextBoxKey &key, uint seed)
     return qHash(key.text, seed) ^ qHash(key.font) ^ uint(key.rect.width() * 31 + key.flags);
 }
 
-bool CWkPrintout::sameMeasuringDevice(QPainter &painter) const
+void CWkPrintout::followMeasuringDevice(QPainter &painter) const
 {
     const QPaintDevice *device = painter.device();
     const QSize dpi = device ? QSize(device->logicalDpiX(), device->logicalDpiY()) : QSize();
     const int type = device ? device->devType() : 0;
     if (device == m_lineBoxDevice && dpi == m_lineBoxDpi && type == m_lineBoxDeviceType)
-        return true;
+        return;
     m_lineBoxes.clear();
     m_textBoxes.clear();
     m_lineBoxDevice = device;
     m_lineBoxDpi = dpi;
     m_lineBoxDeviceType = type;
-    return false;
 }
 
 QRect CWkPrintout::text_area_ml(QPainter &painter, const QRect &rect, const QString &text, int flags) const
 {
     if (text.size() > LongestKeptText)
         return painter.boundingRect(rect, flags, text);
-    sameMeasuringDevice(painter);
+    followMeasuringDevice(painter);
     const TextBoxKey key{painter.font(), rect, flags, painter.layoutDirection(), text};
     if (const QRect *box = m_textBoxes.object(key))
         return *box;
-    if (m_textBoxes.maxCost() != MostKeptBoxes)
-        m_textBoxes.setMaxCost(MostKeptBoxes);
     const QRect box = painter.boundingRect(rect, flags, text);
     m_textBoxes.insert(key, new QRect(box));
     return box;
@@ -54,7 +50,7 @@ QRect CWkPrintout::text_area_sl(QPainter &painter, const QString &text) const
 {
     if (text != TestText)
         return painter.boundingRect(QRect(0, 0, 0, 0), SingleLineFlags, text);
-    sameMeasuringDevice(painter);
+    followMeasuringDevice(painter);
     auto box = m_lineBoxes.constFind(painter.font());
     if (box == m_lineBoxes.constEnd())
         box = m_lineBoxes.insert(painter.font(),
