@@ -108,6 +108,7 @@ public:
     void setSyncActions(bool synchronised) override;
     void askForSubmit() override { slotCheckForSubmit(); }
     bool exportSettings(const QString &path) override;
+    SettingsExporter settingsExporter() override;
     int photoWindowEntryId(int photoKind) override;
 
     Ui_KQRMainWindowClass ui;

@@ -25,6 +25,11 @@ bool KQRMainWindow::exportSettings(const QString &path)
     return KQRExchangeSettingsDialog::exportSettings(path);
 }
 
+DocumentHost::SettingsExporter KQRMainWindow::settingsExporter()
+{
+    return static_cast<SettingsExporter>(&KQRExchangeSettingsDialog::exportSettings);
+}
+
 void KQRMainWindow::on_actionExportImportSettings_triggered()
 {
     KQRExchangeSettingsDialog dialog(this);

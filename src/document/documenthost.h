@@ -21,6 +21,10 @@ public:
     virtual void setSyncActions(bool /*synchronised*/) {}
     // Writes the settings-exchange file; false when nothing was written.
     virtual bool exportSettings(const QString &) { return false; }
+    // The same export as a function of its own, which reads the settings alone and may run on
+    // any thread, even once the host is gone; none when the export needs the host.
+    using SettingsExporter = bool (*)(const QString &);
+    virtual SettingsExporter settingsExporter() { return nullptr; }
     // The main window's save: 0 saved, 1 refused or cancelled, 2 failed.
     virtual int saveDocument(bool /*saveAs*/, bool /*noAsk*/) { return 2; }
     virtual bool closeDocument(bool /*save*/) { return false; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/lifecycle/fileidentity.h"
+#include "document/lifecycle/workbehind.h"
 #include "document/lifecycle/workingcopylock.h"
 
 #include <QByteArray>
@@ -73,6 +74,9 @@ public:
     bool savedWithoutReopening() const { return kept_models_on_save; }
     bool closeDocument();
     void saveSettings();
+    // What a save leaves to be done behind the window (the settings backup, the removal of the
+    // oldest backup) is done when this returns; the next save, the close and the end wait too.
+    void finishWorkBehindSave() { work_behind_save.wait(); }
     // The program's own sample project ("../Projects/Musterprojekt.wl2" beside the program);
     // only there does the sample marker make a document unsaveable. Tests may point it elsewhere.
     static QString sampleProjectPath();
@@ -362,6 +366,9 @@ private:
     std::unique_ptr<FileDigest> saved_digest;
     FileIdentity saved_state;
     void rememberSavedFile();
+    // The oldest backup a save in place moved out of the way, removed behind the window.
+    QString retired_backup;
+    WorkBehind work_behind_save;
     // Submits every model with pending changes; the first database error goes to *error.
     bool submitAllModels(QString *error);
     // Opens the working copy again after a save and announces the document; holdsFile when the

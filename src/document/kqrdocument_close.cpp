@@ -13,6 +13,7 @@ bool KQRDocument::closeDocument()
     if (!state_valid)
         return false;
     forgetWholeness();
+    work_behind_save.wait();
     // A few milliseconds at most: only small files are remembered after a save.
     if (saved_digest)
         saved_digest->result();

@@ -22,6 +22,7 @@
 #include <QSqlQuery>
 
 #include <cstdio>
+#include <utility>
 
 namespace
 {
@@ -162,6 +163,8 @@ int KQRDocument::saveDocument(const QString &requestedTarget)
 {
     if (!state_valid)
         return 2;
+    // The last save's backups and settings are in place before this one moves them.
+    work_behind_save.wait();
     QWidget *parent = DocumentHost::instance()->messageParent();
     if (demo_project) {
         Prompter::warning(parent, tr("Speichern"), tr("Das Musterprojekt kann nicht gespeichert werden."));
@@ -273,7 +276,7 @@ int KQRDocument::saveDocument(const QString &requestedTarget)
         BusyCursor::set();
         const bool written = DocumentFileWriter::saveInPlace(
             filepath_working_copy, filepath, BackupRotation::numberOfBackups(),
-            TrackedDatabase::readHandle(filepath_working_copy), &saved_state);
+            TrackedDatabase::readHandle(filepath_working_copy), &saved_state, &retired_backup);
         BusyCursor::restore();
         if (!written)
             return 2;
@@ -287,7 +290,17 @@ int KQRDocument::saveDocument(const QString &requestedTarget)
 
     rememberSavedFile();
     structure_extended = false;
-    saveSettings();
+    // The user need not wait for the settings backup or for the oldest backup's space.
+    if (const DocumentHost::SettingsExporter exporter = DocumentHost::instance()->settingsExporter()) {
+        const QString folder = SettingsBackupFiles::folder();
+        if (SettingsBackupFiles::makeFolder(folder))
+            work_behind_save.add([folder, exporter] { SettingsBackupFiles::writeInto(folder, exporter); });
+    } else {
+        saveSettings();
+    }
+    if (!retired_backup.isEmpty())
+        work_behind_save.add(
+            [retired = std::exchange(retired_backup, QString())] { QFile::remove(retired); });
     removeAttachments(files_to_remove, filepath, attachmentsInUse);
     files_to_remove.clear();
 
@@ -326,8 +339,9 @@ bool KQRDocument::writeClosed(const QString &target)
 
     if (target.isEmpty()) {
         BusyCursor::set();
-        const bool written = DocumentFileWriter::saveInPlace(
-            filepath_working_copy, filepath, BackupRotation::numberOfBackups(), -1, &saved_state);
+        const bool written = DocumentFileWriter::saveInPlace(filepath_working_copy, filepath,
+                                                             BackupRotation::numberOfBackups(), -1,
+                                                             &saved_state, &retired_backup);
         BusyCursor::restore();
         if (!written) {
             reopenWorkingCopy();

@@ -172,10 +172,12 @@ void TestDocumentCommands::everySaveKeepsASettingsBackup()
     QSettings().setValue("sketch/width", 101);
     makeDocument(w, prompter, env->file("Sicherung.wl2"));
     prompter.clear();
-    // Each save writes the settings as they are then; the newest is number 01.
+    // Each save writes the settings as they are once it is done (behind the window, so the
+    // test waits for it); the newest is number 01.
     for (int save = 2; save <= 14; ++save) {
         QSettings().setValue("sketch/width", 100 + save);
         w.ui.actionFileSave->trigger();
+        w.getDocument()->finishWorkBehindSave();
     }
     QVERIFY2(prompter.log().isEmpty(), qPrintable(prompter.dump()));
     QStringList expected;

@@ -20,6 +20,8 @@
 #include <QCryptographicHash>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScopeGuard>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QStorageInfo>
 #include <QSysInfo>
@@ -234,6 +236,9 @@ void TestDocumentLifecycle::openSaveCloseRoundTrip()
     const QString path = newDocument("Projekt.wl2");
     const QByteArray original = hashOf(path);
     const QString wc = path + ".workingcopy";
+    // Two generations: the third save removes the oldest, behind the window.
+    QSettings().setValue(BackupRotation::NumberOfBackupsSettingsKey, 2);
+    const auto restore = qScopeGuard([] { QSettings().remove(BackupRotation::NumberOfBackupsSettingsKey); });
     KQRDocument doc;
     QStringList events;
     connect(&doc, &KQRDocument::documentOpened, this, [&] { events << "opened"; });
@@ -301,7 +306,7 @@ void TestDocumentLifecycle::openSaveCloseRoundTrip()
     QVERIFY(!doc.closeDocument());
     QCOMPARE(m_prompter->log().size(), 0);
     QCOMPARE(QDir(m_dir).entryList(QDir::Files | QDir::Hidden, QDir::Name),
-             (QStringList{"Projekt.wl2", "Projekt.wl2.01.bak", "Projekt.wl2.02.bak", "Projekt.wl2.bak"}));
+             (QStringList{"Projekt.wl2", "Projekt.wl2.01.bak", "Projekt.wl2.bak"}));
 }
 
 void TestDocumentLifecycle::versionRule_data()

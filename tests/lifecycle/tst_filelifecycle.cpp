@@ -1,6 +1,7 @@
 #include "childsaves.h"
 #include "document/lifecycle/backuprotation.h"
 #include "document/lifecycle/documentfilewriter.h"
+#include "document/lifecycle/durablefile.h"
 #include "document/lifecycle/filedigest.h"
 #include "document/lifecycle/settingsbackupfiles.h"
 #include "document/lifecycle/workingcopylock.h"
@@ -161,10 +162,25 @@ void TestFileLifecycle::rotation()
     QVERIFY(writeFile(doc, "v0"));
     for (int g : existing)
         QVERIFY(writeFile(BackupRotation::backupName(doc, g), "old" + QByteArray::number(g)));
+    const int n = BackupRotation::numberOfBackups();
     for (int i = 1; i <= saves; ++i) {
         QVERIFY(writeFile(wc, "v" + QByteArray::number(i)));
-        QVERIFY(DocumentFileWriter::saveInPlace(wc, doc, BackupRotation::numberOfBackups()));
+        // Every other save leaves the oldest generation to the caller, which removes it later
+        // (or a later save takes it as a leftover); the chain is the same either way.
+        const QString oldest = BackupRotation::backupName(doc, n - 1);
+        const QByteArray oldestBytes = QFileInfo(oldest).isFile() ? readFile(oldest) : QByteArray();
+        QString retired;
+        QVERIFY(DocumentFileWriter::saveInPlace(wc, doc, n, -1, nullptr, i % 2 ? &retired : nullptr));
+        if (retired.isEmpty())
+            continue;
+        QVERIFY(n > 1 && !oldestBytes.isNull());
+        QCOMPARE(QFileInfo(retired).absolutePath(), m_dir);
+        QVERIFY(QFileInfo(retired).fileName().startsWith("."));
+        QCOMPARE(readFile(retired), oldestBytes);
+        if (i % 4 == 1)
+            QVERIFY(QFile::remove(retired));
     }
+    DurableFile::removeLeftovers(doc);
     QCOMPARE(prompter.log().size(), 0);
     QCOMPARE(readFile(doc), "v" + QByteArray::number(saves));
     QCOMPARE(readFile(wc), "v" + QByteArray::number(saves));
@@ -196,7 +212,10 @@ void TestFileLifecycle::rotationProblemsAreShownAndTheSaveGoesOn()
     QVERIFY(QDir().mkpath(blocked + "/inhalt"));
     QVERIFY(writeFile(wc, "v1"));
 
-    QVERIFY(DocumentFileWriter::saveInPlace(wc, doc, 5));
+    // A folder is never moved away to be removed later.
+    QString retired;
+    QVERIFY(DocumentFileWriter::saveInPlace(wc, doc, 5, -1, nullptr, &retired));
+    QVERIFY(retired.isEmpty());
     QCOMPARE(prompter.log().size(), 2);
     QCOMPARE(prompter.log().at(0).title, QString("Dateifehler"));
     QCOMPARE(prompter.log().at(0).text,

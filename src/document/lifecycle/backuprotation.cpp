@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include <sys/stat.h>
+
 const char *const BackupRotation::NumberOfBackupsSettingsKey = "file/NumberOfBackups";
 
 int BackupRotation::numberOfBackups()
@@ -33,6 +35,21 @@ QString BackupRotation::backupName(const QString &documentPath, int generation)
 
 namespace
 {
+// A regular file moved out of the way under a temporary name; anything else stays for remove
+// to meet, and to report.
+bool retire(const QString &path, const QString &documentPath, QString *retired)
+{
+    struct stat st;
+    const QByteArray from = QFile::encodeName(path);
+    if (!retired || ::lstat(from.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    const QString name = DurableFile::freeTemporaryName(documentPath);
+    if (name.isEmpty() || ::rename(from.constData(), QFile::encodeName(name).constData()) != 0)
+        return false;
+    *retired = name;
+    return true;
+}
+
 // The generations below n that exist beside the document, newest first; found from the
 // folder's names, so a large n costs nothing.
 QList<int> existingGenerations(const QString &documentPath, int n)
@@ -55,7 +72,7 @@ QList<int> existingGenerations(const QString &documentPath, int n)
 }
 } // namespace
 
-void BackupRotation::rotate(const QString &documentPath, int n)
+void BackupRotation::rotate(const QString &documentPath, int n, QString *retired)
 {
     // With one generation the newest replaces it in one rename (keepAsNewest): there is no
     // moment without a backup.
@@ -69,7 +86,7 @@ void BackupRotation::rotate(const QString &documentPath, int n)
         return;
     if (existing.contains(n - 1)) {
         const QString oldest = backupName(documentPath, n - 1);
-        if (!QFile::remove(oldest))
+        if (!retire(oldest, documentPath, retired) && !QFile::remove(oldest))
             Prompter::warning(
                 parent, tr("Dateifehler"),
                 tr("Löschen der Backup-Datei\n%1\n fehlgeschlagen.").arg(QDir::toNativeSeparators(oldest)));

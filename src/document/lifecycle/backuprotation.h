@@ -23,7 +23,10 @@ public:
 
     // Makes room for a new generation 0 when n > 0: deletes generation n-1, renames each
     // older generation one up. Problems are shown as warnings; the rotation goes on.
-    static void rotate(const QString &documentPath, int n);
+    // With retired, generation n-1 only gets a temporary name beside the document (one that
+    // DurableFile::removeLeftovers takes away), given there for the caller to remove later:
+    // freeing a large file's space takes milliseconds.
+    static void rotate(const QString &documentPath, int n, QString *retired = nullptr);
     // Keeps the current document file as generation 0 (a second name for it, so the file
     // stays where it is). A failure is shown as a warning; returns false then.
     static bool keepAsNewest(const QString &documentPath);

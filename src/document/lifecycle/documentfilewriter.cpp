@@ -43,7 +43,7 @@ QString DocumentFileWriter::writeTemporary(const QString &workingCopy, int sourc
 }
 
 bool DocumentFileWriter::saveInPlace(const QString &workingCopy, const QString &documentPath, int n,
-                                     int sourceHandle, FileIdentity *written)
+                                     int sourceHandle, FileIdentity *written, QString *retired)
 {
     QWidget *parent = DocumentHost::instance()->messageParent();
     const QString target = resolved(documentPath);
@@ -58,12 +58,16 @@ bool DocumentFileWriter::saveInPlace(const QString &workingCopy, const QString &
         return false;
     }
     if (n > 0) {
-        BackupRotation::rotate(target, n);
+        BackupRotation::rotate(target, n, retired);
         BackupRotation::keepAsNewest(target);
     }
     if (!DurableFile::replace(temp, target, &error)) {
         qWarning("Rename onto %s failed: %s", qPrintable(target), qPrintable(error));
         QFile::remove(temp);
+        if (retired && !retired->isEmpty()) {
+            QFile::remove(*retired);
+            retired->clear();
+        }
         Prompter::warning(
             parent, tr("Dateifehler"),
             tr("Kopieren der Datei\n%1\n fehlgeschlagen.").arg(QDir::toNativeSeparators(workingCopy)) +

@@ -14,9 +14,12 @@ class DocumentFileWriter
 public:
     // In place, keeping n backup generations (none for n <= 0). With a source handle, the
     // working copy is read through it (a connection may keep it open meanwhile). *written
-    // gets the state of the file written, as it was put in place.
+    // gets the state of the file written, as it was put in place. With retired, the oldest
+    // backup is left there for the caller to remove (see BackupRotation::rotate) once the
+    // save succeeded; a failed save removes it itself.
     static bool saveInPlace(const QString &workingCopy, const QString &documentPath, int n,
-                            int sourceHandle = -1, FileIdentity *written = nullptr);
+                            int sourceHandle = -1, FileIdentity *written = nullptr,
+                            QString *retired = nullptr);
     // To a new path, replacing a file there.
     static bool saveAs(const QString &workingCopy, const QString &target, FileIdentity *written = nullptr);
 

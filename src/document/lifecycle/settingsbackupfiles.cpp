@@ -68,12 +68,21 @@ QString SettingsBackupFiles::filePath(const QString &folder, int generation)
 
 bool SettingsBackupFiles::write(const QString &folder, const Writer &writer)
 {
-    if (!QDir().mkpath(folder)) {
-        Prompter::critical(nullptr, tr("Fehler"),
-                           tr("Ordner %1 \nzum Speichern der Einstellungen konnte nicht angelegt werden!")
-                               .arg(QDir::toNativeSeparators(folder)));
-        return false;
-    }
+    return makeFolder(folder) && writeInto(folder, writer);
+}
+
+bool SettingsBackupFiles::makeFolder(const QString &folder)
+{
+    if (QDir().mkpath(folder))
+        return true;
+    Prompter::critical(nullptr, tr("Fehler"),
+                       tr("Ordner %1 \nzum Speichern der Einstellungen konnte nicht angelegt werden!")
+                           .arg(QDir::toNativeSeparators(folder)));
+    return false;
+}
+
+bool SettingsBackupFiles::writeInto(const QString &folder, const Writer &writer)
+{
     // Another copy of the program saving at the same moment waits for this one.
     const FolderLock lock(folder, true);
     const QString fresh = QDir(folder).filePath(TemporaryName);

@@ -25,6 +25,10 @@ public:
     // when nothing new was written (the generations stay as they were); a folder that cannot
     // be made is reported.
     static bool write(const QString &folder, const Writer &writer);
+    // The two halves of write: the folder, made or reported on the window's thread, and the
+    // files, written on any thread.
+    static bool makeFolder(const QString &folder);
+    static bool writeInto(const QString &folder, const Writer &writer);
     // Removes what a run killed while writing left under the temporary name; never what a
     // running copy of the program is writing now.
     static void removeLeftovers(const QString &folder);
