@@ -2,7 +2,6 @@
 
 #include "document/lifecycle/databasecheck.h"
 
-#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -107,10 +106,6 @@ bool ReportIndexes::ensure(const QString &path, QString *error, Writes writes)
             // time than making the indexes.
             if (writes == Unflushed)
                 QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous = OFF"));
-            // Every table is read once: through a mapping of the file, its long texts are not
-            // copied page by page (about a quarter of the time at 32,000 reports). The file is
-            // our working copy, which nobody else shortens meanwhile.
-            QSqlQuery(db).exec(QStringLiteral("PRAGMA mmap_size = %1").arg(QFileInfo(path).size()));
             ok = ensure(db, error);
             db.close();
         }
