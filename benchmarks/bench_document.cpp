@@ -482,15 +482,14 @@ bool realistic(const QString &folder, int repeats)
     for (const int reports : {1000, 8000, 32000}) {
         RealisticDiary::Shape shape;
         shape.reports = reports;
-        QString error;
-        const QString cachedDiary = RealisticDiary::cached(shape, &error);
         // As the program saves a diary, with its indexes; and once as an earlier version left it.
+        RealisticDiary::Shape earlierShape = shape;
+        earlierShape.withIndexes = false;
+        QString error;
         const QString pristine = folder + "/Realistic.wl2";
         const QString earlier = folder + "/Earlier.wl2";
-        QFile::remove(pristine);
-        QFile::remove(earlier);
-        if (cachedDiary.isEmpty() || !QFile::copy(cachedDiary, pristine) ||
-            !QFile::copy(cachedDiary, earlier) || !ReportIndexes::ensure(pristine, &error)) {
+        if (!RealisticDiary::copy(shape, pristine, &error) ||
+            !RealisticDiary::copy(earlierShape, earlier, &error)) {
             std::fprintf(stderr, "no diary of %d reports: %s\n", reports, qPrintable(error));
             return false;
         }

@@ -8,7 +8,6 @@
 #include "document/kqrallentrytablemodel.h"
 #include "document/kqrdocument.h"
 #include "document/kqrsqltablemodel.h"
-#include "document/models/reportindexes.h"
 #include "editor/list/kqrentrydatewidget.h"
 #include "editor/list/kqrentrylistwidget.h"
 #include "editor/tableview/kqrtableview.h"
@@ -55,7 +54,7 @@ int main(int argc, char **argv)
         const QString path = dir.filePath(QString("liste%1.wl2.workingcopy").arg(n));
         QString error;
         // As the program saves a diary, with its indexes.
-        if (!RealisticDiary::copy(shape, path, &error) || !ReportIndexes::ensure(path, &error)) {
+        if (!RealisticDiary::copy(shape, path, &error)) {
             std::fprintf(stderr, "%s\n", qPrintable(error));
             return 1;
         }
@@ -99,7 +98,8 @@ int main(int argc, char **argv)
             floors << t.nsecsElapsed() / 1e6;
         }
         std::printf("%8d  %-24s  %-24s  %-24s  %8.2fx\n", n, qPrintable(spread(binds, 1)),
-                    qPrintable(spread(sorts, 1)), qPrintable(spread(floors, 1)), median(sorts) / median(floors));
+                    qPrintable(spread(sorts, 1)), qPrintable(spread(floors, 1)),
+                    median(sorts) / median(floors));
         bindMedians.insert(n, binds);
         sortMedians.insert(n, sorts);
         list.slotDocumentClosed(&doc);
@@ -107,7 +107,8 @@ int main(int argc, char **argv)
     }
     std::printf("growth of the medians against %d reports:", bindMedians.firstKey());
     for (auto it = bindMedians.cbegin(); it != bindMedians.cend(); ++it)
-        std::printf(" %d: bind %.2fx, sort %.2fx;", it.key(), median(it.value()) / median(bindMedians.first()),
+        std::printf(" %d: bind %.2fx, sort %.2fx;", it.key(),
+                    median(it.value()) / median(bindMedians.first()),
                     median(sortMedians[it.key()]) / median(sortMedians.first()));
     std::printf("\n");
     return 0;

@@ -1,6 +1,7 @@
 #include "realisticdiary.h"
 
 #include "document/kqrdocumentschema.h"
+#include "document/models/reportindexes.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -496,6 +497,14 @@ QString RealisticDiary::numberOf(const Shape &shape, int reportId)
     return pad(reportId, width) + (reportId > shape.reports - 3 ? QStringLiteral(" (Entwurf)") : QString());
 }
 
+namespace
+{
+bool indexed(const RealisticDiary::Shape &shape)
+{
+    return shape.withIndexes && !shape.textsToConvert;
+}
+} // namespace
+
 bool RealisticDiary::build(const QString &path, const Shape &shape, QString *error)
 {
     if (QFileInfo::exists(path)) {
@@ -557,6 +566,8 @@ bool RealisticDiary::build(const QString &path, const Shape &shape, QString *err
                     failure = w.error;
                 if (!q.exec(ok ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK")) && failure.isEmpty())
                     failure = q.lastError().text();
+                if (failure.isEmpty() && indexed(shape) && !ReportIndexes::ensure(db, &failure))
+                    failure = QStringLiteral("indexes: ") + failure;
             } else if (failure.isEmpty()) {
                 failure = q.lastError().text();
             }
@@ -588,11 +599,12 @@ bool RealisticDiary::cacheAll(const QList<int> &reportCounts, QString *error)
 QString RealisticDiary::cached(const Shape &shape, QString *error)
 {
     const QString folder = cacheFolder();
-    const QString name = QStringLiteral("diary-v%1-r%2-p%3-t%4-s%5.wl2")
+    const QString name = QStringLiteral("diary-v%1-r%2-p%3-t%4-i%5-s%6.wl2")
                              .arg(GeneratorVersion)
                              .arg(shape.reports)
                              .arg(shape.reportsPerPhoto)
                              .arg(shape.textsToConvert ? 1 : 0)
+                             .arg(indexed(shape) ? 1 : 0)
                              .arg(shape.seed);
     const QString path = folder + QLatin1Char('/') + name;
     if (QFileInfo::exists(path))

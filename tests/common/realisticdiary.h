@@ -18,6 +18,10 @@ struct Shape {
     // Every report keeps a free deficiency text, as files of older versions do; the open
     // converts them into deficiency rows.
     bool textsToConvert = false;
+    // The indexes every save of this program writes (ReportIndexes). Without them, the file is
+    // one an earlier version or the mobile app left, which the first open indexes; a file
+    // with texts to convert comes from an earlier version and never has them.
+    bool withIndexes = true;
     quint32 seed = 1;
 };
 

@@ -67,6 +67,8 @@ RealisticDiary::Shape smallDiary()
 {
     RealisticDiary::Shape shape;
     shape.reports = 30;
+    // As an earlier version left it: the open makes the indexes.
+    shape.withIndexes = false;
     return shape;
 }
 } // namespace

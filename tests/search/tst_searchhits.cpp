@@ -67,14 +67,14 @@ private:
     // One slice of making the index, as the window's idle time runs it.
     void slice();
     // A diary file of that many reports, as a saved diary is.
-    QString diaryFile(const QString &name, int reports);
+    QString diaryFile(const QString &name, int reports, bool withIndexes = true);
     // A diary file for the index's threads alone, which read the reports' notices.
     struct BuilderInput {
         QString path;
         SearchIndexFile::Identity identity;
         SearchIndexSource source;
     };
-    bool builderInput(const QString &name, int reports, BuilderInput *input);
+    bool builderInput(const QString &name, int reports, BuilderInput *input, bool withIndexes = true);
 
     std::unique_ptr<TestEnv> env;
     std::unique_ptr<ScriptedPrompter> prompter;
@@ -479,18 +479,19 @@ void tst_SearchHits::otherDateFormatsWhileTheIndexIsMade()
     QVERIFY(!run(date, false, false).isEmpty());
 }
 
-bool tst_SearchHits::builderInput(const QString &name, int reports, BuilderInput *input)
+bool tst_SearchHits::builderInput(const QString &name, int reports, BuilderInput *input, bool withIndexes)
 {
-    input->path = diaryFile(name, reports);
+    input->path = diaryFile(name, reports, withIndexes);
     input->source.reportFields = QStringList{QStringLiteral("notice")};
     input->source.reportTypes = {QVariant::String};
     return SearchIndexFile::identify(input->path, FileIdentity::of(input->path), &input->identity);
 }
 
-QString tst_SearchHits::diaryFile(const QString &name, int reports)
+QString tst_SearchHits::diaryFile(const QString &name, int reports, bool withIndexes)
 {
     RealisticDiary::Shape shape;
     shape.reports = reports;
+    shape.withIndexes = withIndexes;
     const QString path = env->file(name);
     QString error;
     if (!RealisticDiary::copy(shape, path, &error))
@@ -810,10 +811,11 @@ void tst_SearchHits::threadsRefuseAFileChangedWhileRead()
 void tst_SearchHits::threadsRestWhileASearchReads()
 {
     BuilderInput input;
-    QVERIFY(builderInput(QStringLiteral("Ruhe.wl2"), 1000, &input));
+    // Without the program's indexes every piece walks the whole section table: enough rows for
+    // the threads to take many steps.
+    QVERIFY(builderInput(QStringLiteral("Ruhe.wl2"), 1000, &input, false));
     const QString &path = input.path;
     const SearchIndexFile::Identity &identity = input.identity;
-    // Enough rows for the threads to take many steps.
     input.source.rows.append(
         {QStringLiteral("SELECT entry_id, description FROM entry_progress WHERE 1"), -1, {QVariant::String}});
     const SearchIndexSource &source = input.source;
