@@ -1,5 +1,4 @@
 #include "document/kqrdocument.h"
-#include "document/lifecycle/filedigest.h"
 #include "document/lifecycle/wholenesscheck.h"
 
 #include <QFile>

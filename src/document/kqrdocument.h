@@ -24,7 +24,6 @@ class QPixmap;
 class KQRSqlTableModel;
 class KQRAllEntryTableModel;
 struct PreparedOpen;
-class FileDigest;
 class WholenessCheck;
 class QSqlError;
 struct sqlite3;
@@ -75,7 +74,8 @@ public:
     bool closeDocument();
     void saveSettings();
     // What a save leaves to be done behind the window (the settings backup, the removal of the
-    // oldest backup) is done when this returns; the next save, the close and the end wait too.
+    // oldest backup, the saved file's digest) is done when this returns; the next save, the close and the end
+    // wait too.
     void finishWorkBehindSave() { work_behind_save.wait(); }
     // The program's own sample project ("../Projects/Musterprojekt.wl2" beside the program);
     // only there does the sample marker make a document unsaveable. Tests may point it elsewhere.
@@ -361,9 +361,8 @@ private:
     void takeWholenessAnswer(int answer, const QString &reason);
     void giveUpDamaged();
     void forgetWholeness();
-    // The digest of the file a save wrote from the working copy known whole, read behind the
-    // window and remembered, so the next open of these bytes needs no check.
-    std::unique_ptr<FileDigest> saved_digest;
+    // The state of the file a save wrote from the working copy known whole: its digest is read
+    // behind the window and remembered, so the next open of these bytes needs no check.
     FileIdentity saved_state;
     void rememberSavedFile();
     // The oldest backup a save in place moved out of the way, removed behind the window.

@@ -1,7 +1,6 @@
 // Closing the open document.
 #include "document/documenthost.h"
 #include "document/kqrdocument.h"
-#include "document/lifecycle/filedigest.h"
 #include "document/lifecycle/wholenesscheck.h"
 #include "platform/prompter.h"
 
@@ -13,11 +12,8 @@ bool KQRDocument::closeDocument()
     if (!state_valid)
         return false;
     forgetWholeness();
+    // A few milliseconds at most: only small files' digests are read after a save.
     work_behind_save.wait();
-    // A few milliseconds at most: only small files are remembered after a save.
-    if (saved_digest)
-        saved_digest->result();
-    saved_digest.reset();
     emit documentClosed(this);
     state_valid = false;
 

@@ -386,10 +386,11 @@ void KQRDocument::saveSettings()
 
 void KQRDocument::rememberSavedFile()
 {
-    saved_digest.reset();
     // A large file is checked beside the window anyway; reading it once more would gain nothing.
     // Read as it was written only: a file replaced since by someone else is not ours to vouch for.
     if (!saved_state.isValid() || saved_state.size >= WholenessCheck::CheckedWhileOpenFrom)
         return;
-    saved_digest = std::make_unique<FileDigest>(filepath, saved_state, &FileDigest::rememberWhole, true);
+    work_behind_save.add([path = filepath, state = saved_state] {
+        FileDigest::rememberWhole(FileDigest::of(path, state, nullptr, false));
+    });
 }

@@ -4,6 +4,7 @@
 #include "document/lifecycle/durablefile.h"
 #include "document/lifecycle/filedigest.h"
 #include "document/lifecycle/settingsbackupfiles.h"
+#include "document/lifecycle/workbehind.h"
 #include "document/lifecycle/workingcopylock.h"
 #include "platform/ownerlesslock.h"
 #include "platform/scriptedprompter.h"
@@ -584,8 +585,12 @@ void TestFileLifecycle::digestOfAFile()
     const FileIdentity state = FileIdentity::of(path);
     QCOMPARE(FileDigest::of(path, state).toHex(), expected.toHex());
     QCOMPARE(FileDigest::of(path, state, nullptr, false).toHex(), expected.toHex());
-    FileDigest onThread(path, state);
-    QCOMPARE(onThread.result().toHex(), expected.toHex());
+    // Read behind the window as a save does, and waited for.
+    QByteArray behind;
+    WorkBehind work;
+    work.add([&] { behind = FileDigest::of(path, state, nullptr, false); });
+    work.wait();
+    QCOMPARE(behind.toHex(), expected.toHex());
 
     // Another state of the file than the one asked for gives no digest.
     FileIdentity other = state;

@@ -1,7 +1,5 @@
 #include "document/lifecycle/filedigest.h"
 
-#include "document/lifecycle/backgroundread.h"
-
 #include <QFile>
 #include <QSettings>
 #include <QStringList>
@@ -14,6 +12,7 @@
 
 #include <cerrno>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace
@@ -50,44 +49,6 @@ bool digestPiece(int fd, qint64 from, qint64 length, unsigned char *out, char *b
 } // namespace
 
 const QString FileDigest::KnownWholeKey = QStringLiteral("wholeDocuments");
-
-FileDigest::FileDigest(const QString &path, const FileIdentity &state,
-                       std::function<void(const QByteArray &)> done, bool behindWindow)
-{
-    thread = BackgroundRead::startBeside([this, path, state, done = std::move(done), behindWindow] {
-        if (behindWindow)
-            BackgroundRead::yieldToWindow();
-        const QByteArray value = of(path, state, &stopping, !behindWindow);
-        // Before the digest counts as known: whoever waited for it finds done's work done.
-        if (!stopping.load() && !value.isEmpty() && done)
-            done(value);
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            digest = value;
-            ended = true;
-        }
-        finished.notify_all();
-    });
-}
-
-FileDigest::~FileDigest()
-{
-    stop();
-}
-
-QByteArray FileDigest::result()
-{
-    std::unique_lock<std::mutex> lock(mutex);
-    finished.wait(lock, [this] { return ended; });
-    return digest;
-}
-
-void FileDigest::stop()
-{
-    stopping = true;
-    if (thread.joinable())
-        thread.join();
-}
 
 QByteArray FileDigest::of(const QString &path, const FileIdentity &state, const std::atomic<bool> *stopping,
                           bool withHelpers)
