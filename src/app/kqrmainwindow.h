@@ -123,8 +123,6 @@ public:
     // Completion lists: every list gets its table and column ids; the exchange file with
     // the mobile app is merged, made and removed.
     void initCompleters4Sync();
-    void initCompleter4Sync(int registerIndex, KQRSqlTableModel *model, const QString &field,
-                            bool rewriteRegisterIndex);
     bool syncCompleterTexts();
     // The ids once per run, before the first exchange or list editor needs them; not at
     // construction, where they would delay the window.

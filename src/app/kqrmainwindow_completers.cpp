@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QMetaObject>
+#include <QSettings>
 
 namespace
 {
@@ -65,27 +66,18 @@ void KQRMainWindow::refreshCompleters()
         c->updateStatus();
 }
 
-void KQRMainWindow::initCompleter4Sync(int registerIndex, KQRSqlTableModel *model, const QString &field,
-                                       bool rewriteRegisterIndex)
-{
-    const int column = model->fieldIndex(field);
-    KQRCompleter completer(registerIndex, model->objectName(), int(model->getTableType()),
-                           model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString(), column);
-    completer.readSettings();
-    if (!completer.hasStoredTableId || !completer.hasStoredColumnId)
-        completer.writeSettings(false);
-    if (rewriteRegisterIndex)
-        completer.resetCompleterRegIdx(registerIndex);
-}
-
 void KQRMainWindow::initCompleters4Sync()
 {
+    // The factory lists of a language chosen since the completers were made.
+    CompleterEditor::resetToDefaults(true);
+    // One settings object for all lists; a list whose ids are known is not written again.
+    QSettings settings;
     for (KQRCompleter *c : findChildren<KQRCompleter *>()) {
         if (c->registerIndex() == 3 && c->tableId == 14 && (c->columnId == 6 || c->columnId == 9))
-            c->resetCompleterRegIdx(4);
+            c->resetCompleterRegIdx(4, settings);
         else if (c->registerIndex() == 4 && c->tableId == 14 && c->columnId == 7)
-            c->resetCompleterRegIdx(3);
-        c->readSettings();
+            c->resetCompleterRegIdx(3, settings);
+        c->readSettings(settings);
         if (!c->hasStoredTableId)
             c->writeSettings(false);
     }
@@ -96,8 +88,12 @@ void KQRMainWindow::initCompleters4Sync()
         if (it == table.constEnd())
             continue;
         models = true;
-        for (const QString &field : it->fields)
-            initCompleter4Sync(it->registerIndex, model, field, it->rewrite);
+        for (const QString &field : it->fields) {
+            const int column = model->fieldIndex(field);
+            KQRCompleter::storeIds(
+                settings, it->registerIndex, model->objectName(), int(model->getTableType()),
+                model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString(), column, it->rewrite);
+        }
     }
     // Without a document there are no report tables yet; their lists follow with the first one.
     m_completerIdsDone = models;

@@ -59,7 +59,12 @@ int CompleterStore::languageForSystem(const QLocale &system)
 
 QString CompleterStore::languageGroup()
 {
-    return QStringLiteral("completer_%1").arg(interfaceLanguage());
+    return languageGroup(QSettings());
+}
+
+QString CompleterStore::languageGroup(const QSettings &settings)
+{
+    return QStringLiteral("completer_%1").arg(interfaceLanguage(settings));
 }
 
 void CompleterStore::writeEntry(int regIdx, const QString &tableTitle, const QString &fieldTitle,

@@ -29,6 +29,7 @@ public:
     static int languageForSystem(const QLocale &system);
     // "completer_<number>" for the current interface language.
     static QString languageGroup();
+    static QString languageGroup(const QSettings &settings);
 
     // Writes one completion list, replacing what the group held, and marks the lists modified.
     static void writeEntry(int regIdx, const QString &tableTitle, const QString &fieldTitle,

@@ -65,55 +65,81 @@ QString KQRCompleter::displayForm(const QString &text)
     return d.simplified().left(DisplayLength);
 }
 
-QString KQRCompleter::listGroup() const
+namespace
 {
-    return CompleterStore::languageGroup() + QLatin1Char('/') + m_tableTitle + QLatin1Char('/') +
-           m_fieldTitle;
+// Every write of the settings goes to the disk: a value that stays is not written.
+void setIfDifferent(QSettings &settings, const QString &key, int value)
+{
+    const QVariant stored = settings.value(key);
+    if (!stored.isValid() || stored.toString() != QString::number(value))
+        settings.setValue(key, value);
 }
+} // namespace
 
-void KQRCompleter::readStoredList()
+void KQRCompleter::readEntries(QSettings &settings, const QSet<QString> &deleted, QStringList *entries,
+                               QStringList *displayEntries)
 {
-    entries.clear();
-    displayEntries.clear();
-    QSettings settings;
-    settings.beginGroup(listGroup());
     const int size = storedArraySize(settings);
     settings.beginReadArray(QStringLiteral("values"));
     for (int i = 0; i < size; ++i) {
         settings.setArrayIndex(i);
         const QString text = settings.value(QStringLiteral("centry")).toString();
-        if (text.simplified().isEmpty() || m_deleted.contains(text))
+        if (text.simplified().isEmpty() || deleted.contains(text))
             continue;
-        entries << text;
-        displayEntries << displayForm(text);
+        *entries << text;
+        if (displayEntries)
+            *displayEntries << displayForm(text);
     }
     settings.endArray();
+}
+
+void KQRCompleter::readStoredList()
+{
+    QSettings settings;
+    readStoredList(settings, CompleterStore::languageGroup(settings));
+}
+
+void KQRCompleter::readStoredList(QSettings &settings, const QString &languageGroup)
+{
+    entries.clear();
+    displayEntries.clear();
+    settings.beginGroup(languageGroup + QLatin1Char('/') + m_tableTitle + QLatin1Char('/') + m_fieldTitle);
+    readEntries(settings, m_deleted, &entries, &displayEntries);
+    settings.endGroup();
 }
 
 void KQRCompleter::readSettings()
 {
     QSettings settings;
-    settings.beginGroup(CompleterStore::languageGroup());
+    readSettings(settings);
+}
+
+void KQRCompleter::readSettings(QSettings &settings)
+{
+    const QString languageGroup = CompleterStore::languageGroup(settings);
+    settings.beginGroup(languageGroup);
     settings.beginGroup(m_tableTitle);
     hasStoredTableId = settings.value(QStringLiteral("tableID"), -1).toInt() != -1;
     settings.beginGroup(m_fieldTitle);
     enabled = settings.value(QStringLiteral("enabled"), true).toBool();
     m_registerIndex = settings.value(QStringLiteral("regIdx"), m_registerIndex).toInt();
     hasStoredColumnId = settings.value(QStringLiteral("columnID"), -1).toInt() != -1;
-    readStoredList();
+    settings.endGroup();
+    settings.endGroup();
+    settings.endGroup();
+    readStoredList(settings, languageGroup);
 }
 
-void KQRCompleter::writeSettings(bool onlyIfModified)
+bool KQRCompleter::writeList(QSettings &settings, const QString &languageGroup, const QString &tableTitle,
+                             int tableId, const QString &fieldTitle, bool enabled, int registerIndex,
+                             int columnId, const QStringList &entries)
 {
-    if (onlyIfModified && !modified)
-        return;
-    QSettings settings;
-    settings.beginGroup(CompleterStore::languageGroup());
-    settings.beginGroup(m_tableTitle);
+    settings.beginGroup(languageGroup);
+    settings.beginGroup(tableTitle);
     settings.setValue(QStringLiteral("tableID"), tableId);
-    settings.beginGroup(m_fieldTitle);
+    settings.beginGroup(fieldTitle);
     settings.setValue(QStringLiteral("enabled"), enabled);
-    settings.setValue(QStringLiteral("regIdx"), m_registerIndex);
+    settings.setValue(QStringLiteral("regIdx"), registerIndex);
     settings.setValue(QStringLiteral("columnID"), columnId);
     // Removed first, so no stale tail of a longer list stays behind.
     settings.remove(QStringLiteral("values"));
@@ -123,19 +149,65 @@ void KQRCompleter::writeSettings(bool onlyIfModified)
         settings.setValue(QStringLiteral("centry"), entries.at(i));
     }
     settings.endArray();
+    settings.endGroup();
+    settings.endGroup();
+    settings.endGroup();
     settings.sync();
+    return settings.status() == QSettings::NoError;
+}
+
+void KQRCompleter::writeSettings(bool onlyIfModified)
+{
+    if (onlyIfModified && !modified)
+        return;
+    QSettings settings;
+    const bool written = writeList(settings, CompleterStore::languageGroup(settings), m_tableTitle, tableId,
+                                   m_fieldTitle, enabled, m_registerIndex, columnId, entries);
     completer_modified = true;
-    if (settings.status() == QSettings::NoError) {
+    if (written) {
         // Written: a later destruction must not write this state over newer lists.
         modified = false;
         m_deleted.clear();
     }
 }
 
+void KQRCompleter::storeIds(QSettings &settings, int registerIndex, const QString &tableTitle, int tableId,
+                            const QString &fieldTitle, int columnId, bool rewriteRegisterIndex)
+{
+    const QString field = fieldTitle.isEmpty() ? CompleterStore::SimpleFieldTitle : fieldTitle;
+    const QString languageGroup = CompleterStore::languageGroup(settings);
+    const QString list = languageGroup + QLatin1Char('/') + tableTitle + QLatin1Char('/') + field;
+    const QString regIdxKey = list + QStringLiteral("/regIdx");
+    const bool idsStored =
+        settings.value(languageGroup + QLatin1Char('/') + tableTitle + QStringLiteral("/tableID"), -1)
+                .toInt() != -1 &&
+        settings.value(list + QStringLiteral("/columnID"), -1).toInt() != -1;
+    if (!idsStored) {
+        settings.beginGroup(list);
+        const bool enabled = settings.value(QStringLiteral("enabled"), true).toBool();
+        const int storedRegister = settings.value(QStringLiteral("regIdx"), registerIndex).toInt();
+        QStringList entries;
+        readEntries(settings, QSet<QString>(), &entries, nullptr);
+        settings.endGroup();
+        writeList(settings, languageGroup, tableTitle, tableId, field, enabled, storedRegister, columnId,
+                  entries);
+    }
+    if (rewriteRegisterIndex)
+        setIfDifferent(settings, regIdxKey, registerIndex);
+}
+
 void KQRCompleter::resetCompleterRegIdx(int index)
 {
     QSettings settings;
-    settings.setValue(listGroup() + QStringLiteral("/regIdx"), index);
+    resetCompleterRegIdx(index, settings);
+}
+
+void KQRCompleter::resetCompleterRegIdx(int index, QSettings &settings)
+{
+    setIfDifferent(settings,
+                   CompleterStore::languageGroup(settings) + QLatin1Char('/') + m_tableTitle +
+                       QLatin1Char('/') + m_fieldTitle + QStringLiteral("/regIdx"),
+                   index);
 }
 
 void KQRCompleter::appendEntry(const QString &text)

@@ -24,6 +24,11 @@ public:
     // Entries of the list the settings are positioned at; a stored size from an imported file
     // never counts beyond the elements that are there.
     static int storedArraySize(QSettings &settings);
+    // Gives a list the ids the exchange with the mobile app knows it by, where they are not
+    // stored yet, as a completer of that field would; with rewriteRegisterIndex its register
+    // too. Builds no completer: the window does this for every list of the open report.
+    static void storeIds(QSettings &settings, int registerIndex, const QString &tableTitle, int tableId,
+                         const QString &fieldTitle, int columnId, bool rewriteRegisterIndex);
 
     int registerIndex() const { return m_registerIndex; }
     QString tableTitle() const { return m_tableTitle; }
@@ -33,8 +38,10 @@ public:
     bool isModified() const { return modified; }
 
     void readSettings();
+    void readSettings(QSettings &settings);
     void writeSettings(bool onlyIfModified);
     void resetCompleterRegIdx(int index);
+    void resetCompleterRegIdx(int index, QSettings &settings);
 
     // The full text for a display text; the entry chosen in the popup wins over an
     // earlier one with the same display text.
@@ -56,8 +63,16 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QString listGroup() const;
     void readStoredList();
+    void readStoredList(QSettings &settings, const QString &languageGroup);
+    // The stored list of the group the settings are positioned at, blank texts and the
+    // deleted ones left out.
+    static void readEntries(QSettings &settings, const QSet<QString> &deleted, QStringList *entries,
+                            QStringList *displayEntries);
+    // The list's group as writeSettings leaves it; false where the settings could not be written.
+    static bool writeList(QSettings &settings, const QString &languageGroup, const QString &tableTitle,
+                          int tableId, const QString &fieldTitle, bool enabled, int registerIndex,
+                          int columnId, const QStringList &entries);
     void enableParent();
     void deleteCurrentPopupEntry();
 

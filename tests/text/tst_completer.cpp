@@ -36,6 +36,8 @@ private slots:
     void displayForm();
     void keysWrittenByOneLearn();
     void unchangedCompleterWritesNothing();
+    void idsForTheExchange_data();
+    void idsForTheExchange();
     void learningKeepsWhatOthersStored();
     void destructionDoesNotUndoTheListEditor();
     void deleteKeyInPopup();
@@ -149,6 +151,68 @@ void tst_Completer::unchangedCompleterWritesNothing()
     QFile f(file);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), before);
+}
+
+void tst_Completer::idsForTheExchange_data()
+{
+    QTest::addColumn<bool>("idsStored");
+    QTest::addColumn<bool>("rewrite");
+    QTest::addColumn<int>("storedRegister");
+    QTest::addColumn<int>("tableId");
+    QTest::addColumn<int>("columnId");
+    QTest::addColumn<int>("registerIndex");
+    QTest::newRow("missing: the register stored stays") << false << false << 2 << 14 << 7 << 2;
+    QTest::newRow("missing, rewritten") << false << true << 2 << 14 << 7 << 4;
+    QTest::newRow("stored ids kept") << true << false << 2 << 9 << 3 << 2;
+    QTest::newRow("stored ids kept, rewritten") << true << true << 2 << 9 << 3 << 4;
+}
+
+// A list the exchange with the mobile app names gets its ids as a completer of that field
+// would store them, and keeps its texts; a second round writes nothing.
+void tst_Completer::idsForTheExchange()
+{
+    QFETCH(bool, idsStored);
+    QFETCH(bool, rewrite);
+    QFETCH(int, storedRegister);
+    QFETCH(int, tableId);
+    QFETCH(int, columnId);
+    QFETCH(int, registerIndex);
+    CompleterStore::writeEntry(storedRegister, QStringLiteral("Bemerkungen"), QStringLiteral("Text"),
+                               {QStringLiteral("eins"), QStringLiteral("  "), QStringLiteral("zwei")});
+    if (idsStored) {
+        QSettings s;
+        s.setValue("completer_42/Bemerkungen/tableID", 9);
+        s.setValue(Group + "/columnID", 3);
+        s.setValue(Group + "/enabled", false);
+    }
+    const auto round = [&] {
+        QSettings settings;
+        KQRCompleter::storeIds(settings, 4, QStringLiteral("Bemerkungen"), 14, QStringLiteral("Text"), 7,
+                               rewrite);
+    };
+    round();
+    QSettings s;
+    QCOMPARE(s.value("completer_42/Bemerkungen/tableID").toInt(), tableId);
+    QCOMPARE(s.value(Group + "/columnID").toInt(), columnId);
+    QCOMPARE(s.value(Group + "/regIdx").toInt(), registerIndex);
+    QCOMPARE(s.value(Group + "/enabled").toBool(), !idsStored);
+    QCOMPARE(storedValues(Group),
+             idsStored ? QStringList({"eins", "  ", "zwei"}) : QStringList({"eins", "zwei"}));
+    // The completer of the field reads the same.
+    auto c = makeCompleter();
+    QVERIFY(c->hasStoredTableId && c->hasStoredColumnId);
+    QCOMPARE(c->registerIndex(), registerIndex);
+    QCOMPARE(c->entryList(), QStringList({"eins", "zwei"}));
+    c.reset();
+
+    QSettings().sync();
+    const QString file = QSettings().fileName();
+    const QDateTime written = QFileInfo(file).lastModified();
+    // Beyond the file system's clock step: a write would show in the time.
+    QTest::qWait(50);
+    round();
+    QSettings().sync();
+    QCOMPARE(QFileInfo(file).lastModified(), written);
 }
 
 void tst_Completer::learningKeepsWhatOthersStored()
