@@ -1,6 +1,9 @@
 #include "reporttestbase.h"
 
+#include "printing/report/sections/sectionquery.h"
 #include "printing/report/sections/workforcecells.h"
+
+#include <QSqlError>
 
 // Materials, deficiencies, delays, obstructions, plans, telephone notes, measures, workforce and
 // equipment as the printed report gathers them.
@@ -17,6 +20,7 @@ private slots:
     void progressRows_data();
     void progressRows();
     void statementAFailsBStillPrints();
+    void statementsKeptForARun();
     void documents();
     void telephoneAndMeasures();
     void workforceExample();
@@ -176,6 +180,57 @@ void TestReportSections2::statementAFailsBStillPrints()
     const QString text = PrintFixture::pdfTexts(pdf).join(QLatin1Char('\n'));
     QVERIFY(text.contains(QStringLiteral("ohne")));
     QVERIFY(!text.contains(QStringLiteral("mit")));
+}
+
+// A run prepares each statement once: a statement in use is not handed out again, every use
+// binds its own values, and a statement read only in part holds no read on the document after
+// its use, so another program's write goes through meanwhile.
+void TestReportSections2::statementsKeptForARun()
+{
+    QSqlQuery setUp(CWkPrintout::database());
+    QVERIFY(setUp.exec(QStringLiteral("CREATE TABLE kept_rows (x INTEGER)")));
+    QVERIFY(setUp.exec(QStringLiteral("INSERT INTO kept_rows VALUES (1), (2), (3)")));
+    const QString echo = QStringLiteral("SELECT :v AS v");
+    const auto value = [&](SectionQuery &q, int v) {
+        q.bind(QStringLiteral(":v"), v);
+        return q.exec() && q.next() ? q.integer(QStringLiteral("v")) : -1;
+    };
+    SectionStatements run;
+    {
+        SectionQuery outer(echo, QStringLiteral("outer"), __LINE__);
+        QCOMPARE(value(outer, 1), 1);
+        {
+            SectionQuery inner(echo, QStringLiteral("inner"), __LINE__);
+            QCOMPARE(value(inner, 2), 2);
+        }
+        QCOMPARE(outer.integer(QStringLiteral("v")), 1);
+    }
+    {
+        SectionQuery again(echo, QStringLiteral("again"), __LINE__);
+        QCOMPARE(value(again, 3), 3);
+    }
+    {
+        SectionQuery part(QStringLiteral("SELECT x FROM kept_rows ORDER BY x"), QStringLiteral("part"),
+                          __LINE__);
+        QVERIFY(part.exec() && part.next());
+        QCOMPARE(part.integer(QStringLiteral("x")), 1);
+    }
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+        other.setDatabaseName(m_env->file(QStringLiteral("report.wl2")));
+        other.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+        QVERIFY(other.open());
+        QSqlQuery write(other);
+        QVERIFY2(write.exec(QStringLiteral("INSERT INTO kept_rows VALUES (4)")),
+                 qPrintable(write.lastError().text()));
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("other"));
+    SectionQuery count(QStringLiteral("SELECT count(*) AS n FROM kept_rows"), QStringLiteral("count"),
+                       __LINE__);
+    QVERIFY(count.exec() && count.next());
+    QCOMPARE(count.integer(QStringLiteral("n")), 4);
+    QCOMPARE(m_prompter->log().size(), 0);
 }
 
 void TestReportSections2::documents()

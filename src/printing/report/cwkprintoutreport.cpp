@@ -1,4 +1,5 @@
 #include "printing/report/cwkprintoutreport.h"
+#include "printing/report/sections/sectionquery.h"
 
 #include "platform/prompter.h"
 #include "platform/tempfolder.h"
@@ -64,20 +65,25 @@ bool CWkPrintoutReport::print(Output o, const QString &path, bool ask)
         return false;
     measure_metrics(painter);
     unreadablePhotos = 0;
-    for (int i = 0; i < reportIds.size(); ++i) {
-        if (progress && !progress(i, reportIds.size())) {
-            cancelled = true;
-            abandon_print(painter);
-            return false;
+    infoReportId = -1;
+    {
+        // Gone before the output is shown: a preview's window must find no statement held.
+        SectionStatements statements;
+        for (int i = 0; i < reportIds.size(); ++i) {
+            if (progress && !progress(i, reportIds.size())) {
+                cancelled = true;
+                abandon_print(painter);
+                return false;
+            }
+            currentReportId = reportIds.at(i);
+            drawing = false;
+            print_document(painter);
+            pageCount = currentPage;
+            drawing = true;
+            print_document(painter);
+            if (i + 1 < reportIds.size())
+                new_page(painter);
         }
-        currentReportId = reportIds.at(i);
-        drawing = false;
-        print_document(painter);
-        pageCount = currentPage;
-        drawing = true;
-        print_document(painter);
-        if (i + 1 < reportIds.size())
-            new_page(painter);
     }
     if (progress)
         progress(reportIds.size(), reportIds.size());

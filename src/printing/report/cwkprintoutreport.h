@@ -203,6 +203,9 @@ public:
     bool continued = false;
     int y = 0;
     int infoHeight = 0;
+    // The number and inspection line at the top of every page, read once per report.
+    int infoReportId = -1;
+    QString infoNumber, infoInspection;
     int ruleTop = 0;
     int ruleBottom = 0;
     QSet<int> photoIds1, photoIds2, photoIds3, photoIds4, photoIds5;

@@ -67,9 +67,14 @@ void CWkPrintoutReport::next_page(QPainter &painter)
 
 void CWkPrintoutReport::draw_info(QPainter &painter, int top)
 {
-    const QString number = get_report_number();
+    if (infoReportId != currentReportId) {
+        infoNumber = get_report_number();
+        infoInspection = get_inspection_datime();
+        infoReportId = currentReportId;
+    }
+    const QString &number = infoNumber;
     const QString page = get_page_number();
-    const QString inspection = get_inspection_datime();
+    const QString &inspection = infoInspection;
 
     painter.setFont(titleFont);
     const QRect r1 = text_area_sl(painter, number);

@@ -11,20 +11,69 @@ const QStringList CompanyColumns = {
     QStringLiteral("city"),    QStringLiteral("telephone"), QStringLiteral("telefax"),
     QStringLiteral("mobile"),  QStringLiteral("email")};
 
+namespace
+{
+thread_local SectionStatements *currentStatements = nullptr;
+// More distinct statements than a report run has; beyond, statements are prepared per use.
+constexpr int MostKept = 200;
+
+// Rows are read once from first to last; a query that may go back keeps every row read so far,
+// which the whole of a large diary makes costly.
+bool prepareForward(QSqlQuery &query, const QString &statement)
+{
+    query.setForwardOnly(true);
+    return query.prepare(statement);
+}
+} // namespace
+
+SectionStatements::SectionStatements() : m_outer(currentStatements)
+{
+    currentStatements = this;
+}
+
+SectionStatements::~SectionStatements()
+{
+    currentStatements = m_outer;
+}
+
+SectionStatements::Kept *SectionStatements::take(const QString &statement)
+{
+    SectionStatements *run = currentStatements;
+    if (!run)
+        return nullptr;
+    std::shared_ptr<Kept> &kept = run->m_kept[statement];
+    if (!kept) {
+        if (run->m_kept.size() > MostKept) {
+            run->m_kept.remove(statement);
+            return nullptr;
+        }
+        kept = std::make_shared<Kept>(CWkPrintout::database());
+        kept->prepared = prepareForward(kept->query, statement);
+    }
+    if (kept->inUse)
+        return nullptr;
+    kept->inUse = true;
+    return kept.get();
+}
+
 SectionQuery::SectionQuery(const QString &statement, const QString &function, int line,
                            const QString &className)
-    : m_query(CWkPrintout::database()), m_statement(statement), m_className(className), m_function(function),
-      m_line(line)
+    : m_kept(SectionStatements::take(statement)),
+      m_own(m_kept ? nullptr : std::make_unique<QSqlQuery>(CWkPrintout::database())),
+      m_query(m_kept ? m_kept->query : *m_own), m_statement(statement), m_className(className),
+      m_function(function), m_line(line)
 {
-    // Rows are read once from first to last; a query that may go back keeps every row read
-    // so far, which the whole of a large diary makes costly.
-    m_query.setForwardOnly(true);
-    m_prepared = m_query.prepare(statement);
+    m_prepared = m_kept ? m_kept->prepared : prepareForward(m_query, statement);
 }
 
 SectionQuery::~SectionQuery()
 {
     CWkShared::check_sql_error(m_query.lastError(), m_className, m_function, m_line);
+    if (m_kept) {
+        // Its rows are let go, so the statement holds no read on the document until its next use.
+        m_query.finish();
+        m_kept->inUse = false;
+    }
 }
 
 SectionQuery &SectionQuery::bind(const QString &name, const QVariant &value)

@@ -12,6 +12,34 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <memory>
+
+// Statements prepared once for a whole print run instead of once per report: a run of many
+// reports executes the same few dozen statements for each of them. Made on the stack around the
+// run, on the thread that prints; every SectionQuery made meanwhile takes its statement from it.
+// A statement in use is not handed out a second time; the statements go with the object.
+class SectionStatements
+{
+public:
+    SectionStatements();
+    ~SectionStatements();
+    SectionStatements(const SectionStatements &) = delete;
+    SectionStatements &operator=(const SectionStatements &) = delete;
+
+private:
+    friend class SectionQuery;
+    struct Kept {
+        explicit Kept(const QSqlDatabase &db) : query(db) {}
+        QSqlQuery query;
+        bool prepared = false;
+        bool inUse = false;
+    };
+    // The statement, prepared on its first use; null where it is in use or too many are kept.
+    static Kept *take(const QString &statement);
+
+    QHash<QString, std::shared_ptr<Kept>> m_kept;
+    SectionStatements *m_outer;
+};
 
 // One statement of a report section: prepared on the document, values bound by name, columns
 // read by name and trimmed. Whatever happens, the statement's error is reported once when the
@@ -40,7 +68,9 @@ public:
 
 private:
     int index(const QString &column) const;
-    QSqlQuery m_query;
+    SectionStatements::Kept *m_kept = nullptr;
+    std::unique_ptr<QSqlQuery> m_own;
+    QSqlQuery &m_query;
     QString m_statement;
     QString m_className;
     QString m_function;
