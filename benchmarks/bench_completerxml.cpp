@@ -7,7 +7,6 @@
 #include "benchcommon.h"
 
 #include "document/completerstore.h"
-#include "platform/heapsetup.h"
 #include "text/exchange/completerexchange.h"
 
 #include <QBuffer>
@@ -96,7 +95,6 @@ double importMs(const QString &appFolder, const QByteArray &bytes)
 
 int main(int argc, char **argv)
 {
-    HeapSetup::apply();
     QTemporaryDir home;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + "/config"));
     QCoreApplication app(argc, argv);

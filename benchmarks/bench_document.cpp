@@ -20,7 +20,6 @@
 #include "document/lifecycle/filedigest.h"
 #include "document/maintenance/kqrfilesizecheck.h"
 #include "document/models/reportindexes.h"
-#include "platform/heapsetup.h"
 #include "platform/scriptedprompter.h"
 #include "realisticdiary.h"
 
@@ -557,7 +556,6 @@ bool realistic(const QString &folder, int repeats)
 
 int main(int argc, char **argv)
 {
-    HeapSetup::apply();
     if (argc == 7 && QByteArray(argv[1]) == "build") {
         QCoreApplication app(argc, argv);
         Shape shape{QByteArray(argv[3]).toInt(), QByteArray(argv[4]).toInt(), QByteArray(argv[5]).toInt(),

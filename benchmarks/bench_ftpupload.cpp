@@ -15,7 +15,6 @@
 #include "mail/kqrphotoalbumpasswordstore.h"
 #include "mail/kqrphotoalbumuploaddialog.h"
 #include "mail/kqrphotoalbumuploadsuccessdialog.h"
-#include "platform/heapsetup.h"
 #include "platform/opener.h"
 #include "platform/scriptedprompter.h"
 
@@ -197,7 +196,6 @@ QList<int> buildDocument(KQRDocument &doc, const TestEnv &env, int count)
 
 int main(int argc, char **argv)
 {
-    HeapSetup::apply();
     TestEnv env;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -11,7 +11,6 @@
 #include "document/kqrdocument.h"
 #include "photos/export/imageexportrun.h"
 #include "photos/export/reportimageexport.h"
-#include "platform/heapsetup.h"
 #include "platform/scriptedprompter.h"
 
 #include <QApplication>
@@ -160,7 +159,6 @@ bool measure(const QString &self, const QStringList &args, int count, Figures &f
 
 int main(int argc, char **argv)
 {
-    HeapSetup::apply();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

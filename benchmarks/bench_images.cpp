@@ -7,7 +7,6 @@
 #include "../tests/images/progressivejpeg.h"
 #include "document/images/kqrimagecodec.h"
 #include "document/kqrdocument.h"
-#include "platform/heapsetup.h"
 #include "platform/scriptedprompter.h"
 
 #include <QApplication>
@@ -115,7 +114,6 @@ int runChild(const QString &path)
 
 int main(int argc, char **argv)
 {
-    HeapSetup::apply();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

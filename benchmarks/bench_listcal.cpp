@@ -11,7 +11,6 @@
 #include "editor/list/kqrentrydatewidget.h"
 #include "editor/list/kqrentrylistwidget.h"
 #include "editor/tableview/kqrtableview.h"
-#include "platform/heapsetup.h"
 #include "realisticdiary.h"
 
 #include <QApplication>
@@ -40,7 +39,6 @@ void settle()
 
 int main(int argc, char **argv)
 {
-    HeapSetup::apply();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int largest = argc > 1 ? qMax(32, QString(argv[1]).toInt()) : 32000;

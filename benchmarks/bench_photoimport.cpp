@@ -11,7 +11,6 @@
 #include "document/images/kqrimagecodec.h"
 #include "document/kqrdocument.h"
 #include "photos/kqrimagemanagerwidget.h"
-#include "platform/heapsetup.h"
 #include "platform/scriptedprompter.h"
 
 #include <QApplication>
@@ -164,7 +163,6 @@ double median(QList<double> values)
 
 int main(int argc, char **argv)
 {
-    HeapSetup::apply();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -2,7 +2,6 @@
 // compares each run with the floor of the same drawing done by hand with QPainter.
 // Prints min/median/max milliseconds per page over paired runs, growth over sizes and peak memory.
 // Run: QT_QPA_PLATFORM=offscreen ./bench_printlib [runs]
-#include "platform/heapsetup.h"
 #include "printlib/backend.h"
 #include "printlib/elements_layout.h"
 #include "printlib/elements_page.h"
@@ -242,7 +241,6 @@ void report(const char *what, int runs, const std::function<Result()> &engine,
 
 int main(int argc, char **argv)
 {
-    HeapSetup::apply();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

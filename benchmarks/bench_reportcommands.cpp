@@ -12,7 +12,6 @@
 #include "document/kqrdocument.h"
 #include "document/kqrsqltablemodel.h"
 #include "editor/report/kqrentrywidget.h"
-#include "platform/heapsetup.h"
 #include "platform/scriptedprompter.h"
 #include "realisticdiary.h"
 
@@ -93,7 +92,6 @@ int measure(int reports, int runs)
 
 int main(int argc, char **argv)
 {
-    HeapSetup::apply();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     int exitCode = 0;

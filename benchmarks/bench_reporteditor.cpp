@@ -14,7 +14,6 @@
 #include "editor/list/kqrentrylistwidget.h"
 #include "editor/report/kqrentrywidget.h"
 #include "editor/tableview/kqrtableview.h"
-#include "platform/heapsetup.h"
 #include "platform/scriptedprompter.h"
 #include "realisticdiary.h"
 
@@ -125,7 +124,6 @@ bool run(int reports, int changes, Figures *f)
 
 int main(int argc, char **argv)
 {
-    HeapSetup::apply();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     int exitCode = 0;

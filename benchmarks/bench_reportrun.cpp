@@ -9,7 +9,6 @@
 // <folder>
 #include "benchcommon.h"
 #include "document/kqrdocumentschema.h"
-#include "platform/heapsetup.h"
 #include "printing/report/cwkprintoutreport.h"
 #include "reportfixture.h"
 
@@ -189,7 +188,6 @@ bool measure(const QString &self, const QStringList &args, Figures &figures)
 
 int main(int argc, char **argv)
 {
-    HeapSetup::apply();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const QStringList args = [&] {

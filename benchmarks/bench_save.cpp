@@ -16,7 +16,6 @@
 #include "document/kqrdocument.h"
 #include "document/kqrsqltablemodel.h"
 #include "document/lifecycle/backuprotation.h"
-#include "platform/heapsetup.h"
 #include "platform/scriptedprompter.h"
 
 #include <QAction>
@@ -237,7 +236,6 @@ QList<double> toList(const QVector<double> &values)
 
 int main(int argc, char **argv)
 {
-    HeapSetup::apply();
     if (argc == 5 && QByteArray(argv[1]) == "measure") {
         BenchCommon::privateHome(QString::fromLocal8Bit(argv[2]));
         QApplication app(argc, argv);

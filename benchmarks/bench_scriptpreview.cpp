@@ -4,7 +4,6 @@
 // growth over table sizes and peak memory.
 // Run: QT_QPA_PLATFORM=offscreen WERKOLOG_SCRIPTS_DIR=<build>/src/Scripts ./bench_scriptpreview [runs]
 #include "document/kqrdocument.h"
-#include "platform/heapsetup.h"
 #include "platform/tempfolder.h"
 #include "reportfixture.h"
 #include "schemadocumentfixture.h"
@@ -74,7 +73,6 @@ long peakKb()
 
 int main(int argc, char **argv)
 {
-    HeapSetup::apply();
     QApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(3, atoi(argv[1])) : 7;
     std::printf(

@@ -23,7 +23,6 @@
 #include "document/kqrallentrytablemodel.h"
 #include "document/kqrdocument.h"
 #include "document/kqrsqltablemodel.h"
-#include "platform/heapsetup.h"
 #include "platform/scriptedprompter.h"
 #include "realisticdiary.h"
 
@@ -468,7 +467,6 @@ void printOpened(const Figures &f)
 
 int main(int argc, char **argv)
 {
-    HeapSetup::apply();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if ((argc == 4 || argc == 5) && QByteArray(argv[1]) == "measure") {

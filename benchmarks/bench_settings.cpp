@@ -7,7 +7,6 @@
 #include "document/documenthost.h"
 #include "document/kqrdocument.h"
 #include "document/lifecycle/backuprotation.h"
-#include "platform/heapsetup.h"
 #include "platform/scriptedprompter.h"
 
 #include <QApplication>
@@ -21,7 +20,6 @@
 
 int main(int argc, char **argv)
 {
-    HeapSetup::apply();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -10,7 +10,6 @@
 #include "document/kqrdocument.h"
 #include "photos/editor/editorfonts.h"
 #include "platform/childenvironment.h"
-#include "platform/heapsetup.h"
 #include "platform/programfolders.h"
 #include "platform/prompter.h"
 #include "sync/update/kqrupdatedialog.h"
@@ -50,7 +49,6 @@ int main(int argc, char *argv[])
 {
     // Before anything can start a program: no child inherits the deployment secrets.
     ChildEnvironment::withholdSecrets();
-    HeapSetup::apply();
     // The program draws no OpenGL: its windows need no GL set-up, which on X loads and starts the
     // OpenGL driver before the first window can appear.
     QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
