@@ -86,7 +86,8 @@ bool CWkPrintoutReport::get_photo(int photoId, CWkPrintPicture &picture, QList<C
             .arg(columns);
 
     for (const bool company : {true, false}) {
-        SectionQuery q(company ? withCompany : withoutCompany, QStringLiteral("get_photo"), __LINE__);
+        SectionQuery q(company ? withCompany : withoutCompany, QStringLiteral("get_photo"), __LINE__,
+                       SectionQuery::ReadsPhotoBytes);
         q.bind(QStringLiteral(":id"), photoId);
         if (!q.exec() || !q.next())
             continue;
@@ -139,7 +140,8 @@ bool CWkPrintoutReport::getDfcyImage(int photoId, CWkPrintPicture &picture, QLis
             .arg(columns);
 
     for (const bool company : {true, false}) {
-        SectionQuery q(company ? withCompany : withoutCompany, QStringLiteral("getDfcyImage"), __LINE__);
+        SectionQuery q(company ? withCompany : withoutCompany, QStringLiteral("getDfcyImage"), __LINE__,
+                       SectionQuery::ReadsPhotoBytes);
         q.bind(QStringLiteral(":id"), photoId);
         if (!q.exec() || !q.next())
             continue;

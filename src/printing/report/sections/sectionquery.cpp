@@ -58,8 +58,18 @@ SectionStatements::Kept *SectionStatements::take(const QString &statement)
 
 SectionQuery::SectionQuery(const QString &statement, const QString &function, int line,
                            const QString &className)
-    : m_kept(SectionStatements::take(statement)),
-      m_own(m_kept ? nullptr : std::make_unique<QSqlQuery>(CWkPrintout::database())),
+    : SectionQuery(SectionStatements::take(statement), statement, function, line, className)
+{
+}
+
+SectionQuery::SectionQuery(const QString &statement, const QString &function, int line, PhotoBytes)
+    : SectionQuery(nullptr, statement, function, line, QStringLiteral("CWkPrintoutReport"))
+{
+}
+
+SectionQuery::SectionQuery(SectionStatements::Kept *kept, const QString &statement, const QString &function,
+                           int line, const QString &className)
+    : m_kept(kept), m_own(m_kept ? nullptr : std::make_unique<QSqlQuery>(CWkPrintout::database())),
       m_query(m_kept ? m_kept->query : *m_own), m_statement(statement), m_className(className),
       m_function(function), m_line(line)
 {

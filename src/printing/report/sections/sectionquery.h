@@ -34,7 +34,8 @@ private:
         bool prepared = false;
         bool inUse = false;
     };
-    // The statement, prepared on its first use; null where it is in use or too many are kept.
+    // The statement, prepared on its first use; null where there is no run, it is in use or too
+    // many are kept.
     static Kept *take(const QString &statement);
 
     QHash<QString, std::shared_ptr<Kept>> m_kept;
@@ -49,6 +50,10 @@ class SectionQuery
 public:
     SectionQuery(const QString &statement, const QString &function, int line,
                  const QString &className = QStringLiteral("CWkPrintoutReport"));
+    // A statement that reads a photo's bytes is prepared for its use alone: a kept statement
+    // would keep its last row, megabytes for a camera photo, until the end of the run.
+    enum PhotoBytes { ReadsPhotoBytes };
+    SectionQuery(const QString &statement, const QString &function, int line, PhotoBytes);
     ~SectionQuery();
     SectionQuery(const SectionQuery &) = delete;
     SectionQuery &operator=(const SectionQuery &) = delete;
@@ -67,6 +72,8 @@ public:
     QMap<QString, QString> companyRecord() const;
 
 private:
+    SectionQuery(SectionStatements::Kept *kept, const QString &statement, const QString &function, int line,
+                 const QString &className);
     int index(const QString &column) const;
     SectionStatements::Kept *m_kept = nullptr;
     std::unique_ptr<QSqlQuery> m_own;
