@@ -27,7 +27,8 @@ bool hasFieldGroup(const QString &tableTitle, const QString &fieldTitle)
 
 bool hasLanguageGroup()
 {
-    return QSettings().childGroups().contains(CompleterStore::languageGroup());
+    const QSettings settings;
+    return settings.childGroups().contains(CompleterStore::languageGroup(settings));
 }
 } // namespace
 

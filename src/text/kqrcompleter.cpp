@@ -67,6 +67,12 @@ QString KQRCompleter::displayForm(const QString &text)
 
 namespace
 {
+// The group of one field's list: "<language group>/<table>/<field>".
+QString listGroup(const QString &languageGroup, const QString &tableTitle, const QString &fieldTitle)
+{
+    return languageGroup + QLatin1Char('/') + tableTitle + QLatin1Char('/') + fieldTitle;
+}
+
 // Every write of the settings goes to the disk: a value that stays is not written.
 void setIfDifferent(QSettings &settings, const QString &key, int value)
 {
@@ -103,7 +109,7 @@ void KQRCompleter::readStoredList(QSettings &settings, const QString &languageGr
 {
     entries.clear();
     displayEntries.clear();
-    settings.beginGroup(languageGroup + QLatin1Char('/') + m_tableTitle + QLatin1Char('/') + m_fieldTitle);
+    settings.beginGroup(listGroup(languageGroup, m_tableTitle, m_fieldTitle));
     readEntries(settings, m_deleted, &entries, &displayEntries);
     settings.endGroup();
 }
@@ -176,8 +182,7 @@ void KQRCompleter::storeIds(QSettings &settings, int registerIndex, const QStrin
 {
     const QString field = fieldTitle.isEmpty() ? CompleterStore::SimpleFieldTitle : fieldTitle;
     const QString languageGroup = CompleterStore::languageGroup(settings);
-    const QString list = languageGroup + QLatin1Char('/') + tableTitle + QLatin1Char('/') + field;
-    const QString regIdxKey = list + QStringLiteral("/regIdx");
+    const QString list = listGroup(languageGroup, tableTitle, field);
     const bool idsStored =
         settings.value(languageGroup + QLatin1Char('/') + tableTitle + QStringLiteral("/tableID"), -1)
                 .toInt() != -1 &&
@@ -193,20 +198,14 @@ void KQRCompleter::storeIds(QSettings &settings, int registerIndex, const QStrin
                   entries);
     }
     if (rewriteRegisterIndex)
-        setIfDifferent(settings, regIdxKey, registerIndex);
-}
-
-void KQRCompleter::resetCompleterRegIdx(int index)
-{
-    QSettings settings;
-    resetCompleterRegIdx(index, settings);
+        setIfDifferent(settings, list + QStringLiteral("/regIdx"), registerIndex);
 }
 
 void KQRCompleter::resetCompleterRegIdx(int index, QSettings &settings)
 {
     setIfDifferent(settings,
-                   CompleterStore::languageGroup(settings) + QLatin1Char('/') + m_tableTitle +
-                       QLatin1Char('/') + m_fieldTitle + QStringLiteral("/regIdx"),
+                   listGroup(CompleterStore::languageGroup(settings), m_tableTitle, m_fieldTitle) +
+                       QStringLiteral("/regIdx"),
                    index);
 }
 

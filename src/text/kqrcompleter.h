@@ -40,7 +40,6 @@ public:
     void readSettings();
     void readSettings(QSettings &settings);
     void writeSettings(bool onlyIfModified);
-    void resetCompleterRegIdx(int index);
     void resetCompleterRegIdx(int index, QSettings &settings);
 
     // The full text for a display text; the entry chosen in the popup wins over an

@@ -41,19 +41,18 @@ SectionStatements::Kept *SectionStatements::take(const QString &statement)
     SectionStatements *run = currentStatements;
     if (!run)
         return nullptr;
-    std::shared_ptr<Kept> &kept = run->m_kept[statement];
-    if (!kept) {
-        if (run->m_kept.size() > MostKept) {
-            run->m_kept.remove(statement);
+    auto it = run->m_kept.find(statement);
+    if (it == run->m_kept.end()) {
+        if (run->m_kept.size() >= MostKept)
             return nullptr;
-        }
-        kept = std::make_shared<Kept>(CWkPrintout::database());
-        kept->prepared = prepareForward(kept->query, statement);
+        it = run->m_kept.insert(statement, std::make_shared<Kept>(CWkPrintout::database()));
+        (*it)->prepared = prepareForward((*it)->query, statement);
     }
+    Kept *kept = it->get();
     if (kept->inUse)
         return nullptr;
     kept->inUse = true;
-    return kept.get();
+    return kept;
 }
 
 SectionQuery::SectionQuery(const QString &statement, const QString &function, int line,
