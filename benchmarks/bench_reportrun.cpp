@@ -9,6 +9,7 @@
 // <folder>
 #include "benchcommon.h"
 #include "document/kqrdocumentschema.h"
+#include "document/models/reportindexes.h"
 #include "printing/report/cwkprintoutreport.h"
 #include "reportfixture.h"
 
@@ -106,6 +107,11 @@ bool build(const QString &dir, bool camera)
     db.commit();
     if (!f.ok())
         std::fprintf(stderr, "fixture: %s\n", qPrintable(f.error()));
+    // As the program's open leaves every diary it works on.
+    if (f.ok() && !ReportIndexes::ensure(db, &error)) {
+        std::fprintf(stderr, "indexes: %s\n", qPrintable(error));
+        return false;
+    }
     return f.ok();
 }
 

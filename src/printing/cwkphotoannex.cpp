@@ -1,5 +1,6 @@
 #include "printing/cwkphotoannex.h"
 
+#include "document/images/imagebytes.h"
 #include "document/kqrcompanyformat.h"
 #include "document/sqlerrorreport.h"
 #include "printing/cwkphotopagelayout.h"
@@ -28,14 +29,14 @@ const char *const Query1 =
     "SELECT entry_photo.relation_id, entry_photo.type, entry_photo.caption, entry_photo.date, "
     "company.type as ftype, company.firstname, company.lastname, company.company, company.street, "
     "company.plz, company.city, company.telephone, company.telefax, company.mobile, company.email, "
-    "image.image, entry_progress.description, entry_progress.image_cnt "
+    "image.id AS image_id, entry_progress.description, entry_progress.image_cnt "
     "FROM entry_photo, company, image ON company.id=entry_photo.company_id "
     "AND image.id=entry_photo.photo_image_id "
     "LEFT JOIN entry_progress ON entry_photo.relation_id=entry_progress.id WHERE entry_photo.id=:id";
 // Photo without company, or whose company no longer exists.
 const char *const Query2 =
     "SELECT entry_photo.relation_id, entry_photo.type, entry_photo.caption, entry_photo.date, "
-    "image.image, entry_progress.description, entry_progress.image_cnt "
+    "image.id AS image_id, entry_progress.description, entry_progress.image_cnt "
     "FROM entry_photo, image ON image.id=entry_photo.photo_image_id "
     "LEFT JOIN entry_progress ON entry_photo.relation_id=entry_progress.id "
     "WHERE entry_photo.id=:id AND (entry_photo.company_id IS NULL OR NOT EXISTS "
@@ -75,7 +76,10 @@ bool readPhoto(const char *sql, int photoId, bool withCompany, PhotoRow &row)
                 row.company.insert(QString::fromLatin1(column),
                                    query.value(QString::fromLatin1(column)).toString().trimmed());
         }
-        row.picture = CWkPrintPicture(query.value(QStringLiteral("image")).toByteArray());
+        QByteArray bytes;
+        if (ImageBytes::read(CWkPrintout::database(), query.value(QStringLiteral("image_id")).toLongLong(),
+                             "image", &bytes))
+            row.picture = CWkPrintPicture(bytes);
         found = !row.picture.isNull();
     }
     SqlErrorReport::show(query.lastError(), QString::fromLatin1(ClassName), QStringLiteral("getDfcyImage"),

@@ -1,5 +1,6 @@
 #include "../lifecycle/tinymount.h"
 #include "../newdoc/docfixture.h"
+#include "document/images/imagebytes.h"
 #include "document/images/kqrimagecodec.h"
 #include "document/images/kqrimageexif.h"
 #include "imagefixture.h"
@@ -44,6 +45,8 @@ private slots:
     void picturesFromOutside();
 
     void pixmapsAndExchange();
+    void bytesAsStored_data();
+    void bytesAsStored();
     void countAndMetadata();
     void unreferencedPicturesDropped();
     void exportImage();
@@ -447,6 +450,58 @@ void TestImageStore::pixmapsAndExchange()
     QVERIFY(doc->getImageData(id).isNull());
     QVERIFY(doc->getImagePixmap(id).isNull());
     QVERIFY(doc->getImageThumbnailPixmap(id).isNull());
+}
+
+void TestImageStore::bytesAsStored_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("found");
+    // Larger than a page: read across SQLite's overflow pages.
+    QTest::newRow("photo") << QStringLiteral("blob") << true;
+    QTest::newRow("empty blob") << QStringLiteral("X''") << true;
+    // A foreign file's value of another type is read as a statement reads it.
+    QTest::newRow("text") << QStringLiteral("'not a blob'") << true;
+    QTest::newRow("number") << QStringLiteral("42") << true;
+    QTest::newRow("no such row") << QString() << false;
+}
+
+void TestImageStore::bytesAsStored()
+{
+    QFETCH(QString, value);
+    QFETCH(bool, found);
+    // Camera-sized bytes of no pattern (the reading does not look at them).
+    QByteArray photo(300000, Qt::Uninitialized);
+    QRandomGenerator generator(7);
+    generator.fillRange(reinterpret_cast<quint32 *>(photo.data()), photo.size() / 4);
+    const int id = doc->createImage(QPixmap::fromImage(marked(1000, 750)));
+    QVERIFY(id > 0);
+    if (value.isEmpty())
+        QVERIFY(DocFixture::exec(QStringLiteral("DELETE FROM image WHERE id = %1").arg(id)));
+    else if (value != QLatin1String("blob"))
+        QVERIFY(
+            DocFixture::exec(QStringLiteral("UPDATE image SET image = %1 WHERE id = %2").arg(value).arg(id)));
+    else
+        QVERIFY(DocFixture::exec(QStringLiteral("UPDATE image SET image = X'%1' WHERE id = %2")
+                                     .arg(QString::fromLatin1(photo.toHex()))
+                                     .arg(id)));
+    const QVariant stored = imageValue(id, QStringLiteral("image"));
+
+    // The array read into may be held elsewhere still: what it held stays there.
+    QByteArray bytes = photo.left(10);
+    const QByteArray held = bytes;
+    QCOMPARE(ImageBytes::read(KQRDocument::db, id, "image", &bytes), found);
+    QCOMPARE(held, photo.left(10));
+    if (!found)
+        return;
+    QCOMPARE(bytes, stored.toByteArray());
+    QCOMPARE(bytes.isNull(), stored.toByteArray().isNull());
+    QCOMPARE(doc->getImageData(id), stored.toByteArray());
+    if (value == QLatin1String("blob"))
+        QCOMPARE(bytes, photo);
+
+    // Read again into its own memory: the same bytes.
+    QVERIFY(ImageBytes::read(KQRDocument::db, id, "image", &bytes));
+    QCOMPARE(bytes, stored.toByteArray());
 }
 
 void TestImageStore::countAndMetadata()

@@ -1,4 +1,5 @@
 // The image store: every picture of a document is one row of table image, with a thumbnail.
+#include "document/images/imagebytes.h"
 #include "document/images/kqrimagecodec.h"
 #include "document/images/kqrimageexif.h"
 #include "document/images/kqrimageloader.h"
@@ -27,15 +28,10 @@
 
 namespace
 {
-QByteArray selectBytes(const QString &sql, int id)
+QByteArray selectBytes(const char *column, int id)
 {
-    QSqlQuery query(KQRDocument::db);
-    if (!query.prepare(sql))
-        return QByteArray();
-    query.bindValue(QStringLiteral(":id"), id);
-    if (!query.exec() || !query.next())
-        return QByteArray();
-    return query.value(0).toByteArray();
+    QByteArray bytes;
+    return ImageBytes::read(KQRDocument::db, id, column, &bytes) ? bytes : QByteArray();
 }
 
 using EncodedImage = KQRDocument::PreparedImage;
@@ -265,12 +261,12 @@ int KQRDocument::countImageAccess(int id)
 
 QByteArray KQRDocument::getImageData(int id)
 {
-    return selectBytes(QStringLiteral("SELECT image FROM image WHERE id = :id"), id);
+    return selectBytes("image", id);
 }
 
 QByteArray KQRDocument::getImageThumbnailData(int id)
 {
-    return selectBytes(QStringLiteral("SELECT thumbnail FROM image WHERE id = :id"), id);
+    return selectBytes("thumbnail", id);
 }
 
 QPixmap KQRDocument::getImagePixmap(int id)

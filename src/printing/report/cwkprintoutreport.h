@@ -13,6 +13,7 @@
 #include <QRect>
 #include <QSet>
 #include <QString>
+#include <QVector>
 
 #include <functional>
 
@@ -165,8 +166,11 @@ public:
     // not decode (the result is then false), so the photo keeps its place in the album.
     // The photo's picture (decoded only when drawn) and its caption lines; true when the picture
     // is readable.
-    bool get_photo(int photoId, CWkPrintPicture &picture, QList<CText> &texts) const;
-    bool getDfcyImage(int photoId, CWkPrintPicture &picture, QList<CText> &texts) const;
+    // With bytes the photo's bytes are read into it (its memory used again from photo to photo).
+    bool get_photo(int photoId, CWkPrintPicture &picture, QList<CText> &texts,
+                   QByteArray *bytes = nullptr) const;
+    bool getDfcyImage(int photoId, CWkPrintPicture &picture, QList<CText> &texts,
+                      QByteArray *bytes = nullptr) const;
     // One album: every page on a page of its own, the title above the first page's photos.
     void drawAlbum(QPainter &painter, const CPhotoMap &group, const QString &title);
     int drawAlbumTitle(QPainter &painter, const QString &title);
@@ -238,6 +242,8 @@ protected:
     int wrapFlags = TableFlags;
     // Pixels of the photo being drawn, reused from photo to photo.
     std::vector<uchar> pictureScratch;
+    // The bytes of a page's photos, one array per place on the page, kept for the run.
+    QVector<QByteArray> photoBytes;
 
 private:
     void drawTitleLine(QPainter &painter, const QString &title);

@@ -51,12 +51,14 @@ void CWkPrintoutReport::draw_photo_page10(QPainter &painter, int pattern, const 
     painter.setFont(smallFont);
     // Only this page's pictures are held, and decoded only once their places are known.
     QVector<CWkPrintPicture> pictures(photos.size());
+    if (photoBytes.size() < photos.size())
+        photoBytes.resize(photos.size());
     QStringList captions;
     QVector<QSize> sizes;
     for (int k = 0; k < photos.size(); ++k) {
         QList<CText> lines;
-        const bool loaded = group == 2 ? getDfcyImage(photos[k].id, pictures[k], lines)
-                                       : get_photo(photos[k].id, pictures[k], lines);
+        const bool loaded = group == 2 ? getDfcyImage(photos[k].id, pictures[k], lines, &photoBytes[k])
+                                       : get_photo(photos[k].id, pictures[k], lines, &photoBytes[k]);
         if (!loaded) {
             pictures[k] = CWkPrintPicture();
             ++unreadablePhotos;

@@ -1,6 +1,8 @@
 // The report's photo groups, the photo notes of the section headlines and the caption lines
 // of the album photos.
+#include "document/images/imagebytes.h"
 #include "document/kqrcompanyformat.h"
+#include "printing/cwkprintout.h"
 #include "printing/cwktexts.h"
 #include "printing/report/cwkprintoutreport.h"
 #include "printing/report/sections/sectionquery.h"
@@ -14,6 +16,15 @@ constexpr int DateText = 37;
 QString positionLine(int text, int pos, int count)
 {
     return CWkTexts::self()->text(text).arg(pos).arg(count);
+}
+// The photo's bytes go into *bytes where given, so the memory of one photo serves the next.
+CWkPrintPicture photoPicture(int imageId, QByteArray *bytes)
+{
+    QByteArray own;
+    QByteArray *into = bytes ? bytes : &own;
+    if (!ImageBytes::read(CWkPrintout::database(), imageId, "image", into))
+        into->clear();
+    return CWkPrintPicture(*into);
 }
 } // namespace
 
@@ -66,7 +77,8 @@ QString CWkPrintoutReport::getImagesCountText(const CPhotoMap &group, int kind)
     return CWkTexts::self()->text(87).arg(n);
 }
 
-bool CWkPrintoutReport::get_photo(int photoId, CWkPrintPicture &picture, QList<CText> &texts) const
+bool CWkPrintoutReport::get_photo(int photoId, CWkPrintPicture &picture, QList<CText> &texts,
+                                  QByteArray *bytes) const
 {
     static const QString columns = QStringLiteral(
         "entry_photo.pos, entry_photo.type, entry_photo.caption, entry_photo.date, entry_photo.comment");
@@ -74,24 +86,23 @@ bool CWkPrintoutReport::get_photo(int photoId, CWkPrintPicture &picture, QList<C
         QStringLiteral(
             "SELECT %1, company.type as ftype, company.firstname, company.lastname, company.company, "
             "company.street, company.plz, company.city, company.telephone, company.telefax, "
-            "company.mobile, company.email, image.image FROM entry_photo, company, image ON "
+            "company.mobile, company.email, image.id AS image_id FROM entry_photo, company, image ON "
             "company.id=entry_photo.company_id AND image.id=entry_photo.photo_image_id WHERE "
             "entry_photo.id=:id")
             .arg(columns);
     const QString withoutCompany =
         QStringLiteral(
-            "SELECT %1, image.image FROM entry_photo, image ON image.id=entry_photo.photo_image_id "
+            "SELECT %1, image.id AS image_id FROM entry_photo, image ON image.id=entry_photo.photo_image_id "
             "WHERE entry_photo.id=:id AND (entry_photo.company_id IS NULL OR NOT EXISTS (SELECT * "
             "FROM company where company.id=entry_photo.company_id))")
             .arg(columns);
 
     for (const bool company : {true, false}) {
-        SectionQuery q(company ? withCompany : withoutCompany, QStringLiteral("get_photo"), __LINE__,
-                       SectionQuery::ReadsPhotoBytes);
+        SectionQuery q(company ? withCompany : withoutCompany, QStringLiteral("get_photo"), __LINE__);
         q.bind(QStringLiteral(":id"), photoId);
         if (!q.exec() || !q.next())
             continue;
-        picture = CWkPrintPicture(q.value(QStringLiteral("image")).toByteArray());
+        picture = photoPicture(q.integer(QStringLiteral("image_id")), bytes);
         const bool decoded = !picture.isNull();
         const int group = q.integer(QStringLiteral("type"));
         if (group < 1 || group > 5)
@@ -118,7 +129,8 @@ bool CWkPrintoutReport::get_photo(int photoId, CWkPrintPicture &picture, QList<C
     return false;
 }
 
-bool CWkPrintoutReport::getDfcyImage(int photoId, CWkPrintPicture &picture, QList<CText> &texts) const
+bool CWkPrintoutReport::getDfcyImage(int photoId, CWkPrintPicture &picture, QList<CText> &texts,
+                                     QByteArray *bytes) const
 {
     static const QString columns =
         QStringLiteral("entry_photo.pos, entry_photo.type, entry_photo.caption, entry_photo.date");
@@ -126,26 +138,26 @@ bool CWkPrintoutReport::getDfcyImage(int photoId, CWkPrintPicture &picture, QLis
         QStringLiteral(
             "SELECT %1, company.type as ftype, company.firstname, company.lastname, company.company, "
             "company.street, company.plz, company.city, company.telephone, company.telefax, "
-            "company.mobile, company.email, image.image, entry_progress.description FROM "
+            "company.mobile, company.email, image.id AS image_id, entry_progress.description FROM "
             "entry_photo, company, image ON company.id=entry_photo.company_id AND "
             "image.id=entry_photo.photo_image_id LEFT JOIN entry_progress ON "
             "entry_photo.relation_id=entry_progress.id WHERE entry_photo.id=:id")
             .arg(columns);
     const QString withoutCompany =
-        QStringLiteral("SELECT %1, image.image, entry_progress.description FROM entry_photo, image ON "
-                       "image.id=entry_photo.photo_image_id LEFT JOIN entry_progress ON "
-                       "entry_photo.relation_id=entry_progress.id WHERE entry_photo.id=:id AND "
-                       "(entry_photo.company_id IS NULL OR NOT EXISTS (SELECT * FROM company where "
-                       "company.id=entry_photo.company_id))")
+        QStringLiteral(
+            "SELECT %1, image.id AS image_id, entry_progress.description FROM entry_photo, image ON "
+            "image.id=entry_photo.photo_image_id LEFT JOIN entry_progress ON "
+            "entry_photo.relation_id=entry_progress.id WHERE entry_photo.id=:id AND "
+            "(entry_photo.company_id IS NULL OR NOT EXISTS (SELECT * FROM company where "
+            "company.id=entry_photo.company_id))")
             .arg(columns);
 
     for (const bool company : {true, false}) {
-        SectionQuery q(company ? withCompany : withoutCompany, QStringLiteral("getDfcyImage"), __LINE__,
-                       SectionQuery::ReadsPhotoBytes);
+        SectionQuery q(company ? withCompany : withoutCompany, QStringLiteral("getDfcyImage"), __LINE__);
         q.bind(QStringLiteral(":id"), photoId);
         if (!q.exec() || !q.next())
             continue;
-        picture = CWkPrintPicture(q.value(QStringLiteral("image")).toByteArray());
+        picture = photoPicture(q.integer(QStringLiteral("image_id")), bytes);
         const bool decoded = !picture.isNull();
         const int count = photoIds2.contains(photoId) ? photoIds2.size() : 0;
         texts << CText(positionLine(35, q.integer(QStringLiteral("pos")), count))

@@ -61,11 +61,6 @@ SectionQuery::SectionQuery(const QString &statement, const QString &function, in
 {
 }
 
-SectionQuery::SectionQuery(const QString &statement, const QString &function, int line, PhotoBytes)
-    : SectionQuery(nullptr, statement, function, line, QStringLiteral("CWkPrintoutReport"))
-{
-}
-
 SectionQuery::SectionQuery(SectionStatements::Kept *kept, const QString &statement, const QString &function,
                            int line, const QString &className)
     : m_kept(kept), m_own(m_kept ? nullptr : std::make_unique<QSqlQuery>(CWkPrintout::database())),

@@ -50,10 +50,6 @@ class SectionQuery
 public:
     SectionQuery(const QString &statement, const QString &function, int line,
                  const QString &className = QStringLiteral("CWkPrintoutReport"));
-    // A statement that reads a photo's bytes is prepared for its use alone: a kept statement
-    // would keep its last row, megabytes for a camera photo, until the end of the run.
-    enum PhotoBytes { ReadsPhotoBytes };
-    SectionQuery(const QString &statement, const QString &function, int line, PhotoBytes);
     ~SectionQuery();
     SectionQuery(const SectionQuery &) = delete;
     SectionQuery &operator=(const SectionQuery &) = delete;

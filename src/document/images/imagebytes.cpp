@@ -1,0 +1,39 @@
+#include "document/images/imagebytes.h"
+
+#include "document/lifecycle/trackeddatabase.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <sqlite3.h>
+
+bool ImageBytes::read(const QSqlDatabase &db, qint64 id, const char *column, QByteArray *bytes)
+{
+    if (sqlite3 *connection = TrackedDatabase::handle(db)) {
+        sqlite3_blob *blob = nullptr;
+        if (sqlite3_blob_open(connection, "main", "image", column, id, 0, &blob) == SQLITE_OK) {
+            const int size = sqlite3_blob_bytes(blob);
+            bool ok = true;
+            if (size == 0) {
+                bytes->clear();
+            } else {
+                bytes->resize(size);
+                ok = bytes->size() == size && sqlite3_blob_read(blob, bytes->data(), size, 0) == SQLITE_OK;
+            }
+            sqlite3_blob_close(blob);
+            if (ok)
+                return true;
+        }
+    }
+    // No such row, or a value that is no blob: the statement tells which.
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.prepare(QStringLiteral("SELECT %1 FROM image WHERE id = :id").arg(QLatin1String(column))))
+        return false;
+    query.bindValue(QStringLiteral(":id"), id);
+    if (!query.exec() || !query.next())
+        return false;
+    *bytes = query.value(0).toByteArray();
+    return true;
+}
