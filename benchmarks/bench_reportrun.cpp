@@ -8,6 +8,7 @@
 // For a profiler: ./bench_reportrun build <folder> stored|camera, then ./bench_reportrun print <reports>
 // <folder>
 #include "benchcommon.h"
+#include "document/kqrdocument.h"
 #include "document/kqrdocumentschema.h"
 #include "document/models/reportindexes.h"
 #include "printing/report/cwkprintoutreport.h"
@@ -216,14 +217,19 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, root + QStringLiteral("/config"));
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    if (child) {
+        // The document's own connection, as the program prints through it.
+        KQRDocument document;
+        return document.attachConnection(root + QStringLiteral("/bench.wl2"))
+                   ? printChild(args[1].toInt(), root)
+                   : 1;
+    }
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), CWkPrintout::DocumentConnection);
-    if (child || buildOnly) {
+    if (buildOnly) {
         db.setDatabaseName(root + QStringLiteral("/bench.wl2"));
         if (!db.open())
             return 1;
-        return child                                             ? printChild(args[1].toInt(), root)
-               : build(root, args[2] == QLatin1String("camera")) ? 0
-                                                                 : 1;
+        return build(root, args[2] == QLatin1String("camera")) ? 0 : 1;
     }
 
     const int runs = args.isEmpty() ? 3 : qMax(1, args[0].toInt());
