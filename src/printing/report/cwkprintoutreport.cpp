@@ -67,8 +67,17 @@ bool CWkPrintoutReport::print(Output o, const QString &path, bool ask)
     unreadablePhotos = 0;
     infoReportId = -1;
     {
-        // Gone before the output is shown: a preview's window must find no statement held.
+        // Gone before the output is shown: a preview's window must find no statement held, and
+        // no photo's memory is kept past the run.
         SectionStatements statements;
+        struct PhotoMemory {
+            CWkPrintoutReport *report;
+            ~PhotoMemory()
+            {
+                report->photoBytes.clear();
+                std::vector<uchar>().swap(report->pictureScratch);
+            }
+        } photoMemory{this};
         for (int i = 0; i < reportIds.size(); ++i) {
             if (progress && !progress(i, reportIds.size())) {
                 cancelled = true;
