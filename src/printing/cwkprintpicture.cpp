@@ -29,31 +29,12 @@ bool isJpeg(const QByteArray &bytes)
     return bytes.size() >= 4 && uchar(bytes.at(0)) == 0xFF && uchar(bytes.at(1)) == 0xD8;
 }
 
-// A JPEG's size from its header, without the image reader's plugin lookup.
-bool jpegSize(const QByteArray &bytes, QSize *size)
-{
-    jpeg_decompress_struct info;
-    JpegError error;
-    info.err = jpeg_std_error(&error.manager);
-    error.manager.error_exit = jpegErrorExit;
-    error.manager.output_message = jpegNoMessage;
-    jpeg_create_decompress(&info);
-    if (setjmp(error.jump)) {
-        jpeg_destroy_decompress(&info);
-        return false;
-    }
-    jpeg_mem_src(&info, reinterpret_cast<const unsigned char *>(bytes.constData()),
-                 static_cast<unsigned long>(bytes.size()));
-    jpeg_read_header(&info, TRUE);
-    *size = QSize(int(info.image_width), int(info.image_height));
-    jpeg_destroy_decompress(&info);
-    return size->width() > 0 && size->height() > 0;
-}
-
 // Decodes a JPEG straight into 32-bit pixels (no detour through 24-bit rows), reduced by the
 // decoder's DCT scaling to the smallest eighth of its size that still has the wanted pixels.
+// Without out only the header is read, for the size (no image reader's plugin lookup).
 // False for what it does not take (no JPEG, CMYK) or cannot read.
-bool decodeJpeg(const QByteArray &bytes, const QSize &wanted, std::vector<uchar> *scratch, QImage *out)
+bool decodeJpeg(const QByteArray &bytes, const QSize &wanted, std::vector<uchar> *scratch, QImage *out,
+                QSize *size = nullptr)
 {
     if (!isJpeg(bytes))
         return false;
@@ -66,12 +47,19 @@ bool decodeJpeg(const QByteArray &bytes, const QSize &wanted, std::vector<uchar>
     // Nothing with a destructor lives in this frame between here and the end.
     if (setjmp(error.jump)) {
         jpeg_destroy_decompress(&info);
-        *out = QImage();
+        if (out)
+            *out = QImage();
         return false;
     }
     jpeg_mem_src(&info, reinterpret_cast<const unsigned char *>(bytes.constData()),
                  static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&info, TRUE);
+    if (size)
+        *size = QSize(int(info.image_width), int(info.image_height));
+    if (!out) {
+        jpeg_destroy_decompress(&info);
+        return size && !size->isEmpty();
+    }
     if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK) {
         jpeg_destroy_decompress(&info);
         return false;
@@ -111,7 +99,7 @@ bool decodeJpeg(const QByteArray &bytes, const QSize &wanted, std::vector<uchar>
 
 CWkPrintPicture::CWkPrintPicture(const QByteArray &bytes) : m_bytes(bytes)
 {
-    if (isJpeg(m_bytes) && jpegSize(m_bytes, &m_size))
+    if (decodeJpeg(m_bytes, QSize(), nullptr, nullptr, &m_size))
         return;
     m_size = QSize();
     QBuffer buffer;
