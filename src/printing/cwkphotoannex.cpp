@@ -1,6 +1,5 @@
 #include "printing/cwkphotoannex.h"
 
-#include "document/images/imagebytes.h"
 #include "document/kqrcompanyformat.h"
 #include "document/sqlerrorreport.h"
 #include "printing/cwkphotopagelayout.h"
@@ -76,10 +75,7 @@ bool readPhoto(const char *sql, int photoId, bool withCompany, PhotoRow &row)
                 row.company.insert(QString::fromLatin1(column),
                                    query.value(QString::fromLatin1(column)).toString().trimmed());
         }
-        QByteArray bytes;
-        if (ImageBytes::read(CWkPrintout::database(), query.value(QStringLiteral("image_id")).toLongLong(),
-                             "image", &bytes))
-            row.picture = CWkPrintPicture(bytes);
+        row.picture = CWkPrintPicture::ofImage(query.value(QStringLiteral("image_id")).toLongLong());
         found = !row.picture.isNull();
     }
     SqlErrorReport::show(query.lastError(), QString::fromLatin1(ClassName), QStringLiteral("getDfcyImage"),

@@ -1,7 +1,11 @@
 #include "printing/cwkprintpicture.h"
 
+#include "document/images/imagebytes.h"
+#include "printing/cwkprintout.h"
+
 #include <QBuffer>
 #include <QImageReader>
+#include <QSqlDatabase>
 
 #include <csetjmp>
 #include <cstdio> // jpeglib.h needs FILE
@@ -96,6 +100,14 @@ bool decodeJpeg(const QByteArray &bytes, const QSize &wanted, std::vector<uchar>
     return true;
 }
 } // namespace
+
+CWkPrintPicture CWkPrintPicture::ofImage(qint64 imageId, QByteArray *bytes)
+{
+    QByteArray own;
+    QByteArray *into = bytes ? bytes : &own;
+    ImageBytes::read(CWkPrintout::database(), imageId, "image", into);
+    return CWkPrintPicture(*into);
+}
 
 CWkPrintPicture::CWkPrintPicture(const QByteArray &bytes) : m_bytes(bytes)
 {

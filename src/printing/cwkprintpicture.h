@@ -16,6 +16,9 @@ class CWkPrintPicture
 public:
     CWkPrintPicture() = default;
     explicit CWkPrintPicture(const QByteArray &bytes);
+    // The picture of an image row of the document being printed; with bytes its bytes are read
+    // into that array, so the memory of one photo serves the next. Null for a missing row.
+    static CWkPrintPicture ofImage(qint64 imageId, QByteArray *bytes = nullptr);
 
     // The stored size; invalid when the bytes have no readable header.
     QSize size() const { return m_size; }

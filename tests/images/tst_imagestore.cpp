@@ -491,8 +491,10 @@ void TestImageStore::bytesAsStored()
     const QByteArray held = bytes;
     QCOMPARE(ImageBytes::read(KQRDocument::db, id, "image", &bytes), found);
     QCOMPARE(held, photo.left(10));
-    if (!found)
+    if (!found) {
+        QVERIFY(bytes.isNull());
         return;
+    }
     QCOMPARE(bytes, stored.toByteArray());
     QCOMPARE(bytes.isNull(), stored.toByteArray().isNull());
     QCOMPARE(doc->getImageData(id), stored.toByteArray());

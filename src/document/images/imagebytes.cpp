@@ -29,11 +29,11 @@ bool ImageBytes::read(const QSqlDatabase &db, qint64 id, const char *column, QBy
     // No such row, or a value that is no blob: the statement tells which.
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    if (!query.prepare(QStringLiteral("SELECT %1 FROM image WHERE id = :id").arg(QLatin1String(column))))
-        return false;
-    query.bindValue(QStringLiteral(":id"), id);
-    if (!query.exec() || !query.next())
-        return false;
-    *bytes = query.value(0).toByteArray();
-    return true;
+    bool found = false;
+    if (query.prepare(QStringLiteral("SELECT %1 FROM image WHERE id = :id").arg(QLatin1String(column)))) {
+        query.bindValue(QStringLiteral(":id"), id);
+        found = query.exec() && query.next();
+    }
+    *bytes = found ? query.value(0).toByteArray() : QByteArray();
+    return found;
 }

@@ -9,8 +9,8 @@ class QSqlDatabase;
 // where nobody else shares it (a run of photos then maps no new memory per photo).
 namespace ImageBytes
 {
-// The bytes of column ("image" or "thumbnail") of the row with id into *bytes; false where
-// there is no such row. A value that is no blob (a damaged or foreign file) is read as a
+// The bytes of column ("image" or "thumbnail") of the row with id into *bytes; false, and a
+// null array, where there is no such row. A value that is no blob (a damaged or foreign file) is read as a
 // statement reads it; an empty one gives a null array.
 bool read(const QSqlDatabase &db, qint64 id, const char *column, QByteArray *bytes);
 } // namespace ImageBytes

@@ -31,7 +31,8 @@ namespace
 QByteArray selectBytes(const char *column, int id)
 {
     QByteArray bytes;
-    return ImageBytes::read(KQRDocument::db, id, column, &bytes) ? bytes : QByteArray();
+    ImageBytes::read(KQRDocument::db, id, column, &bytes);
+    return bytes;
 }
 
 using EncodedImage = KQRDocument::PreparedImage;

@@ -72,15 +72,13 @@ void CWkPrintoutReport::draw_info(QPainter &painter, int top)
         infoInspection = get_inspection_datime();
         infoReportId = currentReportId;
     }
-    const QString &number = infoNumber;
     const QString page = get_page_number();
-    const QString &inspection = infoInspection;
 
     painter.setFont(titleFont);
-    const QRect r1 = text_area_sl(painter, number);
+    const QRect r1 = text_area_sl(painter, infoNumber);
     painter.setFont(headlineFont);
     const QRect r2 = text_area_sl(painter, page);
-    const QRect r3 = text_area_sl(painter, inspection);
+    const QRect r3 = text_area_sl(painter, infoInspection);
     const int w1 = r1.width(), w2 = r2.width(), w3 = r3.width();
     const int h1 = r1.height(), h2 = r2.height(), h3 = r3.height();
 
@@ -99,10 +97,10 @@ void CWkPrintoutReport::draw_info(QPainter &painter, int top)
     const QRect inspectionRect(inspectionX, textTop, w3, h3);
     if (drawing) {
         painter.setFont(titleFont);
-        draw_text_sl(painter, numberRect, number);
+        draw_text_sl(painter, numberRect, infoNumber);
         painter.setFont(headlineFont);
         draw_text_sl(painter, pageRect, page);
-        draw_text_sl(painter, inspectionRect, inspection);
+        draw_text_sl(painter, inspectionRect, infoInspection);
     }
     painter.setFont(headlineFont);
     infoHeight = numberRect.united(pageRect).united(inspectionRect).height() + (lineHeight >> 1);

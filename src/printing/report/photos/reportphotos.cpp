@@ -1,8 +1,6 @@
 // The report's photo groups, the photo notes of the section headlines and the caption lines
 // of the album photos.
-#include "document/images/imagebytes.h"
 #include "document/kqrcompanyformat.h"
-#include "printing/cwkprintout.h"
 #include "printing/cwktexts.h"
 #include "printing/report/cwkprintoutreport.h"
 #include "printing/report/sections/sectionquery.h"
@@ -16,15 +14,6 @@ constexpr int DateText = 37;
 QString positionLine(int text, int pos, int count)
 {
     return CWkTexts::self()->text(text).arg(pos).arg(count);
-}
-// The photo's bytes go into *bytes where given, so the memory of one photo serves the next.
-CWkPrintPicture photoPicture(int imageId, QByteArray *bytes)
-{
-    QByteArray own;
-    QByteArray *into = bytes ? bytes : &own;
-    if (!ImageBytes::read(CWkPrintout::database(), imageId, "image", into))
-        into->clear();
-    return CWkPrintPicture(*into);
 }
 } // namespace
 
@@ -102,7 +91,7 @@ bool CWkPrintoutReport::get_photo(int photoId, CWkPrintPicture &picture, QList<C
         q.bind(QStringLiteral(":id"), photoId);
         if (!q.exec() || !q.next())
             continue;
-        picture = photoPicture(q.integer(QStringLiteral("image_id")), bytes);
+        picture = CWkPrintPicture::ofImage(q.integer(QStringLiteral("image_id")), bytes);
         const bool decoded = !picture.isNull();
         const int group = q.integer(QStringLiteral("type"));
         if (group < 1 || group > 5)
@@ -157,7 +146,7 @@ bool CWkPrintoutReport::getDfcyImage(int photoId, CWkPrintPicture &picture, QLis
         q.bind(QStringLiteral(":id"), photoId);
         if (!q.exec() || !q.next())
             continue;
-        picture = photoPicture(q.integer(QStringLiteral("image_id")), bytes);
+        picture = CWkPrintPicture::ofImage(q.integer(QStringLiteral("image_id")), bytes);
         const bool decoded = !picture.isNull();
         const int count = photoIds2.contains(photoId) ? photoIds2.size() : 0;
         texts << CText(positionLine(35, q.integer(QStringLiteral("pos")), count))
