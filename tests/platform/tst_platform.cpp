@@ -1,3 +1,4 @@
+#include "platform/busycursor.h"
 #include "platform/childenvironment.h"
 #include "platform/clock.h"
 #include "platform/endpoints.h"
@@ -6,6 +7,7 @@
 #include "platform/tempfolder.h"
 #include "testenv.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
@@ -22,6 +24,7 @@ private slots:
     void endpointOverride();
     void childrenGetNoSecrets();
     void desktopOpenerGetsNoSecrets();
+    void busyCursorRunsEventsOnlyWhenItShows();
 };
 
 void TestPlatform::scriptedPrompterAnswersAndLogs()
@@ -170,6 +173,37 @@ void TestPlatform::desktopOpenerGetsNoSecrets()
     const QByteArray childEnv = environmentSeen(seen);
     QVERIFY(childEnv.contains("PATH="));
     QVERIFY(!childEnv.contains("WERKOLOG_CLOUD"));
+}
+
+// Work under the wait cursor must not have events run in its middle: a queued answer there
+// (a damaged file closing its document) would pull the data from under it.
+void TestPlatform::busyCursorRunsEventsOnlyWhenItShows()
+{
+    QVERIFY(qobject_cast<QApplication *>(QCoreApplication::instance()));
+    int ran = 0;
+    auto post = [&ran] {
+        QMetaObject::invokeMethod(
+            qApp, [&ran] { ++ran; }, Qt::QueuedConnection);
+    };
+    post();
+    BusyCursor::set();
+    QVERIFY(QApplication::overrideCursor());
+    QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    QCOMPARE(ran, 1); // shown: events ran so it appears
+    post();
+    {
+        KQROverrideCursor nested;
+        QCOMPARE(ran, 1);
+    }
+    BusyCursor::set();
+    BusyCursor::restore();
+    QCOMPARE(ran, 1);
+    QVERIFY(QApplication::overrideCursor());
+    BusyCursor::restore();
+    QVERIFY(!QApplication::overrideCursor());
+    QCOMPARE(ran, 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(ran, 2);
 }
 
 QTEST_MAIN(TestPlatform)

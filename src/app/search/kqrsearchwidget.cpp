@@ -749,7 +749,7 @@ void KQRSearchWidget::buildIndexSlice()
 {
     if (!document || !document->modelEntryAll() || !indexUsed)
         return;
-    // Not while the window is busy (an open or save passes events on to keep it painted), nor
+    // Not while the window is busy (an open or save lets events run as its wait cursor shows), nor
     // inside a transaction.
     if (QGuiApplication::overrideCursor() || !TrackedDatabase::isIdle(*KQRDocument::database())) {
         indexTimer.start(BusyRetryMs);
