@@ -89,8 +89,11 @@ QString KQRAllEntryTableModel::rowsStatement(QVector<int> *readAs) const
         list << QStringLiteral("NULL");
     QString statement = QStringLiteral("SELECT ") + list.join(QStringLiteral(", ")) + fromWhere();
     const QString order = orderByClause();
-    if (!order.isEmpty())
-        statement += QLatin1Char(' ') + order;
+    // Unsorted, the rows come by id, whichever index SQLite reads them through.
+    statement += QLatin1Char(' ') +
+                 (order.isEmpty() ? QStringLiteral("ORDER BY ") +
+                                        driver->escapeIdentifier(QStringLiteral("id"), QSqlDriver::FieldName)
+                                  : order);
     return statement;
 }
 

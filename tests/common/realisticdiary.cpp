@@ -23,7 +23,7 @@
 namespace
 {
 // Raised whenever the rows a shape gives change, so no cache keeps an older diary.
-constexpr int GeneratorVersion = 1;
+constexpr int GeneratorVersion = 2;
 
 // A small generator of our own: std's distributions differ between libraries, and the
 // same seed must give the same diary everywhere.

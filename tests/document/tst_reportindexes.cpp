@@ -180,8 +180,9 @@ void TestReportIndexes::reportModelsReadThroughTheIndex()
                  qPrintable(statement + QLatin1Char('\n') + plan));
     }
 
-    // The list and the calendar read every report from the list index alone, not from the
-    // rows with their long texts, in stored order and sorted as the list shows them.
+    // The list and the calendar read every report from an index alone, not from the rows with
+    // their long texts, and in the order asked for without sorting them all first: by id, and by
+    // number as the list shows them.
     const auto planOf = [](const QString &statement) {
         QSqlQuery q(KQRDocument::db);
         q.exec(QStringLiteral("EXPLAIN QUERY PLAN ") + statement);
@@ -192,10 +193,14 @@ void TestReportIndexes::reportModelsReadThroughTheIndex()
     };
     KQRSqlTableModel *all = doc.modelEntryAll();
     QString plan = planOf(all->query().lastQuery());
-    QVERIFY2(plan.contains(QStringLiteral("COVERING INDEX entry_list_index")), qPrintable(plan));
+    QVERIFY2(plan.contains(QStringLiteral("COVERING INDEX entry_list_index")) &&
+                 !plan.contains("TEMP B-TREE"),
+             qPrintable(plan));
     all->sort(all->fieldIndex(QStringLiteral("number")), Qt::DescendingOrder);
     plan = planOf(all->query().lastQuery());
-    QVERIFY2(plan.contains(QStringLiteral("COVERING INDEX entry_list_index")), qPrintable(plan));
+    QVERIFY2(plan.contains(QStringLiteral("COVERING INDEX entry_number_index")) &&
+                 !plan.contains("TEMP B-TREE"),
+             qPrintable(plan));
     plan = planOf(QStringLiteral("SELECT id FROM entry WHERE deficiencies > ''"));
     QVERIFY2(plan.contains(QStringLiteral("entry_deficiencies_index")), qPrintable(plan));
     doc.detachConnection();

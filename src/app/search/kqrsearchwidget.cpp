@@ -2,6 +2,7 @@
 
 #include "app/search/searchscan.h"
 
+#include "document/kqrallentrytablemodel.h"
 #include "document/kqrdocument.h"
 #include "document/kqrdocumentschema.h"
 #include "document/kqrsqltablemodel.h"
@@ -624,9 +625,9 @@ bool KQRSearchWidget::readsInIdOrder(KQRSqlTableModel *model, int *reports)
 {
     // Only while the list holds just what is stored, in the order of the file's rows (reports
     // by id), and has not read them all yet.
-    if (!indexUsed || !model->canFetchMore(QModelIndex()) || model->isDirty() ||
-        model->tableName() != QLatin1String("entry") || !model->filter().isEmpty() ||
-        model->query().lastQuery().contains(QLatin1String("ORDER BY"), Qt::CaseInsensitive))
+    const auto *all = qobject_cast<KQRAllEntryTableModel *>(model);
+    if (!indexUsed || !all || !all->inIdOrder() || !model->canFetchMore(QModelIndex()) || model->isDirty() ||
+        !model->filter().isEmpty())
         return false;
     QSqlQuery query(*KQRDocument::database());
     if (!query.exec(QStringLiteral("SELECT count(*) FROM entry")) || !query.next())

@@ -25,6 +25,10 @@ const QList<ReportIndexes::Index> &ReportIndexes::all()
         // calendar reads the long texts stored beside them.
         list.append({QStringLiteral("entry_list_index"), QStringLiteral("entry"),
                      QStringLiteral("id, locked, number, inspection_date")});
+        // The report list shows the reports by number: read in that order, its first rows come
+        // without sorting every report of the diary first.
+        list.append({QStringLiteral("entry_number_index"), QStringLiteral("entry"),
+                     QStringLiteral("number, locked, inspection_date")});
         // Converted diaries hold no free deficiency text; the open learns that from the index.
         list.append({QStringLiteral("entry_deficiencies_index"), QStringLiteral("entry"),
                      QStringLiteral("deficiencies")});

@@ -52,8 +52,8 @@ void CWkPrintoutTimeRecording::getEntries2Print(const QBitArray &filter, const Q
     const QString statement =
         QStringLiteral("SELECT id, inspection_date FROM entry") +
         reportCondition(filter, useRange, from, to) +
-        (sort.size() > 1 && sort.testBit(1) ? QStringLiteral(" ORDER BY inspection_date ASC")
-                                            : QStringLiteral(" ORDER BY inspection_date DESC"));
+        (sort.size() > 1 && sort.testBit(1) ? QStringLiteral(" ORDER BY inspection_date ASC, id ASC")
+                                            : QStringLiteral(" ORDER BY inspection_date DESC, id ASC"));
     SectionQuery q(statement, QStringLiteral("getEntries2Print"), __LINE__, ClassName);
     bindReports(q, selectedReportId, from, to);
     if (!q.exec())
