@@ -33,8 +33,9 @@ public:
     bool insertRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
     bool removeRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
     void setSort(int column, Qt::SortOrder order) override;
-    // Unsorted: the rows come in the order of the reports' ids.
-    bool inIdOrder() const { return sortColumn < 0; }
+    // Unsorted: the rows come in the order of the reports' ids. Asked of the sort the statement
+    // is made of, so the answer cannot drift from the rows.
+    bool inIdOrder() const { return orderByClause().isEmpty(); }
     // Writes the pending edits. Reports edited in place are written and read back one by one;
     // only when reports came or went, or an edit moves a report in the order, is every report
     // read again (as submitAll always does).
