@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include <pthread.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -24,15 +25,17 @@ int keepWaiting(void *stopping, int count)
 
 std::atomic<int> foregroundReads{0};
 
-void leaveProcessor(int processor)
+// The processors allowed to the calling thread but the one it runs on; false where there is
+// no other.
+bool otherProcessors(cpu_set_t *allowed)
 {
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (processor < 0 || ::sched_getaffinity(0, sizeof allowed, &allowed) != 0 ||
-        !CPU_ISSET(processor, &allowed) || CPU_COUNT(&allowed) < 2)
-        return;
-    CPU_CLR(processor, &allowed);
-    ::sched_setaffinity(0, sizeof allowed, &allowed);
+    const int processor = ::sched_getcpu();
+    CPU_ZERO(allowed);
+    if (processor < 0 || ::sched_getaffinity(0, sizeof *allowed, allowed) != 0 ||
+        !CPU_ISSET(processor, allowed) || CPU_COUNT(allowed) < 2)
+        return false;
+    CPU_CLR(processor, allowed);
+    return true;
 }
 
 int stopRequested(void *stopping)
@@ -46,11 +49,14 @@ int stopRequested(void *stopping)
 
 std::thread BackgroundRead::startBeside(std::function<void()> work)
 {
-    const int processor = ::sched_getcpu();
-    return std::thread([processor, work = std::move(work)] {
-        leaveProcessor(processor);
-        work();
-    });
+    cpu_set_t allowed;
+    const bool elsewhere = otherProcessors(&allowed);
+    std::thread thread(std::move(work));
+    // Moved by its creator: a thread that has to move itself first waits for its creator's
+    // processor, for as long as the creator stays in a system call (a whole file copy).
+    if (elsewhere)
+        ::pthread_setaffinity_np(thread.native_handle(), sizeof allowed, &allowed);
+    return thread;
 }
 
 void BackgroundRead::yieldToWindow()

@@ -10,9 +10,10 @@ struct sqlite3;
 // window, waits out the document connection's short writes, and stops as soon as it is asked.
 namespace BackgroundRead
 {
-// Work on a thread of its own, moved off the calling thread's processor as it starts. A new
+// Work on a thread of its own, kept off the calling thread's processor from its start. A new
 // thread starts where its creator runs, and the two take turns there, a whole time slice each,
-// until the system moves one of them: the window would stand still for milliseconds.
+// until the system moves one of them: the window would stand still for milliseconds, and work
+// meant to run beside a long system call of the creator (a file copy) would wait for its end.
 std::thread startBeside(std::function<void()> work);
 // The calling thread runs at a lower priority than the window.
 void yieldToWindow();

@@ -1,5 +1,7 @@
 #include "document/lifecycle/filedigest.h"
 
+#include "document/lifecycle/backgroundread.h"
+
 #include <QFile>
 #include <QSettings>
 #include <QStringList>
@@ -78,7 +80,7 @@ QByteArray FileDigest::of(const QString &path, const FileIdentity &state, const 
     const int helpers = int(qBound<qint64>(0, pieces - 1, qMax(1u, std::thread::hardware_concurrency()) - 1));
     std::vector<std::thread> threads;
     for (int i = 0; withHelpers && i < qMin(helpers, MostHelpers); ++i)
-        threads.emplace_back(work);
+        threads.push_back(BackgroundRead::startBeside(work));
     work();
     for (std::thread &t : threads)
         t.join();
