@@ -1,4 +1,5 @@
 #include "childsaves.h"
+#include "document/lifecycle/backgroundread.h"
 #include "document/lifecycle/backuprotation.h"
 #include "document/lifecycle/documentfilewriter.h"
 #include "document/lifecycle/durablefile.h"
@@ -23,6 +24,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -79,6 +81,7 @@ private slots:
     void init();
     void digestOfAFile_data();
     void digestOfAFile();
+    void threadsBesideMoveOnlyThemselves();
     void backupNames_data();
     void backupNames();
     void rotation_data();
@@ -597,6 +600,35 @@ void TestFileLifecycle::digestOfAFile()
     other.modifiedNs += 1;
     QVERIFY(FileDigest::of(path, other).isEmpty());
     QVERIFY(FileDigest::of(m_dir + "/fehlt.wl2", state).isEmpty());
+}
+
+// A thread started beside its creator runs off the creator's processor, and moving it never
+// moves the creator: a thread that ends at once has no id left to move by.
+void TestFileLifecycle::threadsBesideMoveOnlyThemselves()
+{
+    cpu_set_t before;
+    QCOMPARE(::sched_getaffinity(0, sizeof before, &before), 0);
+    if (CPU_COUNT(&before) < 2)
+        QSKIP("one processor: nothing to move a thread to");
+    for (int i = 0; i < 2000; ++i) {
+        cpu_set_t own;
+        CPU_ZERO(&own);
+        // Most threads end at once; the others report where they may run.
+        std::thread thread = BackgroundRead::startBeside([&own, i] {
+            if (i % 4 == 0)
+                ::sched_getaffinity(0, sizeof own, &own);
+        });
+        thread.join();
+        cpu_set_t now;
+        QCOMPARE(::sched_getaffinity(0, sizeof now, &now), 0);
+        QVERIFY2(CPU_EQUAL(&now, &before), qPrintable(QString("creator moved at start %1").arg(i)));
+        if (i % 4 == 0) {
+            cpu_set_t both;
+            CPU_AND(&both, &own, &before);
+            QCOMPARE(CPU_COUNT(&own), CPU_COUNT(&before) - 1);
+            QVERIFY(CPU_EQUAL(&both, &own));
+        }
+    }
 }
 
 QTEST_MAIN(TestFileLifecycle)

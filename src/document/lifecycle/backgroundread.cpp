@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <future>
 #include <thread>
 
 #include <pthread.h>
@@ -50,12 +51,19 @@ int stopRequested(void *stopping)
 std::thread BackgroundRead::startBeside(std::function<void()> work)
 {
     cpu_set_t allowed;
-    const bool elsewhere = otherProcessors(&allowed);
-    std::thread thread(std::move(work));
+    if (!otherProcessors(&allowed))
+        return std::thread(std::move(work));
     // Moved by its creator: a thread that has to move itself first waits for its creator's
-    // processor, for as long as the creator stays in a system call (a whole file copy).
-    if (elsewhere)
-        ::pthread_setaffinity_np(thread.native_handle(), sizeof allowed, &allowed);
+    // processor, for as long as the creator stays in a system call (a whole file copy). It
+    // waits until it is moved: a thread that has ended has no id left, and the move would
+    // take its creator instead.
+    std::promise<void> moved;
+    std::thread thread([placed = moved.get_future(), work = std::move(work)] {
+        placed.wait();
+        work();
+    });
+    ::pthread_setaffinity_np(thread.native_handle(), sizeof allowed, &allowed);
+    moved.set_value();
     return thread;
 }
 
