@@ -1,6 +1,5 @@
 #include "document/kqrdocument.h"
 
-#include <QRegularExpression>
 #include <QSqlQuery>
 
 KQRDocument::TablesInfo KQRDocument::read_tables_info() const
@@ -24,9 +23,21 @@ QHash<QString, QString> KQRDocument::read_fields_info(const QString &createText)
     const int close = createText.lastIndexOf(QLatin1Char(')'));
     if (open < 0 || close <= open)
         return fields;
-    static const QRegularExpression whiteSpace(QStringLiteral("\\s+"));
-    QString columns = createText.mid(open + 1, close - open - 1).trimmed();
-    columns.replace(whiteSpace, QStringLiteral(" "));
+    // Each run of ASCII white space reads as one blank. Read at every open for every table: a
+    // regular expression here cost more than SQLite's own reading of the schema.
+    QString columns;
+    columns.reserve(close - open);
+    bool inBlank = false;
+    for (int i = open + 1; i < close; ++i) {
+        const QChar c = createText.at(i);
+        const ushort code = c.unicode();
+        const bool blank = code == ' ' || (code >= '\t' && code <= '\r');
+        if (!blank)
+            columns += c;
+        else if (!inBlank)
+            columns += QLatin1Char(' ');
+        inBlank = blank;
+    }
     const QStringList pieces = columns.split(QLatin1Char(','), Qt::SkipEmptyParts);
     for (const QString &raw : pieces) {
         const QString piece = raw.trimmed();

@@ -193,6 +193,12 @@ void TestDocument::readFieldsInfo_data()
         << "VARCHAR (64) NOT NULL" << 2;
     QTest::newRow("sqlite_sequence") << "CREATE TABLE sqlite_sequence(name,seq)"
                                      << "name" << QString() << 0;
+    QTest::newRow("vertical tab and form feed separate") << "CREATE TABLE t (a\vINT,\fb\f\fTEXT\r\n)"
+                                                         << "b"
+                                                         << "TEXT" << 2;
+    QTest::newRow("other white space does not")
+        << QString::fromUtf8("CREATE TABLE t (a\u00a0INT, b\u00a0 TEXT\u00a0)") << QString::fromUtf8("b")
+        << "TEXT" << 1;
     QTest::newRow("later piece wins") << "CREATE TABLE t (a INT, a TEXT)"
                                       << "a"
                                       << "TEXT" << 1;
