@@ -326,6 +326,12 @@ void KQRAllEntryTableModel::updateDates()
         std::sort(isoDays.begin(), isoDays.end());
         isoDays.erase(std::unique(isoDays.begin(), isoDays.end()), isoDays.end());
         dates = QList<QDate>(isoDays.cbegin(), isoDays.cend());
+        // A diary the program wrote stores every day so: its days are in order and distinct
+        // already, and years of them need no set.
+        if (others.isEmpty()) {
+            emit reportDatesChanged(dates);
+            return;
+        }
         seen = QSet<QDate>(dates.cbegin(), dates.cend());
         for (const QVariant &day : qAsConst(others))
             take(day);
