@@ -283,7 +283,7 @@ bool KQRAllEntryTableModel::setStoredData(const QModelIndex &index, const QVaria
     return stored;
 }
 
-bool KQRAllEntryTableModel::storedDays(QVector<QDate> *isoDays, QVariantList *others) const
+bool KQRAllEntryTableModel::storedDays(StoredDays *days) const
 {
     sqlite3 *db = TrackedDatabase::handle(database());
     if (!db)
@@ -292,17 +292,30 @@ bool KQRAllEntryTableModel::storedDays(QVector<QDate> *isoDays, QVariantList *ot
                                   .arg(database().driver()->escapeIdentifier(
                                       QStringLiteral("inspection_date"), QSqlDriver::FieldName)) +
                               fromWhere();
-    return TrackedDatabase::eachRow(db, statement.toUtf8(), [&](sqlite3_stmt *row) {
-        const QDate day =
-            sqlite3_column_type(row, 0) == SQLITE_TEXT
-                ? KQRDocumentSchema::dateOfText(reinterpret_cast<const char *>(sqlite3_column_text(row, 0)),
-                                                sqlite3_column_bytes(row, 0))
-                : QDate();
-        if (day.isValid())
-            isoDays->append(day);
-        else
-            others->append(TrackedDatabase::columnValue(row, 0));
-    });
+    return days->read(db, statement.toUtf8());
+}
+
+void KQRAllEntryTableModel::offerDaysAsRead(StoredDays days)
+{
+    sqlite3 *db = TrackedDatabase::handle(database());
+    if (!db)
+        return;
+    daysAsRead = std::move(days);
+    changesWhenOffered = sqlite3_total_changes64(db);
+}
+
+bool KQRAllEntryTableModel::takeDaysAsRead(StoredDays *days)
+{
+    if (!daysAsRead)
+        return false;
+    // The connection keeps the working copy for itself: without a write of its own, the file
+    // holds the days that were read.
+    sqlite3 *db = TrackedDatabase::handle(database());
+    const bool current = db && filter().isEmpty() && sqlite3_total_changes64(db) == changesWhenOffered;
+    if (current)
+        *days = std::move(*daysAsRead);
+    daysAsRead.reset();
+    return current;
 }
 
 void KQRAllEntryTableModel::updateDates()
@@ -320,20 +333,18 @@ void KQRAllEntryTableModel::updateDates()
     };
     // With nothing pending the rows hold what the file holds: the calendar does not read years
     // of reports into the model, and a day stored as "yyyy-MM-dd" needs no date parser.
-    QVector<QDate> isoDays;
-    QVariantList others;
-    if (column >= 0 && !isDirty() && storedDays(&isoDays, &others)) {
-        std::sort(isoDays.begin(), isoDays.end());
-        isoDays.erase(std::unique(isoDays.begin(), isoDays.end()), isoDays.end());
-        dates = QList<QDate>(isoDays.cbegin(), isoDays.cend());
+    StoredDays stored;
+    const bool asRead = takeDaysAsRead(&stored);
+    if (column >= 0 && !isDirty() && (asRead || storedDays(&stored))) {
+        dates = QList<QDate>(stored.isoDays.cbegin(), stored.isoDays.cend());
         // A diary the program wrote stores every day so: its days are in order and distinct
         // already, and years of them need no set.
-        if (others.isEmpty()) {
+        if (stored.others.isEmpty()) {
             emit reportDatesChanged(dates);
             return;
         }
         seen = QSet<QDate>(dates.cbegin(), dates.cend());
-        for (const QVariant &day : qAsConst(others))
+        for (const QVariant &day : qAsConst(stored.others))
             take(day);
     } else {
         fetch_all();

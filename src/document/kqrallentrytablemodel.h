@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/kqrsqltablemodel.h"
+#include "document/models/storeddays.h"
 
 #include <QDate>
 #include <QHash>
@@ -9,6 +10,8 @@
 #include <QSqlRecord>
 #include <QStringList>
 #include <QVector>
+
+#include <optional>
 
 // All daily reports; also tells the calendar on which days reports exist.
 //
@@ -40,6 +43,10 @@ public:
     // only when reports came or went, or an edit moves a report in the order, is every report
     // read again (as submitAll always does).
     bool submitEdits();
+    // The days as read from the document while its working copy was made: the next update of
+    // the dates takes them instead of reading every report's day again, where nothing was
+    // written since and no filter holds.
+    void offerDaysAsRead(StoredDays days);
 
 signals:
     void reportDatesChanged(const QList<QDate> &dates);
@@ -68,9 +75,10 @@ private:
 
     // Only while select() lets the base class clear what it holds: its statement reads no row.
     bool selectingNoRows = false;
-    // The stored day of every report the filter lets through: a valid "yyyy-MM-dd" as its date,
-    // any other value as Qt's driver reads it; false where SQLite could not answer.
-    bool storedDays(QVector<QDate> *isoDays, QVariantList *others) const;
+    // The stored day of every report the filter lets through; false where SQLite could not answer.
+    bool storedDays(StoredDays *days) const;
+    // The offered days where they still hold; they are given up either way.
+    bool takeDaysAsRead(StoredDays *days);
     // The table's columns as the last select found them; its statements are made from them.
     QSqlRecord tableColumns;
     QVector<int> onDemandColumns;
@@ -85,4 +93,6 @@ private:
     int sortColumn = -1;
     // An update of the dates is queued: one command changes several rows' dates at once.
     bool datesPending = false;
+    std::optional<StoredDays> daysAsRead;
+    qint64 changesWhenOffered = 0;
 };

@@ -1,5 +1,6 @@
 // Opening a document file through its working copy.
 #include "document/documenthost.h"
+#include "document/kqrallentrytablemodel.h"
 #include "document/kqrdocument.h"
 #include "document/kqrdocumentschema.h"
 #include "document/lifecycle/backuprotation.h"
@@ -520,6 +521,8 @@ std::unique_ptr<PreparedOpen> KQRDocument::prepareOpen(const QString &path, int 
         version.indexes = read->indexes;
         prepared->numbersKnown = read->numbersKnown;
         prepared->numbersToMend = read->numbersToMend;
+        prepared->daysKnown = read->daysKnown;
+        prepared->days = read->days;
         prepared->imagesKnown = read->imagesKnown;
         prepared->unreferencedImages = read->unreferencedImages;
         prepared->tablesKnown = true;
@@ -695,6 +698,8 @@ int KQRDocument::finishOpen(std::unique_ptr<PreparedOpen> prepared)
                                                                           : nullptr);
     createModels(prepared->numbersKnown && upgradeChangedNothing ? &prepared->numbersToMend : nullptr,
                  prepared->indexesPresent && upgradeChangedNothing);
+    if (prepared->daysKnown && upgradeChangedNothing && model_entry_all)
+        model_entry_all->offerDaysAsRead(std::move(prepared->days));
     state_valid = true;
     state_new = false;
     filepath = path;

@@ -43,6 +43,7 @@ private slots:
     void reportDates();
     void reportDaysAsStored_data();
     void reportDaysAsStored();
+    void daysReadAtOpenHoldUntilAWrite();
     void flagsOfCells();
     void longReportTextsReadOnDemand();
     void everyReportsListColumnsAsStored();
@@ -503,6 +504,46 @@ void TestModels::reportDaysAsStored()
 
     all->revertAll();
     QVERIFY(storeDay(QStringLiteral("2015-03-02")));
+    QVERIFY(all->select());
+}
+
+// The days read from the document while its working copy was made stand in for the file's own
+// only while the file cannot differ from them: nothing written since, and no filter.
+void TestModels::daysReadAtOpenHoldUntilAWrite()
+{
+    auto *all = m_doc->modelEntryAllTyped();
+    QSignalSpy spy(all, &KQRAllEntryTableModel::reportDatesChanged);
+    const QList<QDate> inFile{QDate(2015, 3, 2), QDate(2015, 3, 5)};
+    const QList<QDate> offered{QDate(2001, 1, 1)};
+    const auto offer = [all, &offered] {
+        StoredDays days;
+        days.isoDays = QVector<QDate>(offered.cbegin(), offered.cend());
+        all->offerDaysAsRead(days);
+    };
+    const auto told = [&spy] { return spy.takeLast().at(0).value<QList<QDate>>(); };
+    // The fixture's draft numbers wait to be mended: pending edits are read through the rows.
+    all->revertAll();
+    QVERIFY(!all->isDirty());
+
+    offer();
+    all->updateDates();
+    QCOMPARE(told(), offered);
+    // Taken once: the next update reads the file.
+    all->updateDates();
+    QCOMPARE(told(), inFile);
+
+    offer();
+    QSqlQuery update(*KQRDocument::database());
+    QVERIFY(update.exec(QStringLiteral("UPDATE entry SET env_weather1 = 'Nebel' WHERE id = 1")));
+    all->updateDates();
+    QCOMPARE(told(), inFile);
+
+    offer();
+    all->setFilter(QStringLiteral("id = 1"));
+    QVERIFY(all->select());
+    all->updateDates();
+    QCOMPARE(told(), QList<QDate>{QDate(2015, 3, 2)});
+    all->setFilter(QString());
     QVERIFY(all->select());
 }
 

@@ -93,8 +93,11 @@ void DocumentPreRead::run(const QByteArray &path, const QByteArray &versionKey)
         }
         // Without the program's indexes the numbers would be read from every report's row: the
         // open reads them from the index it makes.
-        if (answers.read && ReportIndexes::missing(answers.tables, answers.indexes).isEmpty())
+        if (answers.read && ReportIndexes::missing(answers.tables, answers.indexes).isEmpty()) {
             answers.numbersKnown = KQRDocument::reportsWithNumberToMend(db, &answers.numbersToMend);
+            // For the calendar, which would read them on the window's thread.
+            answers.daysKnown = answers.days.read(db, "SELECT inspection_date FROM entry");
+        }
         if (answers.read)
             answers.imagesKnown = KQRDocument::unreferencedImages(db, &answers.unreferencedImages);
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);

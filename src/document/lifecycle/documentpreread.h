@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/models/storeddays.h"
 #include "document/upgrade/schemainfo.h"
 
 #include <QList>
@@ -28,6 +29,9 @@ public:
         TablesInfo tablesInfo;
         bool numbersKnown = false;
         QList<int> numbersToMend;
+        // Every report's day, read where the program's indexes hold them (when daysKnown).
+        bool daysKnown = false;
+        StoredDays days;
         // The pictures no table refers to.
         bool imagesKnown = false;
         QList<int> unreferencedImages;

@@ -3,6 +3,7 @@
 #include "document/lifecycle/fileidentity.h"
 #include "document/lifecycle/wholenesscheck.h"
 #include "document/lifecycle/workingcopylock.h"
+#include "document/models/storeddays.h"
 #include "document/upgrade/schemainfo.h"
 
 #include <QList>
@@ -42,6 +43,9 @@ struct PreparedOpen {
     // it was copied (when numbersKnown).
     bool numbersKnown = false;
     QList<int> numbersToMend;
+    // Every report's day, read from the document while it was copied (when daysKnown).
+    bool daysKnown = false;
+    StoredDays days;
     // The pictures no table refers to, read from the document while it was copied (when
     // imagesKnown).
     bool imagesKnown = false;
