@@ -6,14 +6,17 @@
 #include <QSettings>
 #include <QStringList>
 
-#include <openssl/evp.h>
+// SHA-256 through OpenSSL's direct interface, declared at the 1.1 level: the first use of its
+// providers in a process loads their configuration, which cost the first open of a small diary
+// more than its digest.
+#define OPENSSL_API_COMPAT 10101
+#include <openssl/sha.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <memory>
 #include <thread>
 #include <vector>
 
@@ -27,26 +30,28 @@ constexpr int MostHelpers = 3;
 // The file is read in pieces of this size, each digested on its own and the digests of all
 // pieces digested once more, so several threads share the reading.
 constexpr qint64 PieceSize = 1 << 20;
+// Each piece is read in reads of this size: a small buffer stays in the processor's cache, and
+// the memory behind it is not new at every open.
+constexpr qint64 ReadSize = 128 << 10;
 
 bool digestPiece(int fd, qint64 from, qint64 length, unsigned char *out, char *buffer)
 {
-    std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX *)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-    if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1)
+    SHA256_CTX context;
+    if (SHA256_Init(&context) != 1)
         return false;
     qint64 done = 0;
     while (done < length) {
-        const ssize_t n = ::pread(fd, buffer, size_t(length - done), off_t(from + done));
+        const ssize_t n = ::pread(fd, buffer, size_t(qMin(ReadSize, length - done)), off_t(from + done));
         if (n < 0 && errno == EINTR)
             continue;
         // Shorter than its size said: the file changed, and no digest is given.
         if (n <= 0)
             return false;
-        if (EVP_DigestUpdate(context.get(), buffer, size_t(n)) != 1)
+        if (SHA256_Update(&context, buffer, size_t(n)) != 1)
             return false;
         done += n;
     }
-    unsigned int written = 0;
-    return EVP_DigestFinal_ex(context.get(), out, &written) == 1 && written == SHA256Size;
+    return SHA256_Final(out, &context) == 1;
 }
 } // namespace
 
@@ -69,7 +74,7 @@ QByteArray FileDigest::of(const QString &path, const FileIdentity &state, const 
     std::atomic<bool> failed{!same};
     unsigned char *const out = reinterpret_cast<unsigned char *>(digests.data());
     const auto work = [&] {
-        QByteArray buffer(int(PieceSize), Qt::Uninitialized);
+        QByteArray buffer(int(ReadSize), Qt::Uninitialized);
         for (qint64 i = next++; i < pieces && !failed.load(); i = next++) {
             if ((stopping && stopping->load()) ||
                 !digestPiece(fd, i * PieceSize, qMin(PieceSize, state.size - i * PieceSize),
@@ -86,13 +91,12 @@ QByteArray FileDigest::of(const QString &path, const FileIdentity &state, const 
         t.join();
     ::close(fd);
     unsigned char value[SHA256Size];
-    unsigned int length = 0;
-    const bool ok = !failed.load() && EVP_Digest(digests.constData(), size_t(digests.size()), value, &length,
-                                                 EVP_sha256(), nullptr) == 1;
+    const bool ok = !failed.load() && SHA256(reinterpret_cast<const unsigned char *>(digests.constData()),
+                                             size_t(digests.size()), value) != nullptr;
     // Written or replaced while it was read: the digest belongs to no state of the file.
     if (!ok || FileIdentity::of(path) != state)
         return QByteArray();
-    return QByteArray(reinterpret_cast<const char *>(value), int(length));
+    return QByteArray(reinterpret_cast<const char *>(value), int(SHA256Size));
 }
 
 QSet<QByteArray> FileDigest::knownWhole()
