@@ -327,7 +327,11 @@ std::unique_ptr<PreparedOpen> KQRDocument::prepareOpen(const QString &path, int 
 
     // The marker counts only in the program's own sample project: set in any other file it
     // would make that file unsaveable.
-    if (pathInfo.canonicalFilePath() == QFileInfo(sampleProjectPath()).canonicalFilePath()) {
+    // Known by device and inode, under any name it is opened by.
+    const FileIdentity opened = FileIdentity::of(path);
+    const FileIdentity sample = FileIdentity::of(sampleProjectPath());
+    if (opened.isValid() && sample.isValid() && opened.device == sample.device &&
+        opened.inode == sample.inode) {
         const Probe demo = probeMeta(QStringLiteral("DEMOTEST"), path, KQRDocumentSchema::MetaDemoProject);
         prepared->demoProject = demo.hasValue && demo.value.toInt() == KQRDocumentSchema::DemoProjectMarker;
     }
@@ -490,10 +494,16 @@ std::unique_ptr<PreparedOpen> KQRDocument::prepareOpen(const QString &path, int 
     if (whileOpen) {
         const int serial = ++wholeness_serials;
         prepared->wholenessSerial = serial;
-        prepared->wholeness = std::make_unique<WholenessCheck>(path, before, [this, serial] {
+        const auto done = [this, serial] {
             QMetaObject::invokeMethod(
                 this, [this, serial] { wholenessKnown(serial); }, Qt::QueuedConnection);
-        });
+        };
+        // On the thread that read the document beside the copy: no new thread on the open's way.
+        prepared->wholeness =
+            preRead ? std::make_unique<WholenessCheck>(
+                          path, before, done, WholenessCheck::BehindWindow,
+                          [&preRead](std::function<void()> work) { return preRead->handOn(std::move(work)); })
+                    : std::make_unique<WholenessCheck>(path, before, done);
     } else if (!checked) {
         const WholenessCheck::Answer answer =
             checkBeside && prepared->fileStateKnown ? checkBeside->answer(&damage) : WholenessCheck::Unknown;

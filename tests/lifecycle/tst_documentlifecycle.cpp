@@ -1612,6 +1612,20 @@ void TestDocumentLifecycle::sampleMarkerCountsOnlyInTheSampleProject()
     QCOMPARE(doc.saveDocument(m_dir + "/Kopie.wl2"), 0);
     QVERIFY2(m_prompter->log().isEmpty(), qPrintable(m_prompter->dump()));
     QVERIFY(doc.closeDocument());
+
+    // The sample project is one file, under any name: not a copy of it, but a link to it.
+    const QString sample = m_dir + "/Musterprojekt.wl2";
+    QVERIFY(QFile::copy(m_dir + "/Kopie.wl2", sample));
+    KQRDocument::setSampleProjectPath(sample);
+    const QString link = m_dir + "/Verknuepft.wl2";
+    QVERIFY(QFile::link(sample, link));
+    QCOMPARE(doc.openDocument(m_dir + "/Kopie.wl2"), 0);
+    QVERIFY(!doc.isDemoProject());
+    QVERIFY(doc.closeDocument());
+    QCOMPARE(doc.openDocument(link), 0);
+    QVERIFY(doc.isDemoProject());
+    QVERIFY(doc.closeDocument());
+    KQRDocument::setSampleProjectPath(QString());
 }
 
 QTEST_MAIN(TestDocumentLifecycle)

@@ -2,6 +2,7 @@
 #include "document/lifecycle/backgroundread.h"
 #include "document/lifecycle/backuprotation.h"
 #include "document/lifecycle/documentfilewriter.h"
+#include "document/lifecycle/documentpreread.h"
 #include "document/lifecycle/durablefile.h"
 #include "document/lifecycle/filedigest.h"
 #include "document/lifecycle/settingsbackupfiles.h"
@@ -82,6 +83,7 @@ private slots:
     void digestOfAFile_data();
     void digestOfAFile();
     void threadsBesideMoveOnlyThemselves();
+    void readingBesideHandsOnItsThread();
     void backupNames_data();
     void backupNames();
     void rotation_data();
@@ -604,6 +606,42 @@ void TestFileLifecycle::digestOfAFile()
 
 // A thread started beside its creator runs off the creator's processor, and moving it never
 // moves the creator: a thread that ends at once has no id left to move by.
+// What follows the open's reading of a document runs on the reading's thread once the answers
+// are in; a reading nobody hands anything on to ends with its owner.
+void TestFileLifecycle::readingBesideHandsOnItsThread()
+{
+    const QString path = m_dir + "/Lesen.wl2";
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "handon");
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QVERIFY(QSqlQuery(db).exec("CREATE TABLE meta(key TEXT, value TEXT)"));
+        QVERIFY(QSqlQuery(db).exec("INSERT INTO meta VALUES('version', '0.3')"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("handon");
+    {
+        DocumentPreRead unused(path, "version");
+    }
+    std::atomic<bool> firstRan{false};
+    std::thread next;
+    {
+        DocumentPreRead read(path, "version");
+        next = read.handOn([&] { firstRan = true; });
+        QVERIFY(read.answers().read);
+        QCOMPARE(read.answers().version, QString("0.3"));
+        // Handed on once: a second task gets a thread of its own.
+        std::atomic<bool> ran{false};
+        std::thread second = read.handOn([&] { ran = true; });
+        QVERIFY(second.joinable());
+        second.join();
+        QVERIFY(ran);
+    } // gone before its thread may have taken up what was handed on
+    QVERIFY(next.joinable());
+    next.join();
+    QVERIFY(firstRan);
+}
+
 void TestFileLifecycle::threadsBesideMoveOnlyThemselves()
 {
     cpu_set_t before;

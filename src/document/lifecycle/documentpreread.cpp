@@ -34,23 +34,56 @@ private:
 } // namespace
 
 DocumentPreRead::DocumentPreRead(const QString &path, const QString &versionKey)
-    : m_thread(
-          BackgroundRead::startBeside([this, file = QFile::encodeName(QFileInfo(path).absoluteFilePath()),
-                                       key = versionKey.toUtf8()] { run(file, key); }))
+    : m_handOver(std::make_shared<HandOver>()),
+      m_thread(BackgroundRead::startBeside([this, handOver = m_handOver,
+                                            file = QFile::encodeName(QFileInfo(path).absoluteFilePath()),
+                                            key = versionKey.toUtf8()] {
+          run(file, key);
+          std::function<void()> next;
+          {
+              std::unique_lock<std::mutex> lock(handOver->mutex);
+              handOver->read = true;
+              handOver->changed.notify_all();
+              handOver->changed.wait(lock, [&] { return handOver->handedOn; });
+              next = std::move(handOver->next);
+          }
+          if (next)
+              next();
+      }))
 {
 }
 
 DocumentPreRead::~DocumentPreRead()
 {
+    {
+        std::lock_guard<std::mutex> lock(m_handOver->mutex);
+        m_handOver->handedOn = true;
+    }
+    m_handOver->changed.notify_all();
     if (m_thread.joinable())
         m_thread.join();
 }
 
 const DocumentPreRead::Answers &DocumentPreRead::answers()
 {
-    if (m_thread.joinable())
-        m_thread.join();
+    std::unique_lock<std::mutex> lock(m_handOver->mutex);
+    m_handOver->changed.wait(lock, [this] { return m_handOver->read; });
     return m_answers;
+}
+
+std::thread DocumentPreRead::handOn(std::function<void()> next)
+{
+    {
+        // The reading ends first: it writes into this object, which may be gone right after.
+        std::unique_lock<std::mutex> lock(m_handOver->mutex);
+        m_handOver->changed.wait(lock, [this] { return m_handOver->read; });
+        if (m_handOver->handedOn)
+            return BackgroundRead::startBeside(std::move(next));
+        m_handOver->next = std::move(next);
+        m_handOver->handedOn = true;
+    }
+    m_handOver->changed.notify_all();
+    return std::move(m_thread);
 }
 
 void DocumentPreRead::run(const QByteArray &path, const QByteArray &versionKey)

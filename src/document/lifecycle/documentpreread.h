@@ -7,6 +7,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 // What the open asks of a document, read from the document file itself on a thread of its own
@@ -44,10 +48,23 @@ public:
 
     // Waits for the reading to end.
     const Answers &answers();
+    // The reading's thread, which runs next once the reading has ended: a task that follows
+    // the open's copy starts without a thread made on the open's way. The caller joins it.
+    std::thread handOn(std::function<void()> next);
 
 private:
     void run(const QByteArray &path, const QByteArray &versionKey);
 
+    // Shared with the thread, which may still take up what is handed on after we are gone.
+    struct HandOver {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool read = false;
+        bool handedOn = false;
+        std::function<void()> next;
+    };
+
     Answers m_answers;
+    std::shared_ptr<HandOver> m_handOver;
     std::thread m_thread;
 };

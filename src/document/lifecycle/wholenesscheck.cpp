@@ -11,9 +11,15 @@
 
 WholenessCheck::WholenessCheck(const QString &path, const FileIdentity &state, std::function<void()> done,
                                Pace pace)
+    : WholenessCheck(path, state, std::move(done), pace, BackgroundRead::startBeside)
+{
+}
+
+WholenessCheck::WholenessCheck(const QString &path, const FileIdentity &state, std::function<void()> done,
+                               Pace pace, const Start &start)
     : file(path), state(state)
 {
-    thread = BackgroundRead::startBeside([this, done = std::move(done), pace] { run(done, pace); });
+    thread = start([this, done = std::move(done), pace] { run(done, pace); });
 }
 
 WholenessCheck::~WholenessCheck()

@@ -33,6 +33,10 @@ public:
     // Unknown). done runs on the check's thread once the answer is known, not when stopped.
     WholenessCheck(const QString &path, const FileIdentity &state, std::function<void()> done = {},
                    Pace pace = BehindWindow);
+    // As above, on the thread start gives it.
+    using Start = std::function<std::thread(std::function<void()>)>;
+    WholenessCheck(const QString &path, const FileIdentity &state, std::function<void()> done, Pace pace,
+                   const Start &start);
     ~WholenessCheck();
     WholenessCheck(const WholenessCheck &) = delete;
     WholenessCheck &operator=(const WholenessCheck &) = delete;
