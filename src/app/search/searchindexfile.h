@@ -40,5 +40,5 @@ public:
     // Files beyond these are removed when a file is written.
     static const int KeptFiles = 20;
     static const int KeptDays = 90;
-    static const qint64 LargestFile = qint64(256) << 20;
+    static constexpr qint64 LargestFile = qint64(256) << 20;
 };
