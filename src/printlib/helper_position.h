@@ -6,9 +6,10 @@ namespace helper
 {
 namespace flags
 {
-enum ALIGN { ALIGN_LEFT = 0, ALIGN_CENTER = 1, ALIGN_RIGHT = 2 };
-enum VALIGN { VALIGN_TOP = 0, VALIGN_MIDDLE = 1, VALIGN_BOTTOM = 2 };
-enum FITTING { FITTING_AUTO = 0, FITTING_MANUAL = 1 };
+// Of a fixed type: a form's script may pass any number, and what is unknown places nothing.
+enum ALIGN : int { ALIGN_LEFT = 0, ALIGN_CENTER = 1, ALIGN_RIGHT = 2 };
+enum VALIGN : int { VALIGN_TOP = 0, VALIGN_MIDDLE = 1, VALIGN_BOTTOM = 2 };
+enum FITTING : int { FITTING_AUTO = 0, FITTING_MANUAL = 1 };
 enum UNIT {
     UNIT_PIXEL = 0,
     UNIT_POINT = 1,

@@ -10,6 +10,8 @@
 #include <QStyle>
 #include <QToolButton>
 
+#include <utility>
+
 namespace
 {
 // The text edit's prefix is its whole text; beyond this length it is left as it was.
@@ -31,8 +33,9 @@ KQRCompleterTextEdit::KQRCompleterTextEdit(QWidget *parent) : QTextEdit(parent)
 
 KQRCompleterTextEdit::~KQRCompleterTextEdit()
 {
-    // Stores what the completer learned but did not write yet.
-    delete m_completer;
+    // Stores what the completer learned but did not write yet. Its pop-up hands the focus back
+    // while it goes, and nothing may ask the completer then.
+    delete std::exchange(m_completer, nullptr);
 }
 
 void KQRCompleterTextEdit::setCompleter(KQRCompleter *c)

@@ -13,12 +13,12 @@
 #include <QTextEdit>
 
 SpellCheckSupport::SpellCheckSupport(QTextEdit *edit, bool addNeedsActive)
-    : QObject(edit), m_edit(edit), m_addNeedsActive(addNeedsActive),
+    : QObject(edit), m_edit(edit), m_viewport(edit->viewport()), m_addNeedsActive(addNeedsActive),
       m_highlighter(new KQRSpellCheckerHighlighter(edit->document()))
 {
     edit->installEventFilter(this);
     // Right clicks arrive at the viewport.
-    edit->viewport()->installEventFilter(this);
+    m_viewport->installEventFilter(this);
 }
 
 SpellCheckSupport::~SpellCheckSupport() = default;
@@ -28,7 +28,7 @@ bool SpellCheckSupport::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_edit && event->type() == QEvent::Enter) {
         // Words added or ignored in another field lose their marks here too.
         rehighlightIfOutdated();
-    } else if (watched == m_edit->viewport() && event->type() == QEvent::ContextMenu) {
+    } else if (watched == m_viewport && event->type() == QEvent::ContextMenu) {
         auto *e = static_cast<QContextMenuEvent *>(event);
         std::unique_ptr<QMenu> menu(createContextMenu(e->pos()));
         menu->exec(e->globalPos());

@@ -38,6 +38,8 @@ private:
     QTextCursor wordAt(const QPoint &pos) const;
 
     QTextEdit *m_edit;
+    // Kept: events reach it while the edit is destroyed, when the edit cannot be asked for it.
+    QWidget *m_viewport;
     bool m_addNeedsActive;
     KQRSpellCheckerHighlighter *m_highlighter;
     QPoint m_menuPos;

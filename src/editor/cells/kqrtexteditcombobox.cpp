@@ -327,6 +327,12 @@ KQRTextEditComboBox::KQRTextEditComboBox(QWidget *parent, bool withHelpToolTip)
             &KQRTextEditComboBox::slot_checkModifiedText);
 }
 
+KQRTextEditComboBox::~KQRTextEditComboBox()
+{
+    // Hidden while it is whole: its parts tell it when they hide.
+    hide();
+}
+
 void KQRTextEditComboBox::addItem(const QString &text, int id)
 {
     if (text.trimmed().isEmpty())

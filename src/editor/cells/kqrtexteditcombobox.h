@@ -96,6 +96,7 @@ class KQRTextEditComboBox : public QWidget
 
 public:
     KQRTextEditComboBox(QWidget *parent, bool withHelpToolTip);
+    ~KQRTextEditComboBox() override;
 
     void setDocument(KQRDocument *d) { m_document = d; }
     KQRDocument *document() const { return m_document; }
