@@ -604,8 +604,6 @@ void TestFileLifecycle::digestOfAFile()
     QVERIFY(FileDigest::of(m_dir + "/fehlt.wl2", state).isEmpty());
 }
 
-// A thread started beside its creator runs off the creator's processor, and moving it never
-// moves the creator: a thread that ends at once has no id left to move by.
 // What follows the open's reading of a document runs on the reading's thread once the answers
 // are in; a reading nobody hands anything on to ends with its owner.
 void TestFileLifecycle::readingBesideHandsOnItsThread()
@@ -642,6 +640,8 @@ void TestFileLifecycle::readingBesideHandsOnItsThread()
     QVERIFY(firstRan);
 }
 
+// A thread started beside its creator runs off the creator's processor, and moving it never
+// moves the creator: a thread that ends at once has no id left to move by.
 void TestFileLifecycle::threadsBesideMoveOnlyThemselves()
 {
     cpu_set_t before;
