@@ -16,6 +16,7 @@ KQRDocument::~KQRDocument()
 {
     // Its thread posts to this object.
     wholeness_check.reset();
+    stopIndexes();
     for (const QString &path : qAsConst(temp_files))
         QFile::remove(path);
     if (theDocument == this)

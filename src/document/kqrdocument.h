@@ -3,7 +3,9 @@
 #include "document/lifecycle/fileidentity.h"
 #include "document/lifecycle/workbehind.h"
 #include "document/lifecycle/workingcopylock.h"
+#include "document/models/reportindexes.h"
 
+#include <QBasicTimer>
 #include <QByteArray>
 #include <QDate>
 #include <QHash>
@@ -166,8 +168,9 @@ public:
     // Creates every missing document-level model on the open connection and selects it.
     // numbersToMend: the reports whose number disagrees with their lock state, where the
     // caller knows them already.
-    // indexesPresent: the open found every report index in the file and changed nothing since.
-    void createModels(const QList<int> *numbersToMend = nullptr, bool indexesPresent = false);
+    // indexesSeenTo: every report index is in the file, or the caller makes the missing ones
+    // itself; otherwise they are made here before the models read.
+    void createModels(const QList<int> *numbersToMend = nullptr, bool indexesSeenTo = false);
     void initModels() { createModels(); }
     // Deletes every model and empties the per-report caches.
     void destroyModels();
@@ -256,6 +259,14 @@ public:
     // The number as the lock state wants it: without the suffix when locked, with it when not.
     static QString numberForLockState(const QString &number, bool locked);
 
+    // --- The report indexes a diary lacks (kqrdocument_indexes.cpp), as earlier versions and
+    // the mobile app leave it: made behind the window after the open, one at a time, so such a
+    // diary opens as fast as one the program saved. A save, and the user's first key or mouse
+    // press, make the rest at once, so nothing the user asks for reads without them.
+    bool indexesPending() const { return indexes_pending; }
+    // Makes every index still missing, unless a transaction is open (they follow after it).
+    void finishIndexes();
+
     // The document's file was found damaged after it opened: it cannot be saved and is closed
     // unsaved as soon as the window is free.
     bool isDamaged() const { return !damage_found.isEmpty(); }
@@ -271,6 +282,9 @@ private slots:
     void sqlTableIdGenerator(int row, QSqlRecord &record);
 
 protected:
+    void timerEvent(QTimerEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
     int appendPhoto(KQRSqlTableModel *model, int kind, int entryId, const QDate &date, const QString &caption,
                     int imageId);
     int appendProgress(KQRSqlTableModel *model, int type, int entryId);
@@ -342,6 +356,15 @@ private:
     // its real name is refused as one that opens it by the link.
     WorkingCopyLock real_name_lock;
     bool kept_models_on_save = false;
+
+    // --- Indexes made behind the window.
+    QList<ReportIndexes::Index> indexes_to_make;
+    bool indexes_pending = false;
+    QBasicTimer index_timer;
+    void indexesBehind();
+    void stopIndexes();
+    enum IndexStep { IndexMade, NoIndexLeft, IndexNotNow };
+    IndexStep makeNextIndex();
 
     // --- The whole-file check of a large document, reading its file while it is open
     // (kqrdocument_wholeness.cpp). Its answer decides whether the working copy may ever be

@@ -11,6 +11,7 @@ bool KQRDocument::closeDocument()
 {
     if (!state_valid)
         return false;
+    stopIndexes();
     forgetWholeness();
     // A few milliseconds at most: only small files' digests are read after a save.
     work_behind_save.wait();

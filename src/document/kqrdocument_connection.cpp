@@ -55,6 +55,7 @@ bool KQRDocument::attachConnection(const QString &workingCopyPath)
 
 void KQRDocument::detachConnection()
 {
+    stopIndexes();
     destroyModels();
     if (db.isOpen())
         resetTransactions();

@@ -61,12 +61,12 @@ KQRSqlTableModel *KQRDocument::newModel(int table, const QString &sqlTable, bool
     return model;
 }
 
-void KQRDocument::createModels(const QList<int> *numbersToMend, bool indexesPresent)
+void KQRDocument::createModels(const QList<int> *numbersToMend, bool indexesSeenTo)
 {
     // Before the first report's models read their rows. Without them the program still works,
     // only slower, so a file we may not write to opens all the same.
     QString indexError;
-    if (!indexesPresent && !ReportIndexes::ensure(db, &indexError))
+    if (!indexesSeenTo && !ReportIndexes::ensure(db, &indexError))
         qWarning() << "report indexes:" << indexError;
     if (!model_meta) {
         model_meta = newModel(KQRSqlTableModel::META, QStringLiteral("meta"), false);

@@ -630,12 +630,6 @@ int KQRDocument::finishOpen(std::unique_ptr<PreparedOpen> prepared)
         }
     }
 
-    // Before the connection takes the file for itself (its first write would leave a journal
-    // beside the working copy); a file we cannot index opens all the same. A copy that holds
-    // just what the document holds is not flushed for them (a copy taken up may hold work).
-    if (!prepared->indexesPresent)
-        ReportIndexes::ensure(workingCopy, nullptr,
-                              prepared->fileStateKnown ? ReportIndexes::Unflushed : ReportIndexes::Flushed);
     if (!openConnection(workingCopy)) {
         const QString error = DatabaseCheck::inWords(db.lastError().databaseText());
         abandon();
@@ -706,8 +700,9 @@ int KQRDocument::finishOpen(std::unique_ptr<PreparedOpen> prepared)
     // from the document holds while the upgrade left the file as it was.
     dropUnreferencedImages(prepared->imagesKnown && upgradeChangedNothing ? &prepared->unreferencedImages
                                                                           : nullptr);
-    createModels(prepared->numbersKnown && upgradeChangedNothing ? &prepared->numbersToMend : nullptr,
-                 prepared->indexesPresent && upgradeChangedNothing);
+    // Missing indexes are made behind the window (below): at 32,000 reports they take many
+    // times the copy.
+    createModels(prepared->numbersKnown && upgradeChangedNothing ? &prepared->numbersToMend : nullptr, true);
     if (prepared->daysKnown && upgradeChangedNothing && model_entry_all)
         model_entry_all->offerDaysAsRead(std::move(prepared->days));
     state_valid = true;
@@ -718,6 +713,8 @@ int KQRDocument::finishOpen(std::unique_ptr<PreparedOpen> prepared)
     getFileVersion();
     noteFileState(prepared->fileStateKnown && !prepared->recoveredChanges && !format_upgraded && !extended,
                   prepared->fileState);
+    if (!prepared->indexesPresent || !upgradeChangedNothing)
+        indexesBehind();
     emit documentOpened(this);
     doc_modified = false;
 

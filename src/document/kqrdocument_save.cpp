@@ -165,6 +165,8 @@ int KQRDocument::saveDocument(const QString &requestedTarget)
         return 2;
     // The last save's backups and settings are in place before this one moves them.
     work_behind_save.wait();
+    // The saved file takes every index along: its next open makes none.
+    finishIndexes();
     QWidget *parent = DocumentHost::instance()->messageParent();
     if (demo_project) {
         Prompter::warning(parent, tr("Speichern"), tr("Das Musterprojekt kann nicht gespeichert werden."));

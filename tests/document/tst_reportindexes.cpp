@@ -25,6 +25,7 @@ private slots:
     void initTestCase() { env = std::make_unique<TestEnv>(); }
     void savedDiaryPassesTheEarlierSchemaChecks();
     void reportModelsReadThroughTheIndex();
+    void indexesAreMadeBehindTheWindow();
 
 private:
     std::unique_ptr<TestEnv> env;
@@ -63,6 +64,15 @@ QByteArray hashOf(const QString &path)
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
 }
 
+QStringList allIndexes()
+{
+    QStringList names;
+    for (const ReportIndexes::Index &index : ReportIndexes::all())
+        names << index.name;
+    names.sort();
+    return names;
+}
+
 RealisticDiary::Shape smallDiary()
 {
     RealisticDiary::Shape shape;
@@ -82,15 +92,14 @@ void TestReportIndexes::savedDiaryPassesTheEarlierSchemaChecks()
     withFile(path, [](QSqlDatabase db) { QVERIFY(indexesOf(db).isEmpty()); });
     const QByteArray before = hashOf(path);
 
-    // The open indexes its working copy, never the document itself; the save takes them along.
+    // The open indexes its working copy, never the document itself; the save takes them along,
+    // also those not made yet.
     KQRDocument doc;
     QCOMPARE(doc.openDocument(path), 0);
     QCOMPARE(hashOf(path), before);
-    QStringList expected;
-    for (const ReportIndexes::Index &index : ReportIndexes::all())
-        expected << index.name;
-    expected.sort();
-    QCOMPARE(indexesOf(KQRDocument::db), expected);
+    QVERIFY(doc.indexesPending());
+    const QStringList expected = allIndexes();
+    QVERIFY(indexesOf(KQRDocument::db) != expected);
     doc.modelEntryAll()->setData(0, QStringLiteral("env_weather2"), QStringLiteral("windig"));
     QVERIFY(doc.modelEntryAll()->submitAll());
     QCOMPARE(doc.saveDocument(), 0);
@@ -204,6 +213,64 @@ void TestReportIndexes::reportModelsReadThroughTheIndex()
     plan = planOf(QStringLiteral("SELECT id FROM entry WHERE deficiencies > ''"));
     QVERIFY2(plan.contains(QStringLiteral("entry_deficiencies_index")), qPrintable(plan));
     doc.detachConnection();
+}
+
+void TestReportIndexes::indexesAreMadeBehindTheWindow()
+{
+    ScriptedPrompter prompter;
+    const QString path = env->file(QStringLiteral("Spaeter.wl2"));
+    QString error;
+    QVERIFY2(RealisticDiary::copy(smallDiary(), path, &error), qPrintable(error));
+    const QStringList expected = allIndexes();
+    int progressRows = 0;
+    withFile(path, [&](QSqlDatabase db) {
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM entry_progress")) && q.next());
+        progressRows = q.value(0).toInt();
+    });
+    QVERIFY(progressRows > 3);
+
+    KQRDocument doc;
+    QCOMPARE(doc.openDocument(path), 0);
+    QVERIFY(doc.indexesPending());
+    QVERIFY(indexesOf(KQRDocument::db).isEmpty());
+
+    // A read still going on when an index is made reads on to its end.
+    QSqlQuery reading(KQRDocument::db);
+    reading.setForwardOnly(true);
+    QVERIFY(reading.exec(QStringLiteral("SELECT id FROM entry_progress")));
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(reading.next());
+
+    // Inside a transaction nothing is made: its rollback would take the index along.
+    QVERIFY(doc.beginTransaction());
+    doc.finishIndexes();
+    QVERIFY(doc.indexesPending());
+    QTest::qWait(50);
+    QVERIFY(indexesOf(KQRDocument::db).isEmpty());
+    QVERIFY(doc.endTransaction());
+
+    // Behind the window, one after the other.
+    QTRY_COMPARE(indexesOf(KQRDocument::db), expected);
+    QVERIFY(!doc.indexesPending());
+    int read = 3;
+    while (reading.next())
+        ++read;
+    QCOMPARE(read, progressRows);
+    reading.finish();
+    QVERIFY(doc.closeDocument());
+
+    // The user's first key press makes the rest before the key does anything.
+    QCOMPARE(doc.openDocument(path), 0);
+    QVERIFY(doc.indexesPending());
+    QObject receiver;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QCoreApplication::sendEvent(&receiver, &press);
+    QVERIFY(!doc.indexesPending());
+    QCOMPARE(indexesOf(KQRDocument::db), expected);
+    QVERIFY(doc.closeDocument());
+    QVERIFY2(prompter.log().isEmpty(), qPrintable(prompter.dump()));
+    withFile(path, [](QSqlDatabase db) { QVERIFY(indexesOf(db).isEmpty()); });
 }
 
 QTEST_MAIN(TestReportIndexes)

@@ -67,7 +67,6 @@ bool ReportIndexes::ensure(QSqlDatabase db, QString *error)
     QSqlQuery query(db);
     if (lacking.isEmpty())
         return true;
-    // Names are our own constants; nothing from outside goes into the statement.
     // A savepoint nests inside a transaction the caller holds and is one of its own otherwise.
     // An index the file's format cannot take (an old format lacking a column) is left out; the
     // others are made all the same.
@@ -78,11 +77,8 @@ bool ReportIndexes::ensure(QSqlDatabase db, QString *error)
     }
     bool ok = true;
     for (const Index &index : lacking) {
-        if (query.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
-                           .arg(index.name, index.table, index.columns)))
+        if (make(db, index, ok ? error : nullptr))
             continue;
-        if (ok && error)
-            *error = index.name + QStringLiteral(": ") + query.lastError().text();
         ok = false;
     }
     if (!query.exec(QStringLiteral("RELEASE report_indexes"))) {
@@ -95,7 +91,19 @@ bool ReportIndexes::ensure(QSqlDatabase db, QString *error)
     return ok;
 }
 
-bool ReportIndexes::ensure(const QString &path, QString *error, Writes writes)
+bool ReportIndexes::make(QSqlDatabase db, const Index &index, QString *error)
+{
+    // Names are our own constants; nothing from outside goes into the statement.
+    QSqlQuery query(db);
+    if (query.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                       .arg(index.name, index.table, index.columns)))
+        return true;
+    if (error)
+        *error = index.name + QStringLiteral(": ") + query.lastError().text();
+    return false;
+}
+
+bool ReportIndexes::ensure(const QString &path, QString *error)
 {
     const QString connection = QStringLiteral("WKBINDEXES");
     bool ok = false;
@@ -106,10 +114,6 @@ bool ReportIndexes::ensure(const QString &path, QString *error, Writes writes)
             if (error)
                 *error = db.lastError().text();
         } else {
-            // Flushing a copy just made writes all of it to the disk: at 32,000 reports more
-            // time than making the indexes.
-            if (writes == Unflushed)
-                QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous = OFF"));
             ok = ensure(db, error);
             db.close();
         }

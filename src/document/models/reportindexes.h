@@ -32,12 +32,9 @@ public:
     // The indexes ensure makes for a file of these tables and indexes: those of its tables it
     // lacks (a file of an old format may lack a table; the upgrade makes it or the open refuses).
     static QList<Index> missing(const QStringList &tables, const QStringList &indexes);
-    // Whether the indexes made on a file are flushed to the disk before ensure returns.
-    // Unflushed only in a file that holds nothing another file does not hold as well (a working
-    // copy just copied from its document): lost in a crash, it is copied again, and the first
-    // write of the user's work flushes it whole, indexes and all.
-    enum Writes { Flushed, Unflushed };
-    // The same on the file, through a connection of its own that is closed again on return:
-    // the open makes them before it takes the file for itself, so no journal stays behind.
-    static bool ensure(const QString &path, QString *error = nullptr, Writes writes = Flushed);
+    // Makes one index on a connection the caller holds; false with SQLite's reason in *error.
+    static bool make(QSqlDatabase db, const Index &index, QString *error = nullptr);
+    // The same as ensure on the file, through a connection of its own that is closed again on
+    // return.
+    static bool ensure(const QString &path, QString *error = nullptr);
 };

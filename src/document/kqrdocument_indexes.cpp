@@ -1,0 +1,111 @@
+// The report indexes a diary lacks, made behind the window after the open.
+#include "document/kqrdocument.h"
+#include "document/lifecycle/databasecheck.h"
+#include "document/lifecycle/trackeddatabase.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTimerEvent>
+#include <QtDebug>
+
+namespace
+{
+// Between two indexes the window answers what came meanwhile. The largest index of a diary
+// of 32,000 reports takes less than 0.1 s.
+constexpr int IndexPause = 10;
+} // namespace
+
+void KQRDocument::indexesBehind()
+{
+    QStringList tables, indexes;
+    QString reason;
+    if (!DatabaseCheck::tableNames(db, &tables, &reason, &indexes)) {
+        qWarning() << "report indexes:" << reason;
+        return;
+    }
+    indexes_to_make = ReportIndexes::missing(tables, indexes);
+    if (indexes_to_make.isEmpty())
+        return;
+    indexes_pending = true;
+    index_timer.start(IndexPause, this);
+    if (QCoreApplication *app = QCoreApplication::instance())
+        app->installEventFilter(this);
+}
+
+void KQRDocument::stopIndexes()
+{
+    if (!indexes_pending)
+        return;
+    indexes_pending = false;
+    indexes_to_make.clear();
+    index_timer.stop();
+    if (QCoreApplication *app = QCoreApplication::instance())
+        app->removeEventFilter(this);
+}
+
+void KQRDocument::finishIndexes()
+{
+    while (indexes_pending && makeNextIndex() == IndexMade) {
+    }
+}
+
+KQRDocument::IndexStep KQRDocument::makeNextIndex()
+{
+    if (!state_valid || !db.isOpen() || indexes_to_make.isEmpty()) {
+        stopIndexes();
+        return NoIndexLeft;
+    }
+    // Made inside the user's transaction, an index would go with its rollback.
+    if (transaction_depth > 0 || !TrackedDatabase::isIdle(db))
+        return IndexNotNow;
+    const ReportIndexes::Index index = indexes_to_make.takeFirst();
+    // A working copy that holds nothing but the document's rows is not flushed for an index:
+    // lost in a crash, it is copied again, and the first write of the user's work flushes it
+    // whole, indexes and all. Flushing a copy just made would write all of it to the disk.
+    FileIdentity state;
+    qint64 written = -1;
+    const bool onlyTheDocument = workingCopyFileState(&state, &written) && written == 0;
+    QSqlQuery query(db);
+    int flushMode = -1;
+    if (onlyTheDocument && query.exec(QStringLiteral("PRAGMA synchronous")) && query.next()) {
+        flushMode = query.value(0).toInt();
+        query.finish();
+        query.exec(QStringLiteral("PRAGMA synchronous = OFF"));
+    }
+    QString error;
+    // A file we cannot index (an old format lacking a column, a file we may not write) stays
+    // readable without it, only slower.
+    if (!ReportIndexes::make(db, index, &error))
+        qWarning() << "report indexes:" << error;
+    if (flushMode >= 0)
+        query.exec(QStringLiteral("PRAGMA synchronous = %1").arg(flushMode));
+    if (indexes_to_make.isEmpty())
+        stopIndexes();
+    return IndexMade;
+}
+
+void KQRDocument::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != index_timer.timerId()) {
+        QObject::timerEvent(event);
+        return;
+    }
+    makeNextIndex();
+}
+
+bool KQRDocument::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::TouchBegin:
+        finishIndexes();
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
