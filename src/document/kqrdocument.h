@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QMap>
 #include <QObject>
+#include <QSet>
 #include <QSize>
 #include <QSqlDatabase>
 #include <QSqlRecord>
@@ -19,6 +20,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <optional>
 
 class QImage;
 class QPixmap;
@@ -29,6 +31,7 @@ struct PreparedOpen;
 class WholenessCheck;
 class QSqlError;
 struct sqlite3;
+struct sqlite3_stmt;
 
 // The open document: the connection "WKBDOC" to its working copy, paths, state flags, every
 // table model and the record operations. Exactly one exists per run; a document, possibly new
@@ -266,6 +269,10 @@ public:
     bool indexesPending() const { return indexes_pending; }
     // Makes every index still missing, unless a transaction is open (they follow after it).
     void finishIndexes();
+    // The reports with a free deficiency text, as the open read them from a diary without
+    // indexes while copying it; once, and false when nothing was read or the connection has
+    // written since (the caller then asks the working copy).
+    bool takeDeficiencyTexts(QSet<int> *ids);
 
     // The document's file was found damaged after it opened: it cannot be saved and is closed
     // unsaved as soon as the window is free.
@@ -401,6 +408,9 @@ private:
     qint64 rowsWritten() const;
     FileIdentity file_state;
     bool file_state_known = false;
+    std::optional<QSet<int>> deficiency_texts_read;
+    qint64 rows_written_at_deficiency_texts = 0;
+    void offerDeficiencyTexts(QSet<int> ids);
     qint64 rows_written_at_file_state = 0;
     // The save with the connection closed: the working copy checked whole, written in place
     // (empty target) or to target, and the connection reopened only when that failed.
@@ -410,6 +420,9 @@ public:
     // Reports whose stored number disagrees with their lock state about the draft suffix, read
     // on a connection of SQLite's own; false when the reports could not be read.
     static bool reportsWithNumberToMend(sqlite3 *connection, QList<int> *ids);
+    // Whether the report in a statement's row (its number and lock state in these columns)
+    // has a number to mend.
+    static bool numberToMend(sqlite3_stmt *row, int numberColumn, int lockedColumn);
 
 private:
     // The twenty per-report caches, for walking them all.

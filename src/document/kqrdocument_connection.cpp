@@ -56,6 +56,7 @@ bool KQRDocument::attachConnection(const QString &workingCopyPath)
 void KQRDocument::detachConnection()
 {
     stopIndexes();
+    deficiency_texts_read.reset();
     destroyModels();
     if (db.isOpen())
         resetTransactions();

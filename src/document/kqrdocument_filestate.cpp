@@ -30,3 +30,23 @@ bool KQRDocument::workingCopyFileState(FileIdentity *state, qint64 *rowsWrittenS
     *rowsWrittenSince = now - rows_written_at_file_state;
     return true;
 }
+
+void KQRDocument::offerDeficiencyTexts(QSet<int> ids)
+{
+    rows_written_at_deficiency_texts = rowsWritten();
+    if (rows_written_at_deficiency_texts >= 0)
+        deficiency_texts_read = std::move(ids);
+}
+
+bool KQRDocument::takeDeficiencyTexts(QSet<int> *ids)
+{
+    if (!deficiency_texts_read)
+        return false;
+    // Without a write of its own the working copy holds the texts that were read: the
+    // connection keeps it for itself.
+    const bool current = state_valid && rowsWritten() == rows_written_at_deficiency_texts;
+    if (current)
+        *ids = std::move(*deficiency_texts_read);
+    deficiency_texts_read.reset();
+    return current;
+}

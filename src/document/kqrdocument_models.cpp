@@ -192,20 +192,24 @@ bool KQRDocument::reportsWithNumberToMend(sqlite3 *connection, QList<int> *ids)
 {
     // Straight from SQLite: asked of every report at every open, and a diary of years holds
     // tens of thousands of them.
-    return TrackedDatabase::eachRow(
-        connection, "SELECT id, number, locked FROM entry", [&](sqlite3_stmt *row) {
-            const bool locked = sqlite3_column_type(row, 2) == SQLITE_INTEGER
-                                    ? sqlite3_column_int64(row, 2) != 0
-                                    : KQRDocumentSchema::readFlag(TrackedDatabase::columnValue(row, 2));
-            bool decided = false;
-            bool mend = asciiNumberToMend(row, 1, locked, &decided);
-            if (!decided) {
-                const QString number = TrackedDatabase::columnValue(row, 1).toString();
-                mend = numberForLockState(number, locked) != number;
-            }
-            if (mend)
-                *ids << TrackedDatabase::columnValue(row, 0).toInt();
-        });
+    return TrackedDatabase::eachRow(connection, "SELECT id, number, locked FROM entry",
+                                    [&](sqlite3_stmt *row) {
+                                        if (numberToMend(row, 1, 2))
+                                            *ids << TrackedDatabase::columnValue(row, 0).toInt();
+                                    });
+}
+
+bool KQRDocument::numberToMend(sqlite3_stmt *row, int numberColumn, int lockedColumn)
+{
+    const bool locked = sqlite3_column_type(row, lockedColumn) == SQLITE_INTEGER
+                            ? sqlite3_column_int64(row, lockedColumn) != 0
+                            : KQRDocumentSchema::readFlag(TrackedDatabase::columnValue(row, lockedColumn));
+    bool decided = false;
+    const bool mend = asciiNumberToMend(row, numberColumn, locked, &decided);
+    if (decided)
+        return mend;
+    const QString number = TrackedDatabase::columnValue(row, numberColumn).toString();
+    return numberForLockState(number, locked) != number;
 }
 
 KQRSqlTableModel *KQRDocument::modelEntryAll() const

@@ -535,6 +535,8 @@ std::unique_ptr<PreparedOpen> KQRDocument::prepareOpen(const QString &path, int 
         prepared->days = read->days;
         prepared->imagesKnown = read->imagesKnown;
         prepared->unreferencedImages = read->unreferencedImages;
+        prepared->deficiencyTextsKnown = read->deficiencyTextsKnown;
+        prepared->deficiencyTexts = read->deficiencyTexts;
         prepared->tablesKnown = true;
         prepared->tables = read->tablesInfo;
     } else {
@@ -705,6 +707,9 @@ int KQRDocument::finishOpen(std::unique_ptr<PreparedOpen> prepared)
     createModels(prepared->numbersKnown && upgradeChangedNothing ? &prepared->numbersToMend : nullptr, true);
     if (prepared->daysKnown && upgradeChangedNothing && model_entry_all)
         model_entry_all->offerDaysAsRead(std::move(prepared->days));
+    deficiency_texts_read.reset();
+    if (prepared->deficiencyTextsKnown && upgradeChangedNothing)
+        offerDeficiencyTexts(std::move(prepared->deficiencyTexts));
     state_valid = true;
     state_new = false;
     filepath = path;

@@ -259,18 +259,25 @@ void TestMigrations::openConvertsAndLetsModelsGo_data()
 {
     QTest::addColumn<bool>("clean");
     QTest::addColumn<QStringList>("extra");
+    QTest::addColumn<bool>("indexed");
     // Report 1 has misnumbered photos and a deficiency text; report 2's captioned photo waits for
-    // the photo-link upgrade, which this current-format file does not get.
-    QTest::newRow("work in report 1") << false << QStringList();
-    QTest::newRow("nothing to convert") << true << QStringList();
-    QTest::newRow("deficiency text in report 3")
-        << true << QStringList{"UPDATE entry SET deficiencies = 'Tür klemmt' WHERE id = 3"};
+    // the photo-link upgrade, which this current-format file does not get. Without the program's
+    // indexes the open reads the texts and numbers while it copies the file, with them from the
+    // indexes.
+    for (const bool indexed : {false, true}) {
+        const char *kind = indexed ? ", indexed" : "";
+        QTest::addRow("work in report 1%s", kind) << false << QStringList() << indexed;
+        QTest::addRow("nothing to convert%s", kind) << true << QStringList() << indexed;
+        QTest::addRow("deficiency text in report 3%s", kind)
+            << true << QStringList{"UPDATE entry SET deficiencies = 'Tür klemmt' WHERE id = 3"} << indexed;
+    }
 }
 
 void TestMigrations::openConvertsAndLetsModelsGo()
 {
     QFETCH(bool, clean);
     QFETCH(QStringList, extra);
+    QFETCH(bool, indexed);
 
     const QString path =
         QDir::temp().filePath(QStringLiteral("Migration-%1.wl2").arg(QTest::currentDataTag()));
@@ -281,10 +288,17 @@ void TestMigrations::openConvertsAndLetsModelsGo()
                    .arg(table);
     const QString error = fixtures::buildCurrent(path, QStringLiteral("0.3"), sql);
     QVERIFY2(error.isEmpty(), qPrintable(error));
+    if (indexed)
+        QVERIFY(ReportIndexes::ensure(path));
     DocFixture::discard(*doc);
     doc = std::make_unique<KQRDocument>();
 
     QCOMPARE(doc->openDocument(path), 0);
+    QCOMPARE(doc->indexesPending(), !indexed);
+    // The draft's number gets its suffix, left pending.
+    KQRSqlTableModel *all = doc->modelEntryAll();
+    QCOMPARE(all->data(all->rowById(2), "number", Qt::EditRole).toString(), QStringLiteral("002 (Entwurf)"));
+    QCOMPARE(all->data(all->rowById(3), "number", Qt::EditRole).toString(), QStringLiteral("003"));
 
     // The models built for the conversion are gone again.
     QVERIFY(reportsWithModels(*doc).isEmpty());

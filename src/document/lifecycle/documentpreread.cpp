@@ -98,6 +98,9 @@ void DocumentPreRead::run(const QByteArray &path, const QByteArray &versionKey)
         sqlite3_close(db);
         return;
     }
+    // Each page read once: a small cache keeps reusing the same memory, where a large one would
+    // take fresh memory for every page (on this thread, new memory costs more than the read).
+    sqlite3_exec(db, "PRAGMA cache_size = 64", nullptr, nullptr, nullptr);
     Answers answers;
     // One read transaction: the answers belong to one state of the file.
     if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK) {
@@ -124,12 +127,25 @@ void DocumentPreRead::run(const QByteArray &path, const QByteArray &versionKey)
                 answers.version = TrackedDatabase::columnValue(version.get(), 0).toString();
             }
         }
-        // Without the program's indexes the numbers would be read from every report's row: the
-        // open reads them from the index it makes.
         if (answers.read && ReportIndexes::missing(answers.tables, answers.indexes).isEmpty()) {
             answers.numbersKnown = KQRDocument::reportsWithNumberToMend(db, &answers.numbersToMend);
             // For the calendar, which would read them on the window's thread.
             answers.daysKnown = answers.days.read(db, "SELECT inspection_date FROM entry");
+        } else if (answers.read) {
+            // Without the program's indexes each of these reads every report's row: one reading
+            // here, beside the copy, instead of one each on the window's thread.
+            const bool all = TrackedDatabase::eachRow(
+                db, "SELECT id, number, locked, inspection_date, deficiencies > '' FROM entry",
+                [&](sqlite3_stmt *row) {
+                    const int id = TrackedDatabase::columnValue(row, 0).toInt();
+                    if (KQRDocument::numberToMend(row, 1, 2))
+                        answers.numbersToMend << id;
+                    answers.days.add(row, 3);
+                    if (sqlite3_column_int(row, 4) != 0)
+                        answers.deficiencyTexts.insert(id);
+                });
+            answers.days.finish();
+            answers.numbersKnown = answers.daysKnown = answers.deficiencyTextsKnown = all;
         }
         if (answers.read)
             answers.imagesKnown = KQRDocument::unreferencedImages(db, &answers.unreferencedImages);

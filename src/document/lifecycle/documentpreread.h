@@ -4,6 +4,7 @@
 #include "document/upgrade/schemainfo.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -39,6 +40,9 @@ public:
         // The pictures no table refers to.
         bool imagesKnown = false;
         QList<int> unreferencedImages;
+        // The reports with a free deficiency text, read only where no index holds them.
+        bool deficiencyTextsKnown = false;
+        QSet<int> deficiencyTexts;
     };
 
     DocumentPreRead(const QString &path, const QString &versionKey);

@@ -7,6 +7,7 @@
 #include "document/upgrade/schemainfo.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -50,6 +51,10 @@ struct PreparedOpen {
     // imagesKnown).
     bool imagesKnown = false;
     QList<int> unreferencedImages;
+    // The reports with a free deficiency text, read from the document while it was copied
+    // (when deficiencyTextsKnown).
+    bool deficiencyTextsKnown = false;
+    QSet<int> deficiencyTexts;
     // Taken over by the document: nothing left to clean up here.
     bool taken = false;
     // A large file's whole-file check, still reading the document file while it opens.

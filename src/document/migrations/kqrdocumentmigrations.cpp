@@ -310,9 +310,10 @@ void KQRDocumentMigrations::migrateDeficiencyTexts(KQRDocument *document)
     KQRSqlTableModel *all = document->modelEntryAll();
     // The model reads long texts on demand: only reports whose text is stored or edited are
     // read, not every report of the diary. Any text is greater than the empty one, and the
-    // index on the column answers this without reading the reports.
+    // index on the column answers this without reading the reports; without the index the
+    // open read them while it copied the file.
     QSet<int> stored;
-    {
+    if (!document->takeDeficiencyTexts(&stored)) {
         QSqlQuery query(*KQRDocument::database());
         query.setForwardOnly(true);
         if (!query.exec(QStringLiteral("SELECT id FROM entry WHERE deficiencies > ''")))

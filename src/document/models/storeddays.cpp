@@ -10,18 +10,26 @@ bool StoredDays::read(sqlite3 *db, const QByteArray &statement)
 {
     isoDays.clear();
     others.clear();
-    const bool answered = TrackedDatabase::eachRow(db, statement, [this](sqlite3_stmt *row) {
-        const QDate day =
-            sqlite3_column_type(row, 0) == SQLITE_TEXT
-                ? KQRDocumentSchema::dateOfText(reinterpret_cast<const char *>(sqlite3_column_text(row, 0)),
-                                                sqlite3_column_bytes(row, 0))
-                : QDate();
-        if (day.isValid())
-            isoDays.append(day);
-        else
-            others.append(TrackedDatabase::columnValue(row, 0));
-    });
+    const bool answered = TrackedDatabase::eachRow(db, statement, [this](sqlite3_stmt *row) { add(row, 0); });
+    finish();
+    return answered;
+}
+
+void StoredDays::add(sqlite3_stmt *row, int column)
+{
+    const QDate day = sqlite3_column_type(row, column) == SQLITE_TEXT
+                          ? KQRDocumentSchema::dateOfText(
+                                reinterpret_cast<const char *>(sqlite3_column_text(row, column)),
+                                sqlite3_column_bytes(row, column))
+                          : QDate();
+    if (day.isValid())
+        isoDays.append(day);
+    else
+        others.append(TrackedDatabase::columnValue(row, column));
+}
+
+void StoredDays::finish()
+{
     std::sort(isoDays.begin(), isoDays.end());
     isoDays.erase(std::unique(isoDays.begin(), isoDays.end()), isoDays.end());
-    return answered;
 }

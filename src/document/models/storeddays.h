@@ -6,6 +6,7 @@
 #include <QVector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 // The reports' days as a statement reads them from the file: a valid "yyyy-MM-dd" as its date
 // (in order, each day once), any other value as Qt's driver reads it.
@@ -15,4 +16,7 @@ struct StoredDays {
 
     // statement selects the day column alone; false where SQLite could not answer.
     bool read(sqlite3 *db, const QByteArray &statement);
+    // The same a row at a time, from another statement's column; finish once all are added.
+    void add(sqlite3_stmt *row, int column);
+    void finish();
 };
