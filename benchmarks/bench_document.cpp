@@ -249,7 +249,7 @@ int measure(const QString &pristine, int repeats, bool unknownBytes)
     const QString scratch = folder + "/scratch.bin";
     ScriptedPrompter prompter;
     const long peakBefore = peakKilobytes();
-    QVector<double> open, openRatio, openBeyond, save, saveRatio, close, closeRatio, copies;
+    QVector<double> open, openRatio, openBeyond, save, saveRatio, close, closeRatio, copies, indexesBehind;
     for (int r = 0; r < repeats; ++r) {
         // Not timed: the file as built, and the backups a long-used diary has.
         QFile::remove(path);
@@ -286,6 +286,13 @@ int measure(const QString &pristine, int repeats, bool unknownBytes)
         open << opened;
         openRatio << opened / copy;
         openBeyond << opened - copy;
+        // A diary without the program's indexes gets them behind the window; the user's first
+        // key or mouse press waits for what is left of them.
+        if (doc.indexesPending()) {
+            t.restart();
+            doc.finishIndexes();
+            indexesBehind << seconds(t);
+        }
 
         // Save: the working copy written durably beside the file, and the oldest backup removed.
         doc.modelKqr()->setData(0, "name", QString("Groß %1").arg(r), Qt::EditRole);
@@ -320,6 +327,8 @@ int measure(const QString &pristine, int repeats, bool unknownBytes)
     BenchCommon::printSeries("open", open);
     BenchCommon::printSeries("open/copy", openRatio);
     BenchCommon::printSeries("open-copy", openBeyond);
+    if (!indexesBehind.isEmpty())
+        BenchCommon::printSeries("indexes-behind", indexesBehind);
     BenchCommon::printSeries("save", save);
     BenchCommon::printSeries("save/floor", saveRatio);
     BenchCommon::printSeries("close", close);
@@ -537,6 +546,8 @@ bool realistic(const QString &folder, int repeats)
                     qPrintable(spread(first.series["open/copy"], "%.2f")));
         std::printf("%8s %8s  of the open: the whole-file damage check alone %s x copy\n", "", "",
                     qPrintable(spread(checkRatio, "%.2f")));
+        std::printf("%8s %8s  of the first open: the indexes made behind the window afterwards %s s\n", "",
+                    "", qPrintable(spread(first.series["indexes-behind"], "%.3f")));
         std::fflush(stdout);
         openMedians.insert(reports, median(document.series["open"]));
         windowMedians.insert(reports, median(window.series["window"]));
