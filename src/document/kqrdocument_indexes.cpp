@@ -5,7 +5,6 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QTimerEvent>
 #include <QtDebug>
