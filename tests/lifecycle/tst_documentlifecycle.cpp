@@ -1054,10 +1054,13 @@ void TestDocumentLifecycle::killedWhileSavingKeepsAWholeDocument()
                             .arg(saveMs)));
     QVERIFY(opened >= 3);
     // Copies of killed saves are cleared by the next open; at most the last one is left.
-    // Each kind of temporary file: at most the one of the last kill is left.
+    // Each kind of temporary file: at most the one of the last kill is left; beside the
+    // document's new copy that may be the oldest backup, which a save moves aside under a name
+    // of the same form before the copy takes the document's name.
     const QStringList temporaries = QDir(m_dir).entryList(QDir::Files | QDir::Hidden).filter(".tmp");
-    for (const char *kind : {".%1.save-", ".%1.bak.save-", ".%1.workingcopy.save-"})
-        QVERIFY2(temporaries.filter(QString(kind).arg("Absturz.wl2")).size() <= 1,
+    for (const auto &[kind, most] :
+         {std::pair<const char *, int>{".%1.save-", 2}, {".%1.bak.save-", 1}, {".%1.workingcopy.save-", 1}})
+        QVERIFY2(temporaries.filter(QString(kind).arg("Absturz.wl2")).size() <= most,
                  qPrintable(temporaries.join(' ')));
 
     // The last working copy is taken up as the children did, marked unsaved where it differs.
