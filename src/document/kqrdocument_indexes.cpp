@@ -11,6 +11,8 @@
 
 namespace
 {
+// The window shows the document and answers its first events before the first index.
+constexpr int FirstIndexAfter = 50;
 // Between two indexes the window answers what came meanwhile. The largest index of a diary
 // of 32,000 reports takes less than 0.1 s.
 constexpr int IndexPause = 10;
@@ -28,7 +30,7 @@ void KQRDocument::indexesBehind()
     if (indexes_to_make.isEmpty())
         return;
     indexes_pending = true;
-    index_timer.start(IndexPause, this);
+    index_timer.start(FirstIndexAfter, this);
     if (QCoreApplication *app = QCoreApplication::instance())
         app->installEventFilter(this);
 }
@@ -91,7 +93,8 @@ void KQRDocument::timerEvent(QTimerEvent *event)
         QObject::timerEvent(event);
         return;
     }
-    makeNextIndex();
+    if (makeNextIndex() != NoIndexLeft && indexes_pending)
+        index_timer.start(IndexPause, this);
 }
 
 bool KQRDocument::eventFilter(QObject *watched, QEvent *event)

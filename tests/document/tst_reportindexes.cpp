@@ -246,7 +246,8 @@ void TestReportIndexes::indexesAreMadeBehindTheWindow()
     QVERIFY(doc.beginTransaction());
     doc.finishIndexes();
     QVERIFY(doc.indexesPending());
-    QTest::qWait(50);
+    // Longer than the window gets before the first index.
+    QTest::qWait(150);
     QVERIFY(indexesOf(KQRDocument::db).isEmpty());
     QVERIFY(doc.endTransaction());
 
