@@ -370,8 +370,8 @@ private:
     QBasicTimer index_timer;
     void indexesBehind();
     void stopIndexes();
-    enum IndexStep { IndexMade, NoIndexLeft, IndexNotNow };
-    IndexStep makeNextIndex();
+    // Makes the next missing index; false when none was made (none left, or not now).
+    bool makeNextIndex();
 
     // --- The whole-file check of a large document, reading its file while it is open
     // (kqrdocument_wholeness.cpp). Its answer decides whether the working copy may ever be
@@ -405,6 +405,10 @@ private:
     bool reopenWorkingCopy(bool holdsFile = false);
     // The working copy holds the document file's rows as they are in state (or nothing is known).
     void noteFileState(bool known, const FileIdentity &state);
+    // Writes of the connection reach the file without waiting for the disk until resumed with
+    // the mode returned: for contents that are in another file as well, or in none yet.
+    int pauseFlushing();
+    void resumeFlushing(int flushMode);
     qint64 rowsWritten() const;
     FileIdentity file_state;
     bool file_state_known = false;

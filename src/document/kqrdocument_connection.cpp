@@ -18,6 +18,7 @@ bool KQRDocument::openConnection(const QString &workingCopyPath)
         return false;
     // Whatever was known of a file belongs to the connection before.
     file_state_known = false;
+    deficiency_texts_read.reset();
     if (db.isOpen())
         db.close();
     db = QSqlDatabase::contains(ConnectionName)
@@ -53,10 +54,25 @@ bool KQRDocument::attachConnection(const QString &workingCopyPath)
     return true;
 }
 
+int KQRDocument::pauseFlushing()
+{
+    QSqlQuery syncMode(db);
+    const int flushMode = syncMode.exec(QStringLiteral("PRAGMA synchronous")) && syncMode.next()
+                              ? syncMode.value(0).toInt()
+                              : 2;
+    syncMode.finish();
+    syncMode.exec(QStringLiteral("PRAGMA synchronous = OFF"));
+    return flushMode;
+}
+
+void KQRDocument::resumeFlushing(int flushMode)
+{
+    QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous = %1").arg(flushMode));
+}
+
 void KQRDocument::detachConnection()
 {
     stopIndexes();
-    deficiency_texts_read.reset();
     destroyModels();
     if (db.isOpen())
         resetTransactions();

@@ -11,7 +11,6 @@
 
 #include <QFile>
 #include <QSqlError>
-#include <QSqlQuery>
 
 bool KQRDocument::createDocument()
 {
@@ -41,12 +40,7 @@ bool KQRDocument::createDocument()
 
     // Nothing of the user's is in a new document yet: its first contents need no flush to
     // disk, which would only delay the start. Later edits are flushed as usual.
-    QSqlQuery syncMode(db);
-    const int flushMode = syncMode.exec(QStringLiteral("PRAGMA synchronous")) && syncMode.next()
-                              ? syncMode.value(0).toInt()
-                              : 2;
-    syncMode.finish();
-    syncMode.exec(QStringLiteral("PRAGMA synchronous = OFF"));
+    const int flushMode = pauseFlushing();
 
     // Everything below goes into the file together or not at all.
     beginTransaction();
@@ -120,7 +114,7 @@ bool KQRDocument::createDocument()
         return false;
     }
 
-    syncMode.exec(QStringLiteral("PRAGMA synchronous = %1").arg(flushMode));
+    resumeFlushing(flushMode);
 
     state_valid = true;
     state_new = true;

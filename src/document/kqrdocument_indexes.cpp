@@ -5,7 +5,6 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QSqlQuery>
 #include <QTimerEvent>
 #include <QtDebug>
 
@@ -48,19 +47,19 @@ void KQRDocument::stopIndexes()
 
 void KQRDocument::finishIndexes()
 {
-    while (indexes_pending && makeNextIndex() == IndexMade) {
+    while (indexes_pending && makeNextIndex()) {
     }
 }
 
-KQRDocument::IndexStep KQRDocument::makeNextIndex()
+bool KQRDocument::makeNextIndex()
 {
     if (!state_valid || !db.isOpen() || indexes_to_make.isEmpty()) {
         stopIndexes();
-        return NoIndexLeft;
+        return false;
     }
     // Made inside the user's transaction, an index would go with its rollback.
     if (transaction_depth > 0 || !TrackedDatabase::isIdle(db))
-        return IndexNotNow;
+        return false;
     const ReportIndexes::Index index = indexes_to_make.takeFirst();
     // A working copy that holds nothing but the document's rows is not flushed for an index:
     // lost in a crash, it is copied again, and the first write of the user's work flushes it
@@ -68,23 +67,17 @@ KQRDocument::IndexStep KQRDocument::makeNextIndex()
     FileIdentity state;
     qint64 written = -1;
     const bool onlyTheDocument = workingCopyFileState(&state, &written) && written == 0;
-    QSqlQuery query(db);
-    int flushMode = -1;
-    if (onlyTheDocument && query.exec(QStringLiteral("PRAGMA synchronous")) && query.next()) {
-        flushMode = query.value(0).toInt();
-        query.finish();
-        query.exec(QStringLiteral("PRAGMA synchronous = OFF"));
-    }
+    const int flushMode = onlyTheDocument ? pauseFlushing() : -1;
     QString error;
     // A file we cannot index (an old format lacking a column, a file we may not write) stays
     // readable without it, only slower.
     if (!ReportIndexes::make(db, index, &error))
         qWarning() << "report indexes:" << error;
-    if (flushMode >= 0)
-        query.exec(QStringLiteral("PRAGMA synchronous = %1").arg(flushMode));
+    if (onlyTheDocument)
+        resumeFlushing(flushMode);
     if (indexes_to_make.isEmpty())
         stopIndexes();
-    return IndexMade;
+    return true;
 }
 
 void KQRDocument::timerEvent(QTimerEvent *event)
@@ -93,7 +86,8 @@ void KQRDocument::timerEvent(QTimerEvent *event)
         QObject::timerEvent(event);
         return;
     }
-    if (makeNextIndex() != NoIndexLeft && indexes_pending)
+    makeNextIndex();
+    if (indexes_pending)
         index_timer.start(IndexPause, this);
 }
 

@@ -707,7 +707,6 @@ int KQRDocument::finishOpen(std::unique_ptr<PreparedOpen> prepared)
     createModels(prepared->numbersKnown && upgradeChangedNothing ? &prepared->numbersToMend : nullptr, true);
     if (prepared->daysKnown && upgradeChangedNothing && model_entry_all)
         model_entry_all->offerDaysAsRead(std::move(prepared->days));
-    deficiency_texts_read.reset();
     if (prepared->deficiencyTextsKnown && upgradeChangedNothing)
         offerDeficiencyTexts(std::move(prepared->deficiencyTexts));
     state_valid = true;
