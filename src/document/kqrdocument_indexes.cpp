@@ -29,6 +29,8 @@ void KQRDocument::indexesBehind()
     if (indexes_to_make.isEmpty())
         return;
     indexes_pending = true;
+    // Until the indexes are made, the window's readings and the indexes read tables whole.
+    TrackedDatabase::readAhead(db, true);
     index_timer.start(FirstIndexAfter, this);
     if (QCoreApplication *app = QCoreApplication::instance())
         app->installEventFilter(this);
@@ -41,6 +43,7 @@ void KQRDocument::stopIndexes()
     indexes_pending = false;
     indexes_to_make.clear();
     index_timer.stop();
+    TrackedDatabase::readAhead(db, false);
     if (QCoreApplication *app = QCoreApplication::instance())
         app->removeEventFilter(this);
 }

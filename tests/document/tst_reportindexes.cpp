@@ -26,6 +26,7 @@ private slots:
     void savedDiaryPassesTheEarlierSchemaChecks();
     void reportModelsReadThroughTheIndex();
     void indexesAreMadeBehindTheWindow();
+    void readingsWithoutIndexesSeeEveryWrite();
 
 private:
     std::unique_ptr<TestEnv> env;
@@ -272,6 +273,55 @@ void TestReportIndexes::indexesAreMadeBehindTheWindow()
     QVERIFY(doc.closeDocument());
     QVERIFY2(prompter.log().isEmpty(), qPrintable(prompter.dump()));
     withFile(path, [](QSqlDatabase db) { QVERIFY(indexesOf(db).isEmpty()); });
+}
+
+void TestReportIndexes::readingsWithoutIndexesSeeEveryWrite()
+{
+    // Until its indexes are made, the working copy's tables are read whole, ahead of what SQLite
+    // asks for: a write, also in the middle of a reading, leaves nothing old to read.
+    ScriptedPrompter prompter;
+    const QString path = env->file(QStringLiteral("Vorauslesen.wl2"));
+    QString error;
+    QVERIFY2(RealisticDiary::copy(smallDiary(), path, &error), qPrintable(error));
+    KQRDocument doc;
+    QCOMPARE(doc.openDocument(path), 0);
+    QVERIFY(doc.indexesPending());
+    QSqlQuery pragma(KQRDocument::db);
+    // Pages SQLite does not keep are read from the file again.
+    QVERIFY(pragma.exec(QStringLiteral("PRAGMA cache_size = 2")));
+
+    for (const QString &mark : {QStringLiteral(" #"), QStringLiteral(" *")}) {
+        QSqlQuery reading(KQRDocument::db);
+        reading.setForwardOnly(true);
+        QVERIFY(reading.exec(QStringLiteral("SELECT id, progress FROM entry ORDER BY id")));
+        QVERIFY(reading.next() && reading.next());
+        const int at = reading.value(0).toInt();
+        // Rows on the pages just read ahead.
+        QSqlQuery write(KQRDocument::db);
+        QVERIFY2(write.exec(QStringLiteral("UPDATE entry SET progress = progress || '%1' || id "
+                                           "WHERE id > %2 AND id <= %2 + 8")
+                                .arg(mark)
+                                .arg(at)),
+                 qPrintable(write.lastError().text()));
+        QCOMPARE(write.numRowsAffected(), 8);
+        int changed = 0;
+        while (reading.next()) {
+            const QString id = reading.value(0).toString();
+            if (reading.value(1).toString().endsWith(mark + id))
+                ++changed;
+        }
+        QCOMPARE(changed, write.numRowsAffected());
+    }
+    // A rolled back change is read as it was before.
+    QVERIFY(doc.beginTransaction());
+    QSqlQuery(KQRDocument::db).exec(QStringLiteral("UPDATE entry SET progress = 'weg'"));
+    doc.rollbackTransaction();
+    QSqlQuery after(KQRDocument::db);
+    QVERIFY(after.exec(QStringLiteral("SELECT count(*) FROM entry WHERE progress = 'weg'")) && after.next());
+    QCOMPARE(after.value(0).toInt(), 0);
+    after.finish();
+    QVERIFY(doc.closeDocument());
+    QVERIFY2(prompter.log().isEmpty(), qPrintable(prompter.dump()));
 }
 
 QTEST_MAIN(TestReportIndexes)

@@ -35,21 +35,21 @@ private:
 
 DocumentPreRead::DocumentPreRead(const QString &path, const QString &versionKey)
     : m_handOver(std::make_shared<HandOver>()),
-      m_thread(BackgroundRead::startBeside([this, handOver = m_handOver,
-                                            file = QFile::encodeName(QFileInfo(path).absoluteFilePath()),
-                                            key = versionKey.toUtf8()] {
-          run(file, key);
-          std::function<void()> next;
-          {
-              std::unique_lock<std::mutex> lock(handOver->mutex);
-              handOver->read = true;
-              handOver->changed.notify_all();
-              handOver->changed.wait(lock, [&] { return handOver->handedOn; });
-              next = std::move(handOver->next);
-          }
-          if (next)
-              next();
-      }))
+      m_thread(
+          BackgroundRead::startBeside([this, handOver = m_handOver, file = QFileInfo(path).absoluteFilePath(),
+                                       key = versionKey.toUtf8()] {
+              run(file, key);
+              std::function<void()> next;
+              {
+                  std::unique_lock<std::mutex> lock(handOver->mutex);
+                  handOver->read = true;
+                  handOver->changed.notify_all();
+                  handOver->changed.wait(lock, [&] { return handOver->handedOn; });
+                  next = std::move(handOver->next);
+              }
+              if (next)
+                  next();
+          }))
 {
 }
 
@@ -86,15 +86,16 @@ std::thread DocumentPreRead::handOn(std::function<void()> next)
     return std::move(m_thread);
 }
 
-void DocumentPreRead::run(const QByteArray &path, const QByteArray &versionKey)
+void DocumentPreRead::run(const QString &path, const QByteArray &versionKey)
 {
     // A read-only connection to a file in write-ahead mode would make its shared-memory file
     // beside the document.
-    if (!DatabaseCheck::inRollbackJournalMode(QFile::decodeName(path)))
+    if (!DatabaseCheck::inRollbackJournalMode(path))
         return;
     sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) !=
-        SQLITE_OK) {
+    // Without the program's indexes the reports are read whole, in the order of the file.
+    if (sqlite3_open_v2(TrackedDatabase::readAheadUri(path).constData(), &db,
+                        SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
         sqlite3_close(db);
         return;
     }

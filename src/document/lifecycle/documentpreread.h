@@ -57,7 +57,7 @@ public:
     std::thread handOn(std::function<void()> next);
 
 private:
-    void run(const QByteArray &path, const QByteArray &versionKey);
+    void run(const QString &path, const QByteArray &versionKey);
 
     // Shared with the thread, which may still take up what is handed on after we are gone.
     struct HandOver {

@@ -10,9 +10,11 @@
 #include <QtAlgorithms>
 #include <QtEndian>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <new>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -28,10 +30,36 @@ const char *const LayerName = "werkolog-tracked";
 // Nothing here reads the count. Set before SQLite's first use, hence at load time.
 const int allocationCountOff = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
 
+// Pages read ahead for a reading that walks the file forwards (a table without an index read
+// whole): SQLite asks for one page at a time, and each read of the system costs more than
+// copying the page.
+struct ReadAhead {
+    static constexpr int Size = 128 * 1024;
+    // Off for a connection that finds its rows through indexes: reading ahead of the few pages
+    // of one report would copy far more than it spares.
+    bool on = false;
+    std::unique_ptr<char[]> bytes;
+    sqlite3_int64 start = 0;
+    int length = 0;
+    // Where the last read ended, and how many reads in a row went forwards from there.
+    sqlite3_int64 lastEnd = -1;
+    int forwards = 0;
+    sqlite3_int64 fileSize = -1;
+
+    void forget()
+    {
+        length = 0;
+        lastEnd = -1;
+        forwards = 0;
+        fileSize = -1;
+    }
+};
+
 // One open file; SQLite allocates it (szOsFile bytes) with the wrapped file right behind it.
 struct TrackedFile {
     sqlite3_file base;
     sqlite3_file *real = nullptr;
+    std::unique_ptr<ReadAhead> ahead;
     bool main = false;
     int readFd = -1;
     // The connection wrote since its last sync; the state below is not the file's yet.
@@ -95,12 +123,47 @@ int xClose(sqlite3_file *file)
 
 int xRead(sqlite3_file *f, void *buffer, int amount, sqlite3_int64 offset)
 {
-    return tracked(f)->real->pMethods->xRead(tracked(f)->real, buffer, amount, offset);
+    TrackedFile *t = tracked(f);
+    sqlite3_file *real = t->real;
+    ReadAhead *ahead = t->ahead.get();
+    if (!ahead || !ahead->on)
+        return real->pMethods->xRead(real, buffer, amount, offset);
+    if (offset >= ahead->start && offset + amount <= ahead->start + ahead->length) {
+        std::memcpy(buffer, ahead->bytes.get() + (offset - ahead->start), size_t(amount));
+        ahead->lastEnd = offset + amount;
+        return SQLITE_OK;
+    }
+    // Only a reading that keeps going forwards reads ahead: one that jumps about would copy
+    // pages it never asks for.
+    const bool forwards =
+        ahead->lastEnd >= 0 && offset >= ahead->lastEnd && offset - ahead->lastEnd < ReadAhead::Size;
+    ahead->forwards = forwards ? ahead->forwards + 1 : 0;
+    ahead->lastEnd = offset + amount;
+    if (ahead->forwards < 2 || amount >= ReadAhead::Size / 2)
+        return real->pMethods->xRead(real, buffer, amount, offset);
+    if (ahead->fileSize < 0 && real->pMethods->xFileSize(real, &ahead->fileSize) != SQLITE_OK)
+        ahead->fileSize = 0;
+    const int length = int(std::min<sqlite3_int64>(ReadAhead::Size, ahead->fileSize - offset));
+    // At the file's end SQLite's own layer answers a short read.
+    if (length < amount)
+        return real->pMethods->xRead(real, buffer, amount, offset);
+    if (!ahead->bytes)
+        ahead->bytes.reset(new char[ReadAhead::Size]);
+    ahead->length = 0;
+    const int rc = real->pMethods->xRead(real, ahead->bytes.get(), length, offset);
+    if (rc != SQLITE_OK)
+        return real->pMethods->xRead(real, buffer, amount, offset);
+    ahead->start = offset;
+    ahead->length = length;
+    std::memcpy(buffer, ahead->bytes.get(), size_t(amount));
+    return SQLITE_OK;
 }
 
 int xWrite(sqlite3_file *f, const void *buffer, int amount, sqlite3_int64 offset)
 {
     TrackedFile *t = tracked(f);
+    if (t->ahead)
+        t->ahead->forget();
     if (t->main) {
         QMutexLocker lock(&mutex());
         t->dirty = true;
@@ -111,6 +174,8 @@ int xWrite(sqlite3_file *f, const void *buffer, int amount, sqlite3_int64 offset
 int xTruncate(sqlite3_file *f, sqlite3_int64 size)
 {
     TrackedFile *t = tracked(f);
+    if (t->ahead)
+        t->ahead->forget();
     if (t->main) {
         QMutexLocker lock(&mutex());
         t->dirty = true;
@@ -142,6 +207,9 @@ int xLock(sqlite3_file *f, int level)
 
 int xUnlock(sqlite3_file *f, int level)
 {
+    // Without a lock of ours, others may change the file: what was read ahead is forgotten.
+    if (tracked(f)->ahead && level == SQLITE_LOCK_NONE)
+        tracked(f)->ahead->forget();
     return tracked(f)->real->pMethods->xUnlock(tracked(f)->real, level);
 }
 
@@ -238,7 +306,15 @@ int xOpen(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *file, int flags, i
         return rc;
     }
     t->base.pMethods = methodsFor(t->real->pMethods->iVersion);
+    if ((flags & SQLITE_OPEN_MAIN_DB) && (flags & SQLITE_OPEN_READONLY) && name &&
+        sqlite3_uri_boolean(name, "readahead", 0)) {
+        // A reading of its own, not the document's connection: nothing to track.
+        t->ahead = std::make_unique<ReadAhead>();
+        t->ahead->on = true;
+        return rc;
+    }
     if ((flags & SQLITE_OPEN_MAIN_DB) && name) {
+        t->ahead = std::make_unique<ReadAhead>();
         t->readFd = ::open(name, O_RDONLY | O_CLOEXEC);
         if (t->readFd >= 0) {
             t->main = true;
@@ -287,6 +363,25 @@ QString TrackedDatabase::uri(const QString &path)
     layer();
     return QStringLiteral("file:") + QString::fromLatin1(QUrl::toPercentEncoding(path, "/")) +
            QStringLiteral("?vfs=") + QLatin1String(LayerName);
+}
+
+QByteArray TrackedDatabase::readAheadUri(const QString &path)
+{
+    return (uri(path) + QStringLiteral("&readahead=1")).toUtf8();
+}
+
+void TrackedDatabase::readAhead(const QSqlDatabase &db, bool on)
+{
+    sqlite3 *connection = handle(db);
+    sqlite3_file *file = nullptr;
+    if (!connection ||
+        sqlite3_file_control(connection, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+        !file->pMethods || file->pMethods->xRead != xRead)
+        return;
+    if (ReadAhead *ahead = tracked(file)->ahead.get()) {
+        ahead->forget();
+        ahead->on = on;
+    }
 }
 
 bool TrackedDatabase::unchangedByOthers(const QString &path)

@@ -24,6 +24,13 @@ public:
     // option "QSQLITE_OPEN_URI".
     static QString uri(const QString &path);
     static const char *const ConnectOptions;
+    // The name for a read-only connection of SQLite's own interface (opened with
+    // SQLITE_OPEN_URI) that reads tables whole: this layer reads ahead of it as long as it
+    // reads forwards; nothing of the file is tracked.
+    static QByteArray readAheadUri(const QString &path);
+    // Whether this layer reads ahead of a connection's readings of its main file that go
+    // forwards (off at the open): for readings of whole tables, as in a file without indexes.
+    static void readAhead(const QSqlDatabase &db, bool on);
 
     // Everything in the file at path was written by the connection itself since it opened it
     // or since accept(path): its state is the one the connection's last write left. False when
