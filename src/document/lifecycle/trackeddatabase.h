@@ -17,6 +17,7 @@ struct sqlite3_stmt;
 // - a read handle of its own, kept until the connection closes, so the file can be copied
 //   while the connection holds its locks (closing any other handle of ours on that file would
 //   drop them: POSIX locks belong to the process, not to the handle).
+// Where asked to, it also reads ahead of readings that walk the file forwards.
 class TrackedDatabase
 {
 public:
