@@ -29,7 +29,8 @@ void KQRDocument::indexesBehind()
     if (indexes_to_make.isEmpty())
         return;
     indexes_pending = true;
-    // Until the indexes are made, the window's readings and the indexes read tables whole.
+    // Until the indexes are made, the models' and the window's readings and the indexes read
+    // tables whole.
     TrackedDatabase::readAhead(db, true);
     index_timer.start(FirstIndexAfter, this);
     if (QCoreApplication *app = QCoreApplication::instance())

@@ -702,8 +702,10 @@ int KQRDocument::finishOpen(std::unique_ptr<PreparedOpen> prepared)
     // from the document holds while the upgrade left the file as it was.
     dropUnreferencedImages(prepared->imagesKnown && upgradeChangedNothing ? &prepared->unreferencedImages
                                                                           : nullptr);
-    // Missing indexes are made behind the window (below): at 32,000 reports they take many
-    // times the copy.
+    // Missing indexes are made behind the window: at 32,000 reports they take many times the
+    // copy. Set up before the models, whose first readings then read the tables ahead.
+    if (!prepared->indexesPresent || !upgradeChangedNothing)
+        indexesBehind();
     createModels(prepared->numbersKnown && upgradeChangedNothing ? &prepared->numbersToMend : nullptr, true);
     if (prepared->daysKnown && upgradeChangedNothing && model_entry_all)
         model_entry_all->offerDaysAsRead(std::move(prepared->days));
@@ -717,8 +719,6 @@ int KQRDocument::finishOpen(std::unique_ptr<PreparedOpen> prepared)
     getFileVersion();
     noteFileState(prepared->fileStateKnown && !prepared->recoveredChanges && !format_upgraded && !extended,
                   prepared->fileState);
-    if (!prepared->indexesPresent || !upgradeChangedNothing)
-        indexesBehind();
     emit documentOpened(this);
     doc_modified = false;
 
