@@ -58,6 +58,7 @@ private slots:
     void photoLinksOnlyAfterTheirUpgrade();
     void deficiencyTexts();
     void refusedDeficiencyTextsStayTexts();
+    void editedDeficiencyTextsConvertOnceWritten();
     void largeDiaryConvertsEveryText();
     void lockedReportCompanies_data();
     void lockedReportCompanies();
@@ -408,6 +409,39 @@ void TestMigrations::refusedDeficiencyTextsStayTexts()
     // The model shows the file again, with the draft suffix still pending.
     QCOMPARE(all->data(all->rowById(2), "number", Qt::EditRole).toString(), QStringLiteral("002 (Entwurf)"));
     QCOMPARE(doc->transactionDepth(), 0);
+    DocFixture::verifyCountersMatchIds();
+}
+
+void TestMigrations::editedDeficiencyTextsConvertOnceWritten()
+{
+    // A text edited and not yet written is left as it is; converted now, the edit would write
+    // it back and the next conversion make a second row of it.
+    const QString stored = QStringLiteral("Putz bröckelt\nFenster fehlt");
+    const QString edited = QStringLiteral("Tür klemmt");
+    KQRSqlTableModel *all = doc->modelEntryAll();
+    QVERIFY(all->setData(all->rowById(1), "deficiencies", edited, Qt::EditRole));
+    const auto converted = [this](const QString &description) {
+        return value(
+                   QStringLiteral("SELECT count(*) FROM entry_progress WHERE type = 4 AND description = '%1'")
+                       .arg(description))
+            .toInt();
+    };
+
+    KQRDocumentMigrations::migrateDeficiencyTexts(doc.get());
+    QCOMPARE(converted(stored), 0);
+    QCOMPARE(converted(edited), 0);
+    QCOMPARE(value("SELECT deficiencies FROM entry WHERE id = 1").toString(), stored);
+    QCOMPARE(all->data(all->rowById(1), "deficiencies", Qt::EditRole).toString(), edited);
+
+    // Written, it is converted once.
+    QVERIFY(all->submitAll());
+    for (int run = 0; run < 2; ++run) {
+        KQRDocumentMigrations::migrateDeficiencyTexts(doc.get());
+        QCOMPARE(converted(edited), 1);
+        QCOMPARE(converted(stored), 0);
+        QCOMPARE(rows("SELECT id, deficiencies FROM entry ORDER BY id"), (QStringList{"1|", "2|", "3|"}));
+    }
+    QVERIFY(!all->isDirty());
     DocFixture::verifyCountersMatchIds();
 }
 

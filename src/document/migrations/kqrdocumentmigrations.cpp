@@ -4,6 +4,7 @@
 #include "document/documenthost.h"
 #include "document/kqrdocument.h"
 #include "document/kqrsqltablemodel.h"
+#include "document/lifecycle/trackeddatabase.h"
 #include "platform/busycursor.h"
 #include "platform/prompter.h"
 
@@ -134,6 +135,18 @@ int matchingDeficiency(KQRSqlTableModel *deficiencies, const QString &descriptio
     }
     return -1;
 }
+
+// Every report's stored free deficiency text that is not empty, by report id.
+bool readDeficiencyTexts(QHash<int, QString> *texts)
+{
+    return TrackedDatabase::eachRow(TrackedDatabase::handle(*KQRDocument::database()),
+                                    "SELECT id, deficiencies FROM entry WHERE deficiencies > ''",
+                                    [&](sqlite3_stmt *row) {
+                                        texts->insert(TrackedDatabase::columnValue(row, 0).toInt(),
+                                                      TrackedDatabase::columnValue(row, 1).toString());
+                                    });
+}
+
 bool emptyDeficiencyTexts(const QVector<DeficiencyText> &texts, QSqlError *error)
 {
     QSqlQuery update(*KQRDocument::database());
@@ -308,33 +321,40 @@ void KQRDocumentMigrations::migrateDeficiencyTexts(KQRDocument *document)
 {
     KQROverrideCursor busy;
     KQRSqlTableModel *all = document->modelEntryAll();
-    // The model reads long texts on demand: only reports whose text is stored or edited are
-    // read, not every report of the diary. Any text is greater than the empty one, and the
-    // index on the column answers this without reading the reports; without the index the
-    // open read them while it copied the file.
+    // Only reports with a stored text are converted. Any text is greater than the empty one,
+    // and the index on the column answers this without reading the reports; without the index
+    // the open read them while it copied the file.
     QSet<int> stored;
-    if (!document->takeDeficiencyTexts(&stored)) {
-        QSqlQuery query(*KQRDocument::database());
-        query.setForwardOnly(true);
-        if (!query.exec(QStringLiteral("SELECT id FROM entry WHERE deficiencies > ''")))
+    const bool storedKnown = document->takeDeficiencyTexts(&stored);
+    // The stored texts in one reading: through the model, every long text of every report
+    // would be read along with them.
+    QHash<int, QString> storedTexts;
+    const bool textsRead = (storedKnown && stored.isEmpty()) || readDeficiencyTexts(&storedTexts);
+    if (!storedKnown) {
+        if (!textsRead)
             return;
-        while (query.next())
-            stored.insert(query.value(0).toInt());
+        for (auto it = storedTexts.cbegin(); it != storedTexts.cend(); ++it)
+            stored.insert(it.key());
     }
-    if (stored.isEmpty() && !all->isDirty())
+    if (stored.isEmpty())
         return;
     all->fetch_all();
     const int textColumn = all->fieldIndex(DeficienciesField);
     QVector<DeficiencyText> texts;
     const int rows = all->rowCount();
     for (int row = 0; row < rows; ++row) {
-        if (!all->isDirty(all->index(row, textColumn)) &&
-            !stored.contains(all->data(row, IdField, Qt::EditRole).toInt()))
+        const int entryId = all->data(row, IdField, Qt::EditRole).toInt();
+        if (!stored.contains(entryId))
             continue;
-        const QString text = all->data(row, DeficienciesField, Qt::EditRole).toString();
+        // A text edited and not yet written is converted once it is: converted now, the edit
+        // would write it back and a later conversion make its row a second time.
+        if (all->isDirty(all->index(row, textColumn)))
+            continue;
+        const auto read = storedTexts.constFind(entryId);
+        const QString text =
+            read != storedTexts.cend() ? *read : all->data(row, DeficienciesField, Qt::EditRole).toString();
         if (text.isEmpty())
             continue;
-        const int entryId = all->data(row, IdField, Qt::EditRole).toInt();
         // Pending edits of a built deficiency model would be lost to its re-read; such a
         // report keeps its text for a later open.
         if (document->hasEntryModels(entryId) && document->modelEntryDfcy(entryId)->isDirty())
