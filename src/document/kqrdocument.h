@@ -11,7 +11,6 @@
 #include <QHash>
 #include <QMap>
 #include <QObject>
-#include <QSet>
 #include <QSize>
 #include <QSqlDatabase>
 #include <QSqlRecord>
@@ -269,10 +268,10 @@ public:
     bool indexesPending() const { return indexes_pending; }
     // Makes every index still missing, unless a transaction is open (they follow after it).
     void finishIndexes();
-    // The reports with a free deficiency text, as the open read them from a diary without
-    // indexes while copying it; once, and false when nothing was read or the connection has
-    // written since (the caller then asks the working copy).
-    bool takeDeficiencyTexts(QSet<int> *ids);
+    // The reports' free deficiency texts by report id (those not empty), as the open read them
+    // from a diary without indexes while copying it; once, and false when nothing was read or
+    // the connection has written since (the caller then asks the working copy).
+    bool takeDeficiencyTexts(QHash<int, QString> *texts);
 
     // The document's file was found damaged after it opened: it cannot be saved and is closed
     // unsaved as soon as the window is free.
@@ -412,9 +411,9 @@ private:
     qint64 rowsWritten() const;
     FileIdentity file_state;
     bool file_state_known = false;
-    std::optional<QSet<int>> deficiency_texts_read;
+    std::optional<QHash<int, QString>> deficiency_texts_read;
     qint64 rows_written_at_deficiency_texts = 0;
-    void offerDeficiencyTexts(QSet<int> ids);
+    void offerDeficiencyTexts(QHash<int, QString> texts);
     qint64 rows_written_at_file_state = 0;
     // The save with the connection closed: the working copy checked whole, written in place
     // (empty target) or to target, and the connection reopened only when that failed.

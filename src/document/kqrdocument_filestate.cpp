@@ -31,14 +31,14 @@ bool KQRDocument::workingCopyFileState(FileIdentity *state, qint64 *rowsWrittenS
     return true;
 }
 
-void KQRDocument::offerDeficiencyTexts(QSet<int> ids)
+void KQRDocument::offerDeficiencyTexts(QHash<int, QString> texts)
 {
     rows_written_at_deficiency_texts = rowsWritten();
     if (rows_written_at_deficiency_texts >= 0)
-        deficiency_texts_read = std::move(ids);
+        deficiency_texts_read = std::move(texts);
 }
 
-bool KQRDocument::takeDeficiencyTexts(QSet<int> *ids)
+bool KQRDocument::takeDeficiencyTexts(QHash<int, QString> *texts)
 {
     if (!deficiency_texts_read)
         return false;
@@ -46,7 +46,7 @@ bool KQRDocument::takeDeficiencyTexts(QSet<int> *ids)
     // connection keeps it for itself.
     const bool current = state_valid && rowsWritten() == rows_written_at_deficiency_texts;
     if (current)
-        *ids = std::move(*deficiency_texts_read);
+        *texts = std::move(*deficiency_texts_read);
     deficiency_texts_read.reset();
     return current;
 }

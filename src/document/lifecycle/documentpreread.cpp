@@ -136,14 +136,14 @@ void DocumentPreRead::run(const QString &path, const QByteArray &versionKey)
             // Without the program's indexes each of these reads every report's row: one reading
             // here, beside the copy, instead of one each on the window's thread.
             const bool all = TrackedDatabase::eachRow(
-                db, "SELECT id, number, locked, inspection_date, deficiencies > '' FROM entry",
+                db, "SELECT id, number, locked, inspection_date, deficiencies > '', deficiencies FROM entry",
                 [&](sqlite3_stmt *row) {
                     const int id = TrackedDatabase::columnValue(row, 0).toInt();
                     if (KQRDocument::numberToMend(row, 1, 2))
                         answers.numbersToMend << id;
                     answers.days.add(row, 3);
                     if (sqlite3_column_int(row, 4) != 0)
-                        answers.deficiencyTexts.insert(id);
+                        answers.deficiencyTexts.insert(id, TrackedDatabase::columnValue(row, 5).toString());
                 });
             answers.days.finish();
             answers.numbersKnown = answers.daysKnown = answers.deficiencyTextsKnown = all;

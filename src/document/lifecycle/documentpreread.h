@@ -3,8 +3,8 @@
 #include "document/models/storeddays.h"
 #include "document/upgrade/schemainfo.h"
 
+#include <QHash>
 #include <QList>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -40,9 +40,10 @@ public:
         // The pictures no table refers to.
         bool imagesKnown = false;
         QList<int> unreferencedImages;
-        // The reports with a free deficiency text, read only where no index holds them.
+        // The reports' free deficiency texts by report id (those not empty), read only where no
+        // index holds them.
         bool deficiencyTextsKnown = false;
-        QSet<int> deficiencyTexts;
+        QHash<int, QString> deficiencyTexts;
     };
 
     DocumentPreRead(const QString &path, const QString &versionKey);

@@ -6,8 +6,8 @@
 #include "document/models/storeddays.h"
 #include "document/upgrade/schemainfo.h"
 
+#include <QHash>
 #include <QList>
-#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -51,10 +51,10 @@ struct PreparedOpen {
     // imagesKnown).
     bool imagesKnown = false;
     QList<int> unreferencedImages;
-    // The reports with a free deficiency text, read from the document while it was copied
-    // (when deficiencyTextsKnown).
+    // The reports' free deficiency texts, read from the document while it was copied (when
+    // deficiencyTextsKnown).
     bool deficiencyTextsKnown = false;
-    QSet<int> deficiencyTexts;
+    QHash<int, QString> deficiencyTexts;
     // Taken over by the document: nothing left to clean up here.
     bool taken = false;
     // A large file's whole-file check, still reading the document file while it opens.

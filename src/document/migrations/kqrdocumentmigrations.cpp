@@ -10,7 +10,6 @@
 
 #include <QHash>
 #include <QList>
-#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVector>
@@ -321,21 +320,13 @@ void KQRDocumentMigrations::migrateDeficiencyTexts(KQRDocument *document)
 {
     KQROverrideCursor busy;
     KQRSqlTableModel *all = document->modelEntryAll();
-    // Only reports with a stored text are converted. Any text is greater than the empty one,
-    // and the index on the column answers this without reading the reports; without the index
-    // the open read them while it copied the file.
-    QSet<int> stored;
-    const bool storedKnown = document->takeDeficiencyTexts(&stored);
-    // The stored texts in one reading: through the model, every long text of every report
-    // would be read along with them.
-    QHash<int, QString> storedTexts;
-    const bool textsRead = (storedKnown && stored.isEmpty()) || readDeficiencyTexts(&storedTexts);
-    if (!storedKnown) {
-        if (!textsRead)
-            return;
-        for (auto it = storedTexts.cbegin(); it != storedTexts.cend(); ++it)
-            stored.insert(it.key());
-    }
+    // Only reports with a stored text are converted, read in one statement (through the model
+    // every long text of every report would be read along). Any text is greater than the empty
+    // one, and the index on the column answers this without reading the reports; without the
+    // index the open read them while it copied the file.
+    QHash<int, QString> stored;
+    if (!document->takeDeficiencyTexts(&stored) && !readDeficiencyTexts(&stored))
+        return;
     if (stored.isEmpty())
         return;
     all->fetch_all();
@@ -344,15 +335,14 @@ void KQRDocumentMigrations::migrateDeficiencyTexts(KQRDocument *document)
     const int rows = all->rowCount();
     for (int row = 0; row < rows; ++row) {
         const int entryId = all->data(row, IdField, Qt::EditRole).toInt();
-        if (!stored.contains(entryId))
+        const auto found = stored.constFind(entryId);
+        if (found == stored.cend())
             continue;
         // A text edited and not yet written is converted once it is: converted now, the edit
         // would write it back and a later conversion make its row a second time.
         if (all->isDirty(all->index(row, textColumn)))
             continue;
-        const auto read = storedTexts.constFind(entryId);
-        const QString text =
-            read != storedTexts.cend() ? *read : all->data(row, DeficienciesField, Qt::EditRole).toString();
+        const QString &text = *found;
         if (text.isEmpty())
             continue;
         // Pending edits of a built deficiency model would be lost to its re-read; such a
