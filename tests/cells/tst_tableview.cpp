@@ -1,5 +1,6 @@
 #include "cellsfixture.h"
 #include "editor/cells/kqritemdelegate.h"
+#include "editor/tableview/kqrheaderview.h"
 #include "editor/tableview/kqrtableview.h"
 #include "platform/scriptedprompter.h"
 #include "printing/wkevent.h"
@@ -8,6 +9,7 @@
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -52,6 +54,7 @@ private slots:
     void metricsOnlyAfterPaint();
     void lockSwitchesDelegateAndModel();
     void registerIndexFromTab();
+    void headerSizesAsMeasured();
 
 private:
     std::unique_ptr<TestEnv> env;
@@ -382,6 +385,64 @@ void TestTableView::registerIndexFromTab()
     KQRTableView alone;
     alone.setModel((*doc)->modelEntryEquipment(1));
     QCOMPARE(qobject_cast<KQRItemDelegate *>(alone.itemDelegate())->registerIndex(), 0);
+}
+
+// The header remembers what it measured; its sizes must stay those Qt's own header measures,
+// through new models with other titles, a sort arrow and a new font.
+void TestTableView::headerSizesAsMeasured()
+{
+    const auto model = [](const QStringList &titles, int rows) {
+        auto *m = new QStandardItemModel(rows, titles.size());
+        m->setHorizontalHeaderLabels(titles);
+        return m;
+    };
+    // The editor's tables measure through it.
+    QVERIFY(qobject_cast<KQRHeaderView *>(KQRTableView().horizontalHeader()));
+    QVERIFY(qobject_cast<KQRHeaderView *>(KQRTableView().verticalHeader()));
+    QTableView ours;
+    ours.setHorizontalHeader(new KQRHeaderView(Qt::Horizontal, &ours));
+    ours.setVerticalHeader(new KQRHeaderView(Qt::Vertical, &ours));
+    QTableView plain;
+    const auto same = [&](const char *step) {
+        const QList<QPair<QHeaderView *, QHeaderView *>> headers{
+            {ours.horizontalHeader(), plain.horizontalHeader()},
+            {ours.verticalHeader(), plain.verticalHeader()}};
+        for (const auto &pair : headers) {
+            QVERIFY2(pair.first->count() > 0, step);
+            QCOMPARE(pair.first->count(), pair.second->count());
+            QVERIFY2(pair.first->sizeHint() == pair.second->sizeHint(),
+                     qPrintable(QStringLiteral("%1: %2x%3, Qt's %4x%5")
+                                    .arg(QLatin1String(step))
+                                    .arg(pair.first->sizeHint().width())
+                                    .arg(pair.first->sizeHint().height())
+                                    .arg(pair.second->sizeHint().width())
+                                    .arg(pair.second->sizeHint().height())));
+        }
+    };
+    const QStringList shortTitles{QStringLiteral("Nr"), QStringLiteral("Firma"), QString()};
+    const QStringList longTitles{QStringLiteral("Nr"), QStringLiteral("Firma und Gewerk, ausführend"),
+                                 QStringLiteral("Arbeitskräfte")};
+    std::unique_ptr<QStandardItemModel> a1(model(shortTitles, 3)), b1(model(shortTitles, 3));
+    ours.setModel(a1.get());
+    plain.setModel(b1.get());
+    same("first model");
+    // The next report's model: same titles but one, more rows.
+    std::unique_ptr<QStandardItemModel> a2(model(longTitles, 120)), b2(model(longTitles, 120));
+    ours.setModel(a2.get());
+    plain.setModel(b2.get());
+    same("other titles");
+    for (QTableView *view : {static_cast<QTableView *>(&ours), &plain})
+        view->horizontalHeader()->setSortIndicatorShown(true);
+    same("sort arrow");
+    const int before = ours.horizontalHeader()->sizeHint().height();
+    QFont big = ours.font();
+    big.setPointSizeF(big.pointSizeF() * 2.5);
+    for (QTableView *view : {static_cast<QTableView *>(&ours), &plain}) {
+        view->horizontalHeader()->setFont(big);
+        view->verticalHeader()->setFont(big);
+    }
+    same("larger font");
+    QVERIFY(ours.horizontalHeader()->sizeHint().height() > before);
 }
 
 QTEST_MAIN(TestTableView)

@@ -4,6 +4,7 @@
 #include "document/kqrdocument.h"
 #include "document/kqrsqltablemodel.h"
 #include "editor/cells/kqritemdelegate.h"
+#include "editor/tableview/kqrheaderview.h"
 #include "platform/prompter.h"
 #include "printing/wkevent.h"
 #include "printing/wkeventscontroller.h"
@@ -41,6 +42,8 @@ QString companyFieldOfColumn(int column)
 
 KQRTableView::KQRTableView(QWidget *parent) : QTableView(parent)
 {
+    setHorizontalHeader(new KQRHeaderView(Qt::Horizontal, this));
+    setVerticalHeader(new KQRHeaderView(Qt::Vertical, this));
     horizontalHeader()->setSortIndicatorShown(false);
 
     button_add =
