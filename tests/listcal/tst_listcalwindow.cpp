@@ -151,7 +151,9 @@ private:
     void clickAttendee(int row)
     {
         auto *attendees = editor()->findChild<KQRTableView *>("entrydataAttendees");
-        QVERIFY(attendees && attendees->model());
+        QVERIFY(attendees);
+        showTabOf(attendees);
+        QVERIFY(attendees->model());
         QVERIFY(row < attendees->model()->rowCount());
         const QModelIndex index =
             attendees->model()->index(row, attendees->horizontalHeader()->logicalIndexAt(5));

@@ -11,6 +11,7 @@
 #include "printing/wkeventscontroller.h"
 #include "reportfixture.h"
 #include "schemadocumentfixture.h"
+#include "showtab.h"
 #include "testenv.h"
 
 #include <QLocale>

@@ -7,6 +7,7 @@
 #include "document/kqrsqltablemodel.h"
 #include "editor/report/kqrentrywidget.h"
 #include "platform/scriptedprompter.h"
+#include "showtab.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -133,6 +134,7 @@ int fill(KQRMainWindow &w, const QString &path)
     const auto &sections = editor->sections();
     for (int i = 0; i < sections.size(); ++i) {
         KQRTableView *view = sections[i].view;
+        showTabOf(view);
         view->buttonAdd()->click();
         auto *model = qobject_cast<KQRSqlTableModel *>(view->model());
         if (!model || model->rowCount() < 1)
@@ -204,6 +206,7 @@ int check(KQRMainWindow &w, const QString &path)
     expect(!editor->form.entrydataPrintTelephoneNotice->isChecked(), "print telephone notes off");
     const auto &sections = editor->sections();
     for (int i = 0; i < sections.size(); ++i) {
+        showTabOf(sections[i].view);
         auto *model = qobject_cast<KQRSqlTableModel *>(sections[i].view->model());
         bool found = false;
         for (int r = 0; model && r < model->rowCount(); ++r)

@@ -60,6 +60,7 @@ void TestBigView::rowsAddedThereAppearHere()
     KQREntryWidget editor;
     editor.slotDocumentOpened(doc.get());
     KQRTableView *small = editor.form.entrydataWorkforce;
+    showTabOf(small);
     QVERIFY(small->buttonBigview()->isEnabled());
     KQRSqlTableModel *workforce = doc->modelEntryWorkforce(1);
     QCOMPARE(small->model()->rowCount(), 1);
@@ -113,6 +114,7 @@ void TestBigView::deleteAsksLikeTheSmallView()
     KQREntryWidget editor;
     editor.slotDocumentOpened(doc.get());
     KQRTableView *small = editor.form.entrydataWorkforce;
+    showTabOf(small);
     onModalDialog<KQRTableViewDialog>(&editor, [&](KQRTableViewDialog *d) {
         KQRTableView *big = d->getTableView();
         big->selectRow(0);
@@ -137,6 +139,7 @@ void TestBigView::timesRecordedThereReachTheWorkforceRow()
     KQREntryWidget editor;
     editor.slotDocumentOpened(doc.get());
     KQRTableView *small = editor.form.entrydataWorkforce;
+    showTabOf(small);
     KQRSqlTableModel *workforce = doc->modelEntryWorkforce(1);
     bool recorded = false;
     onModalDialog<KQRTableViewDialog>(&editor, [&](KQRTableViewDialog *d) {

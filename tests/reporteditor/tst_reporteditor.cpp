@@ -1,6 +1,7 @@
 // The report editor: its form, states, navigation, commit and finish.
 #include "editorfixture.h"
 
+#include "editor/cells/kqritemdelegate.h"
 #include "editor/inputs/kqrdateedit.h"
 #include "editor/inputs/kqrtimeedit.h"
 #include "editor/report/kqrdatawidgetmapper.h"
@@ -9,11 +10,13 @@
 #include "text/kqrspellcheckercompletertextedit.h"
 
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QToolButton>
 
 using namespace EditorFixture;
 
@@ -46,6 +49,7 @@ private slots:
     void lockedReportRefusesCommands();
     void refusedWriteKeepsEdit();
     void reportListChoiceCommitsFirst();
+    void sectionsOnOtherTabsFollowTheReport();
 
 private:
     std::unique_ptr<TestEnv> env;
@@ -169,6 +173,7 @@ void TestReportEditor::statesTable()
     QVERIFY(editor.form.pushButton_help3->isEnabled());
     QVERIFY(!editor.form.pushButtonPhotos1->isEnabled());
     QVERIFY(!editor.form.pushButtonSketch1->isEnabled());
+    showTabOf(editor.form.entrydataDfcy);
     QCOMPARE(editor.form.entrydataDfcy->model() != nullptr, state >= 2);
 }
 
@@ -479,6 +484,60 @@ void TestReportEditor::reportListChoiceCommitsFirst()
     QCoreApplication::processEvents();
     QCOMPARE(editor.currentRow(), 1);
     QCOMPARE(raw("SELECT env_temperature FROM entry WHERE id = 1").toString(), QString("21"));
+}
+
+// A section's table gets the report's rows when its tab is shown: it must then show the report
+// shown now, with that report's lock state, and hold nothing of a report left behind.
+void TestReportEditor::sectionsOnOtherTabsFollowTheReport()
+{
+    Document doc(*env, [](ReportFixture &f, QSqlDatabase db) {
+        return numbered({"001", "002"}, {"002"})(f, db) &&
+               f.insert("entry_concern", {{"entry_id", 1}, {"description", "Statik"}, {"pos", 1}}) > 0 &&
+               f.insert("entry_concern", {{"entry_id", 2}, {"description", "Brandschutz"}, {"pos", 1}}) > 0;
+    });
+    QVERIFY(doc.get());
+    KQREntryWidget editor;
+    editor.slotDocumentOpened(doc.get());
+    KQRTableView *concerns = editor.form.entrydataConcern;
+    KQRSqlTableModel *all = doc->modelEntryAll();
+    const auto shown = [&] {
+        auto *model = qobject_cast<KQRSqlTableModel *>(concerns->model());
+        return model && model->rowCount() == 1 ? model->data(0, "description", Qt::EditRole).toString()
+                                               : QString();
+    };
+    editor.form.tabWidget->setCurrentIndex(0);
+    editor.actionGoto(all->rowById(1), -1);
+    showTabOf(concerns);
+    QCOMPARE(shown(), QString("Statik"));
+
+    // Another report chosen while another tab is shown: the locked one.
+    editor.form.tabWidget->setCurrentIndex(0);
+    editor.actionGoto(all->rowById(2), -1);
+    QVERIFY(!concerns->model());
+    QCoreApplication::processEvents();
+    showTabOf(concerns);
+    QCOMPARE(shown(), QString("Brandschutz"));
+    auto *locked = qobject_cast<KQRSqlTableModel *>(concerns->model());
+    QVERIFY(!locked->editorsEnabled);
+    QVERIFY(!qobject_cast<KQRItemDelegate *>(concerns->itemDelegate())->editorsEnabled);
+    QVERIFY(!concerns->buttonAdd()->isEnabled());
+
+    // And while its tab is shown: the draft can be edited again.
+    editor.actionGoto(all->rowById(1), -1);
+    QCoreApplication::processEvents();
+    QCOMPARE(shown(), QString("Statik"));
+    QVERIFY(qobject_cast<KQRSqlTableModel *>(concerns->model())->editorsEnabled);
+    QVERIFY(concerns->buttonAdd()->isEnabled());
+
+    // The deficiencies' columns keep their order however their table got its model.
+    const auto deficiencyOrder = [&] {
+        const QHeaderView *header = editor.form.entrydataDfcy->horizontalHeader();
+        return qMakePair(header->visualIndex(6), header->visualIndex(7));
+    };
+    showTabOf(editor.form.entrydataDfcy);
+    QCOMPARE(deficiencyOrder(), qMakePair(4, 5));
+    editor.actionGoto(all->rowById(2), -1);
+    QCOMPARE(deficiencyOrder(), qMakePair(4, 5));
 }
 
 QTEST_MAIN(TestReportEditor)

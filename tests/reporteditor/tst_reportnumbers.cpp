@@ -292,6 +292,7 @@ void TestReportNumbers::copyShowsTheCopy()
         QCOMPARE(doc->entryNumberString(editor.currentRow()), QString("003"));
         // A copy of a locked report is a draft with the report's rows.
         QVERIFY(editor.form.entrydataConcern->isEnabled());
+        showTabOf(editor.form.entrydataConcern);
         QCOMPARE(editor.form.entrydataConcern->model()->rowCount(), 1);
     }
 }

@@ -64,6 +64,14 @@ KQREntryWidget::KQREntryWidget(QWidget *parent) : QWidget(parent)
 
     for (int i = 0; i < section_list.size(); ++i)
         connect(section_list[i].view, &KQRTableView::signalButtonAddClicked, this, [this, i] { addRow(i); });
+    for (const Section &section : qAsConst(section_list)) {
+        int tab = -1;
+        for (QWidget *w = section.view; w && tab < 0 && w != form.tabWidget; w = w->parentWidget())
+            tab = form.tabWidget->indexOf(w);
+        section_tabs << tab;
+    }
+    section_bound.fill(false, section_list.size());
+    connect(form.tabWidget, &QTabWidget::currentChanged, this, &KQREntryWidget::bindShownSections);
     connect(form.entrydataConstructionMaterialSample, &QCheckBox::stateChanged, this,
             &KQREntryWidget::slot_entrydataConstructionMaterialSample_stateChanged);
     connect(form.entrydataPrintNotice, &QCheckBox::stateChanged, this,
@@ -144,11 +152,6 @@ void KQREntryWidget::slotDocumentOpened(KQRDocument *opened)
     current_row = -1;
     AddMappings();
     actionToFirst();
-
-    QHeaderView *header = form.entrydataDfcy->horizontalHeader();
-    header->moveSection(6, 4);
-    header->moveSection(7, 5);
-    form.entrydataDfcy->resizeColumns();
 }
 
 void KQREntryWidget::slotDocumentClosed(KQRDocument *)
@@ -241,6 +244,7 @@ void KQREntryWidget::updateGui()
 
 void KQREntryWidget::enableGui(bool enabled)
 {
+    inputs_enabled = enabled;
     WkEventsController::instance()->send_event(WkEventsController::DisableEditors, enabled);
     const QList<QWidget *> inputs = {
         form.entrydataInspectionDate,
@@ -333,6 +337,7 @@ void KQREntryWidget::addRow(int section)
     const int id = currentEntryId();
     if (id < 0)
         return;
+    bindSection(section);
     (document->*(section_list.at(section).append))(id);
 }
 

@@ -157,7 +157,12 @@ private:
     // Drops the shown report's pending edits; the fields keep what they show.
     void revertModels();
     QList<KQRSqlTableModel *> sectionModels(int entryId);
-    void layoutViews();
+    void layoutView(int section);
+    // A section's view gets the shown report's model when its tab is shown or its rows are
+    // worked on: giving each of the fourteen views its model at every report change took half
+    // of the change.
+    void bindSection(int section);
+    void bindShownSections();
     int rowCount();
     // Reads the reports no further than to the row: the first of years of reports is at hand.
     bool hasRow(int row);
@@ -177,5 +182,11 @@ private:
     int id_before_reset = -1;
     bool pending_edits = false;
     QList<Section> section_list;
+    // The tab page of each section's view (-1 outside the tabs), the report whose models the
+    // views are given, and which views hold theirs.
+    QVector<int> section_tabs;
+    int sections_report = -1;
+    QVector<bool> section_bound;
+    bool inputs_enabled = true;
     QList<QMetaObject::Connection> bound_connections;
 };

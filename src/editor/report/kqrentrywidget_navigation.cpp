@@ -10,6 +10,8 @@
 #include "platform/prompter.h"
 #include "printing/wkeventscontroller.h"
 
+#include <QHeaderView>
+
 namespace
 {
 using W = KQRTableView;
@@ -102,19 +104,49 @@ QList<KQRSqlTableModel *> KQREntryWidget::sectionModels(int entryId)
     return models;
 }
 
-void KQREntryWidget::layoutViews()
+void KQREntryWidget::layoutView(int section)
 {
-    const QList<QList<ColumnRule>> &layouts = columnLayouts();
-    for (int i = 0; i < section_list.size(); ++i) {
-        KQRTableView *view = section_list[i].view;
-        view->setAllColumnsHidden();
-        for (const ColumnRule &rule : layouts.at(i)) {
-            const QString field = QString::fromLatin1(rule.field);
-            view->setColumnHidden(field, false);
-            view->setColumnWidth(field, rule.type, rule.value);
-        }
-        view->resizeColumns();
-        view->setSortingEnabled(false);
+    KQRTableView *view = section_list[section].view;
+    view->setAllColumnsHidden();
+    for (const ColumnRule &rule : columnLayouts().at(section)) {
+        const QString field = QString::fromLatin1(rule.field);
+        view->setColumnHidden(field, false);
+        view->setColumnWidth(field, rule.type, rule.value);
+    }
+    view->resizeColumns();
+    view->setSortingEnabled(false);
+}
+
+void KQREntryWidget::bindSection(int section)
+{
+    const int id = sections_report;
+    if (!document || id < 0 || section < 0 || section >= section_list.size() || section_bound.at(section))
+        return;
+    KQRTableView *view = section_list[section].view;
+    // Asked of the document when bound: it may have made the report's models anew since.
+    view->setModel((document->*(section_list.at(section).model))(id));
+    view->setSaveMetricsFlag(false);
+    // The deficiencies show their columns 6 and 7 fifth and sixth. A header keeps its order
+    // through models of the same columns, and starts anew after holding none.
+    QHeaderView *header = view->horizontalHeader();
+    if (view == form.entrydataDfcy && !header->sectionsMoved() && header->count() > 7) {
+        header->moveSection(6, 4);
+        header->moveSection(7, 5);
+    }
+    layoutView(section);
+    section_bound[section] = true;
+    // What the report's lock state and the widths kept for it did to the views that had their
+    // models when the report was shown.
+    view->disable_editors(inputs_enabled);
+    view->restore_metrics(id);
+}
+
+void KQREntryWidget::bindShownSections()
+{
+    const int shown = form.tabWidget->currentIndex();
+    for (int i = 0; i < section_tabs.size(); ++i) {
+        if (section_tabs.at(i) < 0 || section_tabs.at(i) == shown)
+            bindSection(i);
     }
 }
 
@@ -134,20 +166,27 @@ void KQREntryWidget::actionGoto(int row, int tab)
         current_row = row;
 
     const int id = currentEntryId();
+    // The views of the report left: those not shown now are given the new report's models
+    // when their tab is shown, and hold none until then.
+    const QVector<bool> boundBefore = section_bound;
+    section_bound.fill(false);
+    sections_report = current_row == -1 || !mapper ? -1 : id;
+    const auto releaseViews = [&] {
+        for (int i = 0; i < section_list.size(); ++i) {
+            if (boundBefore.at(i) && !section_bound.at(i))
+                section_list[i].view->setModel(nullptr);
+        }
+    };
     if (current_row == -1 || !mapper) {
         current_row = -1;
-        for (const Section &section : qAsConst(section_list))
-            section.view->setModel(nullptr);
+        releaseViews();
         if (mapper)
             mapper->setCurrentRow(-1);
     } else {
         mapper->setCurrentRow(current_row);
         const QList<KQRSqlTableModel *> models = sectionModels(id);
-        for (int i = 0; i < section_list.size(); ++i)
-            section_list[i].view->setModel(models.at(i));
-        for (const Section &section : qAsConst(section_list))
-            section.view->setSaveMetricsFlag(false);
-        layoutViews();
+        bindShownSections();
+        releaseViews();
         KQRSqlTableModel *all = document->modelEntryAll();
         bound_connections << connect(all, &QAbstractItemModel::dataChanged, this,
                                      &KQREntryWidget::dataChangedHandler);
@@ -161,7 +200,10 @@ void KQREntryWidget::actionGoto(int row, int tab)
                                          [this] { pending_edits = true; });
             bound_connections << connect(models[i],
                                          qOverload<const QModelIndex &>(&KQRSqlTableModel::setItemFocus),
-                                         section_list[i].view, &QAbstractItemView::setCurrentIndex);
+                                         this, [this, i](const QModelIndex &index) {
+                                             bindSection(i);
+                                             section_list[i].view->setCurrentIndex(index);
+                                         });
         }
         if (tab >= 1 && tab <= 7)
             form.tabWidget->setCurrentIndex(tab - 1);

@@ -521,7 +521,8 @@ void KQRTableView::slotButtonAddClicked()
 
 void KQRTableView::slotButtonBigviewClicked()
 {
-    if (bigViewDialog)
+    // A table without rows to show has nothing to enlarge.
+    if (bigViewDialog && model())
         bigViewDialog(this);
 }
 
