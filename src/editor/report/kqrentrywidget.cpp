@@ -71,7 +71,7 @@ KQREntryWidget::KQREntryWidget(QWidget *parent) : QWidget(parent)
         section_tabs << tab;
     }
     section_bound.fill(false, section_list.size());
-    connect(form.tabWidget, &QTabWidget::currentChanged, this, &KQREntryWidget::bindShownSections);
+    connect(form.tabWidget, &QTabWidget::currentChanged, this, [this] { bindShownSections(true); });
     connect(form.entrydataConstructionMaterialSample, &QCheckBox::stateChanged, this,
             &KQREntryWidget::slot_entrydataConstructionMaterialSample_stateChanged);
     connect(form.entrydataPrintNotice, &QCheckBox::stateChanged, this,
@@ -337,7 +337,7 @@ void KQREntryWidget::addRow(int section)
     const int id = currentEntryId();
     if (id < 0)
         return;
-    bindSection(section);
+    bindSection(section, true);
     (document->*(section_list.at(section).append))(id);
 }
 

@@ -160,9 +160,10 @@ private:
     void layoutView(int section);
     // A section's view gets the shown report's model when its tab is shown or its rows are
     // worked on: giving each of the fourteen views its model at every report change took half
-    // of the change.
-    void bindSection(int section);
-    void bindShownSections();
+    // of the change. Bound later than the report change (late), a view takes what the change
+    // told the views bound then: the report's lock state and its kept widths.
+    void bindSection(int section, bool late);
+    void bindShownSections(bool late);
     int rowCount();
     // Reads the reports no further than to the row: the first of years of reports is at hand.
     bool hasRow(int row);

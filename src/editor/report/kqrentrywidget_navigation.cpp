@@ -117,7 +117,7 @@ void KQREntryWidget::layoutView(int section)
     view->setSortingEnabled(false);
 }
 
-void KQREntryWidget::bindSection(int section)
+void KQREntryWidget::bindSection(int section, bool late)
 {
     const int id = sections_report;
     if (!document || id < 0 || section < 0 || section >= section_list.size() || section_bound.at(section))
@@ -135,18 +135,18 @@ void KQREntryWidget::bindSection(int section)
     }
     layoutView(section);
     section_bound[section] = true;
-    // What the report's lock state and the widths kept for it did to the views that had their
-    // models when the report was shown.
-    view->disable_editors(inputs_enabled);
-    view->restore_metrics(id);
+    if (late) {
+        view->disable_editors(inputs_enabled);
+        view->restore_metrics(id);
+    }
 }
 
-void KQREntryWidget::bindShownSections()
+void KQREntryWidget::bindShownSections(bool late)
 {
     const int shown = form.tabWidget->currentIndex();
     for (int i = 0; i < section_tabs.size(); ++i) {
         if (section_tabs.at(i) < 0 || section_tabs.at(i) == shown)
-            bindSection(i);
+            bindSection(i, late);
     }
 }
 
@@ -185,7 +185,8 @@ void KQREntryWidget::actionGoto(int row, int tab)
     } else {
         mapper->setCurrentRow(current_row);
         const QList<KQRSqlTableModel *> models = sectionModels(id);
-        bindShownSections();
+        // The report's lock state and kept widths reach these through the event bus.
+        bindShownSections(false);
         releaseViews();
         KQRSqlTableModel *all = document->modelEntryAll();
         bound_connections << connect(all, &QAbstractItemModel::dataChanged, this,
@@ -201,7 +202,7 @@ void KQREntryWidget::actionGoto(int row, int tab)
             bound_connections << connect(models[i],
                                          qOverload<const QModelIndex &>(&KQRSqlTableModel::setItemFocus),
                                          this, [this, i](const QModelIndex &index) {
-                                             bindSection(i);
+                                             bindSection(i, true);
                                              section_list[i].view->setCurrentIndex(index);
                                          });
         }
