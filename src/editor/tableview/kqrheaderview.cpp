@@ -2,6 +2,11 @@
 
 #include <QEvent>
 
+namespace
+{
+constexpr int MostKept = 1000;
+} // namespace
+
 KQRHeaderView::KQRHeaderView(Qt::Orientation orientation, QWidget *parent) : QHeaderView(orientation, parent)
 {
     // As the table view's own headers are made.
@@ -31,6 +36,10 @@ QSize KQRHeaderView::sectionSizeFromContents(int logicalIndex) const
     if (known != m_sizes.constEnd())
         return *known;
     const QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
+    // A size hint measures at most 200 sections; a header fitted to its contents would measure
+    // every row number of years of reports, and keep them all.
+    if (m_sizes.size() >= MostKept)
+        m_sizes.clear();
     m_sizes.insert(key, size);
     return size;
 }
