@@ -13,7 +13,6 @@
 #include "text/kqrcompleter.h"
 #include "text/registernames.h"
 
-#include <QHeaderView>
 #include <QLocale>
 #include <QSettings>
 
