@@ -58,7 +58,7 @@ bool digestPiece(int fd, qint64 from, qint64 length, unsigned char *out, char *b
 const QString FileDigest::KnownWholeKey = QStringLiteral("wholeDocuments");
 
 QByteArray FileDigest::of(const QString &path, const FileIdentity &state, const std::atomic<bool> *stopping,
-                          bool withHelpers)
+                          bool withHelpers, const std::function<void()> &meanwhile)
 {
     if (!state.isValid())
         return QByteArray();
@@ -86,6 +86,8 @@ QByteArray FileDigest::of(const QString &path, const FileIdentity &state, const 
     std::vector<std::thread> threads;
     for (int i = 0; withHelpers && i < qMin(helpers, MostHelpers); ++i)
         threads.push_back(BackgroundRead::startBeside(work));
+    if (meanwhile)
+        meanwhile();
     work();
     for (std::thread &t : threads)
         t.join();

@@ -32,8 +32,11 @@ void WholenessCheck::run(std::function<void()> done, Pace pace)
     if (pace == BehindWindow)
         BackgroundRead::yieldToWindow();
     // Several times faster than the check: bytes found whole before need no check again.
-    const QByteArray digest = FileDigest::of(file, state, &stopping, pace == Awaited);
-    const bool known = !digest.isEmpty() && FileDigest::knownWhole().contains(digest);
+    // The digests known are read from the settings while the helpers read the file.
+    QSet<QByteArray> knownWhole;
+    const QByteArray digest = FileDigest::of(file, state, &stopping, pace == Awaited,
+                                             [&knownWhole] { knownWhole = FileDigest::knownWhole(); });
+    const bool known = !digest.isEmpty() && knownWhole.contains(digest);
     QStringList lines;
     QString error;
     bool busy = false;
