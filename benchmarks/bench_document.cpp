@@ -249,7 +249,8 @@ int measure(const QString &pristine, int repeats, bool unknownBytes)
     const QString scratch = folder + "/scratch.bin";
     ScriptedPrompter prompter;
     const long peakBefore = peakKilobytes();
-    QVector<double> open, openRatio, openBeyond, save, saveRatio, close, closeRatio, copies, indexesBehind;
+    QVector<double> open, openRatio, openBeyond, whole, wholeRatio, save, saveRatio, close, closeRatio, copies,
+        indexesBehind;
     for (int r = 0; r < repeats; ++r) {
         // Not timed: the file as built, and the backups a long-used diary has.
         QFile::remove(path);
@@ -286,6 +287,13 @@ int measure(const QString &pristine, int repeats, bool unknownBytes)
         open << opened;
         openRatio << opened / copy;
         openBeyond << opened - copy;
+        // A large file's working copy may still be copied: a write waits for it.
+        if (!doc.awaitWorkingCopy()) {
+            std::fprintf(stderr, "no working copy: %s\n", qPrintable(prompter.dump()));
+            return 1;
+        }
+        whole << seconds(t);
+        wholeRatio << whole.last() / copy;
         // A diary without the program's indexes gets them behind the window; the user's first
         // key or mouse press waits for what is left of them.
         if (doc.indexesPending()) {
@@ -327,6 +335,8 @@ int measure(const QString &pristine, int repeats, bool unknownBytes)
     BenchCommon::printSeries("open", open);
     BenchCommon::printSeries("open/copy", openRatio);
     BenchCommon::printSeries("open-copy", openBeyond);
+    BenchCommon::printSeries("whole", whole);
+    BenchCommon::printSeries("whole/copy", wholeRatio);
     if (!indexesBehind.isEmpty())
         BenchCommon::printSeries("indexes-behind", indexesBehind);
     BenchCommon::printSeries("save", save);
@@ -419,7 +429,7 @@ int measureWindow(const QString &pristine, int repeats)
     w.resize(1400, 900);
     w.show();
     QCoreApplication::processEvents();
-    QVector<double> copies, window, ratio;
+    QVector<double> copies, window, ratio, wholeRatio;
     for (int r = 0; r < repeats; ++r) {
         QFile::remove(path);
         if (!plainCopy(pristine, path, false))
@@ -439,12 +449,18 @@ int measureWindow(const QString &pristine, int repeats)
         copies << copy;
         window << opened;
         ratio << opened / copy;
+        if (!KQRDocument::theDocument || !KQRDocument::theDocument->awaitWorkingCopy()) {
+            std::fprintf(stderr, "no working copy: %s\n", qPrintable(prompter.dump()));
+            return 1;
+        }
+        wholeRatio << seconds(t) / copy;
         w.closeDocument(false);
         QCoreApplication::processEvents();
     }
     BenchCommon::printSeries("copy", copies);
     BenchCommon::printSeries("window", window);
     BenchCommon::printSeries("window/copy", ratio);
+    BenchCommon::printSeries("whole/copy", wholeRatio);
     std::printf("peak %.1f %.1f\n", double(peakKilobytes()) / 1024.0, double(peakBefore) / 1024.0);
     QFile::remove(path);
     return 0;
@@ -546,6 +562,10 @@ bool realistic(const QString &folder, int repeats)
                     qPrintable(spread(first.series["open/copy"], "%.2f")));
         std::printf("%8s %8s  of the open: the whole-file damage check alone %s x copy\n", "", "",
                     qPrintable(spread(checkRatio, "%.2f")));
+        std::printf("%8s %8s  until the working copy is whole (a write waits for it): document %s, "
+                    "window %s x copy\n",
+                    "", "", qPrintable(spread(document.series["whole/copy"], "%.2f")),
+                    qPrintable(spread(window.series["whole/copy"], "%.2f")));
         std::printf("%8s %8s  of the first open: the indexes made behind the window afterwards %s s\n", "",
                     "", qPrintable(spread(first.series["indexes-behind"], "%.3f")));
         std::fflush(stdout);

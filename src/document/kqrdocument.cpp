@@ -1,5 +1,6 @@
 #include "document/kqrdocument.h"
 #include "document/lifecycle/wholenesscheck.h"
+#include "document/lifecycle/workingcopyfill.h"
 
 #include <QFile>
 
@@ -14,8 +15,10 @@ KQRDocument::KQRDocument(QObject *parent) : QObject(parent)
 
 KQRDocument::~KQRDocument()
 {
-    // Its thread posts to this object.
+    // Their threads post to this object.
     wholeness_check.reset();
+    if (working_copy_fill)
+        working_copy_fill->wait();
     stopIndexes();
     for (const QString &path : qAsConst(temp_files))
         QFile::remove(path);

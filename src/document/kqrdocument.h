@@ -28,6 +28,7 @@ class KQRSqlTableModel;
 class KQRAllEntryTableModel;
 struct PreparedOpen;
 class WholenessCheck;
+class WorkingCopyFill;
 class QSqlError;
 struct sqlite3;
 struct sqlite3_stmt;
@@ -268,6 +269,9 @@ public:
     bool indexesPending() const { return indexes_pending; }
     // Makes every index still missing, unless a transaction is open (they follow after it).
     void finishIndexes();
+    // A large document opens while its working copy is still being copied: writes wait for the
+    // copy. Waits for it; false when none could be made (the document is then closed unsaved).
+    bool awaitWorkingCopy();
     // The reports' free deficiency texts by report id (those not empty), as the open read them
     // from a diary without indexes while copying it; once, and false when nothing was read or
     // the connection has written since (the caller then asks the working copy).
@@ -390,6 +394,18 @@ private:
     void takeWholenessAnswer(int answer, const QString &reason);
     void giveUpDamaged();
     void forgetWholeness();
+    // Said with damage_found when it is not about the file's content.
+    QString damage_title;
+    // A large document's working copy, still being copied while the document is open: writes
+    // wait for it, and a copy that could not be made closes the document unsaved.
+    std::shared_ptr<WorkingCopyFill> working_copy_fill;
+    bool working_copy_settled = true;
+    bool working_copy_whole = true;
+    void takeWorkingCopyFill(const std::shared_ptr<WorkingCopyFill> &fill);
+    void workingCopyFilled(WorkingCopyFill *fill);
+    void settleWorkingCopy(bool whole, const QString &error);
+    // After the connection is closed: closing the copy's own handle drops the connection's locks.
+    void dropWorkingCopyFill();
     // The state of the file a save wrote from the working copy known whole: its digest is read
     // behind the window and remembered, so the next open of these bytes needs no check.
     FileIdentity saved_state;

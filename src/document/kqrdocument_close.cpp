@@ -32,6 +32,7 @@ bool KQRDocument::closeDocument()
     upload_thumbnails.clear();
 
     detachConnection();
+    dropWorkingCopyFill();
 
     // The lock goes last, so nobody else takes the working copy before it is gone.
     const bool removed = !QFile::exists(filepath_working_copy) || QFile::remove(filepath_working_copy);

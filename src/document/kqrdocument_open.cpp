@@ -11,6 +11,7 @@
 #include "document/lifecycle/fileversionrule.h"
 #include "document/lifecycle/leftoverworkingcopy.h"
 #include "document/lifecycle/preparedopen.h"
+#include "document/lifecycle/workingcopyfill.h"
 #include "document/migrations/kqrdocumentmigrations.h"
 #include "document/models/reportindexes.h"
 #include "document/upgrade/schemaupgrade.h"
@@ -272,6 +273,9 @@ PreparedOpen::~PreparedOpen()
 {
     if (taken)
         return;
+    // A copy still under way takes its name at its end: only then can the name be taken away.
+    if (fill)
+        fill->wait();
     if (madeWorkingCopy)
         removeWithJournals(workingCopy);
     lock.unlock();
@@ -462,7 +466,14 @@ std::unique_ptr<PreparedOpen> KQRDocument::prepareOpen(const QString &path, int 
         }
         if (!relocated) {
             prepared->workingCopy = besideCopy;
-            made = copyWithJournals(path, besideCopy, &error);
+            // A large file is copied while it opens; its damage check reads it beside the copy.
+            if (preRead && before.size >= WholenessCheck::CheckedWhileOpenFrom &&
+                DatabaseCheck::removeJournals(besideCopy, &error)) {
+                prepared->fill = WorkingCopyFill::start(path, besideCopy, &error);
+                made = prepared->fill != nullptr;
+            } else {
+                made = copyWithJournals(path, besideCopy, &error);
+            }
             prepared->madeWorkingCopy = made || QFile::exists(besideCopy);
         }
         // The sample project may lie in a folder we cannot write to.
@@ -482,15 +493,25 @@ std::unique_ptr<PreparedOpen> KQRDocument::prepareOpen(const QString &path, int 
             cannotMakeWorkingCopy(parent, error);
             return nullptr;
         }
-        // The copy is as private as the document.
-        QFile::setPermissions(prepared->workingCopy, QFile(path).permissions() | QFile::ReadOwner |
-                                                         QFile::WriteOwner | QFile::ReadUser |
-                                                         QFile::WriteUser);
+        // The copy is as private as the document (one still being made is already).
+        if (!prepared->fill)
+            QFile::setPermissions(prepared->workingCopy, QFile(path).permissions() | QFile::ReadOwner |
+                                                             QFile::WriteOwner | QFile::ReadUser |
+                                                             QFile::WriteUser);
     }
     const QString &workingCopy = prepared->workingCopy;
 
     QString damage;
     const bool whileOpen = !taken && prepared->fileStateKnown && checkWhileOpen(path, before.size);
+    // Checked in its working copy, a file needs that copy whole.
+    if (!whileOpen && prepared->fill) {
+        QString error;
+        if (!prepared->fill->wait(&error)) {
+            cursor.restore();
+            cannotMakeWorkingCopy(parent, error);
+            return nullptr;
+        }
+    }
     if (whileOpen) {
         const int serial = ++wholeness_serials;
         prepared->wholenessSerial = serial;
@@ -540,8 +561,18 @@ std::unique_ptr<PreparedOpen> KQRDocument::prepareOpen(const QString &path, int 
         prepared->tablesKnown = true;
         prepared->tables = read->tablesInfo;
     } else {
+        QString error;
+        if (prepared->fill && !prepared->fill->wait(&error)) {
+            cursor.restore();
+            cannotMakeWorkingCopy(parent, error);
+            return nullptr;
+        }
         version =
             probeMeta(QStringLiteral("VERSIONTEST"), workingCopy, KQRDocumentSchema::MetaFileVersion, true);
+    }
+    if (preRead) {
+        preRead->letGo();
+        prepared->readBeside = std::move(preRead);
     }
     if (!version.opened) {
         cursor.restore();
@@ -615,6 +646,9 @@ int KQRDocument::finishOpen(std::unique_ptr<PreparedOpen> prepared)
     // never touched, and no half-made working copy is left for a later open to pick up.
     auto abandon = [&]() {
         detachConnection();
+        // A copy still under way takes its name at its end: only then can the name be taken away.
+        if (prepared->fill)
+            prepared->fill->wait();
         if (madeWorkingCopy)
             removeWithJournals(workingCopy);
         working_copy_lock.unlock();
@@ -716,6 +750,7 @@ int KQRDocument::finishOpen(std::unique_ptr<PreparedOpen> prepared)
     filepath = path;
     filepath_working_copy = workingCopy;
     takeWholenessCheck(prepared.get());
+    takeWorkingCopyFill(prepared->fill);
     getFileVersion();
     noteFileState(prepared->fileStateKnown && !prepared->recoveredChanges && !format_upgraded && !extended,
                   prepared->fileState);

@@ -165,6 +165,12 @@ int KQRDocument::saveDocument(const QString &requestedTarget)
         return 2;
     // The last save's backups and settings are in place before this one moves them.
     work_behind_save.wait();
+    // A working copy still being copied is whole before anything is written to it.
+    if (!awaitWorkingCopy()) {
+        Prompter::critical(DocumentHost::instance()->messageParent(), damage_title,
+                           damage_found + QStringLiteral("\n") + tr("Das Dokument wurde nicht gespeichert."));
+        return 2;
+    }
     // The saved file takes every index along: its next open makes none.
     finishIndexes();
     QWidget *parent = DocumentHost::instance()->messageParent();

@@ -1,8 +1,10 @@
-// The whole-file check of a large document while it is open.
+// The whole-file check of a large document while it is open, and its working copy made then.
 #include "document/documenthost.h"
 #include "document/kqrdocument.h"
+#include "document/lifecycle/fileidentity.h"
 #include "document/lifecycle/preparedopen.h"
 #include "document/lifecycle/wholenesscheck.h"
+#include "document/lifecycle/workingcopyfill.h"
 #include "platform/prompter.h"
 
 #include <QDir>
@@ -63,10 +65,74 @@ void KQRDocument::giveUpDamaged()
 {
     if (!state_valid || damage_found.isEmpty())
         return;
-    if (DocumentHost::instance()->discardDamagedDocument(tr("Datenbankfehler"), damage_found))
+    const QString title = damage_title.isEmpty() ? tr("Datenbankfehler") : damage_title;
+    if (DocumentHost::instance()->discardDamagedDocument(title, damage_found))
         return;
-    Prompter::warning(DocumentHost::instance()->messageParent(), tr("Datenbankfehler"), damage_found);
+    Prompter::warning(DocumentHost::instance()->messageParent(), title, damage_found);
     closeDocument();
+}
+
+void KQRDocument::takeWorkingCopyFill(const std::shared_ptr<WorkingCopyFill> &fill)
+{
+    working_copy_fill = fill;
+    working_copy_settled = !fill;
+    working_copy_whole = true;
+    if (!fill)
+        return;
+    WorkingCopyFill *const copy = fill.get();
+    // Runs before anyone waiting for the copy goes on: a close waits for it, so this document
+    // is still here.
+    fill->whenDone([this, copy] {
+        QMetaObject::invokeMethod(
+            this, [this, copy] { workingCopyFilled(copy); }, Qt::QueuedConnection);
+    });
+}
+
+void KQRDocument::workingCopyFilled(WorkingCopyFill *fill)
+{
+    if (fill != working_copy_fill.get() || working_copy_settled)
+        return;
+    QString error;
+    const bool whole = fill->wait(&error);
+    settleWorkingCopy(whole, error);
+}
+
+bool KQRDocument::awaitWorkingCopy()
+{
+    if (working_copy_fill && !working_copy_settled) {
+        QString error;
+        const bool whole = working_copy_fill->wait(&error);
+        settleWorkingCopy(whole, error);
+    }
+    return working_copy_whole;
+}
+
+void KQRDocument::settleWorkingCopy(bool whole, const QString &error)
+{
+    working_copy_settled = true;
+    working_copy_whole = whole;
+    if (!whole) {
+        if (damage_found.isEmpty()) {
+            damage_title = tr("Dateifehler");
+            damage_found = tr("Die Working Copy Datei konnte nicht erstellt werden.") +
+                           (error.isEmpty() ? QString() : QStringLiteral("\n") + error);
+            // Never from inside whatever asked: the window closes the document when it is free.
+            QMetaObject::invokeMethod(this, &KQRDocument::giveUpDamaged, Qt::QueuedConnection);
+        }
+        return;
+    }
+    // Replaced while it was copied: the copy holds the file as it was, not the file now there.
+    if (file_state_known && FileIdentity::of(filepath) != file_state)
+        noteFileState(false, file_state);
+}
+
+void KQRDocument::dropWorkingCopyFill()
+{
+    if (working_copy_fill)
+        working_copy_fill->wait();
+    working_copy_fill.reset();
+    working_copy_settled = true;
+    working_copy_whole = true;
 }
 
 void KQRDocument::forgetWholeness()
@@ -76,4 +142,5 @@ void KQRDocument::forgetWholeness()
     wholeness_serial = 0;
     wholeness_unknown = false;
     damage_found.clear();
+    damage_title.clear();
 }

@@ -6,6 +6,7 @@
 #include "document/lifecycle/documentopenhooks.h"
 #include "document/lifecycle/filedigest.h"
 #include "document/lifecycle/fileversionrule.h"
+#include "document/lifecycle/workingcopyfill.h"
 #include "document/lifecycle/workingcopylock.h"
 #include "document/migrations/kqrdocumentmigrations.h"
 #include "document/models/reportindexes.h"
@@ -27,12 +28,15 @@
 #include <QSysInfo>
 #include <QtTest>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace
@@ -184,6 +188,8 @@ private slots:
     void numbersFollowTheLockStateAtOpen();
     void largeFilesAreCheckedWhileOpen_data();
     void largeFilesAreCheckedWhileOpen();
+    void largeFilesOpenWhileTheirCopyIsMade_data();
+    void largeFilesOpenWhileTheirCopyIsMade();
     void smallFilesHeldElsewhereAreCheckedInTheirCopy_data();
     void smallFilesHeldElsewhereAreCheckedInTheirCopy();
     void wholeBytesAreCheckedOnce();
@@ -1777,6 +1783,101 @@ void TestDocumentLifecycle::largeFilesAreCheckedWhileOpen()
     QCOMPARE(hashOf(path), before);
     QVERIFY(!QFile::exists(wc));
     QVERIFY(!QFile::exists(BackupRotation::backupName(path, 0)));
+}
+
+void TestDocumentLifecycle::largeFilesOpenWhileTheirCopyIsMade_data()
+{
+    QTest::addColumn<QString>("then");
+    QTest::newRow("written, saved") << "write";
+    QTest::newRow("closed") << "close";
+    QTest::newRow("document written meanwhile") << "changed";
+}
+
+// A large file's working copy is made while the document opens: the open reads the document
+// file meanwhile, writes wait for the whole copy, and the copy takes its name only once whole.
+void TestDocumentLifecycle::largeFilesOpenWhileTheirCopyIsMade()
+{
+    QFETCH(QString, then);
+    QStringList rows{"CREATE TABLE filler(data BLOB)"};
+    for (int i = 0; i < 17; ++i)
+        rows << "INSERT INTO filler VALUES(randomblob(2097152))";
+    const QString path = newDocument("Gross.wl2", "0.3", rows);
+    QVERIFY(QFileInfo(path).size() > 32 * 1024 * 1024);
+    const QString wc = path + ".workingcopy";
+    const QString name = valueIn(path, "SELECT name FROM kqr").toString();
+
+    // The copy is held before its first piece until the test lets it go.
+    std::atomic<bool> held{true};
+    std::atomic<int> pieces{0};
+    WorkingCopyFill::setBeforePieceForTests([&] {
+        ++pieces;
+        while (held.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    auto unhook = qScopeGuard([&] {
+        held = false;
+        WorkingCopyFill::setBeforePieceForTests({});
+    });
+    auto letGoLater = [&] {
+        return std::thread([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            held = false;
+        });
+    };
+
+    KQRDocument doc;
+    QCOMPARE(doc.openDocument(path), 0);
+    QCOMPARE(m_prompter->log().size(), 0);
+    QVERIFY(doc.isStateValid());
+    // Open and read with nothing copied yet, and no working copy under its name.
+    QTRY_COMPARE(pieces.load(), 1);
+    QVERIFY(!QFile::exists(wc));
+    QCOMPARE(valueOpen("SELECT name FROM kqr").toString(), name);
+    QCOMPARE(valueOpen("SELECT count(*) FROM filler WHERE length(data) = 2097152").toInt(), 17);
+    QCOMPARE(doc.modelKqr()->data(0, "name").toString(), name);
+
+    if (then == "write") {
+        std::thread letGo = letGoLater();
+        // Waits for the whole copy, then lands in it.
+        QVERIFY(QSqlQuery(KQRDocument::db).exec("UPDATE kqr SET name = 'Neu'"));
+        letGo.join();
+        QVERIFY(QFile::exists(wc));
+        QCOMPARE(valueOpen("SELECT name FROM kqr").toString(), QString("Neu"));
+        QCOMPARE(doc.saveDocument(), 0);
+        QVERIFY(doc.closeDocument());
+        QCOMPARE(valueIn(path, "SELECT name FROM kqr").toString(), QString("Neu"));
+        QCOMPARE(valueIn(path, "SELECT count(*) FROM filler WHERE length(data) = 2097152").toInt(), 17);
+        QCOMPARE(valueIn(path, "PRAGMA quick_check").toString(), QString("ok"));
+        QCOMPARE(m_prompter->log().size(), 0);
+    } else if (then == "close") {
+        const QByteArray before = hashOf(path);
+        std::thread letGo = letGoLater();
+        QVERIFY(doc.closeDocument());
+        letGo.join();
+        QCOMPARE(hashOf(path), before);
+    } else {
+        // Written in place by another program while it is copied: the copy may hold parts of
+        // both states, and the document closes unsaved.
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.seek(file.size() - 1));
+            const QByteArray last = file.read(1);
+            QVERIFY(file.seek(file.size() - 1));
+            QCOMPARE(file.write(last), qint64(1));
+        }
+        const QByteArray before = hashOf(path);
+        held = false;
+        QCOMPARE(doc.saveDocument(), 2);
+        QVERIFY2(m_prompter->hasText("Working Copy Datei konnte nicht erstellt werden"), qPrintable(m_prompter->dump()));
+        QVERIFY2(m_prompter->hasText("nicht gespeichert"), qPrintable(m_prompter->dump()));
+        QTRY_VERIFY(!doc.isStateValid());
+        QCOMPARE(hashOf(path), before);
+    }
+    // Nothing of the copy is left beside the document.
+    QVERIFY(!QFile::exists(wc));
+    const QStringList left = QDir(m_dir).entryList({"*.tmp"}, QDir::Files | QDir::Hidden);
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(' ')));
 }
 
 void TestDocumentLifecycle::smallFilesHeldElsewhereAreCheckedInTheirCopy_data()

@@ -55,13 +55,18 @@ DocumentPreRead::DocumentPreRead(const QString &path, const QString &versionKey)
 
 DocumentPreRead::~DocumentPreRead()
 {
+    letGo();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void DocumentPreRead::letGo()
+{
     {
         std::lock_guard<std::mutex> lock(m_handOver->mutex);
         m_handOver->handedOn = true;
     }
     m_handOver->changed.notify_all();
-    if (m_thread.joinable())
-        m_thread.join();
 }
 
 const DocumentPreRead::Answers &DocumentPreRead::answers()

@@ -56,6 +56,10 @@ public:
     // The reading's thread, which runs next once the reading has ended: a task that follows
     // the open's copy starts without a thread made on the open's way. The caller joins it.
     std::thread handOn(std::function<void()> next);
+    // Nothing is handed on: the thread ends on its own, and the destructor only collects it.
+    // Waiting for a sleeping thread to wake and end cost the open of a small diary a tenth of
+    // its copy.
+    void letGo();
 
 private:
     void run(const QString &path, const QByteArray &versionKey);

@@ -8,8 +8,10 @@
 #include <QRandomGenerator>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -24,13 +26,18 @@ QString errnoText(int err)
     return QString::fromLocal8Bit(std::strerror(err));
 }
 
-// Copies all bytes of fdIn, from its start, to fdOut; the kernel copies without a detour
-// through us where it can. fdIn's own offset is left alone, so a shared handle may be given.
-bool copyFd(int fdIn, int fdOut, int *err)
+// Copies the bytes of fdIn from offset on, up to length of them (all with a negative length),
+// to the same places of fdOut; the kernel copies without a detour through us where it can.
+// Neither handle's own offset is used, so shared handles may be given.
+bool copyRange(int fdIn, int fdOut, loff_t offset, qint64 length, int *err)
 {
-    loff_t offset = 0;
+    const loff_t end = length < 0 ? std::numeric_limits<loff_t>::max() : offset + length;
     for (;;) {
-        const ssize_t n = ::copy_file_range(fdIn, &offset, fdOut, nullptr, 1 << 30, 0);
+        if (offset >= end)
+            return true;
+        loff_t to = offset;
+        const ssize_t n =
+            ::copy_file_range(fdIn, &offset, fdOut, &to, size_t(std::min<loff_t>(end - offset, 1 << 30)), 0);
         if (n == 0)
             return true;
         if (n > 0)
@@ -45,7 +52,10 @@ bool copyFd(int fdIn, int fdOut, int *err)
     }
     QByteArray buffer(1 << 20, Qt::Uninitialized);
     for (;;) {
-        const ssize_t r = ::pread(fdIn, buffer.data(), size_t(buffer.size()), offset);
+        if (offset >= end)
+            return true;
+        const ssize_t r =
+            ::pread(fdIn, buffer.data(), size_t(std::min<loff_t>(end - offset, buffer.size())), offset);
         if (r == 0)
             return true;
         if (r < 0) {
@@ -54,10 +64,11 @@ bool copyFd(int fdIn, int fdOut, int *err)
             *err = errno;
             return false;
         }
+        const loff_t at = offset;
         offset += r;
         ssize_t done = 0;
         while (done < r) {
-            const ssize_t w = ::write(fdOut, buffer.constData() + done, size_t(r - done));
+            const ssize_t w = ::pwrite(fdOut, buffer.constData() + done, size_t(r - done), at + done);
             if (w < 0) {
                 if (errno == EINTR)
                     continue;
@@ -87,6 +98,15 @@ QString temporaryPrefix(const QString &target)
 }
 } // namespace
 
+bool DurableFile::copyBytes(int sourceHandle, int targetHandle, qint64 from, qint64 length, QString *error)
+{
+    int err = 0;
+    if (copyRange(sourceHandle, targetHandle, loff_t(from), length, &err))
+        return true;
+    *error = errnoText(err);
+    return false;
+}
+
 QString DurableFile::copyToTemporary(const QString &source, const QString &target, QString *error, bool flush)
 {
     const int fdIn = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
@@ -112,7 +132,7 @@ QString DurableFile::copyToTemporary(int sourceHandle, const QString &target, QS
     // Marks the copy as in use, so an open of the document elsewhere leaves it alone.
     ::flock(temp.handle(), LOCK_EX | LOCK_NB);
     int err = 0;
-    bool ok = copyFd(sourceHandle, temp.handle(), &err);
+    bool ok = copyRange(sourceHandle, temp.handle(), 0, -1, &err);
     // What was written is all there is: a source that changed its length while it was copied
     // gives no copy.
     struct stat in;

@@ -18,6 +18,9 @@ public:
     // The same from an open handle (read from its start; its offset is left alone).
     static QString copyToTemporary(int sourceHandle, const QString &target, QString *error,
                                    bool flush = true);
+    // Copies length bytes of sourceHandle from offset from on to the same place of targetHandle;
+    // the handles' own offsets are left alone.
+    static bool copyBytes(int sourceHandle, int targetHandle, qint64 from, qint64 length, QString *error);
     // Removes temporary files of target left behind by an interrupted copy; a copy that a
     // live process is still writing stays.
     static void removeLeftovers(const QString &target);

@@ -12,6 +12,9 @@
 
 #include <memory>
 
+class DocumentPreRead;
+class WorkingCopyFill;
+
 // A document file checked and given its working copy, not yet the open document: made while
 // another document may still be open, so a file that is refused costs that one nothing.
 // Dropped without being opened, it takes away the working copy it made and its lock.
@@ -60,4 +63,8 @@ struct PreparedOpen {
     // A large file's whole-file check, still reading the document file while it opens.
     std::unique_ptr<WholenessCheck> wholeness;
     int wholenessSerial = 0;
+    // The reading beside the copy, let go: its thread ends while the open goes on.
+    std::unique_ptr<DocumentPreRead> readBeside;
+    // A large file's working copy, still being copied while the document opens.
+    std::shared_ptr<WorkingCopyFill> fill;
 };

@@ -1,5 +1,7 @@
 #include "document/lifecycle/trackeddatabase.h"
 
+#include "document/lifecycle/workingcopyfill.h"
+
 #include <QFile>
 #include <QList>
 #include <QMutex>
@@ -66,7 +68,55 @@ struct TrackedFile {
     bool dirty = false;
     struct stat own {
     };
+    // A working copy still being copied: opened under its temporary name, read from the
+    // document file meanwhile, no write before the copy is whole.
+    std::shared_ptr<WorkingCopyFill> fill;
+    sqlite3_filename temporaryName = nullptr;
+    // The state above was taken again once the copy was whole.
+    bool settled = false;
 };
+
+// The copy under way, if any, for the file's next step.
+WorkingCopyFill *filling(const TrackedFile *t)
+{
+    return t->fill && !t->fill->isDone() ? t->fill.get() : nullptr;
+}
+
+QMutex &mutex();
+
+// Once the copy is whole, its state is the one the connection starts from (nothing is written
+// before). Called with mutex() held.
+void settleFill(TrackedFile *t)
+{
+    if (t->fill && !t->settled && t->fill->isDone()) {
+        t->settled = true;
+        if (!t->dirty)
+            t->dirty = ::fstat(t->readFd, &t->own) != 0;
+    }
+}
+
+// A step that may write waits for the whole copy; an error when there is none.
+int awaitWhole(TrackedFile *t, int failure)
+{
+    if (!t->fill)
+        return SQLITE_OK;
+    if (!t->fill->wait())
+        return failure;
+    if (!t->settled) {
+        QMutexLocker lock(&mutex());
+        settleFill(t);
+    }
+    return SQLITE_OK;
+}
+
+int xFileSize(sqlite3_file *f, sqlite3_int64 *size);
+
+int readBelow(TrackedFile *t, void *buffer, int amount, sqlite3_int64 offset)
+{
+    if (const WorkingCopyFill *fill = filling(t))
+        return fill->readSource(buffer, amount, offset);
+    return t->real->pMethods->xRead(t->real, buffer, amount, offset);
+}
 
 QMutex &mutex()
 {
@@ -117,6 +167,7 @@ int xClose(sqlite3_file *file)
     // Only now: closing it earlier would drop the locks SQLite holds on the file.
     if (t->readFd >= 0)
         ::close(t->readFd);
+    sqlite3_free_filename(t->temporaryName);
     t->~TrackedFile();
     return rc;
 }
@@ -124,10 +175,9 @@ int xClose(sqlite3_file *file)
 int xRead(sqlite3_file *f, void *buffer, int amount, sqlite3_int64 offset)
 {
     TrackedFile *t = tracked(f);
-    sqlite3_file *real = t->real;
     ReadAhead *ahead = t->ahead.get();
     if (!ahead || !ahead->on)
-        return real->pMethods->xRead(real, buffer, amount, offset);
+        return readBelow(t, buffer, amount, offset);
     if (offset >= ahead->start && offset + amount <= ahead->start + ahead->length) {
         std::memcpy(buffer, ahead->bytes.get() + (offset - ahead->start), size_t(amount));
         ahead->lastEnd = offset + amount;
@@ -140,19 +190,19 @@ int xRead(sqlite3_file *f, void *buffer, int amount, sqlite3_int64 offset)
     ahead->forwards = forwards ? ahead->forwards + 1 : 0;
     ahead->lastEnd = offset + amount;
     if (ahead->forwards < 2 || amount >= ReadAhead::Size / 2)
-        return real->pMethods->xRead(real, buffer, amount, offset);
-    if (ahead->fileSize < 0 && real->pMethods->xFileSize(real, &ahead->fileSize) != SQLITE_OK)
+        return readBelow(t, buffer, amount, offset);
+    if (ahead->fileSize < 0 && xFileSize(f, &ahead->fileSize) != SQLITE_OK)
         ahead->fileSize = 0;
     const int length = int(std::min<sqlite3_int64>(ReadAhead::Size, ahead->fileSize - offset));
     // At the file's end SQLite's own layer answers a short read.
     if (length < amount)
-        return real->pMethods->xRead(real, buffer, amount, offset);
+        return readBelow(t, buffer, amount, offset);
     if (!ahead->bytes)
         ahead->bytes.reset(new char[ReadAhead::Size]);
     ahead->length = 0;
-    const int rc = real->pMethods->xRead(real, ahead->bytes.get(), length, offset);
+    const int rc = readBelow(t, ahead->bytes.get(), length, offset);
     if (rc != SQLITE_OK)
-        return real->pMethods->xRead(real, buffer, amount, offset);
+        return readBelow(t, buffer, amount, offset);
     ahead->start = offset;
     ahead->length = length;
     std::memcpy(buffer, ahead->bytes.get(), size_t(amount));
@@ -162,6 +212,8 @@ int xRead(sqlite3_file *f, void *buffer, int amount, sqlite3_int64 offset)
 int xWrite(sqlite3_file *f, const void *buffer, int amount, sqlite3_int64 offset)
 {
     TrackedFile *t = tracked(f);
+    if (const int rc = awaitWhole(t, SQLITE_IOERR_WRITE))
+        return rc;
     if (t->ahead)
         t->ahead->forget();
     if (t->main) {
@@ -174,6 +226,8 @@ int xWrite(sqlite3_file *f, const void *buffer, int amount, sqlite3_int64 offset
 int xTruncate(sqlite3_file *f, sqlite3_int64 size)
 {
     TrackedFile *t = tracked(f);
+    if (const int rc = awaitWhole(t, SQLITE_IOERR_TRUNCATE))
+        return rc;
     if (t->ahead)
         t->ahead->forget();
     if (t->main) {
@@ -189,6 +243,8 @@ int xTruncate(sqlite3_file *f, sqlite3_int64 size)
 int xSync(sqlite3_file *f, int flags)
 {
     TrackedFile *t = tracked(f);
+    if (const int rc = awaitWhole(t, SQLITE_IOERR_FSYNC))
+        return rc;
     const int rc = t->real->pMethods->xSync(t->real, flags);
     if (t->main && rc == SQLITE_OK)
         noteOwnState(t);
@@ -197,11 +253,19 @@ int xSync(sqlite3_file *f, int flags)
 
 int xFileSize(sqlite3_file *f, sqlite3_int64 *size)
 {
+    if (const WorkingCopyFill *fill = filling(tracked(f))) {
+        *size = fill->size();
+        return SQLITE_OK;
+    }
     return tracked(f)->real->pMethods->xFileSize(tracked(f)->real, size);
 }
 
 int xLock(sqlite3_file *f, int level)
 {
+    // Reading needs no whole copy; the locks that lead to a write do.
+    if (level > SQLITE_LOCK_SHARED)
+        if (const int rc = awaitWhole(tracked(f), SQLITE_IOERR_LOCK))
+            return rc;
     return tracked(f)->real->pMethods->xLock(tracked(f)->real, level);
 }
 
@@ -220,7 +284,29 @@ int xCheckReservedLock(sqlite3_file *f, int *out)
 
 int xFileControl(sqlite3_file *f, int op, void *arg)
 {
-    return tracked(f)->real->pMethods->xFileControl(tracked(f)->real, op, arg);
+    TrackedFile *t = tracked(f);
+    if (t->fill) {
+        // The file is known by the working copy's name, which it takes once whole.
+        if (op == SQLITE_FCNTL_HAS_MOVED) {
+            struct stat named {
+            };
+            struct stat own {
+            };
+            *static_cast<int *>(arg) =
+                t->fill->isDone() && (::stat(t->fill->targetName().constData(), &named) != 0 ||
+                                      ::fstat(t->readFd, &own) != 0 || named.st_ino != own.st_ino ||
+                                      named.st_dev != own.st_dev);
+            return SQLITE_OK;
+        }
+        // What SQLite tells a file when it opens it; anything else may write, and waits.
+        const bool harmless = op == SQLITE_FCNTL_PDB || op == SQLITE_FCNTL_BUSYHANDLER ||
+                              op == SQLITE_FCNTL_MMAP_SIZE || op == SQLITE_FCNTL_VFSNAME ||
+                              op == SQLITE_FCNTL_LOCKSTATE || op == SQLITE_FCNTL_PRAGMA;
+        if (!harmless)
+            if (const int rc = awaitWhole(t, SQLITE_IOERR))
+                return rc;
+    }
+    return t->real->pMethods->xFileControl(t->real, op, arg);
 }
 
 int xSectorSize(sqlite3_file *f)
@@ -235,6 +321,8 @@ int xDeviceCharacteristics(sqlite3_file *f)
 
 int xShmMap(sqlite3_file *f, int page, int size, int extend, void volatile **out)
 {
+    if (const int rc = awaitWhole(tracked(f), SQLITE_IOERR_SHMMAP))
+        return rc;
     return tracked(f)->real->pMethods->xShmMap(tracked(f)->real, page, size, extend, out);
 }
 
@@ -255,6 +343,11 @@ int xShmUnmap(sqlite3_file *f, int deleteFlag)
 
 int xFetch(sqlite3_file *f, sqlite3_int64 offset, int amount, void **out)
 {
+    // Mapped, the temporary file would show what is not copied yet: SQLite reads instead.
+    if (filling(tracked(f))) {
+        *out = nullptr;
+        return SQLITE_OK;
+    }
     return tracked(f)->real->pMethods->xFetch(tracked(f)->real, offset, amount, out);
 }
 
@@ -299,12 +392,28 @@ int xOpen(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *file, int flags, i
     TrackedFile *t = new (file) TrackedFile;
     t->base.pMethods = nullptr;
     t->real = reinterpret_cast<sqlite3_file *>(t + 1);
-    const int rc = root()->xOpen(root(), name, t->real, flags, outFlags);
+    std::shared_ptr<WorkingCopyFill> fill =
+        (flags & SQLITE_OPEN_MAIN_DB) ? WorkingCopyFill::underWay(name) : nullptr;
+    // Only the document's connection opens a working copy before it is whole; any other waits.
+    if (fill && ((flags & SQLITE_OPEN_READONLY) || !fill->claim())) {
+        fill->wait();
+        fill.reset();
+    }
+    if (fill) {
+        t->temporaryName = sqlite3_create_filename(fill->temporaryName().constData(), "", "", 0, nullptr);
+        if (!t->temporaryName) {
+            t->~TrackedFile();
+            return SQLITE_NOMEM;
+        }
+    }
+    const int rc = root()->xOpen(root(), fill ? t->temporaryName : name, t->real, flags, outFlags);
     if (rc != SQLITE_OK || !t->real->pMethods) {
         // SQLite calls no method of a file that did not open.
+        sqlite3_free_filename(t->temporaryName);
         t->~TrackedFile();
         return rc;
     }
+    t->fill = std::move(fill);
     t->base.pMethods = methodsFor(t->real->pMethods->iVersion);
     if ((flags & SQLITE_OPEN_MAIN_DB) && (flags & SQLITE_OPEN_READONLY) && name &&
         sqlite3_uri_boolean(name, "readahead", 0)) {
@@ -315,7 +424,7 @@ int xOpen(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *file, int flags, i
     }
     if ((flags & SQLITE_OPEN_MAIN_DB) && name) {
         t->ahead = std::make_unique<ReadAhead>();
-        t->readFd = ::open(name, O_RDONLY | O_CLOEXEC);
+        t->readFd = ::open(t->fill ? t->fill->temporaryName().constData() : name, O_RDONLY | O_CLOEXEC);
         if (t->readFd >= 0) {
             t->main = true;
             noteOwnState(t);
@@ -349,8 +458,10 @@ TrackedFile *findOpen(const QString &path, struct stat *now)
     if (::stat(QFile::encodeName(path).constData(), &named) != 0)
         return nullptr;
     for (TrackedFile *t : qAsConst(openFiles()))
-        if (::fstat(t->readFd, now) == 0 && now->st_dev == named.st_dev && now->st_ino == named.st_ino)
+        if (::fstat(t->readFd, now) == 0 && now->st_dev == named.st_dev && now->st_ino == named.st_ino) {
+            settleFill(t);
             return t;
+        }
     return nullptr;
 }
 

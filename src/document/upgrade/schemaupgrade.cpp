@@ -17,6 +17,9 @@ SchemaUpgrade::Result SchemaUpgrade::run(const TablesInfo &tables)
     m_stepsRun.clear();
     m_statements.clear();
 
+    // A file of this version is not written to: its working copy may still be being copied.
+    if (!anyStepDue(tables))
+        return Succeeded;
     // DDL is transactional in SQLite: a failure anywhere leaves the file as it was,
     // so a half-converted working copy can never be taken up by a later open.
     if (!exec(QStringLiteral("BEGIN EXCLUSIVE TRANSACTION")))
@@ -37,6 +40,16 @@ SchemaUpgrade::Result SchemaUpgrade::run(const TablesInfo &tables)
         return SqlError;
     }
     return Succeeded;
+}
+
+bool SchemaUpgrade::anyStepDue(const TablesInfo &tables)
+{
+    TablesInfo info = tables;
+    for (const UpgradeStep &step : UpgradeStep::all()) {
+        if ((step.requiresTable && !info.contains(step.table)) || guardHolds(step, info))
+            return true;
+    }
+    return false;
 }
 
 SchemaUpgrade::Result SchemaUpgrade::runSteps(TablesInfo &info)

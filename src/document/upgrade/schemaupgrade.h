@@ -42,6 +42,8 @@ private:
     enum { FormatUpgradedBit = 1, ExtensionBit = 2, PhotoLinkBit = 4 };
 
     Result runSteps(TablesInfo &info);
+    // Whether a step would run (or find a table missing) on a file with these tables.
+    bool anyStepDue(const TablesInfo &tables);
     bool guardHolds(const UpgradeStep &step, TablesInfo &info);
     bool exec(const QString &sql);
     bool fail(const class QSqlQuery &query);
