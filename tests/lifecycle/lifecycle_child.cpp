@@ -14,6 +14,7 @@
 #include "document/kqrdocument.h"
 #include "document/kqrsqltablemodel.h"
 #include "document/lifecycle/documentfilewriter.h"
+#include "document/lifecycle/workingcopyfill.h"
 #include "document/lifecycle/workingcopylock.h"
 #include "platform/scriptedprompter.h"
 
@@ -25,7 +26,9 @@
 #include <QTextStream>
 #include <QVariant>
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 namespace
 {
@@ -81,6 +84,12 @@ int fileSave(const QString &document, const QString &workingCopy, int backups)
 int openAndHold(const QString &document)
 {
     ScriptedPrompter prompter;
+    // A large file's working copy never gets past its first piece: a run killed while copying.
+    if (qEnvironmentVariableIsSet("LIFECYCLE_HOLD_COPY"))
+        WorkingCopyFill::setBeforePieceForTests([] {
+            for (;;)
+                std::this_thread::sleep_for(std::chrono::seconds(1));
+        });
     KQRDocument doc;
     if (doc.openDocument(document) != 0) {
         std::printf("refused\n");

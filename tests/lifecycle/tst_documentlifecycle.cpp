@@ -190,6 +190,7 @@ private slots:
     void largeFilesAreCheckedWhileOpen();
     void largeFilesOpenWhileTheirCopyIsMade_data();
     void largeFilesOpenWhileTheirCopyIsMade();
+    void killedWhileItsCopyIsMadeLeavesNoWorkingCopy();
     void smallFilesHeldElsewhereAreCheckedInTheirCopy_data();
     void smallFilesHeldElsewhereAreCheckedInTheirCopy();
     void wholeBytesAreCheckedOnce();
@@ -1877,6 +1878,38 @@ void TestDocumentLifecycle::largeFilesOpenWhileTheirCopyIsMade()
     // Nothing of the copy is left beside the document.
     QVERIFY(!QFile::exists(wc));
     const QStringList left = QDir(m_dir).entryList({"*.tmp"}, QDir::Files | QDir::Hidden);
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(' ')));
+}
+
+// A run killed while it copies a large file has no working copy under the copy's name: the next
+// open asks nothing and copies the document again.
+void TestDocumentLifecycle::killedWhileItsCopyIsMadeLeavesNoWorkingCopy()
+{
+    QStringList rows{"CREATE TABLE filler(data BLOB)"};
+    for (int i = 0; i < 17; ++i)
+        rows << "INSERT INTO filler VALUES(randomblob(2097152))";
+    const QString path = newDocument("Gross.wl2", "0.3", rows);
+    const QByteArray before = hashOf(path);
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LIFECYCLE_HOLD_COPY", "1");
+    child.setProcessEnvironment(env);
+    child.start(childPath(), {"open", path});
+    QVERIFY(child.waitForReadyRead(ChildSaves::WaitMs));
+    QCOMPARE(child.readLine().trimmed(), QByteArray("opened"));
+    QVERIFY(!QFile::exists(path + ".workingcopy"));
+    QCOMPARE(QDir(m_dir).entryList({".Gross.wl2.workingcopy.save-*.tmp"}, QDir::Files | QDir::Hidden).size(), 1);
+    child.kill();
+    QVERIFY(child.waitForFinished(ChildSaves::WaitMs));
+
+    KQRDocument doc;
+    QCOMPARE(doc.openDocument(path), 0);
+    QVERIFY(doc.awaitWorkingCopy());
+    QCOMPARE(m_prompter->log().size(), 0);
+    QCOMPARE(valueOpen("SELECT count(*) FROM filler").toInt(), 17);
+    QVERIFY(doc.closeDocument());
+    QCOMPARE(hashOf(path), before);
+    const QStringList left = QDir(m_dir).entryList({"*.tmp", "*.workingcopy*"}, QDir::Files | QDir::Hidden);
     QVERIFY2(left.isEmpty(), qPrintable(left.join(' ')));
 }
 
