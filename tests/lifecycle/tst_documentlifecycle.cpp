@@ -71,6 +71,16 @@ QStringList fillerRows()
     return rows;
 }
 
+// Rows that make a document larger than 32 MB, a size opened while its file is checked and
+// copied.
+QStringList largeFillerRows()
+{
+    QStringList rows{"CREATE TABLE filler(data BLOB)"};
+    for (int i = 0; i < 17; ++i)
+        rows << "INSERT INTO filler VALUES(randomblob(2097152))";
+    return rows;
+}
+
 // What a crash in the middle of a transaction leaves: source as it lies on disk, with pages
 // of the unfinished transaction already written, copied to target together with its hot
 // journal, which alone can restore it.
@@ -1704,10 +1714,7 @@ void TestDocumentLifecycle::largeFilesAreCheckedWhileOpen()
 {
     QFETCH(bool, damaged);
     QFETCH(QString, then);
-    QStringList rows{"CREATE TABLE filler(data BLOB)"};
-    for (int i = 0; i < 17; ++i)
-        rows << "INSERT INTO filler VALUES(randomblob(2097152))";
-    const QString path = newDocument("Gross.wl2", "0.3", rows);
+    const QString path = newDocument("Gross.wl2", "0.3", largeFillerRows());
     QVERIFY(QFileInfo(path).size() > 32 * 1024 * 1024);
     // Deep inside the filler: nothing the open reads, only the whole-file check.
     if (damaged)
@@ -1799,10 +1806,7 @@ void TestDocumentLifecycle::largeFilesOpenWhileTheirCopyIsMade_data()
 void TestDocumentLifecycle::largeFilesOpenWhileTheirCopyIsMade()
 {
     QFETCH(QString, then);
-    QStringList rows{"CREATE TABLE filler(data BLOB)"};
-    for (int i = 0; i < 17; ++i)
-        rows << "INSERT INTO filler VALUES(randomblob(2097152))";
-    const QString path = newDocument("Gross.wl2", "0.3", rows);
+    const QString path = newDocument("Gross.wl2", "0.3", largeFillerRows());
     QVERIFY(QFileInfo(path).size() > 32 * 1024 * 1024);
     const QString wc = path + ".workingcopy";
     const QString name = valueIn(path, "SELECT name FROM kqr").toString();
@@ -1885,10 +1889,7 @@ void TestDocumentLifecycle::largeFilesOpenWhileTheirCopyIsMade()
 // open asks nothing and copies the document again.
 void TestDocumentLifecycle::killedWhileItsCopyIsMadeLeavesNoWorkingCopy()
 {
-    QStringList rows{"CREATE TABLE filler(data BLOB)"};
-    for (int i = 0; i < 17; ++i)
-        rows << "INSERT INTO filler VALUES(randomblob(2097152))";
-    const QString path = newDocument("Gross.wl2", "0.3", rows);
+    const QString path = newDocument("Gross.wl2", "0.3", largeFillerRows());
     const QByteArray before = hashOf(path);
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
