@@ -401,8 +401,9 @@ private:
     std::shared_ptr<WorkingCopyFill> working_copy_fill;
     bool working_copy_settled = true;
     bool working_copy_whole = true;
+    int working_copy_serial = 0;
     void takeWorkingCopyFill(const std::shared_ptr<WorkingCopyFill> &fill);
-    void workingCopyFilled(WorkingCopyFill *fill);
+    void workingCopyFilled(int serial);
     void settleWorkingCopy(bool whole, const QString &error);
     // After the connection is closed: closing the copy's own handle drops the connection's locks.
     void dropWorkingCopyFill();

@@ -167,7 +167,8 @@ int KQRDocument::saveDocument(const QString &requestedTarget)
     work_behind_save.wait();
     // A working copy still being copied is whole before anything is written to it.
     if (!awaitWorkingCopy()) {
-        Prompter::critical(DocumentHost::instance()->messageParent(), damage_title,
+        Prompter::critical(DocumentHost::instance()->messageParent(),
+                           damage_title.isEmpty() ? tr("Datenbankfehler") : damage_title,
                            damage_found + QStringLiteral("\n") + tr("Das Dokument wurde nicht gespeichert."));
         return 2;
     }

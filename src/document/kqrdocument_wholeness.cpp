@@ -79,22 +79,19 @@ void KQRDocument::takeWorkingCopyFill(const std::shared_ptr<WorkingCopyFill> &fi
     working_copy_whole = true;
     if (!fill)
         return;
-    WorkingCopyFill *const copy = fill.get();
+    const int serial = ++working_copy_serial;
     // Runs before anyone waiting for the copy goes on: a close waits for it, so this document
     // is still here.
-    fill->whenDone([this, copy] {
+    fill->whenDone([this, serial] {
         QMetaObject::invokeMethod(
-            this, [this, copy] { workingCopyFilled(copy); }, Qt::QueuedConnection);
+            this, [this, serial] { workingCopyFilled(serial); }, Qt::QueuedConnection);
     });
 }
 
-void KQRDocument::workingCopyFilled(WorkingCopyFill *fill)
+void KQRDocument::workingCopyFilled(int serial)
 {
-    if (fill != working_copy_fill.get() || working_copy_settled)
-        return;
-    QString error;
-    const bool whole = fill->wait(&error);
-    settleWorkingCopy(whole, error);
+    if (serial == working_copy_serial)
+        awaitWorkingCopy();
 }
 
 bool KQRDocument::awaitWorkingCopy()
