@@ -404,7 +404,6 @@ private:
     int working_copy_serial = 0;
     void takeWorkingCopyFill(const std::shared_ptr<WorkingCopyFill> &fill);
     void workingCopyFilled(int serial);
-    void settleWorkingCopy(bool whole, const QString &error);
     // After the connection is closed: closing the copy's own handle drops the connection's locks.
     void dropWorkingCopyFill();
     // The state of the file a save wrote from the working copy known whole: its digest is read

@@ -503,8 +503,10 @@ std::unique_ptr<PreparedOpen> KQRDocument::prepareOpen(const QString &path, int 
 
     QString damage;
     const bool whileOpen = !taken && prepared->fileStateKnown && checkWhileOpen(path, before.size);
-    // Checked in its working copy, a file needs that copy whole.
-    if (!whileOpen && prepared->fill) {
+    const DocumentPreRead::Answers *read =
+        preRead && prepared->fileStateKnown && preRead->answers().read ? &preRead->answers() : nullptr;
+    // Checked in its working copy, or asked for its version, a file needs that copy whole.
+    if (prepared->fill && (!whileOpen || !read)) {
         QString error;
         if (!prepared->fill->wait(&error)) {
             cursor.restore();
@@ -541,8 +543,6 @@ std::unique_ptr<PreparedOpen> KQRDocument::prepareOpen(const QString &path, int 
     // The version rule holds for a recovered working copy too. The tables and indexes are read
     // on the same connection.
     Probe version;
-    const DocumentPreRead::Answers *read =
-        preRead && prepared->fileStateKnown && preRead->answers().read ? &preRead->answers() : nullptr;
     if (read) {
         version.opened = true;
         version.hasValue = read->hasVersion;
@@ -561,12 +561,6 @@ std::unique_ptr<PreparedOpen> KQRDocument::prepareOpen(const QString &path, int 
         prepared->tablesKnown = true;
         prepared->tables = read->tablesInfo;
     } else {
-        QString error;
-        if (prepared->fill && !prepared->fill->wait(&error)) {
-            cursor.restore();
-            cannotMakeWorkingCopy(parent, error);
-            return nullptr;
-        }
         version =
             probeMeta(QStringLiteral("VERSIONTEST"), workingCopy, KQRDocumentSchema::MetaFileVersion, true);
     }

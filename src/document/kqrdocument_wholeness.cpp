@@ -96,19 +96,12 @@ void KQRDocument::workingCopyFilled(int serial)
 
 bool KQRDocument::awaitWorkingCopy()
 {
-    if (working_copy_fill && !working_copy_settled) {
-        QString error;
-        const bool whole = working_copy_fill->wait(&error);
-        settleWorkingCopy(whole, error);
-    }
-    return working_copy_whole;
-}
-
-void KQRDocument::settleWorkingCopy(bool whole, const QString &error)
-{
+    if (!working_copy_fill || working_copy_settled)
+        return working_copy_whole;
+    QString error;
+    working_copy_whole = working_copy_fill->wait(&error);
     working_copy_settled = true;
-    working_copy_whole = whole;
-    if (!whole) {
+    if (!working_copy_whole) {
         if (damage_found.isEmpty()) {
             damage_title = tr("Dateifehler");
             damage_found = tr("Die Working Copy Datei konnte nicht erstellt werden.") +
@@ -116,11 +109,12 @@ void KQRDocument::settleWorkingCopy(bool whole, const QString &error)
             // Never from inside whatever asked: the window closes the document when it is free.
             QMetaObject::invokeMethod(this, &KQRDocument::giveUpDamaged, Qt::QueuedConnection);
         }
-        return;
+        return false;
     }
     // Replaced while it was copied: the copy holds the file as it was, not the file now there.
     if (file_state_known && FileIdentity::of(filepath) != file_state)
         noteFileState(false, file_state);
+    return true;
 }
 
 void KQRDocument::dropWorkingCopyFill()

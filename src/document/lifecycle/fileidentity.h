@@ -2,6 +2,8 @@
 
 #include <QString>
 
+struct stat;
+
 // What tells one state of a file from another without reading it: the same file (device and
 // inode), not written since (size and modification time).
 struct FileIdentity {
@@ -17,4 +19,7 @@ struct FileIdentity {
         return device == o.device && inode == o.inode && size == o.size && modifiedNs == o.modifiedNs;
     }
     bool operator!=(const FileIdentity &o) const { return !(*this == o); }
+    // Two states of a file by fstat or stat: the same file, neither written nor changed in its
+    // names or mode between them (the change time counts too).
+    static bool sameState(const struct stat &a, const struct stat &b);
 };

@@ -1,5 +1,6 @@
 #include "document/lifecycle/trackeddatabase.h"
 
+#include "document/lifecycle/fileidentity.h"
 #include "document/lifecycle/workingcopyfill.h"
 
 #include <QFile>
@@ -140,13 +141,6 @@ sqlite3_vfs *root()
 TrackedFile *tracked(sqlite3_file *file)
 {
     return reinterpret_cast<TrackedFile *>(file);
-}
-
-bool sameState(const struct stat &a, const struct stat &b)
-{
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
-           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
-           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
 }
 
 // The file's state as the connection's own last write left it.
@@ -501,7 +495,7 @@ bool TrackedDatabase::unchangedByOthers(const QString &path)
     struct stat now {
     };
     const TrackedFile *t = findOpen(path, &now);
-    return t && !t->dirty && sameState(now, t->own);
+    return t && !t->dirty && FileIdentity::sameState(now, t->own);
 }
 
 void TrackedDatabase::accept(const QString &path)

@@ -2,6 +2,7 @@
 
 #include "document/lifecycle/backgroundread.h"
 #include "document/lifecycle/durablefile.h"
+#include "document/lifecycle/fileidentity.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -64,13 +65,6 @@ QString errnoText(int err)
 {
     return QString::fromLocal8Bit(std::strerror(err));
 }
-
-bool sameContent(const struct stat &a, const struct stat &b)
-{
-    return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
-           a.st_mtim.tv_nsec == b.st_mtim.tv_nsec && a.st_ctim.tv_sec == b.st_ctim.tv_sec &&
-           a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
-}
 } // namespace
 
 std::shared_ptr<WorkingCopyFill> WorkingCopyFill::start(const QString &source, const QString &target, QString *error)
@@ -113,7 +107,7 @@ std::shared_ptr<WorkingCopyFill> WorkingCopyFill::start(const QString &source, c
         struct stat after {
         };
         std::unique_lock<std::mutex> lock(self->m_mutex);
-        if (self->m_whole && (::fstat(self->m_source, &after) != 0 || !sameContent(st, after))) {
+        if (self->m_whole && (::fstat(self->m_source, &after) != 0 || !FileIdentity::sameState(st, after))) {
             self->m_whole = false;
             self->m_error = errnoText(EIO);
         }
