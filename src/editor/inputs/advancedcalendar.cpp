@@ -4,12 +4,13 @@
 
 AdvancedCalendar::AdvancedCalendar(QWidget *parent) : QCalendarWidget(parent)
 {
+    // Set once: each call throws away the calendar's size and lays out the window around it again.
+    setGridVisible(false);
 }
 
 void AdvancedCalendar::setAvailableDates(const QList<QDate> &dates)
 {
     m_availableDates = dates;
-    setGridVisible(false);
     updateCells();
 }
 
