@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 #include <sqlite3.h>
 
 namespace
@@ -295,12 +296,12 @@ bool KQRAllEntryTableModel::storedDays(StoredDays *days) const
     return days->read(db, statement.toUtf8());
 }
 
-void KQRAllEntryTableModel::offerDaysAsRead(StoredDays days)
+void KQRAllEntryTableModel::offerDaysAsRead(std::function<bool(StoredDays *)> read)
 {
     sqlite3 *db = TrackedDatabase::handle(database());
     if (!db)
         return;
-    daysAsRead = std::move(days);
+    daysAsRead = std::move(read);
     changesWhenOffered = sqlite3_total_changes64(db);
 }
 
@@ -312,10 +313,12 @@ bool KQRAllEntryTableModel::takeDaysAsRead(StoredDays *days)
     // holds the days that were read.
     sqlite3 *db = TrackedDatabase::handle(database());
     const bool current = db && filter().isEmpty() && sqlite3_total_changes64(db) == changesWhenOffered;
-    if (current)
-        *days = std::move(*daysAsRead);
-    daysAsRead.reset();
-    return current;
+    const std::function<bool(StoredDays *)> read = std::exchange(daysAsRead, nullptr);
+    StoredDays offered;
+    if (!current || !read(&offered))
+        return false;
+    *days = std::move(offered);
+    return true;
 }
 
 void KQRAllEntryTableModel::updateDates()

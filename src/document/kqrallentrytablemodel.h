@@ -11,7 +11,7 @@
 #include <QStringList>
 #include <QVector>
 
-#include <optional>
+#include <functional>
 
 // All daily reports; also tells the calendar on which days reports exist.
 //
@@ -43,10 +43,11 @@ public:
     // only when reports came or went, or an edit moves a report in the order, is every report
     // read again (as submitAll always does).
     bool submitEdits();
-    // The days as read from the document while its working copy was made: the next update of
-    // the dates takes them instead of reading every report's day again, where nothing was
-    // written since and no filter holds.
-    void offerDaysAsRead(StoredDays days);
+    // The days as read from the document while its working copy was made, asked of read when
+    // the next update of the dates takes them instead of reading every report's day again,
+    // where nothing was written since and no filter holds. read answers false where it has
+    // none.
+    void offerDaysAsRead(std::function<bool(StoredDays *)> read);
 
 signals:
     void reportDatesChanged(const QList<QDate> &dates);
@@ -93,6 +94,6 @@ private:
     int sortColumn = -1;
     // An update of the dates is queued: one command changes several rows' dates at once.
     bool datesPending = false;
-    std::optional<StoredDays> daysAsRead;
+    std::function<bool(StoredDays *)> daysAsRead;
     qint64 changesWhenOffered = 0;
 };

@@ -18,6 +18,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -173,7 +174,9 @@ public:
     // caller knows them already.
     // indexesSeenTo: every report index is in the file, or the caller makes the missing ones
     // itself; otherwise they are made here before the models read.
-    void createModels(const QList<int> *numbersToMend = nullptr, bool indexesSeenTo = false);
+    // numbersToMend: the reports whose number disagrees with their lock state, asked for when
+    // the reports are read (null: looked up here).
+    void createModels(const std::function<const QList<int> *()> &numbersToMend = {}, bool indexesSeenTo = false);
     void initModels() { createModels(); }
     // Deletes every model and empties the per-report caches.
     void destroyModels();

@@ -61,7 +61,7 @@ KQRSqlTableModel *KQRDocument::newModel(int table, const QString &sqlTable, bool
     return model;
 }
 
-void KQRDocument::createModels(const QList<int> *numbersToMend, bool indexesSeenTo)
+void KQRDocument::createModels(const std::function<const QList<int> *()> &numbersToMend, bool indexesSeenTo)
 {
     // Before the first report's models read their rows. Without them the program still works,
     // only slower, so a file we may not write to opens all the same.
@@ -143,8 +143,8 @@ void KQRDocument::createModels(const QList<int> *numbersToMend, bool indexesSeen
         // reports whose number disagrees are looked up in the model, so an open of a diary in
         // order reads no more than the rows the list shows first.
         QList<int> ids;
-        if (numbersToMend)
-            ids = *numbersToMend;
+        if (const QList<int> *known = numbersToMend ? numbersToMend() : nullptr)
+            ids = *known;
         else
             reportsWithNumberToMend(TrackedDatabase::handle(db), &ids);
         for (const int id : qAsConst(ids)) {

@@ -483,9 +483,10 @@ std::unique_ptr<PreparedOpen> KQRDocument::prepareOpen(const QString &path, int 
             made = relocate(path, &error);
         }
         prepared->fileState = before;
-        // The reading ends before the file's state is compared: its answers then belong to it.
+        // The version and tables are read before the file's state is compared: they then
+        // belong to it. The later parts are compared again when they are taken.
         if (preRead)
-            preRead->answers();
+            preRead->upTo(DocumentPreRead::Schema);
         prepared->fileStateKnown =
             made && !withJournal && before.isValid() && FileIdentity::of(path) == before;
         if (!made) {
@@ -503,8 +504,10 @@ std::unique_ptr<PreparedOpen> KQRDocument::prepareOpen(const QString &path, int 
 
     QString damage;
     const bool whileOpen = !taken && prepared->fileStateKnown && checkWhileOpen(path, before.size);
-    const DocumentPreRead::Answers *read =
-        preRead && prepared->fileStateKnown && preRead->answers().read ? &preRead->answers() : nullptr;
+    const DocumentPreRead::Answers *read = preRead && prepared->fileStateKnown &&
+                                                   preRead->upTo(DocumentPreRead::Schema).read
+                                               ? &preRead->upTo(DocumentPreRead::Schema)
+                                               : nullptr;
     // Checked in its working copy, or asked for its version, a file needs that copy whole.
     if (prepared->fill && (!whileOpen || !read)) {
         QString error;
@@ -550,14 +553,7 @@ std::unique_ptr<PreparedOpen> KQRDocument::prepareOpen(const QString &path, int 
         version.schemaRead = true;
         version.tables = read->tables;
         version.indexes = read->indexes;
-        prepared->numbersKnown = read->numbersKnown;
-        prepared->numbersToMend = read->numbersToMend;
-        prepared->daysKnown = read->daysKnown;
-        prepared->days = read->days;
-        prepared->imagesKnown = read->imagesKnown;
-        prepared->unreferencedImages = read->unreferencedImages;
-        prepared->deficiencyTextsKnown = read->deficiencyTextsKnown;
-        prepared->deficiencyTexts = read->deficiencyTexts;
+        prepared->readBesideHolds = true;
         prepared->tablesKnown = true;
         prepared->tables = read->tablesInfo;
     } else {
@@ -618,6 +614,18 @@ std::unique_ptr<PreparedOpen> KQRDocument::prepareOpen(const QString &path, int 
     *result = 0;
     return prepared;
 }
+
+namespace
+{
+// A part of what was read from the document beside its copy, once it is read; null where the
+// document file is no longer in the state the working copy was copied from.
+const DocumentPreRead::Answers *laterPart(DocumentPreRead &reading, DocumentPreRead::Part part, const QString &path,
+                                          const FileIdentity &state)
+{
+    const DocumentPreRead::Answers &answers = reading.upTo(part);
+    return FileIdentity::of(path) == state ? &answers : nullptr;
+}
+} // namespace
 
 int KQRDocument::finishOpen(std::unique_ptr<PreparedOpen> prepared)
 {
@@ -726,19 +734,42 @@ int KQRDocument::finishOpen(std::unique_ptr<PreparedOpen> prepared)
         cursor.set();
     }
 
-    // Pictures whose rows an interrupted import never wrote: nothing can show them. What was read
-    // from the document holds while the upgrade left the file as it was.
-    dropUnreferencedImages(prepared->imagesKnown && upgradeChangedNothing ? &prepared->unreferencedImages
-                                                                          : nullptr);
+    // A later part of what was read from the document, once it is read. It holds while the
+    // upgrade left the file as it was.
+    const bool laterPartsHold = prepared->readBesideHolds && upgradeChangedNothing;
+    const auto laterRead = [&](DocumentPreRead::Part part) {
+        return laterPartsHold ? laterPart(*prepared->readBeside, part, path, prepared->fileState) : nullptr;
+    };
+
+    // Pictures whose rows an interrupted import never wrote: nothing can show them.
+    const DocumentPreRead::Answers *images = laterRead(DocumentPreRead::Images);
+    dropUnreferencedImages(images && images->imagesKnown ? &images->unreferencedImages : nullptr);
     // Missing indexes are made behind the window: at 32,000 reports they take many times the
     // copy. Set up before the models, whose first readings then read the tables ahead.
     if (!prepared->indexesPresent || !upgradeChangedNothing)
         indexesBehind();
-    createModels(prepared->numbersKnown && upgradeChangedNothing ? &prepared->numbersToMend : nullptr, true);
-    if (prepared->daysKnown && upgradeChangedNothing && model_entry_all)
-        model_entry_all->offerDaysAsRead(std::move(prepared->days));
-    if (prepared->deficiencyTextsKnown && upgradeChangedNothing)
-        offerDeficiencyTexts(std::move(prepared->deficiencyTexts));
+    createModels(
+        [&]() -> const QList<int> * {
+            const DocumentPreRead::Answers *numbers = laterRead(DocumentPreRead::Numbers);
+            return numbers && numbers->numbersKnown ? &numbers->numbersToMend : nullptr;
+        },
+        true);
+    // The days are taken when the calendar first asks for them, by when they are read.
+    if (laterPartsHold && model_entry_all) {
+        model_entry_all->offerDaysAsRead(
+            [reading = prepared->readBeside, path, state = prepared->fileState](StoredDays *days) {
+                const DocumentPreRead::Answers *read = laterPart(*reading, DocumentPreRead::Days, path, state);
+                if (!read || !read->daysKnown)
+                    return false;
+                *days = read->days;
+                return true;
+            });
+    }
+    // Only a diary without the program's indexes has its texts read beside the copy, together
+    // with its numbers: they are in by now.
+    const DocumentPreRead::Answers *texts = prepared->indexesPresent ? nullptr : laterRead(DocumentPreRead::All);
+    if (texts && texts->deficiencyTextsKnown)
+        offerDeficiencyTexts(texts->deficiencyTexts);
     state_valid = true;
     state_new = false;
     filepath = path;

@@ -508,17 +508,21 @@ void TestModels::reportDaysAsStored()
 }
 
 // The days read from the document while its working copy was made stand in for the file's own
-// only while the file cannot differ from them: nothing written since, and no filter.
+// only while the file cannot differ from them: nothing written since, and no filter. They are
+// asked for when taken; a reading that has none leaves the file's own.
 void TestModels::daysReadAtOpenHoldUntilAWrite()
 {
     auto *all = m_doc->modelEntryAllTyped();
     QSignalSpy spy(all, &KQRAllEntryTableModel::reportDatesChanged);
     const QList<QDate> inFile{QDate(2015, 3, 2), QDate(2015, 3, 5)};
     const QList<QDate> offered{QDate(2001, 1, 1)};
-    const auto offer = [all, &offered] {
-        StoredDays days;
-        days.isoDays = QVector<QDate>(offered.cbegin(), offered.cend());
-        all->offerDaysAsRead(days);
+    int asked = 0;
+    const auto offer = [all, &offered, &asked](bool known = true) {
+        all->offerDaysAsRead([&offered, &asked, known](StoredDays *days) {
+            ++asked;
+            days->isoDays = QVector<QDate>(offered.cbegin(), offered.cend());
+            return known;
+        });
     };
     const auto told = [&spy] { return spy.takeLast().at(0).value<QList<QDate>>(); };
     // The fixture's draft numbers wait to be mended: pending edits are read through the rows.
@@ -526,11 +530,19 @@ void TestModels::daysReadAtOpenHoldUntilAWrite()
     QVERIFY(!all->isDirty());
 
     offer();
+    QCOMPARE(asked, 0);
     all->updateDates();
     QCOMPARE(told(), offered);
+    QCOMPARE(asked, 1);
     // Taken once: the next update reads the file.
     all->updateDates();
     QCOMPARE(told(), inFile);
+    QCOMPARE(asked, 1);
+
+    offer(false);
+    all->updateDates();
+    QCOMPARE(told(), inFile);
+    QCOMPARE(asked, 2);
 
     offer();
     QSqlQuery update(*KQRDocument::database());

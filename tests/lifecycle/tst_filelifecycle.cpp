@@ -605,7 +605,8 @@ void TestFileLifecycle::digestOfAFile()
 }
 
 // What follows the open's reading of a document runs on the reading's thread once the answers
-// are in; a reading nobody hands anything on to ends with its owner.
+// are in; a reading nobody hands anything on to ends with its owner, and one handed on reads on
+// after its owner is gone.
 void TestFileLifecycle::readingBesideHandsOnItsThread()
 {
     const QString path = m_dir + "/Lesen.wl2";
@@ -626,8 +627,17 @@ void TestFileLifecycle::readingBesideHandsOnItsThread()
     {
         DocumentPreRead read(path, "version");
         next = read.handOn([&] { firstRan = true; });
+    } // gone before it may have read anything
+    QVERIFY(next.joinable());
+    next.join();
+    QVERIFY(firstRan);
+    firstRan = false;
+    {
+        DocumentPreRead read(path, "version");
+        next = read.handOn([&] { firstRan = true; });
+        QVERIFY(read.upTo(DocumentPreRead::Schema).read);
+        QCOMPARE(read.upTo(DocumentPreRead::Schema).version, QString("0.3"));
         QVERIFY(read.answers().read);
-        QCOMPARE(read.answers().version, QString("0.3"));
         // Handed on once: a second task gets a thread of its own.
         std::atomic<bool> ran{false};
         std::thread second = read.handOn([&] { ran = true; });

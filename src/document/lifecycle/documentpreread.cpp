@@ -36,13 +36,13 @@ private:
 DocumentPreRead::DocumentPreRead(const QString &path, const QString &versionKey)
     : m_handOver(std::make_shared<HandOver>()),
       m_thread(
-          BackgroundRead::startBeside([this, handOver = m_handOver, file = QFileInfo(path).absoluteFilePath(),
+          BackgroundRead::startBeside([handOver = m_handOver, file = QFileInfo(path).absoluteFilePath(),
                                        key = versionKey.toUtf8()] {
-              run(file, key);
+              run(file, key, *handOver);
               std::function<void()> next;
               {
                   std::unique_lock<std::mutex> lock(handOver->mutex);
-                  handOver->read = true;
+                  handOver->readUpTo = All;
                   handOver->changed.notify_all();
                   handOver->changed.wait(lock, [&] { return handOver->handedOn; });
                   next = std::move(handOver->next);
@@ -69,19 +69,18 @@ void DocumentPreRead::letGo()
     m_handOver->changed.notify_all();
 }
 
-const DocumentPreRead::Answers &DocumentPreRead::answers()
+const DocumentPreRead::Answers &DocumentPreRead::upTo(Part part)
 {
     std::unique_lock<std::mutex> lock(m_handOver->mutex);
-    m_handOver->changed.wait(lock, [this] { return m_handOver->read; });
-    return m_answers;
+    m_handOver->changed.wait(lock, [this, part] { return m_handOver->readUpTo >= part; });
+    return m_handOver->answers;
 }
 
 std::thread DocumentPreRead::handOn(std::function<void()> next)
 {
     {
-        // The reading ends first: it writes into this object, which may be gone right after.
-        std::unique_lock<std::mutex> lock(m_handOver->mutex);
-        m_handOver->changed.wait(lock, [this] { return m_handOver->read; });
+        std::lock_guard<std::mutex> lock(m_handOver->mutex);
+        // Handed on once already, or let go: a thread of its own.
         if (m_handOver->handedOn)
             return BackgroundRead::startBeside(std::move(next));
         m_handOver->next = std::move(next);
@@ -91,7 +90,7 @@ std::thread DocumentPreRead::handOn(std::function<void()> next)
     return std::move(m_thread);
 }
 
-void DocumentPreRead::run(const QString &path, const QByteArray &versionKey)
+void DocumentPreRead::run(const QString &path, const QByteArray &versionKey, HandOver &handOver)
 {
     // A read-only connection to a file in write-ahead mode would make its shared-memory file
     // beside the document.
@@ -108,6 +107,39 @@ void DocumentPreRead::run(const QString &path, const QByteArray &versionKey)
     // take fresh memory for every page (on this thread, new memory costs more than the read).
     sqlite3_exec(db, "PRAGMA cache_size = 64", nullptr, nullptr, nullptr);
     Answers answers;
+    // A part's fields move into the shared answers once read, and are not touched again.
+    const auto publish = [&](Part part) {
+        std::lock_guard<std::mutex> lock(handOver.mutex);
+        Answers &to = handOver.answers;
+        switch (part) {
+        case Schema:
+            to.read = answers.read;
+            to.hasVersion = answers.hasVersion;
+            to.version = std::move(answers.version);
+            to.tables = std::move(answers.tables);
+            to.indexes = std::move(answers.indexes);
+            to.tablesInfo = std::move(answers.tablesInfo);
+            break;
+        case Images:
+            to.imagesKnown = answers.imagesKnown;
+            to.unreferencedImages = std::move(answers.unreferencedImages);
+            break;
+        case Numbers:
+            to.numbersKnown = answers.numbersKnown;
+            to.numbersToMend = std::move(answers.numbersToMend);
+            break;
+        case Days:
+            to.daysKnown = answers.daysKnown;
+            to.days = std::move(answers.days);
+            break;
+        case All:
+            to.deficiencyTextsKnown = answers.deficiencyTextsKnown;
+            to.deficiencyTexts = std::move(answers.deficiencyTexts);
+            break;
+        }
+        handOver.readUpTo = part;
+        handOver.changed.notify_all();
+    };
     // One read transaction: the answers belong to one state of the file.
     if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK) {
         answers.read = TrackedDatabase::eachRow(
@@ -133,11 +165,20 @@ void DocumentPreRead::run(const QString &path, const QByteArray &versionKey)
                 answers.version = TrackedDatabase::columnValue(version.get(), 0).toString();
             }
         }
-        if (answers.read && ReportIndexes::missing(answers.tables, answers.indexes).isEmpty()) {
+        const bool read = answers.read;
+        const bool indexed = read && ReportIndexes::missing(answers.tables, answers.indexes).isEmpty();
+        publish(Schema);
+        if (read) {
+            answers.imagesKnown = KQRDocument::unreferencedImages(db, &answers.unreferencedImages);
+            publish(Images);
+        }
+        if (indexed) {
             answers.numbersKnown = KQRDocument::reportsWithNumberToMend(db, &answers.numbersToMend);
+            publish(Numbers);
             // For the calendar, which would read them on the window's thread.
             answers.daysKnown = answers.days.read(db, "SELECT inspection_date FROM entry");
-        } else if (answers.read) {
+            publish(Days);
+        } else if (read) {
             // Without the program's indexes each of these reads every report's row: one reading
             // here, beside the copy, instead of one each on the window's thread.
             const bool all = TrackedDatabase::eachRow(
@@ -152,11 +193,11 @@ void DocumentPreRead::run(const QString &path, const QByteArray &versionKey)
                 });
             answers.days.finish();
             answers.numbersKnown = answers.daysKnown = answers.deficiencyTextsKnown = all;
+            publish(Numbers);
+            publish(Days);
+            publish(All);
         }
-        if (answers.read)
-            answers.imagesKnown = KQRDocument::unreferencedImages(db, &answers.unreferencedImages);
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     }
     sqlite3_close(db);
-    m_answers = answers;
 }

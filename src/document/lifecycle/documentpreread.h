@@ -18,7 +18,8 @@
 // while the working copy is copied from it: its file version, its tables (with their columns)
 // and indexes, the reports whose number disagrees with their lock state and the pictures no
 // table refers to. The answers hold for the working copy only when the copy holds the same
-// bytes; the caller decides that.
+// bytes; the caller decides that. They come in parts, in the order the open needs them: the
+// open goes on with the first while the others are read.
 class DocumentPreRead
 {
 public:
@@ -46,15 +47,23 @@ public:
         QHash<int, QString> deficiencyTexts;
     };
 
+    // The parts of the answers, in the order they are read: the version and the tables, the
+    // pictures, the numbers, the days, the deficiency texts.
+    enum Part { Schema, Images, Numbers, Days, All };
+
     DocumentPreRead(const QString &path, const QString &versionKey);
     ~DocumentPreRead();
     DocumentPreRead(const DocumentPreRead &) = delete;
     DocumentPreRead &operator=(const DocumentPreRead &) = delete;
 
+    // Waits until the part and those before it are read: their fields hold from then on, while
+    // those of later parts are still being written.
+    const Answers &upTo(Part part);
     // Waits for the reading to end.
-    const Answers &answers();
+    const Answers &answers() { return upTo(All); }
     // The reading's thread, which runs next once the reading has ended: a task that follows
-    // the open's copy starts without a thread made on the open's way. The caller joins it.
+    // the open's copy starts without a thread made on the open's way. The caller joins it; the
+    // reading goes on when this object is gone.
     std::thread handOn(std::function<void()> next);
     // Nothing is handed on: the thread ends on its own, and the destructor only collects it.
     // Waiting for a sleeping thread to wake and end cost the open of a small diary a tenth of
@@ -62,18 +71,20 @@ public:
     void letGo();
 
 private:
-    void run(const QString &path, const QByteArray &versionKey);
-
-    // Shared with the thread, which may still take up what is handed on after we are gone.
+    // Shared with the thread, which may still read, and take up what is handed on, after we
+    // are gone.
     struct HandOver {
         std::mutex mutex;
         std::condition_variable changed;
-        bool read = false;
+        // The last part read, -1 before the first.
+        int readUpTo = -1;
         bool handedOn = false;
         std::function<void()> next;
+        Answers answers;
     };
 
-    Answers m_answers;
+    static void run(const QString &path, const QByteArray &versionKey, HandOver &handOver);
+
     std::shared_ptr<HandOver> m_handOver;
     std::thread m_thread;
 };

@@ -3,11 +3,8 @@
 #include "document/lifecycle/fileidentity.h"
 #include "document/lifecycle/wholenesscheck.h"
 #include "document/lifecycle/workingcopylock.h"
-#include "document/models/storeddays.h"
 #include "document/upgrade/schemainfo.h"
 
-#include <QHash>
-#include <QList>
 #include <QString>
 
 #include <memory>
@@ -43,28 +40,18 @@ struct PreparedOpen {
     // tablesKnown); making indexes and dropping triggers and views leaves them as they are.
     bool tablesKnown = false;
     TablesInfo tables;
-    // The reports whose number disagrees with their lock state, read from the document while
-    // it was copied (when numbersKnown).
-    bool numbersKnown = false;
-    QList<int> numbersToMend;
-    // Every report's day, read from the document while it was copied (when daysKnown).
-    bool daysKnown = false;
-    StoredDays days;
-    // The pictures no table refers to, read from the document while it was copied (when
-    // imagesKnown).
-    bool imagesKnown = false;
-    QList<int> unreferencedImages;
-    // The reports' free deficiency texts, read from the document while it was copied (when
-    // deficiencyTextsKnown).
-    bool deficiencyTextsKnown = false;
-    QHash<int, QString> deficiencyTexts;
+    // What the reading beside the copy read so far holds for the working copy; its later
+    // parts (the pictures no table refers to, the numbers to mend, the days, the deficiency
+    // texts) are still read while the open goes on.
+    bool readBesideHolds = false;
     // Taken over by the document: nothing left to clean up here.
     bool taken = false;
     // A large file's whole-file check, still reading the document file while it opens.
     std::unique_ptr<WholenessCheck> wholeness;
     int wholenessSerial = 0;
-    // The reading beside the copy, let go: its thread ends while the open goes on.
-    std::unique_ptr<DocumentPreRead> readBeside;
+    // The reading beside the copy, let go: it reads its later parts and ends while the open
+    // goes on. Shared with what takes a part later.
+    std::shared_ptr<DocumentPreRead> readBeside;
     // A large file's working copy, still being copied while the document opens.
     std::shared_ptr<WorkingCopyFill> fill;
 };
