@@ -455,7 +455,9 @@ int measureWindow(const QString &pristine, int repeats)
         }
         wholeRatio << seconds(t) / copy;
         w.closeDocument(false);
-        QCoreApplication::processEvents();
+        // The next open starts from an idle window, as the user's does: the close's last
+        // painting is the close's.
+        BenchCommon::settle();
     }
     BenchCommon::printSeries("copy", copies);
     BenchCommon::printSeries("window", window);
