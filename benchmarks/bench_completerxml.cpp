@@ -7,6 +7,7 @@
 #include "benchcommon.h"
 
 #include "document/completerstore.h"
+#include "platform/memoryreuse.h"
 #include "text/exchange/completerexchange.h"
 
 #include <QBuffer>
@@ -95,6 +96,7 @@ double importMs(const QString &appFolder, const QByteArray &bytes)
 
 int main(int argc, char **argv)
 {
+    MemoryReuse::keepFreedMemory();
     QTemporaryDir home;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + "/config"));
     QCoreApplication app(argc, argv);

@@ -20,6 +20,7 @@
 #include "document/lifecycle/filedigest.h"
 #include "document/maintenance/kqrfilesizecheck.h"
 #include "document/models/reportindexes.h"
+#include "platform/memoryreuse.h"
 #include "platform/scriptedprompter.h"
 #include "realisticdiary.h"
 
@@ -589,6 +590,7 @@ bool realistic(const QString &folder, int repeats)
 
 int main(int argc, char **argv)
 {
+    MemoryReuse::keepFreedMemory();
     if (argc == 7 && QByteArray(argv[1]) == "build") {
         QCoreApplication app(argc, argv);
         Shape shape{QByteArray(argv[3]).toInt(), QByteArray(argv[4]).toInt(), QByteArray(argv[5]).toInt(),

@@ -15,6 +15,7 @@
 #include "mail/kqrphotoalbumpasswordstore.h"
 #include "mail/kqrphotoalbumuploaddialog.h"
 #include "mail/kqrphotoalbumuploadsuccessdialog.h"
+#include "platform/memoryreuse.h"
 #include "platform/opener.h"
 #include "platform/scriptedprompter.h"
 
@@ -196,6 +197,7 @@ QList<int> buildDocument(KQRDocument &doc, const TestEnv &env, int count)
 
 int main(int argc, char **argv)
 {
+    MemoryReuse::keepFreedMemory();
     TestEnv env;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -11,6 +11,7 @@
 #include "document/kqrdocument.h"
 #include "photos/export/imageexportrun.h"
 #include "photos/export/reportimageexport.h"
+#include "platform/memoryreuse.h"
 #include "platform/scriptedprompter.h"
 
 #include <QApplication>
@@ -159,6 +160,7 @@ bool measure(const QString &self, const QStringList &args, int count, Figures &f
 
 int main(int argc, char **argv)
 {
+    MemoryReuse::keepFreedMemory();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

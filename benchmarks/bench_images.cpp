@@ -7,6 +7,7 @@
 #include "../tests/images/progressivejpeg.h"
 #include "document/images/kqrimagecodec.h"
 #include "document/kqrdocument.h"
+#include "platform/memoryreuse.h"
 #include "platform/scriptedprompter.h"
 
 #include <QApplication>
@@ -114,6 +115,7 @@ int runChild(const QString &path)
 
 int main(int argc, char **argv)
 {
+    MemoryReuse::keepFreedMemory();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -11,6 +11,7 @@
 #include "editor/list/kqrentrydatewidget.h"
 #include "editor/list/kqrentrylistwidget.h"
 #include "editor/tableview/kqrtableview.h"
+#include "platform/memoryreuse.h"
 #include "realisticdiary.h"
 
 #include <QApplication>
@@ -39,6 +40,7 @@ void settle()
 
 int main(int argc, char **argv)
 {
+    MemoryReuse::keepFreedMemory();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int largest = argc > 1 ? qMax(32, QString(argv[1]).toInt()) : 32000;

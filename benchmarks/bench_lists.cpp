@@ -21,6 +21,7 @@
 #include "document/documenthost.h"
 #include "document/kqrdocument.h"
 #include "editor/inputs/kqrdateedit.h"
+#include "platform/memoryreuse.h"
 #include "platform/opener.h"
 #include "platform/scriptedprompter.h"
 #include "printing/cwkprintout.h"
@@ -304,6 +305,7 @@ void quietNotes(QtMsgType type, const QMessageLogContext &, const QString &messa
 
 int main(int argc, char **argv)
 {
+    MemoryReuse::keepFreedMemory();
     if (argc == 7 && QByteArray(argv[1]) == "measure") {
         BenchCommon::privateHome(QString::fromLocal8Bit(argv[2]));
         qInstallMessageHandler(quietNotes);

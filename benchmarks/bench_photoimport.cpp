@@ -11,6 +11,7 @@
 #include "document/images/kqrimagecodec.h"
 #include "document/kqrdocument.h"
 #include "photos/kqrimagemanagerwidget.h"
+#include "platform/memoryreuse.h"
 #include "platform/scriptedprompter.h"
 
 #include <QApplication>
@@ -163,6 +164,7 @@ double median(QList<double> values)
 
 int main(int argc, char **argv)
 {
+    MemoryReuse::keepFreedMemory();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

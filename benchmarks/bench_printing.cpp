@@ -1,6 +1,7 @@
 // Prints a 500-row list with 200 thumbnails to PDF and reports time per page and peak memory.
 // Run: QT_QPA_PLATFORM=offscreen ./bench_printing
 #include "document/kqrdocumentschema.h"
+#include "platform/memoryreuse.h"
 #include "printing/cwkconfig.h"
 #include "printing/cwktableprintout.h"
 
@@ -75,6 +76,7 @@ public:
 
 int main(int argc, char **argv)
 {
+    MemoryReuse::keepFreedMemory();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir dir;

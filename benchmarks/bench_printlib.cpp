@@ -2,6 +2,7 @@
 // compares each run with the floor of the same drawing done by hand with QPainter.
 // Prints min/median/max milliseconds per page over paired runs, growth over sizes and peak memory.
 // Run: QT_QPA_PLATFORM=offscreen ./bench_printlib [runs]
+#include "platform/memoryreuse.h"
 #include "printlib/backend.h"
 #include "printlib/elements_layout.h"
 #include "printlib/elements_page.h"
@@ -241,6 +242,7 @@ void report(const char *what, int runs, const std::function<Result()> &engine,
 
 int main(int argc, char **argv)
 {
+    MemoryReuse::keepFreedMemory();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

@@ -12,6 +12,7 @@
 #include "document/kqrdocument.h"
 #include "document/kqrsqltablemodel.h"
 #include "editor/report/kqrentrywidget.h"
+#include "platform/memoryreuse.h"
 #include "platform/scriptedprompter.h"
 #include "realisticdiary.h"
 
@@ -92,6 +93,7 @@ int measure(int reports, int runs)
 
 int main(int argc, char **argv)
 {
+    MemoryReuse::keepFreedMemory();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     int exitCode = 0;

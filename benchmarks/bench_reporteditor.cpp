@@ -14,6 +14,7 @@
 #include "editor/list/kqrentrylistwidget.h"
 #include "editor/report/kqrentrywidget.h"
 #include "editor/tableview/kqrtableview.h"
+#include "platform/memoryreuse.h"
 #include "platform/scriptedprompter.h"
 #include "realisticdiary.h"
 
@@ -124,6 +125,7 @@ bool run(int reports, int changes, Figures *f)
 
 int main(int argc, char **argv)
 {
+    MemoryReuse::keepFreedMemory();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     int exitCode = 0;

@@ -11,6 +11,7 @@
 #include "document/kqrdocument.h"
 #include "document/kqrdocumentschema.h"
 #include "document/models/reportindexes.h"
+#include "platform/memoryreuse.h"
 #include "printing/report/cwkprintoutreport.h"
 #include "reportfixture.h"
 
@@ -195,6 +196,7 @@ bool measure(const QString &self, const QStringList &args, Figures &figures)
 
 int main(int argc, char **argv)
 {
+    MemoryReuse::keepFreedMemory();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const QStringList args = [&] {

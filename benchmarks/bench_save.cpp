@@ -16,6 +16,7 @@
 #include "document/kqrdocument.h"
 #include "document/kqrsqltablemodel.h"
 #include "document/lifecycle/backuprotation.h"
+#include "platform/memoryreuse.h"
 #include "platform/scriptedprompter.h"
 
 #include <QAction>
@@ -236,6 +237,7 @@ QList<double> toList(const QVector<double> &values)
 
 int main(int argc, char **argv)
 {
+    MemoryReuse::keepFreedMemory();
     if (argc == 5 && QByteArray(argv[1]) == "measure") {
         BenchCommon::privateHome(QString::fromLocal8Bit(argv[2]));
         QApplication app(argc, argv);

@@ -4,6 +4,7 @@
 // growth over table sizes and peak memory.
 // Run: QT_QPA_PLATFORM=offscreen WERKOLOG_SCRIPTS_DIR=<build>/src/Scripts ./bench_scriptpreview [runs]
 #include "document/kqrdocument.h"
+#include "platform/memoryreuse.h"
 #include "platform/tempfolder.h"
 #include "reportfixture.h"
 #include "schemadocumentfixture.h"
@@ -73,6 +74,7 @@ long peakKb()
 
 int main(int argc, char **argv)
 {
+    MemoryReuse::keepFreedMemory();
     QApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(3, atoi(argv[1])) : 7;
     std::printf(

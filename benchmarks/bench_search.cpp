@@ -23,6 +23,7 @@
 #include "document/kqrallentrytablemodel.h"
 #include "document/kqrdocument.h"
 #include "document/kqrsqltablemodel.h"
+#include "platform/memoryreuse.h"
 #include "platform/scriptedprompter.h"
 #include "realisticdiary.h"
 
@@ -467,6 +468,7 @@ void printOpened(const Figures &f)
 
 int main(int argc, char **argv)
 {
+    MemoryReuse::keepFreedMemory();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if ((argc == 4 || argc == 5) && QByteArray(argv[1]) == "measure") {

@@ -7,6 +7,7 @@
 #include "document/documenthost.h"
 #include "document/kqrdocument.h"
 #include "document/lifecycle/backuprotation.h"
+#include "platform/memoryreuse.h"
 #include "platform/scriptedprompter.h"
 
 #include <QApplication>
@@ -20,6 +21,7 @@
 
 int main(int argc, char **argv)
 {
+    MemoryReuse::keepFreedMemory();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -1,6 +1,7 @@
 // Spell checking: dictionary load time and memory per language, and re-highlighting long
 // texts (ms per 1,000 words) against the floor of only splitting the same text into words.
 // Run from the build tree: QT_QPA_PLATFORM=offscreen ./benchmarks/bench_text [dictionary folder]
+#include "platform/memoryreuse.h"
 #include "text/kqrspellchecker.h"
 #include "text/kqrspellcheckerhighlighter.h"
 #include "text/kqrspellcheckertextedit.h"
@@ -68,6 +69,7 @@ QString text(int words)
 
 int main(int argc, char *argv[])
 {
+    MemoryReuse::keepFreedMemory();
     QApplication app(argc, argv);
     QTemporaryDir home;
     qputenv("XDG_DATA_HOME", QFile::encodeName(home.path()));

@@ -10,6 +10,7 @@
 #include "document/kqrdocument.h"
 #include "photos/editor/editorfonts.h"
 #include "platform/childenvironment.h"
+#include "platform/memoryreuse.h"
 #include "platform/programfolders.h"
 #include "platform/prompter.h"
 #include "sync/update/kqrupdatedialog.h"
@@ -47,6 +48,7 @@ void installTranslator(KQRApplication &app, QTranslator &translator, const QStri
 
 int main(int argc, char *argv[])
 {
+    MemoryReuse::keepFreedMemory();
     // Before anything can start a program: no child inherits the deployment secrets.
     ChildEnvironment::withholdSecrets();
     // The program draws no OpenGL: its windows need no GL set-up, which on X loads and starts the
