@@ -13,8 +13,8 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <utility>
 #include <sqlite3.h>
+#include <utility>
 
 namespace
 {

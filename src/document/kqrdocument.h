@@ -176,7 +176,8 @@ public:
     // itself; otherwise they are made here before the models read.
     // numbersToMend: the reports whose number disagrees with their lock state, asked for when
     // the reports are read (null: looked up here).
-    void createModels(const std::function<const QList<int> *()> &numbersToMend = {}, bool indexesSeenTo = false);
+    void createModels(const std::function<const QList<int> *()> &numbersToMend = {},
+                      bool indexesSeenTo = false);
     void initModels() { createModels(); }
     // Deletes every model and empties the per-report caches.
     void destroyModels();

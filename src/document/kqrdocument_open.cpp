@@ -504,10 +504,10 @@ std::unique_ptr<PreparedOpen> KQRDocument::prepareOpen(const QString &path, int 
 
     QString damage;
     const bool whileOpen = !taken && prepared->fileStateKnown && checkWhileOpen(path, before.size);
-    const DocumentPreRead::Answers *read = preRead && prepared->fileStateKnown &&
-                                                   preRead->upTo(DocumentPreRead::Schema).read
-                                               ? &preRead->upTo(DocumentPreRead::Schema)
-                                               : nullptr;
+    const DocumentPreRead::Answers *read =
+        preRead && prepared->fileStateKnown && preRead->upTo(DocumentPreRead::Schema).read
+            ? &preRead->upTo(DocumentPreRead::Schema)
+            : nullptr;
     // Checked in its working copy, or asked for its version, a file needs that copy whole.
     if (prepared->fill && (!whileOpen || !read)) {
         QString error;
@@ -619,8 +619,8 @@ namespace
 {
 // A part of what was read from the document beside its copy, once it is read; null where the
 // document file is no longer in the state the working copy was copied from.
-const DocumentPreRead::Answers *laterPart(DocumentPreRead &reading, DocumentPreRead::Part part, const QString &path,
-                                          const FileIdentity &state)
+const DocumentPreRead::Answers *laterPart(DocumentPreRead &reading, DocumentPreRead::Part part,
+                                          const QString &path, const FileIdentity &state)
 {
     const DocumentPreRead::Answers &answers = reading.upTo(part);
     return FileIdentity::of(path) == state ? &answers : nullptr;
@@ -756,18 +756,19 @@ int KQRDocument::finishOpen(std::unique_ptr<PreparedOpen> prepared)
         true);
     // The days are taken when the calendar first asks for them, by when they are read.
     if (laterPartsHold && model_entry_all) {
-        model_entry_all->offerDaysAsRead(
-            [reading = prepared->readBeside, path, state = prepared->fileState](StoredDays *days) {
-                const DocumentPreRead::Answers *read = laterPart(*reading, DocumentPreRead::Days, path, state);
-                if (!read || !read->daysKnown)
-                    return false;
-                *days = read->days;
-                return true;
-            });
+        model_entry_all->offerDaysAsRead([reading = prepared->readBeside, path,
+                                          state = prepared->fileState](StoredDays *days) {
+            const DocumentPreRead::Answers *read = laterPart(*reading, DocumentPreRead::Days, path, state);
+            if (!read || !read->daysKnown)
+                return false;
+            *days = read->days;
+            return true;
+        });
     }
     // Only a diary without the program's indexes has its texts read beside the copy, together
     // with its numbers: they are in by now.
-    const DocumentPreRead::Answers *texts = prepared->indexesPresent ? nullptr : laterRead(DocumentPreRead::All);
+    const DocumentPreRead::Answers *texts =
+        prepared->indexesPresent ? nullptr : laterRead(DocumentPreRead::All);
     if (texts && texts->deficiencyTextsKnown)
         offerDeficiencyTexts(texts->deficiencyTexts);
     state_valid = true;

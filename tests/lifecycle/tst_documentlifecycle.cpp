@@ -4,6 +4,7 @@
 #include "document/kqrsqltablemodel.h"
 #include "document/lifecycle/backuprotation.h"
 #include "document/lifecycle/documentopenhooks.h"
+#include "document/lifecycle/documentpreread.h"
 #include "document/lifecycle/filedigest.h"
 #include "document/lifecycle/fileversionrule.h"
 #include "document/lifecycle/workingcopyfill.h"
@@ -206,6 +207,7 @@ private slots:
     void wholeBytesAreCheckedOnce();
     void unreferencedPicturesGoAtOpen_data();
     void unreferencedPicturesGoAtOpen();
+    void documentWrittenWhileItsPartsAreReadCountsNot();
 
 private:
     QString newDocument(const QString &name, const QString &version = QStringLiteral("0.3"),
@@ -1874,7 +1876,8 @@ void TestDocumentLifecycle::largeFilesOpenWhileTheirCopyIsMade()
         const QByteArray before = hashOf(path);
         held = false;
         QCOMPARE(doc.saveDocument(), 2);
-        QVERIFY2(m_prompter->hasText("Working Copy Datei konnte nicht erstellt werden"), qPrintable(m_prompter->dump()));
+        QVERIFY2(m_prompter->hasText("Working Copy Datei konnte nicht erstellt werden"),
+                 qPrintable(m_prompter->dump()));
         QVERIFY2(m_prompter->hasText("nicht gespeichert"), qPrintable(m_prompter->dump()));
         QTRY_VERIFY(!doc.isStateValid());
         QCOMPARE(hashOf(path), before);
@@ -1899,7 +1902,8 @@ void TestDocumentLifecycle::killedWhileItsCopyIsMadeLeavesNoWorkingCopy()
     QVERIFY(child.waitForReadyRead(ChildSaves::WaitMs));
     QCOMPARE(child.readLine().trimmed(), QByteArray("opened"));
     QVERIFY(!QFile::exists(path + ".workingcopy"));
-    QCOMPARE(QDir(m_dir).entryList({".Gross.wl2.workingcopy.save-*.tmp"}, QDir::Files | QDir::Hidden).size(), 1);
+    QCOMPARE(QDir(m_dir).entryList({".Gross.wl2.workingcopy.save-*.tmp"}, QDir::Files | QDir::Hidden).size(),
+             1);
     child.kill();
     QVERIFY(child.waitForFinished(ChildSaves::WaitMs));
 
@@ -2034,6 +2038,55 @@ void TestDocumentLifecycle::unreferencedPicturesGoAtOpen()
     QCOMPARE(doc.getImageIds(), (QList<int>{1, 3}));
     QVERIFY(doc.closeDocument());
     QCOMPARE(hashOf(path), before);
+}
+
+// What the open reads beside the copy after the version and tables counts only while the document
+// file is as it was copied: a document written in place meanwhile (by a program that ignores
+// SQLite's locks) no longer holds what the working copy holds, and a picture the working copy
+// still shows must not go.
+void TestDocumentLifecycle::documentWrittenWhileItsPartsAreReadCountsNot()
+{
+    const QString image = "INSERT INTO image (id, image, image_ct, image_width, image_height, thumbnail, "
+                          "thumbnail_ct, thumbnail_width, thumbnail_height) VALUES (%1, x'00', 'image/jpeg', "
+                          "1, 1, x'00', 'image/jpeg', 1, 1)";
+    const QString path = newDocument(
+        "Teile.wl2", "0.3",
+        {image.arg(1), image.arg(2),
+         "INSERT INTO entry_photo (id, entry_id, pos, type, photo_image_id, caption, comment, date) VALUES "
+         "(1, 1, 1, 1, 1, 'a', '', '2015-03-02')"});
+    QVERIFY(ReportIndexes::ensure(path));
+    // The same file with the photo on the other picture: the same size, the same pages.
+    const QString other = m_dir + "/Teile-anders.wl2";
+    QVERIFY(QFile::copy(path, other));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "anders");
+        db.setDatabaseName(other);
+        QVERIFY(db.open());
+        QVERIFY(QSqlQuery(db).exec("UPDATE entry_photo SET photo_image_id = 2 WHERE id = 1"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("anders");
+    QCOMPARE(QFileInfo(other).size(), QFileInfo(path).size());
+    QFile changed(other);
+    QVERIFY(changed.open(QIODevice::ReadOnly));
+    const QByteArray otherBytes = changed.readAll();
+
+    bool written = false;
+    DocumentPreRead::setAfterSchemaForTests([&] {
+        // Once the open has compared the file's state for the version and tables.
+        QThread::msleep(100);
+        QFile file(path);
+        written = file.open(QIODevice::ReadWrite) && file.write(otherBytes) == otherBytes.size();
+    });
+    KQRDocument doc;
+    const int opened = doc.openDocument(path);
+    DocumentPreRead::setAfterSchemaForTests(nullptr);
+    QCOMPARE(opened, 0);
+    QVERIFY(written);
+    // The working copy is the file as it was: its photo shows picture 1, and picture 2 is the
+    // one no row refers to.
+    QCOMPARE(doc.getImageIds(), QList<int>{1});
+    QVERIFY(doc.closeDocument());
 }
 
 #include "tst_documentlifecycle.moc"

@@ -31,13 +31,18 @@ public:
 private:
     sqlite3_stmt *m_statement = nullptr;
 };
+
+std::function<void()> &afterSchema()
+{
+    static std::function<void()> hook;
+    return hook;
+}
 } // namespace
 
 DocumentPreRead::DocumentPreRead(const QString &path, const QString &versionKey)
     : m_handOver(std::make_shared<HandOver>()),
-      m_thread(
-          BackgroundRead::startBeside([handOver = m_handOver, file = QFileInfo(path).absoluteFilePath(),
-                                       key = versionKey.toUtf8()] {
+      m_thread(BackgroundRead::startBeside(
+          [handOver = m_handOver, file = QFileInfo(path).absoluteFilePath(), key = versionKey.toUtf8()] {
               run(file, key, *handOver);
               std::function<void()> next;
               {
@@ -168,6 +173,8 @@ void DocumentPreRead::run(const QString &path, const QByteArray &versionKey, Han
         const bool read = answers.read;
         const bool indexed = read && ReportIndexes::missing(answers.tables, answers.indexes).isEmpty();
         publish(Schema);
+        if (afterSchema())
+            afterSchema()();
         if (read) {
             answers.imagesKnown = KQRDocument::unreferencedImages(db, &answers.unreferencedImages);
             publish(Images);
@@ -200,4 +207,9 @@ void DocumentPreRead::run(const QString &path, const QByteArray &versionKey, Han
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     }
     sqlite3_close(db);
+}
+
+void DocumentPreRead::setAfterSchemaForTests(std::function<void()> hook)
+{
+    afterSchema() = std::move(hook);
 }

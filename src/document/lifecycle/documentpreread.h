@@ -70,6 +70,9 @@ public:
     // its copy.
     void letGo();
 
+    // For tests: runs once the version and tables are read, on the reading's thread.
+    static void setAfterSchemaForTests(std::function<void()> hook);
+
 private:
     // Shared with the thread, which may still read, and take up what is handed on, after we
     // are gone.
