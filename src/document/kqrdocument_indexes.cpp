@@ -2,6 +2,7 @@
 #include "document/kqrdocument.h"
 #include "document/lifecycle/databasecheck.h"
 #include "document/lifecycle/trackeddatabase.h"
+#include "document/lifecycle/workingcopyfill.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -63,6 +64,10 @@ bool KQRDocument::makeNextIndex()
     }
     // Made inside the user's transaction, an index would go with its rollback.
     if (transaction_depth > 0 || !TrackedDatabase::isIdle(db))
+        return false;
+    // A working copy still being copied takes no write before it is whole: the window would
+    // wait for the rest of the copy. The index is made once it is.
+    if (working_copy_fill && !working_copy_settled && !working_copy_fill->isDone())
         return false;
     const ReportIndexes::Index index = indexes_to_make.takeFirst();
     // A working copy that holds nothing but the document's rows is not flushed for an index:

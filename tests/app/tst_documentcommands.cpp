@@ -528,14 +528,7 @@ void TestDocumentCommands::startAfterACrashWithANewerMobileCopy()
     const QString mobile = exchange + "/Baustelle Mobil.wl2";
     QVERIFY(QFile::copy(path, mobile));
     KQRSyncList().addSyncFile2List(path, {syncfixture::mtime(path), syncfixture::mtime(mobile)});
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "mobile");
-        db.setDatabaseName(mobile);
-        QVERIFY(db.open());
-        QVERIFY(QSqlQuery(db).exec("UPDATE kqr SET name = 'Auf der Baustelle'"));
-        db.close();
-    }
-    QSqlDatabase::removeDatabase("mobile");
+    QVERIFY(execIn(mobile, "UPDATE kqr SET name = 'Auf der Baustelle'"));
     QVERIFY(syncfixture::touch(mobile, syncfixture::mtime(path).addSecs(120)));
 
     prompter.clear();

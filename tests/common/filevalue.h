@@ -24,3 +24,20 @@ inline QVariant valueIn(const QString &path, const QString &sql)
     QSqlDatabase::removeDatabase(QStringLiteral("peek"));
     return result;
 }
+
+// Runs a statement straight on a database file, on a connection of its own, never the
+// program's; false when the file cannot be opened or the statement fails.
+inline bool execIn(const QString &path, const QString &sql)
+{
+    bool done = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("poke"));
+        db.setDatabaseName(path);
+        if (db.open()) {
+            done = QSqlQuery(db).exec(sql);
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("poke"));
+    return done;
+}

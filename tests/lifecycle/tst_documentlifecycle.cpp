@@ -1813,13 +1813,18 @@ void TestDocumentLifecycle::largeFilesOpenWhileTheirCopyIsMade()
     const QString wc = path + ".workingcopy";
     const QString name = valueIn(path, "SELECT name FROM kqr").toString();
 
-    // The copy is held before its first piece until the test lets it go.
+    // The copy is held before its first piece until the test lets it go (or, where the window
+    // waits for it, gives up after a while).
     std::atomic<bool> held{true};
+    std::atomic<bool> gaveUp{false};
     std::atomic<int> pieces{0};
     WorkingCopyFill::setBeforePieceForTests([&] {
         ++pieces;
-        while (held.load())
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (held.load() && !gaveUp.load()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            gaveUp = std::chrono::steady_clock::now() > until;
+        }
     });
     auto unhook = qScopeGuard([&] {
         held = false;
@@ -1842,14 +1847,26 @@ void TestDocumentLifecycle::largeFilesOpenWhileTheirCopyIsMade()
     QCOMPARE(valueOpen("SELECT name FROM kqr").toString(), name);
     QCOMPARE(valueOpen("SELECT count(*) FROM filler WHERE length(data) = 2097152").toInt(), 17);
     QCOMPARE(doc.modelKqr()->data(0, "name").toString(), name);
+    // The indexes the file lacks wait for the whole copy: made now, they would hold the window
+    // until the copy's end.
+    const auto indexes = [] {
+        return valueOpen("SELECT count(*) FROM sqlite_master WHERE type = 'index'").toInt();
+    };
+    const int indexesBefore = indexes();
+    QTest::qWait(300);
+    QVERIFY(!gaveUp);
+    QCOMPARE(indexes(), indexesBefore);
 
     if (then == "write") {
         std::thread letGo = letGoLater();
         // Waits for the whole copy, then lands in it.
         QVERIFY(QSqlQuery(KQRDocument::db).exec("UPDATE kqr SET name = 'Neu'"));
         letGo.join();
+        QVERIFY(!gaveUp);
         QVERIFY(QFile::exists(wc));
         QCOMPARE(valueOpen("SELECT name FROM kqr").toString(), QString("Neu"));
+        // Made once the copy is whole.
+        QTRY_VERIFY(indexes() > indexesBefore);
         QCOMPARE(doc.saveDocument(), 0);
         QVERIFY(doc.closeDocument());
         QCOMPARE(valueIn(path, "SELECT name FROM kqr").toString(), QString("Neu"));
@@ -2058,14 +2075,7 @@ void TestDocumentLifecycle::documentWrittenWhileItsPartsAreReadCountsNot()
     // The same file with the photo on the other picture: the same size, the same pages.
     const QString other = m_dir + "/Teile-anders.wl2";
     QVERIFY(QFile::copy(path, other));
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "anders");
-        db.setDatabaseName(other);
-        QVERIFY(db.open());
-        QVERIFY(QSqlQuery(db).exec("UPDATE entry_photo SET photo_image_id = 2 WHERE id = 1"));
-        db.close();
-    }
-    QSqlDatabase::removeDatabase("anders");
+    QVERIFY(execIn(other, "UPDATE entry_photo SET photo_image_id = 2 WHERE id = 1"));
     QCOMPARE(QFileInfo(other).size(), QFileInfo(path).size());
     QFile changed(other);
     QVERIFY(changed.open(QIODevice::ReadOnly));
