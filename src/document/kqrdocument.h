@@ -271,7 +271,8 @@ public:
     // diary opens as fast as one the program saved. A save, and the user's first key or mouse
     // press, make the rest at once, so nothing the user asks for reads without them.
     bool indexesPending() const { return indexes_pending; }
-    // Makes every index still missing, unless a transaction is open (they follow after it).
+    // Makes every index still missing, unless a transaction is open or the working copy is still
+    // being copied (they follow after it).
     void finishIndexes();
     // A large document opens while its working copy is still being copied: writes wait for the
     // copy. Waits for it; false when none could be made (the document is then closed unsaved).
