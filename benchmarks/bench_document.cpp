@@ -27,6 +27,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -457,8 +458,10 @@ int measureWindow(const QString &pristine, int repeats)
         wholeRatio << seconds(t) / copy;
         w.closeDocument(false);
         // The next open starts from an idle window, as the user's does: the close's last
-        // painting is the close's.
-        BenchCommon::settle();
+        // painting, and the layout the window finishes a frame later, are the close's.
+        QEventLoop idle;
+        QTimer::singleShot(50, &idle, &QEventLoop::quit);
+        idle.exec();
     }
     BenchCommon::printSeries("copy", copies);
     BenchCommon::printSeries("window", window);
