@@ -554,7 +554,6 @@ std::unique_ptr<PreparedOpen> KQRDocument::prepareOpen(const QString &path, int 
         version.tables = read->tables;
         version.indexes = read->indexes;
         prepared->readBesideHolds = true;
-        prepared->tablesKnown = true;
         prepared->tables = read->tablesInfo;
     } else {
         version =
@@ -684,7 +683,7 @@ int KQRDocument::finishOpen(std::unique_ptr<PreparedOpen> prepared)
         return 2;
     }
 
-    const TablesInfo tables = prepared->tablesKnown ? prepared->tables : read_tables_info();
+    const TablesInfo tables = prepared->readBesideHolds ? prepared->tables : read_tables_info();
     if (!dropped.isEmpty()) {
         cursor.restore();
         Prompter::warning(

@@ -637,7 +637,7 @@ void TestFileLifecycle::readingBesideHandsOnItsThread()
         next = read.handOn([&] { firstRan = true; });
         QVERIFY(read.upTo(DocumentPreRead::Schema).read);
         QCOMPARE(read.upTo(DocumentPreRead::Schema).version, QString("0.3"));
-        QVERIFY(read.answers().read);
+        QVERIFY(read.upTo(DocumentPreRead::All).read);
         // Handed on once: a second task gets a thread of its own.
         std::atomic<bool> ran{false};
         std::thread second = read.handOn([&] { ran = true; });

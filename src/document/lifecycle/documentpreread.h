@@ -59,8 +59,6 @@ public:
     // Waits until the part and those before it are read: their fields hold from then on, while
     // those of later parts are still being written.
     const Answers &upTo(Part part);
-    // Waits for the reading to end.
-    const Answers &answers() { return upTo(All); }
     // The reading's thread, which runs next once the reading has ended: a task that follows
     // the open's copy starts without a thread made on the open's way. The caller joins it; the
     // reading goes on when this object is gone.

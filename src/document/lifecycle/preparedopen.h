@@ -36,14 +36,12 @@ struct PreparedOpen {
     bool fileStateKnown = false;
     // The file has every index the program makes: nothing to make before the connection opens.
     bool indexesPresent = false;
-    // The tables and their columns, read from the document while it was copied (when
-    // tablesKnown); making indexes and dropping triggers and views leaves them as they are.
-    bool tablesKnown = false;
-    TablesInfo tables;
-    // What the reading beside the copy read so far holds for the working copy; its later
-    // parts (the pictures no table refers to, the numbers to mend, the days, the deficiency
-    // texts) are still read while the open goes on.
+    // What the reading beside the copy read first holds for the working copy: the tables and
+    // their columns below (making indexes and dropping triggers and views leaves them as they
+    // are). Its later parts (the pictures no table refers to, the numbers to mend, the days, the
+    // deficiency texts) are still read while the open goes on.
     bool readBesideHolds = false;
+    TablesInfo tables;
     // Taken over by the document: nothing left to clean up here.
     bool taken = false;
     // A large file's whole-file check, still reading the document file while it opens.
