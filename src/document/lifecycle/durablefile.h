@@ -18,6 +18,8 @@ public:
     // The same from an open handle (read from its start; its offset is left alone).
     static QString copyToTemporary(int sourceHandle, const QString &target, QString *error,
                                    bool flush = true);
+    // The system's words for an errno value, as the errors above give them.
+    static QString errorText(int err);
     // Copies length bytes of sourceHandle from offset from on to the same place of targetHandle;
     // the handles' own offsets are left alone.
     static bool copyBytes(int sourceHandle, int targetHandle, qint64 from, qint64 length, QString *error);

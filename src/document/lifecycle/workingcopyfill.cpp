@@ -60,21 +60,17 @@ QByteArray keyOf(const QByteArray &path)
         return path;
     return QByteArray(resolved) + '/' + path.mid(slash + 1);
 }
-
-QString errnoText(int err)
-{
-    return QString::fromLocal8Bit(std::strerror(err));
-}
 } // namespace
 
-std::shared_ptr<WorkingCopyFill> WorkingCopyFill::start(const QString &source, const QString &target, QString *error)
+std::shared_ptr<WorkingCopyFill> WorkingCopyFill::start(const QString &source, const QString &target,
+                                                        QString *error)
 {
     std::shared_ptr<WorkingCopyFill> fill(new WorkingCopyFill);
     fill->m_source = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
     struct stat st {
     };
     if (fill->m_source < 0 || ::fstat(fill->m_source, &st) != 0) {
-        *error = errnoText(errno);
+        *error = DurableFile::errorText(errno);
         return nullptr;
     }
     fill->m_size = qint64(st.st_size);
@@ -84,7 +80,7 @@ std::shared_ptr<WorkingCopyFill> WorkingCopyFill::start(const QString &source, c
                        ? -1
                        : ::open(fill->m_temporary.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fill->m_copy < 0) {
-        *error = errnoText(temporary.isEmpty() ? EEXIST : errno);
+        *error = DurableFile::errorText(temporary.isEmpty() ? EEXIST : errno);
         return nullptr;
     }
     // As private as the document, and ours to write; marked as in use, so an open of the
@@ -109,7 +105,7 @@ std::shared_ptr<WorkingCopyFill> WorkingCopyFill::start(const QString &source, c
         std::unique_lock<std::mutex> lock(self->m_mutex);
         if (self->m_whole && (::fstat(self->m_source, &after) != 0 || !FileIdentity::sameState(st, after))) {
             self->m_whole = false;
-            self->m_error = errnoText(EIO);
+            self->m_error = DurableFile::errorText(EIO);
         }
         lock.unlock();
         self->finish();
@@ -130,7 +126,7 @@ void WorkingCopyFill::run()
     };
     if (whole && (::fstat(m_copy, &st) != 0 || qint64(st.st_size) != m_size)) {
         whole = false;
-        error = errnoText(EIO);
+        error = DurableFile::errorText(EIO);
     }
     std::lock_guard<std::mutex> lock(m_mutex);
     m_whole = whole;
@@ -146,8 +142,8 @@ void WorkingCopyFill::finish()
         // The name comes last: until then nothing under it can be taken for a whole copy. Not
         // flushed: a copy lost in a crash is made again from the document, and SQLite flushes
         // the folder with the first write.
-        if (m_whole && !DurableFile::replace(QFile::decodeName(m_temporary), QFile::decodeName(m_target), &error,
-                                             false)) {
+        if (m_whole && !DurableFile::replace(QFile::decodeName(m_temporary), QFile::decodeName(m_target),
+                                             &error, false)) {
             m_whole = false;
             m_error = error;
         }
