@@ -7,19 +7,10 @@
 #include <QFileInfo>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-namespace
-{
-QString errnoText(int err)
-{
-    return QString::fromLocal8Bit(std::strerror(err));
-}
-} // namespace
 
 CWkPdfFile::~CWkPdfFile()
 {
@@ -32,7 +23,7 @@ bool CWkPdfFile::start(const QString &target, QString *error)
     const QFileInfo info(target);
     m_target = info.absoluteFilePath();
     if (info.isDir()) { // a rename would not replace it
-        *error = errnoText(EISDIR);
+        *error = DurableFile::errorText(EISDIR);
         return false;
     }
     DurableFile::removeLeftovers(m_target);
@@ -50,7 +41,7 @@ bool CWkPdfFile::start(const QString &target, QString *error)
         }
     }
     if (m_fd < 0) {
-        *error = errnoText(err);
+        *error = DurableFile::errorText(err);
         return false;
     }
     // Held while the run writes: the next run's clean-up leaves a live run's file alone.
@@ -73,7 +64,7 @@ bool CWkPdfFile::isWholePdf(const QString &path)
 bool CWkPdfFile::commit(QString *error)
 {
     if (m_fd < 0) {
-        *error = errnoText(EBADF);
+        *error = DurableFile::errorText(EBADF);
         return false;
     }
     bool ok = isWholePdf(m_temporary);
@@ -81,7 +72,7 @@ bool CWkPdfFile::commit(QString *error)
         *error =
             QCoreApplication::translate("CWkPdfFile", "Die PDF-Datei wurde nicht vollständig geschrieben.");
     if (ok && ::fsync(m_fd) != 0) {
-        *error = errnoText(errno);
+        *error = DurableFile::errorText(errno);
         ok = false;
     }
     if (ok)

@@ -4,6 +4,7 @@
 #include "document/images/kqrimageexif.h"
 #include "document/images/kqrimageloader.h"
 #include "document/kqrdocument.h"
+#include "document/lifecycle/durablefile.h"
 #include "document/lifecycle/trackeddatabase.h"
 #include "platform/savefile.h"
 
@@ -21,7 +22,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <unistd.h>
 
 #include <sqlite3.h>
@@ -122,7 +122,7 @@ QString KQRDocument::storageFailure(qint64 bytes, const QString &databaseError) 
     QByteArray name = QFile::encodeName(QDir(folder).filePath(QStringLiteral(".werkolog-space-XXXXXX")));
     const int fd = ::mkstemp(name.data());
     if (fd < 0)
-        return QString::fromLocal8Bit(std::strerror(errno));
+        return DurableFile::errorText(errno);
     int error = 0;
     const QByteArray chunk(1 << 16, '\0');
     for (qint64 written = 0; written < bytes && error == 0;) {
@@ -136,7 +136,7 @@ QString KQRDocument::storageFailure(qint64 bytes, const QString &databaseError) 
         error = errno;
     ::close(fd);
     ::unlink(name.constData());
-    return error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : databaseError;
+    return error != 0 ? DurableFile::errorText(error) : databaseError;
 }
 
 bool KQRDocument::unreferencedImages(sqlite3 *connection, QList<int> *ids)

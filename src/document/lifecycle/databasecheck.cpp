@@ -1,5 +1,7 @@
 #include "document/lifecycle/databasecheck.h"
 
+#include "document/lifecycle/durablefile.h"
+
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -7,7 +9,6 @@
 #include <QVariant>
 
 #include <cerrno>
-#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -80,7 +81,7 @@ bool DatabaseCheck::removeJournals(const QString &path, QString *reason)
         if (::lstat(name.constData(), &st) != 0)
             continue;
         if (::unlink(name.constData()) != 0 && errno != ENOENT) {
-            *reason = QString::fromLocal8Bit(std::strerror(errno));
+            *reason = DurableFile::errorText(errno);
             return false;
         }
     }

@@ -1,6 +1,7 @@
 #include "document/lifecycle/leftoverworkingcopy.h"
 
 #include "document/lifecycle/databasecheck.h"
+#include "document/lifecycle/durablefile.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -9,7 +10,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 namespace
 {
@@ -80,7 +80,7 @@ QString LeftoverWorkingCopy::moveAside(const QString &workingCopy, QString *erro
     for (int n = 2; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n)
         aside = workingCopy + QStringLiteral(".unbrauchbar-%1").arg(n);
     if (::rename(QFile::encodeName(workingCopy).constData(), QFile::encodeName(aside).constData()) != 0) {
-        *error = QString::fromLocal8Bit(std::strerror(errno));
+        *error = DurableFile::errorText(errno);
         return QString();
     }
     // Its journals belong to it: a new working copy must never meet them.

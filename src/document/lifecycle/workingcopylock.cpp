@@ -11,7 +11,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <sys/file.h>
@@ -159,7 +158,7 @@ WorkingCopyLock::State WorkingCopyLock::lock(const QString &workingCopyPath)
     m_error = DurableFile::writeRefusal(QFileInfo(lockPath).absolutePath());
     if (!m_error.isEmpty())
         return FolderRefuses;
-    m_error = QString::fromLocal8Bit(std::strerror(EACCES));
+    m_error = DurableFile::errorText(EACCES);
     return Error;
 }
 
