@@ -1,4 +1,5 @@
 #include "app/search/kqrsearchwidget.h"
+#include "app/search/searchindex.h"
 #include "app/search/searchscan.h"
 #include "document/kqrdocument.h"
 #include "document/kqrsqltablemodel.h"
@@ -35,6 +36,8 @@ private slots:
     void unsubmittedEditsAreFound();
     void saveEmptiesTheTree();
     void doubleClickNamesTheReport();
+    void keptReportListsAreChecked_data();
+    void keptReportListsAreChecked();
 
 private:
     // "Bericht x" -> "section:count" lines of the result tree, and each report's total.
@@ -464,6 +467,89 @@ void tst_Search::doubleClickNamesTheReport()
         QCOMPARE(args.at(1).toString(), QStringLiteral("Beton"));
         QCOMPARE(args.at(2).toBool(), true);
         QCOMPARE(args.at(3).toBool(), false);
+    }
+}
+
+namespace
+{
+void put32(QByteArray &out, quint32 value)
+{
+    for (int i = 0; i < 4; ++i)
+        out.append(char(value >> (8 * i)));
+}
+
+void putBytes(QByteArray &out, const QByteArray &bytes)
+{
+    put32(out, quint32(bytes.size()));
+    out.append(bytes);
+}
+
+// Steps of a report list in seven-bit groups, low group first.
+QByteArray steps(const QList<quint64> &deltas)
+{
+    QByteArray out;
+    for (quint64 d : deltas) {
+        do {
+            out.append(char((d & 0x7f) | (d > 0x7f ? 0x80 : 0)));
+            d >>= 7;
+        } while (d);
+    }
+    return out;
+}
+
+QList<quint64> repeated(quint64 step, int times)
+{
+    return QList<quint64>().fromVector(QVector<quint64>(times, step));
+}
+} // namespace
+
+void tst_Search::keptReportListsAreChecked_data()
+{
+    QTest::addColumn<QByteArray>("list");
+    QTest::addColumn<quint32>("last");
+    QTest::addColumn<bool>("taken");
+    const QByteArray ones = steps(QList<quint64>{1} + repeated(1, 39));
+    QTest::newRow("steps of one") << ones << 40u << true;
+    QTest::newRow("a long step amid short ones")
+        << steps(QList<quint64>{3} + repeated(2, 10) + QList<quint64>{300} + repeated(1, 17)) << 340u << true;
+    QTest::newRow("up to the largest int") << steps(QList<quint64>{0x7ffffff0} + repeated(1, 15)) << 0x7fffffffu
+                                           << true;
+    QTest::newRow("beyond the largest int") << steps(QList<quint64>{0x7ffffffc} + repeated(1, 15))
+                                            << 0x8000000bu << false;
+    QTest::newRow("a step of zero amid eight")
+        << steps(QList<quint64>{1} + repeated(1, 12) + QList<quint64>{0} + repeated(1, 12)) << 26u << false;
+    QTest::newRow("a step beyond 32 bits") << steps(QList<quint64>{1} + repeated(1, 9) + QList<quint64>{1ULL << 32})
+                                           << 10u << false;
+    QTest::newRow("last is not where the list ends") << ones << 41u << false;
+    QByteArray cut = ones;
+    cut.append(char(0x81));
+    QTest::newRow("the last step cut off") << cut << 40u << false;
+    QTest::newRow("empty") << QByteArray() << 0u << false;
+}
+
+void tst_Search::keptReportListsAreChecked()
+{
+    // A kept index is outside input: a word's report list that is not ascending, ends
+    // elsewhere than it says, or is cut off, refuses the whole file.
+    QFETCH(QByteArray, list);
+    QFETCH(quint32, last);
+    QFETCH(bool, taken);
+    const QString key = QStringLiteral("de_DE");
+    QByteArray bytes;
+    putBytes(bytes, key.toUtf8());
+    put32(bytes, 2);
+    putBytes(bytes, "beton");
+    put32(bytes, 3);
+    putBytes(bytes, steps({1, 2}));
+    putBytes(bytes, "kran");
+    put32(bytes, last);
+    putBytes(bytes, list);
+    put32(bytes, 0);
+    put32(bytes, 0);
+    SearchIndex::Kept kept;
+    QCOMPARE(SearchIndex::read(bytes, key, 16, &kept), taken);
+    if (taken) {
+        QCOMPARE(kept.words, (QVector<QString>{QStringLiteral("beton"), QStringLiteral("kran")}));
     }
 }
 

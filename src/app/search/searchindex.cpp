@@ -5,6 +5,7 @@
 #include <QtDebug>
 
 #include <algorithm>
+#include <cstring>
 
 namespace
 {
@@ -429,14 +430,15 @@ public:
             good = false;
         return good ? n : 0;
     }
-    QByteArray bytes()
+    // Bytes of the given length, without a copy: valid while the bytes read are.
+    QByteArray view()
     {
         const quint32 n = number();
         if (!good || n > quint32(data.size() - at)) {
             good = false;
             return QByteArray();
         }
-        const QByteArray part = data.mid(at, int(n));
+        const QByteArray part = QByteArray::fromRawData(data.constData() + at, int(n));
         at += int(n);
         return part;
     }
@@ -452,27 +454,46 @@ const quint32 LongestWord = 1 << 16;
 
 bool SearchIndex::wellFormed(const QByteArray &encoded, quint32 last)
 {
+    const auto *at = reinterpret_cast<const uchar *>(encoded.constData());
+    const uchar *const end = at + encoded.size();
     quint32 value = 0;
-    quint32 delta = 0;
-    int shift = 0;
     bool first = true;
-    for (const char byte : encoded) {
-        if (shift > 28 || (shift == 28 && (uchar(byte) & 0x70)))
-            return false;
-        delta |= quint32(uchar(byte) & 0x7f) << shift;
-        if (uchar(byte) & 0x80) {
-            shift += 7;
-            continue;
+    while (at < end) {
+        // The lists of common words are mostly steps of one byte: eight of them at once, where
+        // none is zero and the last stays within an int.
+        if (!first && end - at >= 8) {
+            quint64 eight;
+            std::memcpy(&eight, at, sizeof(eight));
+            const quint64 highBits = 0x8080808080808080ULL;
+            const quint64 ones = 0x0101010101010101ULL;
+            if (!(eight & highBits) && !((eight - ones) & ~eight & highBits)) {
+                const quint64 pairs = (eight & 0x00ff00ff00ff00ffULL) + ((eight >> 8) & 0x00ff00ff00ff00ffULL);
+                const quint64 sum = (pairs * 0x0001000100010001ULL) >> 48;
+                if (qint64(qint32(value)) + qint64(sum) <= std::numeric_limits<qint32>::max()) {
+                    value += quint32(sum);
+                    at += 8;
+                    continue;
+                }
+            }
+        }
+        quint32 delta = 0;
+        for (int shift = 0;; shift += 7) {
+            if (at == end)
+                return false;
+            const uchar byte = *at++;
+            if (shift > 28 || (shift == 28 && (byte & 0x70)))
+                return false;
+            delta |= quint32(byte & 0x7f) << shift;
+            if (!(byte & 0x80))
+                break;
         }
         // Ascending as the reports are: a later one is never at or below the one before it.
         if (!first && (delta == 0 || qint64(qint32(value + delta)) <= qint64(qint32(value))))
             return false;
         value += delta;
         first = false;
-        delta = 0;
-        shift = 0;
     }
-    return shift == 0 && !encoded.isEmpty() && value == last;
+    return !encoded.isEmpty() && value == last;
 }
 
 QByteArray SearchIndex::save(const QSet<int> &changed) const
@@ -511,18 +532,23 @@ bool SearchIndex::restore(QSqlDatabase db, const QByteArray &bytes, const QStrin
 
 bool SearchIndex::read(const QByteArray &bytes, const QString &key, int maxChanged, Kept *kept)
 {
-    Reader in(bytes);
-    if (QString::fromUtf8(in.bytes()) != key || !in.ok())
+    // The lists point into these bytes: shared with the caller's, or a copy of bytes it does
+    // not own.
+    const QByteArray storage =
+        bytes.capacity() >= bytes.size() ? bytes : QByteArray(bytes.constData(), bytes.size());
+    Reader in(storage);
+    if (QString::fromUtf8(in.view()) != key || !in.ok())
         return false;
     kept->key = key;
     const quint32 wordTotal = in.count(12);
     kept->words.reserve(int(wordTotal));
     kept->wordReports.reserve(int(wordTotal));
     for (quint32 i = 0; i < wordTotal && in.ok(); ++i) {
-        const QByteArray utf8 = in.bytes();
+        const QByteArray utf8 = in.view();
         Postings list;
         list.last = in.number();
-        list.bytes = in.bytes();
+        list.bytes = in.view();
+        list.storage = storage;
         const QString word = QString::fromUtf8(utf8);
         if (!in.ok() || word.isEmpty() || quint32(utf8.size()) > LongestWord || word.toUtf8() != utf8 ||
             !std::all_of(word.cbegin(), word.cend(), isWordChar) || !wellFormed(list.bytes, list.last))
@@ -535,7 +561,8 @@ bool SearchIndex::read(const QByteArray &bytes, const QString &key, int maxChang
         const int company = int(in.number());
         Postings list;
         list.last = in.number();
-        list.bytes = in.bytes();
+        list.bytes = in.view();
+        list.storage = storage;
         if (!in.ok() || kept->companyReports.contains(company) || !wellFormed(list.bytes, list.last))
             return false;
         kept->companyReports.insert(company, list);

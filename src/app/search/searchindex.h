@@ -23,7 +23,10 @@
 class SearchIndex
 {
     // A report list: sorted ids, each the difference to the one before it in seven-bit groups.
+    // A list read from kept bytes points into them and holds them: copying megabytes of new
+    // memory cost the first search after an open more than reading the file.
     struct Postings {
+        QByteArray storage;
         QByteArray bytes;
         quint32 last = 0;
     };

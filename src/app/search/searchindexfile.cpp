@@ -10,14 +10,25 @@
 
 #include <algorithm>
 
+// SHA-1 through OpenSSL's direct interface, which uses the processor's SHA instructions: Qt's
+// own took 12 ms instead of 4 for the index of 32,000 reports, which the first search after an
+// open waits for. The same sum, so files kept before stay good.
+#define OPENSSL_API_COMPAT 10101
+#include <openssl/sha.h>
+
 namespace
 {
 const char Marker[8] = {'W', 'L', 'S', 'R', 'C', 'H', 'I', 'X'};
 const quint32 Version = 2;
-// Against damage, not against a writer, who could write the sum as well. SHA-256 took 34 ms
-// for the index of 32,000 reports, on every read and every write.
-const QCryptographicHash::Algorithm Checksum = QCryptographicHash::Sha1;
-const int ChecksumBytes = 20;
+// Against damage, not against a writer, who could write the sum as well.
+const int ChecksumBytes = SHA_DIGEST_LENGTH;
+
+QByteArray checksum(const char *bytes, int size)
+{
+    QByteArray sum(ChecksumBytes, Qt::Uninitialized);
+    SHA1(reinterpret_cast<const unsigned char *>(bytes), size_t(size), reinterpret_cast<unsigned char *>(sum.data()));
+    return sum;
+}
 
 quint32 bigEndian(const char *bytes)
 {
@@ -97,8 +108,7 @@ QByteArray SearchIndexFile::read(const QString &documentPath, const Identity &id
         !bytes.startsWith(expected))
         return QByteArray();
     const int body = bytes.size() - ChecksumBytes;
-    if (QCryptographicHash::hash(QByteArray::fromRawData(bytes.constData(), body), Checksum) !=
-        bytes.mid(body))
+    if (checksum(bytes.constData(), body) != QByteArray::fromRawData(bytes.constData() + body, ChecksumBytes))
         return QByteArray();
     file.close();
     // Used now: kept longer than those nobody opens.
@@ -119,7 +129,7 @@ bool SearchIndexFile::write(const QString &documentPath, const Identity &identit
     QByteArray bytes = head(QFileInfo(documentPath).canonicalFilePath(), identity) + index;
     if (bytes.size() + ChecksumBytes > LargestFile)
         return false;
-    bytes += QCryptographicHash::hash(bytes, Checksum);
+    bytes += checksum(bytes.constData(), bytes.size());
     // The diary's words are as private as the diary.
     QSaveFile file(name);
     if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner) ||
