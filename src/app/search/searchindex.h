@@ -23,8 +23,8 @@
 class SearchIndex
 {
     // A report list: sorted ids, each the difference to the one before it in seven-bit groups.
-    // A list read from kept bytes points into them and holds them: copying megabytes of new
-    // memory cost the first search after an open more than reading the file.
+    // A list read from kept bytes points into them and holds them: copied into new memory, the
+    // lists of years of reports cost the first search after an open up to 20 ms.
     struct Postings {
         QByteArray storage;
         QByteArray bytes;
