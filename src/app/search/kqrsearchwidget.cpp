@@ -448,10 +448,12 @@ int KQRSearchWidget::searchModel(KQRSqlTableModel *model)
     scanned = false;
     // Every report searched on threads over the document file; false when it cannot stand in.
     const auto searchedOnThreads = [&] {
-        model->fetch_all();
         QList<QTreeWidgetItem *> found;
-        if (!searchScanned(model, &found))
+        // The list is read whole while the threads read the file, and whole when they cannot.
+        if (!searchScanned(model, &found)) {
+            model->fetch_all();
             return false;
+        }
         ui.treeWidgetResult->addTopLevelItems(found);
         prepareSearch();
         return true;
@@ -522,8 +524,12 @@ int KQRSearchWidget::searchModel(KQRSqlTableModel *model)
 bool KQRSearchWidget::searchScanned(KQRSqlTableModel *model, QList<QTreeWidgetItem *> *found)
 {
     // Only while the document file holds what the working copy held when the index was begun:
-    // the reports changed since are noted, and read here as the list holds them.
-    const int rows = model->rowCount();
+    // the reports changed since are noted, and read here as the list holds them. A list that
+    // holds just what is stored and is not read whole yet (years of reports take a moment) is
+    // read while the threads read the file; until then the stored reports stand for its rows.
+    if (model->isDirty())
+        model->fetch_all();
+    const int rows = model->canFetchMore(QModelIndex()) ? storedReports() : model->rowCount();
     if (!indexUsed || rows < scanFrom || !(index.isBuilt() || index.isBuilding()) || !indexBaseKnown ||
         !document)
         return false;
@@ -562,8 +568,9 @@ bool KQRSearchWidget::searchScanned(KQRSqlTableModel *model, QList<QTreeWidgetIt
     SearchScan::Items items;
     // The list's ids are read while the threads read the file.
     const auto readIds = [&] {
-        ids.resize(rows);
-        for (int row = 0; row < rows; ++row)
+        model->fetch_all();
+        ids.resize(model->rowCount());
+        for (int row = 0; row < ids.size(); ++row)
             ids[row] = model->data(model->index(row, idColumn), Qt::EditRole).toInt();
     };
     if (!SearchScan::run(request, &items, readIds))
@@ -572,7 +579,7 @@ bool KQRSearchWidget::searchScanned(KQRSqlTableModel *model, QList<QTreeWidgetIt
 
     // The reports of our own as every report is read: their rows, edits and section models.
     startBlock(own);
-    for (int row = 0; row < rows; ++row) {
+    for (int row = 0; row < ids.size(); ++row) {
         const int id = ids.at(row);
         QTreeWidgetItem *item = nullptr;
         if (own.contains(id)) {
@@ -629,11 +636,8 @@ bool KQRSearchWidget::readsInIdOrder(KQRSqlTableModel *model, int *reports)
     if (!indexUsed || !all || !all->inIdOrder() || !model->canFetchMore(QModelIndex()) || model->isDirty() ||
         !model->filter().isEmpty())
         return false;
-    QSqlQuery query(*KQRDocument::database());
-    if (!query.exec(QStringLiteral("SELECT count(*) FROM entry")) || !query.next())
-        return false;
-    *reports = query.value(0).toInt();
-    return true;
+    *reports = storedReports();
+    return *reports >= 0;
 }
 
 QList<QTreeWidgetItem *> KQRSearchWidget::searchStored(KQRSqlTableModel *model, const QVector<int> &ids)
@@ -860,10 +864,13 @@ bool KQRSearchWidget::fileIdentity(SearchIndexFile::Identity *identity) const
 
 int KQRSearchWidget::changedBound() const
 {
+    return qMax(256, storedReports() / 16);
+}
+
+int KQRSearchWidget::storedReports() const
+{
     QSqlQuery query(*KQRDocument::database());
-    const int reports =
-        query.exec(QStringLiteral("SELECT count(*) FROM entry")) && query.next() ? query.value(0).toInt() : 0;
-    return qMax(256, reports / 16);
+    return query.exec(QStringLiteral("SELECT count(*) FROM entry")) && query.next() ? query.value(0).toInt() : -1;
 }
 
 bool KQRSearchWidget::loadIndex()

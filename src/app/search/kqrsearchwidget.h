@@ -128,6 +128,8 @@ private:
     bool fileIdentity(SearchIndexFile::Identity *identity) const;
     // Changed reports beyond this are read at every search: the index is made anew instead.
     int changedBound() const;
+    // The reports stored in the working copy; -1 when they cannot be counted.
+    int storedReports() const;
     // Makes the index on for about budgetNs nanoseconds (to its end when negative); false when
     // it could not be made.
     bool continueIndex(qint64 budgetNs);
