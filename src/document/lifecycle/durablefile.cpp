@@ -103,7 +103,7 @@ bool DurableFile::copyBytes(int sourceHandle, int targetHandle, qint64 from, qin
     int err = 0;
     if (copyRange(sourceHandle, targetHandle, loff_t(from), length, &err))
         return true;
-    *error = DurableFile::errorText(err);
+    *error = errorText(err);
     return false;
 }
 
@@ -111,7 +111,7 @@ QString DurableFile::copyToTemporary(const QString &source, const QString &targe
 {
     const int fdIn = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
     if (fdIn < 0) {
-        *error = DurableFile::errorText(errno);
+        *error = errorText(errno);
         return QString();
     }
     const QString temp = copyToTemporary(fdIn, target, error, flush);
@@ -147,7 +147,7 @@ QString DurableFile::copyToTemporary(int sourceHandle, const QString &target, QS
         ok = false;
     }
     if (!ok) {
-        *error = DurableFile::errorText(err);
+        *error = errorText(err);
         return QString();
     }
     struct stat st;
@@ -229,7 +229,7 @@ QString DurableFile::freeTemporaryName(const QString &target)
 bool DurableFile::replace(const QString &temporary, const QString &target, QString *error, bool flush)
 {
     if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0) {
-        *error = DurableFile::errorText(errno);
+        *error = errorText(errno);
         return false;
     }
     if (flush)
@@ -247,13 +247,13 @@ bool DurableFile::linkOrCopyReplacing(const QString &from, const QString &to, QS
     const bool taken = ::lstat(dst.constData(), &st) == 0;
     const QString temp = taken ? freeTemporaryName(to) : to;
     if (temp.isEmpty()) {
-        *error = DurableFile::errorText(EEXIST);
+        *error = errorText(EEXIST);
         return false;
     }
     const QByteArray name = QFile::encodeName(temp);
     if (::link(src.constData(), name.constData()) != 0) {
         if (errno != EPERM && errno != EXDEV && errno != EMLINK && errno != ENOTSUP) {
-            *error = DurableFile::errorText(errno);
+            *error = errorText(errno);
             return false;
         }
         // No links here: a flushed copy instead.
@@ -261,14 +261,14 @@ bool DurableFile::linkOrCopyReplacing(const QString &from, const QString &to, QS
         if (copy.isEmpty())
             return false;
         if (::rename(QFile::encodeName(copy).constData(), dst.constData()) != 0) {
-            *error = DurableFile::errorText(errno);
+            *error = errorText(errno);
             QFile::remove(copy);
             return false;
         }
         return true;
     }
     if (taken && ::rename(name.constData(), dst.constData()) != 0) {
-        *error = DurableFile::errorText(errno);
+        *error = errorText(errno);
         ::unlink(name.constData());
         return false;
     }
@@ -288,7 +288,7 @@ QString DurableFile::writeRefusal(const QString &path)
 {
     if (::access(QFile::encodeName(path).constData(), W_OK) == 0)
         return QString();
-    return DurableFile::errorText(errno);
+    return errorText(errno);
 }
 
 int DurableFile::longestDocumentName(const QString &folder)
