@@ -879,11 +879,18 @@ bool SearchScan::run(const Request &request, Items *items, const std::function<v
     qint64 highest = -1;
     QVector<Share> shares;
     const int threads = qMax(1, request.threads);
+    // Ids are the file's, any 64-bit numbers: counted unsigned, no step runs past the top.
     const auto split = [&](int group, qint64 first, qint64 last) {
-        const qint64 parts = qBound<qint64>(1, threads * 2, last - first + 1);
-        const qint64 span = (last - first + parts) / parts;
-        for (qint64 from = first; from <= last; from += span)
-            shares.append({group, from, qMin(last, from + span - 1)});
+        const quint64 width = quint64(last) - quint64(first); // ids in the range, less one
+        const quint64 parts = qMin<quint64>(quint64(threads) * 2, width + 1 == 0 ? width : width + 1);
+        const quint64 span = width / parts + 1;
+        for (qint64 from = first;; from = qint64(quint64(from) + span)) {
+            if (quint64(last) - quint64(from) < span) {
+                shares.append({group, from, last});
+                break;
+            }
+            shares.append({group, from, qint64(quint64(from) + span - 1)});
+        }
     };
     sqlite3 *db = nullptr;
     bool ok = sqlite3_open_v2(QFile::encodeName(request.file).constData(), &db, SQLITE_OPEN_READONLY,
@@ -898,6 +905,12 @@ bool SearchScan::run(const Request &request, Items *items, const std::function<v
                                                 highest = sqlite3_column_int64(row, 1);
                                             }
                                         });
+    // Report ids beyond the list's int, or far apart (reports of other programs), would make the
+    // tally larger than the reports: such a file is searched report by report.
+    if (ok && highest >= lowest &&
+        (lowest < std::numeric_limits<int>::min() || highest > std::numeric_limits<int>::max() ||
+         highest - lowest >= 4 * qint64(request.reports) + 4096))
+        ok = false;
     if (ok && highest >= lowest)
         split(-1, lowest, highest);
     for (int g = 0; ok && g < groups.size(); ++g) {
@@ -913,8 +926,7 @@ bool SearchScan::run(const Request &request, Items *items, const std::function<v
             });
     }
     sqlite3_close(db);
-    // Ids far apart (reports of other programs) would make the tally larger than the reports.
-    if (!ok || highest - lowest >= 4 * qint64(request.reports) + 4096)
+    if (!ok)
         return false;
     if (highest < lowest) {
         if (meanwhile)
