@@ -1,6 +1,7 @@
 // The page frame: header texts, logos, title, footer and bottom line around the body.
 #include "printing/cwkprintout.h"
 
+#include "document/images/imagebytes.h"
 #include "document/sqlerrorreport.h"
 #include "printing/cwktexts.h"
 
@@ -66,9 +67,7 @@ void CWkPrintout::read_image(int id, QImage &image)
     query.prepare(QStringLiteral("SELECT image FROM image WHERE id=:id"));
     query.bindValue(QStringLiteral(":id"), id);
     if (query.exec() && query.next()) {
-        const QByteArray bytes = query.value(0).toByteArray();
-        if (!bytes.isEmpty())
-            image.loadFromData(bytes);
+        image = ImageBytes::decode(query.value(0).toByteArray());
     }
     SqlErrorReport::show(query.lastError(), QStringLiteral("CWkPrintout"), QStringLiteral("read_image"),
                          __LINE__);

@@ -111,13 +111,16 @@ CWkPrintPicture CWkPrintPicture::ofImage(qint64 imageId, QByteArray *bytes)
 
 CWkPrintPicture::CWkPrintPicture(const QByteArray &bytes) : m_bytes(bytes)
 {
-    if (decodeJpeg(m_bytes, QSize(), nullptr, nullptr, &m_size))
-        return;
-    m_size = QSize();
-    QBuffer buffer;
-    buffer.setData(m_bytes);
-    if (buffer.open(QIODevice::ReadOnly))
-        m_size = QImageReader(&buffer).size();
+    if (!decodeJpeg(m_bytes, QSize(), nullptr, nullptr, &m_size)) {
+        m_size = QSize();
+        QBuffer buffer;
+        buffer.setData(m_bytes);
+        if (buffer.open(QIODevice::ReadOnly))
+            m_size = QImageReader(&buffer).size();
+    }
+    // Printed as missing, not decoded.
+    if (!ImageBytes::withinBudget(m_size))
+        m_size = QSize();
 }
 
 QImage CWkPrintPicture::forPlace(const QSize &place, Qt::AspectRatioMode mode,

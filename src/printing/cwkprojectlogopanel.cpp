@@ -1,6 +1,7 @@
 #include "printing/cwkprojectlogopanel.h"
 
 #include "document/documenthost.h"
+#include "document/images/imagebytes.h"
 #include "document/images/kqrimagecodec.h"
 #include "document/images/kqrimageloader.h"
 #include "document/kqrdocument.h"
@@ -134,7 +135,7 @@ bool CWkProjectLogoPanel::read_image(int imageId_, int align_)
     query.prepare(QStringLiteral("SELECT image FROM image WHERE id=:id"));
     query.bindValue(QStringLiteral(":id"), imageId_);
     if (query.exec() && query.next()) {
-        const QImage picture = QImage::fromData(query.value(0).toByteArray());
+        const QImage picture = ImageBytes::decode(query.value(0).toByteArray());
         if (!picture.isNull()) {
             imageId = imageId_;
             align = align_;

@@ -1,6 +1,7 @@
 // Photo thumbnails under the rows of the table printout.
 #include "printing/cwktableprintout.h"
 
+#include "document/images/imagebytes.h"
 #include "document/sqlerrorreport.h"
 
 #include <QPainter>
@@ -17,8 +18,8 @@ QVector<QImage> CWkTablePrintout::getThumbnailsOfRecord(int id) const
         query.bindValue(QStringLiteral(":id"), id);
         if (query.exec()) {
             while (query.next()) {
-                QImage image;
-                if (image.loadFromData(query.value(0).toByteArray()))
+                const QImage image = ImageBytes::decode(query.value(0).toByteArray());
+                if (!image.isNull())
                     thumbnails.append(image);
             }
         }

@@ -3,6 +3,7 @@
 #include "document/kqrdocument.h"
 #include "platform/scriptedprompter.h"
 #include "printing/cwkconfig.h"
+#include "printing/cwkprintpicture.h"
 #include "printing/cwkprojectlogodialog.h"
 #include "printing/cwkprojectlogopanel.h"
 #include "schemadocumentfixture.h"
@@ -107,6 +108,7 @@ private slots:
     void transparentPngBecomesWhiteJpeg();
     void failedStatementRollsBack();
     void missingPictureRowShowsEmptyPanel();
+    void picturesBeyondTheBudgetAreNotDecoded();
     void dialogOkStoresBothAndCancelNothing();
     void settingsOpenThePhotoSizeDialog();
 
@@ -360,6 +362,25 @@ void TestProjectLogo::missingPictureRowShowsEmptyPanel()
     QVERIFY(p.accept());
     QCOMPARE(logo(1).id, 0);
     QCOMPARE(logo(1).align, 0);
+}
+
+void TestProjectLogo::picturesBeyondTheBudgetAreNotDecoded()
+{
+    // 81 million pixels in a few kilobytes; decoded, the logo would take hundreds of megabytes.
+    const QByteArray bomb = ImageFixture::monoPng(9000, 9000);
+    QVERIFY(CWkPrintPicture(bomb).isNull());
+    QVERIFY(CWkPrintPicture(bomb).forPlace(QSize(300, 300), Qt::KeepAspectRatio).isNull());
+    QCOMPARE(CWkPrintPicture(ImageFixture::monoPng(4000, 3000)).size(), QSize(4000, 3000));
+
+    QSqlQuery q(db());
+    QVERIFY(q.prepare("UPDATE image SET image = :bytes WHERE id = :id"));
+    q.bindValue(":bytes", bomb);
+    q.bindValue(":id", m_logo1);
+    QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+    ScriptedPrompter prompter;
+    CWkProjectLogoPanel p(0);
+    QVERIFY(p.image.isNull());
+    QCOMPARE(prompter.count(Prompter::Critical), 0);
 }
 
 void TestProjectLogo::dialogOkStoresBothAndCancelNothing()

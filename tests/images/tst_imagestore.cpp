@@ -12,6 +12,8 @@
 #include <QImageReader>
 #include <QPixmap>
 #include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QtTest>
@@ -47,6 +49,8 @@ private slots:
     void pixmapsAndExchange();
     void bytesAsStored_data();
     void bytesAsStored();
+    void storedPicturesBeyondTheBudget_data();
+    void storedPicturesBeyondTheBudget();
     void countAndMetadata();
     void unreferencedPicturesDropped();
     void exportImage();
@@ -504,6 +508,70 @@ void TestImageStore::bytesAsStored()
     // Read again into its own memory: the same bytes.
     QVERIFY(ImageBytes::read(KQRDocument::db, id, "image", &bytes));
     QCOMPARE(bytes, stored.toByteArray());
+}
+
+namespace
+{
+// The peak of resident memory since the last reset, in MB; -1 where the system does not tell.
+qint64 peakResidentMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() / 1024;
+    return -1;
+}
+
+bool resetPeakResident()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+} // namespace
+
+void TestImageStore::storedPicturesBeyondTheBudget_data()
+{
+    // A diary is outside input (a mobile device's copy, a file sent): its stored pictures may
+    // declare any size. The bytes are a 1-bit PNG of 9000 x 9000, 81 million pixels against the
+    // 64 million any picture taken in may have; shown on the screen it would take 324 MB.
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("use");
+    QTest::newRow("thumbnail shown in a report") << "thumbnail" << "thumbnail";
+    QTest::newRow("picture shown in the picture manager") << "image" << "pixmap";
+    QTest::newRow("picture exported as PNG") << "image" << "export";
+}
+
+void TestImageStore::storedPicturesBeyondTheBudget()
+{
+    QFETCH(QString, column);
+    QFETCH(QString, use);
+    const int id = doc->createImage(QPixmap::fromImage(marked(100, 75)));
+    QVERIFY(id > 0);
+    {
+        QSqlQuery query(KQRDocument::db);
+        QVERIFY(query.prepare(QStringLiteral("UPDATE image SET %1 = :bytes WHERE id = :id").arg(column)));
+        query.bindValue(QStringLiteral(":bytes"), monoPng(9000, 9000));
+        query.bindValue(QStringLiteral(":id"), id);
+        QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
+    }
+    if (!resetPeakResident())
+        QSKIP("the peak of resident memory cannot be reset here");
+    const qint64 before = peakResidentMb();
+    QVERIFY(before > 0);
+    bool refused = false;
+    const QString path = env->file(QStringLiteral("bomb.png"));
+    if (use == QLatin1String("thumbnail"))
+        refused = doc->getImageThumbnailPixmap(id).isNull();
+    else if (use == QLatin1String("pixmap"))
+        refused = doc->getImagePixmap(id).isNull();
+    else
+        refused = doc->exportImage(id, path) == 1 && !QFileInfo::exists(path);
+    // Refused by its declared size, before any pixel is decoded.
+    const qint64 grown = peakResidentMb() - before;
+    QVERIFY2(grown < 64, qPrintable(QStringLiteral("decoding took %1 MB").arg(grown)));
+    QVERIFY(refused);
 }
 
 void TestImageStore::countAndMetadata()

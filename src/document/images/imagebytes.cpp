@@ -1,6 +1,10 @@
 #include "document/images/imagebytes.h"
 
+#include "document/images/kqrimageloader.h"
 #include "document/lifecycle/trackeddatabase.h"
+
+#include <QBuffer>
+#include <QImageReader>
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -36,4 +40,23 @@ bool ImageBytes::read(const QSqlDatabase &db, qint64 id, const char *column, QBy
     }
     *bytes = found ? query.value(0).toByteArray() : QByteArray();
     return found;
+}
+
+bool ImageBytes::withinBudget(const QSize &size)
+{
+    return size.isValid() && qint64(size.width()) * size.height() <= KQRImageLoader::MaxPixels;
+}
+
+QImage ImageBytes::decode(const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        return QImage();
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    if (!withinBudget(reader.size()))
+        return QImage();
+    return reader.read();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 
 class QSqlDatabase;
 
@@ -13,4 +14,9 @@ namespace ImageBytes
 // null array, where there is no such row. A value that is no blob (a damaged or foreign file) is read as a
 // statement reads it; an empty one gives a null array.
 bool read(const QSqlDatabase &db, qint64 id, const char *column, QByteArray *bytes);
+// A stored picture decoded; null where it cannot be, or where it declares more pixels than any
+// picture taken in may have: a diary comes from anywhere, and a few bytes of a picture can
+// declare gigabytes of pixels.
+QImage decode(const QByteArray &bytes);
+bool withinBudget(const QSize &size);
 } // namespace ImageBytes

@@ -8,11 +8,9 @@
 #include "document/lifecycle/trackeddatabase.h"
 #include "platform/savefile.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QImageWriter>
 #include <QPixmap>
 #include <QSaveFile>
@@ -272,11 +270,8 @@ QByteArray KQRDocument::getImageThumbnailData(int id)
 
 QPixmap KQRDocument::getImagePixmap(int id)
 {
-    QPixmap pixmap;
-    const QByteArray bytes = getImageData(id);
-    if (!bytes.isEmpty())
-        pixmap.loadFromData(bytes);
-    return pixmap;
+    const QImage image = ImageBytes::decode(getImageData(id));
+    return image.isNull() ? QPixmap() : QPixmap::fromImage(image);
 }
 
 QPixmap KQRDocument::getImageThumbnailPixmap(int id)
@@ -284,12 +279,7 @@ QPixmap KQRDocument::getImageThumbnailPixmap(int id)
     const QByteArray bytes = getImageThumbnailData(id);
     if (bytes.isNull())
         return QPixmap();
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
-    const QImage image = reader.read();
+    const QImage image = ImageBytes::decode(bytes);
     if (image.isNull())
         return QPixmap();
     return QPixmap::fromImage(image);
@@ -305,8 +295,8 @@ int KQRDocument::exportImage(int id, const QString &path)
     const QString suffix = QFileInfo(path).suffix().toLower();
     const bool asStored = (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg")) &&
                           bytes.startsWith("\xFF\xD8\xFF");
-    QPixmap pixmap;
-    if (!asStored && !pixmap.loadFromData(bytes))
+    const QImage image = asStored ? QImage() : ImageBytes::decode(bytes);
+    if (!asStored && image.isNull())
         return 1;
     // A file of that name stays whole until the new picture is: written beside it, then renamed.
     QSaveFile file(path);
@@ -317,7 +307,7 @@ int KQRDocument::exportImage(int id, const QString &path)
         written = file.write(bytes) == bytes.size();
     } else {
         QImageWriter writer(&file, suffix.toLatin1());
-        written = writer.write(pixmap.toImage());
+        written = writer.write(image);
     }
     if (!written || !commitWhole(file))
         return 2;
