@@ -5,6 +5,7 @@
 #include "document/kqrdocumentschema.h"
 #include "document/lifecycle/backuprotation.h"
 #include "document/lifecycle/databasecheck.h"
+#include "document/lifecycle/trackeddatabase.h"
 #include "document/lifecycle/documentopenhooks.h"
 #include "document/lifecycle/documentpreread.h"
 #include "document/lifecycle/durablefile.h"
@@ -87,9 +88,11 @@ Probe probeMeta(const QString &connection, const QString &file, const QString &k
             QSqlQuery query(db);
             query.setForwardOnly(true);
             query.exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
+            // A view in place of the table would run the file's own SQL: no value then.
+            const bool tablesOnly = !DatabaseCheck::holdsViews(TrackedDatabase::handle(db));
             query.prepare(QStringLiteral("SELECT value FROM meta WHERE key = :key"));
             query.bindValue(QStringLiteral(":key"), key);
-            if (query.exec() && query.next()) {
+            if (tablesOnly && query.exec() && query.next()) {
                 probe.hasValue = true;
                 probe.value = query.value(0).toString();
             }

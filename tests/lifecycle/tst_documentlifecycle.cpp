@@ -16,6 +16,7 @@
 #include "platform/scriptedprompter.h"
 #include "platform/tempfolder.h"
 #include "schemafixtures.h"
+#include "boundedchild.h"
 #include "testenv.h"
 #include "tinymount.h"
 
@@ -184,6 +185,8 @@ private slots:
     void damagedFilesAreNeverTaken();
     void plantedCodeNeverRuns_data();
     void plantedCodeNeverRuns();
+    void endlessViewsHoldNoRead_data();
+    void endlessViewsHoldNoRead();
     void lockHolderIsNamed();
     void emptyLockFileOfAKilledStart_data();
     void emptyLockFileOfAKilledStart();
@@ -1268,6 +1271,43 @@ void TestDocumentLifecycle::plantedCodeNeverRuns()
     QCOMPARE(doc.openDocument(path), 0);
     QVERIFY2(m_prompter->log().isEmpty(), qPrintable(m_prompter->dump()));
     QVERIFY(doc.closeDocument());
+}
+
+void TestDocumentLifecycle::endlessViewsHoldNoRead_data()
+{
+    // Read before the views are dropped (beside the copy, or as the file is probed), an endless
+    // view would hold the open for good or take all memory.
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("columns");
+    QTest::newRow("meta") << "meta" << "'anders' AS key, '0.3' AS value";
+    QTest::newRow("entry") << "entry"
+                           << "x AS id, 'B' AS number, 0 AS locked, '2020-01-01' AS inspection_date, '' AS "
+                              "deficiencies";
+    QTest::newRow("image") << "image" << "x AS id, NULL AS image, NULL AS thumbnail";
+}
+
+void TestDocumentLifecycle::endlessViewsHoldNoRead()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, columns);
+    const QString path = newDocument(
+        "Endlos.wl2", "0.3",
+        {"DROP TABLE " + table, "CREATE VIEW " + table +
+                                    " AS WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT " +
+                                    columns + " FROM c"});
+    const BoundedChild::Outcome outcome = BoundedChild::run([&] {
+        KQRDocument doc;
+        const int opened = doc.openDocument(path);
+        // Opened, the view is named as removed; refused, the user is told why.
+        const bool told = !m_prompter->log().isEmpty() &&
+                          (opened != 0 || m_prompter->log().at(0).text.contains(table));
+        if (opened == 0)
+            doc.closeDocument();
+        return told ? 0 : 10 + opened;
+    });
+    QVERIFY2(outcome.ended, "the open did not end within 20 s");
+    QVERIFY2(outcome.exited, qPrintable(QStringLiteral("the open ended by signal %1").arg(-outcome.code)));
+    QCOMPARE(outcome.code, 0);
 }
 
 void TestDocumentLifecycle::lockHolderIsNamed()

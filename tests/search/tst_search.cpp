@@ -6,6 +6,7 @@
 #include "document/lifecycle/trackeddatabase.h"
 #include "platform/scriptedprompter.h"
 #include "reportfixture.h"
+#include "boundedchild.h"
 #include "testenv.h"
 
 #include <QSignalSpy>
@@ -14,9 +15,6 @@
 
 #include <memory>
 #include <sqlite3.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 class tst_Search : public QObject
 {
@@ -561,25 +559,35 @@ void tst_Search::keptReportListsAreChecked()
 void tst_Search::scanOfRowIdsAtTheEndsOfTheRange_data()
 {
     // A diary file is outside input: its reports' ids and its rows' row ids may be any 64-bit
-    // number. Report 1's section row holds the text; a scan that answers finds it there, one
-    // with report ids the list cannot hold leaves the reports to the search of every report.
+    // number, and a view may stand in for a table. Report 1's section row holds the text; a scan
+    // that answers finds it there; one with report ids the list cannot hold, or with a view,
+    // leaves the reports to the search of every report.
     QTest::addColumn<QStringList>("reportIds");
     QTest::addColumn<QStringList>("rowIds");
+    QTest::addColumn<QString>("planted");
     QTest::addColumn<bool>("answered");
     const QString max = QString::number(std::numeric_limits<qint64>::max());
     const QString min = QString::number(std::numeric_limits<qint64>::min());
-    QTest::newRow("ordinary ids") << QStringList{"1", "2"} << QStringList{"1", "2"} << true;
-    QTest::newRow("a report id at the top") << QStringList{"1", max} << QStringList{"1", "2"} << false;
-    QTest::newRow("report ids at both ends") << QStringList{min, "1", max} << QStringList{"1", "2"} << false;
-    QTest::newRow("the only report id at the top") << QStringList{max} << QStringList{"1"} << false;
-    QTest::newRow("a row id at the top") << QStringList{"1", "2"} << QStringList{"1", max} << true;
-    QTest::newRow("row ids at both ends") << QStringList{"1", "2"} << QStringList{min, "1", max} << true;
+    const QString endless = QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) ");
+    QTest::newRow("ordinary ids") << QStringList{"1", "2"} << QStringList{"1", "2"} << QString() << true;
+    QTest::newRow("a report id at the top") << QStringList{"1", max} << QStringList{"1", "2"} << QString() << false;
+    QTest::newRow("report ids at both ends")
+        << QStringList{min, "1", max} << QStringList{"1", "2"} << QString() << false;
+    QTest::newRow("the only report id at the top") << QStringList{max} << QStringList{"1"} << QString() << false;
+    QTest::newRow("a row id at the top") << QStringList{"1", "2"} << QStringList{"1", max} << QString() << true;
+    QTest::newRow("row ids at both ends")
+        << QStringList{"1", "2"} << QStringList{min, "1", max} << QString() << true;
+    QTest::newRow("an endless view in place of the reports")
+        << QStringList{"1", "2"} << QStringList{"1", "2"}
+        << "DROP TABLE entry; CREATE VIEW entry AS " + endless + "SELECT x AS id, 'B' AS number, '' AS notice FROM c"
+        << false;
 }
 
 void tst_Search::scanOfRowIdsAtTheEndsOfTheRange()
 {
     QFETCH(QStringList, reportIds);
     QFETCH(QStringList, rowIds);
+    QFETCH(QString, planted);
     QFETCH(bool, answered);
     const QString file =
         env->file(QStringLiteral("ids_%1.wl2").arg(QString::fromLatin1(QTest::currentDataTag())).replace(' ', '_'));
@@ -593,6 +601,8 @@ void tst_Search::scanOfRowIdsAtTheEndsOfTheRange()
         for (int i = 0; i < rowIds.size(); ++i)
             sql += QStringLiteral("INSERT INTO entry_progress (rowid, entry_id, description) VALUES (%1, 1, '%2');")
                        .arg(rowIds.at(i), i == 0 ? QStringLiteral("Beton") : QStringLiteral("Kies"));
+        if (!planted.isEmpty())
+            sql += planted + QLatin1Char(';');
         QCOMPARE(sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(db);
     }
@@ -608,35 +618,18 @@ void tst_Search::scanOfRowIdsAtTheEndsOfTheRange()
     request.reports = reportIds.size();
     request.threads = 2;
 
-    // The scan runs in a child with a bound on its memory: a scan that never ends would
-    // otherwise take the machine's.
-    const pid_t child = fork();
-    QVERIFY(child >= 0);
-    if (child == 0) {
-        const rlim_t bound = rlim_t(3) << 30;
-        const rlimit limit{bound, bound};
-        setrlimit(RLIMIT_AS, &limit);
+    // A scan that never ends would take the machine's memory.
+    const BoundedChild::Outcome outcome = BoundedChild::run([&] {
         SearchScan::Items items;
         const bool ok = SearchScan::run(request, &items);
         QTreeWidgetItem *found = ok ? items.take(1) : nullptr;
         const bool hit = found != nullptr;
         delete found;
-        _exit(!ok ? 2 : hit ? 0 : 3);
-    }
-    int status = 0;
-    QElapsedTimer waited;
-    waited.start();
-    pid_t ended = 0;
-    while ((ended = waitpid(child, &status, WNOHANG)) == 0 && waited.elapsed() < 20000)
-        QThread::msleep(20);
-    if (ended == 0) {
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
-        QFAIL("the scan did not end within 20 s");
-    }
-    QVERIFY2(WIFEXITED(status),
-             qPrintable(QStringLiteral("the scan ended by signal %1").arg(WTERMSIG(status))));
-    QCOMPARE(WEXITSTATUS(status), answered ? 0 : 2);
+        return !ok ? 2 : hit ? 0 : 3;
+    });
+    QVERIFY2(outcome.ended, "the scan did not end within 20 s");
+    QVERIFY2(outcome.exited, qPrintable(QStringLiteral("the scan ended by signal %1").arg(-outcome.code)));
+    QCOMPARE(outcome.code, answered ? 0 : 2);
 }
 
 QTEST_MAIN(tst_Search)

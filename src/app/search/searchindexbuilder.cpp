@@ -270,7 +270,7 @@ bool SearchIndexBuilder::openReadOnly(QSqlDatabase *db, const QString &connectio
     if (!db->open())
         return false;
     sqlite3 *handle = TrackedDatabase::handle(*db);
-    if (!handle)
+    if (!handle || DatabaseCheck::holdsViews(handle))
         return false;
     BackgroundRead::stopWhenAsked(handle, &stopping);
     // Each page is read once.

@@ -729,7 +729,8 @@ bool onThreads(const QString &file, int threads, Work work, const std::function<
                                 SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK &&
                 sqlite3_exec(db, DatabaseCheck::SmallCacheStatement, nullptr, nullptr, nullptr) ==
                     SQLITE_OK &&
-                sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK && work(db, failed);
+                sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK &&
+                !DatabaseCheck::holdsViews(db) && work(db, failed);
             sqlite3_close(db);
             if (!ok)
                 failed = true;
@@ -895,7 +896,8 @@ bool SearchScan::run(const Request &request, Items *items, const std::function<v
     sqlite3 *db = nullptr;
     bool ok = sqlite3_open_v2(QFile::encodeName(request.file).constData(), &db, SQLITE_OPEN_READONLY,
                               nullptr) == SQLITE_OK &&
-              sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+              sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK &&
+              !DatabaseCheck::holdsViews(db);
     // Each bound asked on its own: SQLite finds a lone min() or max() at an end of the table,
     // both together (or a count) by reading the whole table.
     ok = ok && TrackedDatabase::eachRow(db, "SELECT (SELECT min(id) FROM entry), (SELECT max(id) FROM entry)",

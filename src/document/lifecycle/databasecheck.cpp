@@ -9,6 +9,7 @@
 #include <QVariant>
 
 #include <cerrno>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -114,6 +115,16 @@ bool DatabaseCheck::dropTriggersAndViews(QSqlDatabase &db, QStringList *dropped,
         dropped->append(name);
     }
     return true;
+}
+
+bool DatabaseCheck::holdsViews(sqlite3 *db)
+{
+    sqlite3_stmt *statement = nullptr;
+    const bool asked = sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type = 'view' LIMIT 1", -1,
+                                          &statement, nullptr) == SQLITE_OK;
+    const int step = asked ? sqlite3_step(statement) : SQLITE_ERROR;
+    sqlite3_finalize(statement);
+    return step != SQLITE_DONE;
 }
 
 bool DatabaseCheck::sameContent(const QString &a, const QString &b)

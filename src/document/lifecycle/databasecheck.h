@@ -5,6 +5,7 @@
 #include <QStringList>
 
 class QSqlDatabase;
+struct sqlite3;
 
 // Checks on database files that come from a crash or from someone else, each on a
 // connection of its own.
@@ -27,6 +28,10 @@ public:
     // Drops every trigger and view in the database: our schema has none, so any there came
     // with the file and would run on our writes. Their names go to *dropped.
     static bool dropTriggersAndViews(QSqlDatabase &db, QStringList *dropped, QString *reason);
+    // True where the file holds a view, or where that cannot be read. A read of a view runs the
+    // file's own SQL, and an endless one holds the reader for good: what reads a file whose views
+    // were not dropped leaves such a file alone.
+    static bool holdsViews(sqlite3 *db);
     // Both files hold the same bytes.
     static bool sameContent(const QString &a, const QString &b);
     // The names of the tables (and of the indexes) in the file, read without changing it; false

@@ -147,7 +147,8 @@ void DocumentPreRead::run(const QString &path, const QByteArray &versionKey, Han
     };
     // One read transaction: the answers belong to one state of the file.
     if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK) {
-        answers.read = TrackedDatabase::eachRow(
+        // A file with views is read once they are dropped, in its working copy.
+        answers.read = !DatabaseCheck::holdsViews(db) && TrackedDatabase::eachRow(
             db, "SELECT type, name, sql FROM sqlite_master WHERE type IN ('table', 'index')",
             [&](sqlite3_stmt *row) {
                 const QString name = TrackedDatabase::columnValue(row, 1).toString();
