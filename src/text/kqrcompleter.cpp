@@ -1,5 +1,7 @@
 #include "text/kqrcompleter.h"
 
+#include "platform/settingsfile.h"
+
 #include "document/completerstore.h"
 #include "text/editor/completereditor.h"
 #include "text/kqrcompleterlineedit.h"
@@ -158,8 +160,7 @@ bool KQRCompleter::writeList(QSettings &settings, const QString &languageGroup, 
     settings.endGroup();
     settings.endGroup();
     settings.endGroup();
-    settings.sync();
-    return settings.status() == QSettings::NoError;
+    return SettingsFile::syncedWhole(settings);
 }
 
 void KQRCompleter::writeSettings(bool onlyIfModified)

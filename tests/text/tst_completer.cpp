@@ -9,7 +9,9 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include <csignal>
 #include <memory>
+#include <sys/resource.h>
 
 namespace
 {
@@ -44,6 +46,8 @@ private slots:
     void sameDisplayTextKeepsOwnEntry();
     void languageSwitchReadsAndSeedsOtherGroup();
     void hugeStoredSizeIsBounded();
+    void listOnAFullDiskIsWrittenAgain_data();
+    void listOnAFullDiskIsWrittenAgain();
 
 private:
     std::unique_ptr<TestEnv> m_env;
@@ -344,6 +348,81 @@ void tst_Completer::hugeStoredSizeIsBounded()
     s.sync();
     auto c = makeCompleter();
     QCOMPARE(c->entryList(), QStringList({"eins", "zwei"}));
+}
+
+namespace
+{
+// Files of this process grow no further than limit bytes, as on a disk that is full there.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t limit)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit lower{limit, m_old.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &lower);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_handler);
+    }
+
+private:
+    rlimit m_old{};
+    void (*m_handler)(int) = nullptr;
+};
+
+QByteArray settingsBytes()
+{
+    QFile f(QSettings().fileName());
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// Learns `count` long texts; the last one is learned while only `room` bytes fit the file
+// (all of them with a negative room).
+void learn(int count, qint64 room)
+{
+    auto c = makeCompleter();
+    for (int i = 0; i + 1 < count; ++i)
+        c->appendEntry(QStringLiteral("Eintrag %1 ").arg(i) + QString(80, QLatin1Char('x')));
+    std::unique_ptr<FileSizeLimit> full;
+    if (room >= 0)
+        full = std::make_unique<FileSizeLimit>(rlim_t(room));
+    c->appendEntry(QStringLiteral("der letzte Eintrag ") + QString(200, QLatin1Char('y')));
+    full.reset();
+    // The completer goes once the disk has room again.
+}
+} // namespace
+
+// A settings file the disk could not take whole is no list written: the completer keeps its
+// list as unsaved and writes it once there is room, instead of leaving a cut file behind.
+void tst_Completer::listOnAFullDiskIsWrittenAgain_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("shortBy");
+    QTest::newRow("short list, last bytes missing") << 1 << 40;
+    QTest::newRow("long list, last bytes missing") << 200 << 40;
+    QTest::newRow("long list, last block missing") << 200 << 5000;
+}
+
+void tst_Completer::listOnAFullDiskIsWrittenAgain()
+{
+    QFETCH(int, count);
+    QFETCH(int, shortBy);
+    learn(count, -1);
+    QSettings().sync();
+    const QByteArray whole = settingsBytes();
+    QVERIFY(whole.size() > shortBy);
+
+    init();
+    QSettings().sync();
+    learn(count, whole.size() - shortBy);
+    QSettings().sync();
+    const QByteArray after = settingsBytes();
+    QCOMPARE(after.size(), whole.size());
+    QCOMPARE(after, whole);
 }
 
 QTEST_MAIN(tst_Completer)

@@ -1,6 +1,7 @@
 #include "app/settingsexchange/kqrsettingsexchange.h"
 
 #include "platform/prompter.h"
+#include "platform/settingsfile.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -167,10 +168,10 @@ KQRSettingsExchange::ImportResult Reader::run()
     }
     // Thousands of broken entries, in one section or in many, give one message, not one each.
     reportUnknownTypes();
-    m_settings.sync();
+    const bool stored = SettingsFile::syncedWhole(m_settings);
     fillCompanyFormats(result);
     // A store that could not be written has taken nothing over, whatever was read.
-    if (m_settings.status() != QSettings::NoError) {
+    if (!stored) {
         Prompter::critical(m_parent, tr("Fehler"),
                            tr("Die Einstellungen konnten nicht gespeichert werden:\n%1")
                                .arg(QDir::toNativeSeparators(m_settings.fileName())));

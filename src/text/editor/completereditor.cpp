@@ -3,11 +3,13 @@
 #include "document/completerstore.h"
 #include "document/completiondefaults.h"
 #include "platform/prompter.h"
+#include "platform/settingsfile.h"
 #include "text/kqrcompleter.h"
 #include "text/registernames.h"
 
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -476,7 +478,13 @@ void CompleterEditor::on_pushButtonOk_clicked()
         settings.endGroup();
     }
     settings.endGroup();
-    settings.sync();
+    // The dialog stays open on a failed write: nothing entered is lost, and OK tries again.
+    if (!SettingsFile::syncedWhole(settings)) {
+        Prompter::critical(this, tr("Fehler"),
+                           tr("Die Einstellungen konnten nicht gespeichert werden:\n%1")
+                               .arg(QDir::toNativeSeparators(settings.fileName())));
+        return;
+    }
     if (initCompleters4SyncHook)
         initCompleters4SyncHook();
     accept();

@@ -3,6 +3,7 @@
 #include "document/completerstore.h"
 #include "document/completiondefaults.h"
 #include "platform/prompter.h"
+#include "platform/settingsfile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -320,7 +321,13 @@ bool CompleterExchange::importSettingsFromXML(const QString &folder)
     int taken = 0;
     for (const Language &l : Languages)
         taken += mergeLanguage(xml, native, l.number, QLatin1String(l.name));
-    native.sync();
+    // Not taken over until stored: the exchange file stays to be read again.
+    if (!SettingsFile::syncedWhole(native)) {
+        Prompter::critical(messageParent, tr("Fehler"),
+                           tr("Die Einstellungen konnten nicht gespeichert werden:\n%1")
+                               .arg(QDir::toNativeSeparators(native.fileName())));
+        return false;
+    }
     saveCompleterSyncModifiedDate(QFileInfo(path).lastModified());
     const int unknown = xml.allKeys().size() - taken;
     if (unknown > 0)
