@@ -1044,8 +1044,11 @@ QString KQRSearchWidget::storedText(const QVariant &stored, QVariant::Type type)
     if (type != QVariant::Date && type != QVariant::Time)
         return displayText(KQRSqlTableModel::typedValue(stored, type));
     // Dates and times repeat over the reports: each stored text is shown once a search.
-    const QString raw = stored.isNull() ? QString() : stored.toString();
-    const QString key = stored.isNull() ? QStringLiteral("null %1").arg(int(type)) : raw;
+    // The same text shows otherwise in another column type, or stored as a blob.
+    QString key(2, QChar(ushort(type)));
+    key[1] = QChar(ushort(stored.isNull() ? 0 : stored.userType()));
+    if (!stored.isNull())
+        key += stored.toString();
     auto it = storedShown.constFind(key);
     if (it == storedShown.constEnd()) {
         if (storedShown.size() >= 4096)

@@ -186,7 +186,7 @@ void SearchIndex::add(int report, const Value &value)
     if (at == pieceReports.cend() || *at != report)
         return;
     const quint64 bit = quint64(1) << (at - pieceReports.cbegin());
-    if (value.company) {
+    if (value.isCompany) {
         pieceCompanyBits[value.company] |= bit;
         return;
     }

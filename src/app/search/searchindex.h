@@ -36,6 +36,7 @@ public:
     struct Value {
         QString text;
         int company = 0;
+        bool isCompany = false; // 0 is a company id too
     };
 
     // Made in pieces of up to PieceReports reports in ascending id order, so a window can make

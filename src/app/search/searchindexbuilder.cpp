@@ -39,7 +39,10 @@ QString SearchIndexReader::folded(const QVariant &stored, QVariant::Type type)
     };
     if (type != QVariant::Date && type != QVariant::Time)
         return text(KQRSqlTableModel::typedValue(stored, type)).toCaseFolded();
-    const QString raw = stored.toString();
+    // The same text shows otherwise in another column type, or stored as a blob.
+    QString raw(2, QChar(ushort(type)));
+    raw[1] = QChar(ushort(stored.isNull() ? 0 : stored.userType()));
+    raw += stored.toString();
     auto it = shown.constFind(raw);
     if (it == shown.constEnd()) {
         if (shown.size() >= ShownTexts)
@@ -91,8 +94,8 @@ void SearchIndexReader::addRow(SearchIndex *index, const SearchIndexSource::Rows
     for (int i = 0; i < table.columns.size(); ++i) {
         const QVariant &stored = values[i];
         if (table.columns.at(i) == QVariant::Invalid) {
-            if (!stored.isNull() && stored.toInt() != 0)
-                index->add(report, {QString(), stored.toInt()});
+            if (!stored.isNull())
+                index->add(report, {QString(), stored.toInt(), true});
             continue;
         }
         index->add(report, {folded(stored, table.columns.at(i)), 0});

@@ -19,7 +19,8 @@
 namespace
 {
 const char Marker[8] = {'W', 'L', 'S', 'R', 'C', 'H', 'I', 'X'};
-const quint32 Version = 2;
+// Version 2 lists lacked company 0, and dates read as the text of another column type.
+const quint32 Version = 3;
 // Against damage, not against a writer, who could write the sum as well.
 const int ChecksumBytes = SHA_DIGEST_LENGTH;
 

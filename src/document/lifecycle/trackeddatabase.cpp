@@ -581,6 +581,9 @@ bool TrackedDatabase::wellFormedUtf8(const unsigned char *bytes, int length)
             if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF))
                 return false;
         }
+        // U+FFFE and U+FFFF: SQLite reads them as U+FFFD.
+        if (c == 0xEF && bytes[i + 1] == 0xBF && bytes[i + 2] >= 0xBE)
+            return false;
         i += more + 1;
     }
     return true;
@@ -620,7 +623,9 @@ QVariant TrackedDatabase::columnValue(sqlite3_stmt *statement, int column)
     // connection for each value); anything not well-formed goes SQLite's way, as the driver's.
     const auto *text = sqlite3_column_text(statement, column);
     const int length = sqlite3_column_bytes(statement, column);
-    if (wellFormedUtf8(text, length))
+    // QString::fromUtf8 drops a leading byte order mark, which SQLite keeps.
+    const bool mark = length >= 3 && text[0] == 0xEF && text[1] == 0xBB && text[2] == 0xBF;
+    if (!mark && wellFormedUtf8(text, length))
         return QString::fromUtf8(reinterpret_cast<const char *>(text), length);
     return QString(reinterpret_cast<const QChar *>(sqlite3_column_text16(statement, column)),
                    sqlite3_column_bytes16(statement, column) / int(sizeof(QChar)));
