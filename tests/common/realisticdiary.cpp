@@ -306,28 +306,7 @@ bool fillReport(Writer &w, Random &r, const RealisticDiary::Shape &shape, int id
     const QString number =
         RealisticDiary::numberOf(shape, id); // drafts carry their suffix as the program stores it
     const int start = r.between(6 * 60, 8 * 60);
-    if (!w.insert("entry",
-                  {"id",
-                   "locked",
-                   "number",
-                   "inspection_date",
-                   "inspection_time_from",
-                   "inspection_time_to",
-                   "env_time",
-                   "env_weather1",
-                   "env_weather2",
-                   "env_weather3",
-                   "env_temperature",
-                   "env_humidity",
-                   "progress",
-                   "deficiencies",
-                   "tests",
-                   "interventions",
-                   "special_incidents",
-                   "construction_material_sample",
-                   "notice",
-                   "print_notice",
-                   "print_telephone_notice"},
+    if (!w.insert("entry", RealisticDiary::reportColumns(),
                   {id,
                    draft ? 0 : 1,
                    number,
@@ -490,6 +469,31 @@ QString cacheFolder()
     return QStringLiteral(REALISTIC_DIARY_CACHE_DIR);
 }
 } // namespace
+
+QStringList RealisticDiary::reportColumns()
+{
+    return {"id",
+            "locked",
+            "number",
+            "inspection_date",
+            "inspection_time_from",
+            "inspection_time_to",
+            "env_time",
+            "env_weather1",
+            "env_weather2",
+            "env_weather3",
+            "env_temperature",
+            "env_humidity",
+            "progress",
+            "deficiencies",
+            "tests",
+            "interventions",
+            "special_incidents",
+            "construction_material_sample",
+            "notice",
+            "print_notice",
+            "print_telephone_notice"};
+}
 
 QString RealisticDiary::numberOf(const Shape &shape, int reportId)
 {

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // Diaries as a site manager leaves them after years of work, for benchmarks and for tests
 // that need many reports: German texts of about eighty words in every long report field,
@@ -44,5 +45,7 @@ bool copy(const Shape &shape, const QString &target, QString *error = nullptr);
 // Report ids run from 1 to shape.reports in date order; the numbers are four digits wide
 // (five from 10,000 reports) and the last report is a draft.
 QString numberOf(const Shape &shape, int reportId);
+// The columns of a report's row that the diary fills.
+QStringList reportColumns();
 
 } // namespace RealisticDiary

@@ -5,6 +5,7 @@
 #include "document/kqrsqltablemodel.h"
 #include "platform/scriptedprompter.h"
 #include "realisticdiary.h"
+#include "searchresults.h"
 #include "testenv.h"
 
 #include <QDate>
@@ -90,27 +91,7 @@ QString literal(const QString &text)
 // The values of a report of our own as SQL expressions, over plain defaults.
 QString reportStatement(int id, const QHash<QString, QString> &values)
 {
-    const QStringList columns{"id",
-                              "locked",
-                              "number",
-                              "inspection_date",
-                              "inspection_time_from",
-                              "inspection_time_to",
-                              "env_time",
-                              "env_weather1",
-                              "env_weather2",
-                              "env_weather3",
-                              "env_temperature",
-                              "env_humidity",
-                              "progress",
-                              "deficiencies",
-                              "tests",
-                              "interventions",
-                              "special_incidents",
-                              "construction_material_sample",
-                              "notice",
-                              "print_notice",
-                              "print_telephone_notice"};
+    const QStringList columns = RealisticDiary::reportColumns();
     const QHash<QString, QString> defaults{{"id", QString::number(id)},
                                            {"locked", "1"},
                                            {"number", literal(QStringLiteral("%1").arg(id, 4, 10, QLatin1Char('0')))},
@@ -296,22 +277,7 @@ void tst_SearchDiff::close()
 
 QStringList tst_SearchDiff::run(const Query &q)
 {
-    widget->ui.lineEditSearchText->setText(q.text);
-    widget->ui.checkBoxCaseSensitivity->setChecked(q.caseSensitive);
-    widget->ui.checkBoxWholeWord->setChecked(q.wholeWord);
-    widget->ui.treeWidgetResult->clear();
-    widget->search();
-    QStringList lines;
-    QTreeWidget *t = widget->ui.treeWidgetResult;
-    for (int i = 0; i < t->topLevelItemCount(); ++i) {
-        QTreeWidgetItem *report = t->topLevelItem(i);
-        t->expandItem(report);
-        lines << QStringLiteral("%1=%2 #%3")
-                     .arg(report->text(0), report->text(1), report->data(0, Qt::UserRole).toString());
-        for (int c = 0; c < report->childCount(); ++c)
-            lines << QStringLiteral("  %1=%2").arg(report->child(c)->text(0), report->child(c)->text(1));
-    }
-    return lines;
+    return searchResults(widget.get(), q.text, q.caseSensitive, q.wholeWord);
 }
 
 QVector<tst_SearchDiff::Query> tst_SearchDiff::queries() const

@@ -6,6 +6,7 @@
 #include "document/lifecycle/backgroundread.h"
 #include "platform/scriptedprompter.h"
 #include "realisticdiary.h"
+#include "searchresults.h"
 #include "testenv.h"
 
 #include <QCryptographicHash>
@@ -219,22 +220,7 @@ void tst_SearchHits::slice()
 
 QStringList tst_SearchHits::run(const QString &text, bool caseSensitive, bool wholeWord)
 {
-    widget->ui.lineEditSearchText->setText(text);
-    widget->ui.checkBoxCaseSensitivity->setChecked(caseSensitive);
-    widget->ui.checkBoxWholeWord->setChecked(wholeWord);
-    widget->ui.treeWidgetResult->clear();
-    widget->search();
-    QStringList lines;
-    QTreeWidget *t = widget->ui.treeWidgetResult;
-    for (int i = 0; i < t->topLevelItemCount(); ++i) {
-        QTreeWidgetItem *report = t->topLevelItem(i);
-        t->expandItem(report);
-        lines << QStringLiteral("%1=%2 #%3")
-                     .arg(report->text(0), report->text(1), report->data(0, Qt::UserRole).toString());
-        for (int c = 0; c < report->childCount(); ++c)
-            lines << QStringLiteral("  %1=%2").arg(report->child(c)->text(0), report->child(c)->text(1));
-    }
-    return lines;
+    return searchResults(widget.get(), text, caseSensitive, wholeWord);
 }
 
 void tst_SearchHits::sameHitsAsTheSearchThatReadEveryReport_data()
