@@ -27,8 +27,13 @@ inline Outcome run(const std::function<int()> &work, int seconds = 20, rlim_t me
     if (child < 0)
         return outcome;
     if (child == 0) {
+#ifndef __SANITIZE_ADDRESS__
+        // The address sanitizer reserves terabytes of addresses: bound by time alone there.
         const rlimit limit{memory, memory};
         setrlimit(RLIMIT_AS, &limit);
+#else
+        (void)memory;
+#endif
         _exit(work() & 0xff);
     }
     int status = 0;
