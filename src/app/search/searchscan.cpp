@@ -448,12 +448,14 @@ public:
             mix(uchar(data[i]));
         Slot &at = table[size_t(hash >> 50)];
         if (!at.known || at.type != quint8(type) || at.kind != quint8(kind) || at.size != size ||
-            std::memcmp(at.bytes, data, size_t(size)) != 0) {
+            (size > 0 && std::memcmp(at.bytes, data, size_t(size)) != 0)) {
             at.type = quint8(type);
             at.kind = quint8(kind);
             at.size = quint8(size);
             at.known = false;
-            std::memcpy(at.bytes, data, size_t(size));
+            // An empty value may come without bytes (a null pointer).
+            if (size > 0)
+                std::memcpy(at.bytes, data, size_t(size));
         }
         return at;
     }
