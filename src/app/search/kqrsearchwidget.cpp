@@ -1044,11 +1044,7 @@ QString KQRSearchWidget::storedText(const QVariant &stored, QVariant::Type type)
     if (type != QVariant::Date && type != QVariant::Time)
         return displayText(KQRSqlTableModel::typedValue(stored, type));
     // Dates and times repeat over the reports: each stored text is shown once a search.
-    // The same text shows otherwise in another column type, or stored as a blob.
-    QString key(2, QChar(ushort(type)));
-    key[1] = QChar(ushort(stored.isNull() ? 0 : stored.userType()));
-    if (!stored.isNull())
-        key += stored.toString();
+    const QString key = SearchScan::shownKey(stored, type);
     auto it = storedShown.constFind(key);
     if (it == storedShown.constEnd()) {
         if (storedShown.size() >= 4096)

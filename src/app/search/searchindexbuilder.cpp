@@ -39,10 +39,7 @@ QString SearchIndexReader::folded(const QVariant &stored, QVariant::Type type)
     };
     if (type != QVariant::Date && type != QVariant::Time)
         return text(KQRSqlTableModel::typedValue(stored, type)).toCaseFolded();
-    // The same text shows otherwise in another column type, or stored as a blob.
-    QString raw(2, QChar(ushort(type)));
-    raw[1] = QChar(ushort(stored.isNull() ? 0 : stored.userType()));
-    raw += stored.toString();
+    const QString raw = SearchScan::shownKey(stored, type);
     auto it = shown.constFind(raw);
     if (it == shown.constEnd()) {
         if (shown.size() >= ShownTexts)

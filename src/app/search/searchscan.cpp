@@ -308,6 +308,15 @@ int DateDigits::write(const QDate &date, char *out) const
     return int(at - out);
 }
 
+QString SearchScan::shownKey(const QVariant &stored, QVariant::Type type)
+{
+    QString key(2, QChar(ushort(type)));
+    key[1] = QChar(ushort(stored.isNull() ? 0 : stored.userType()));
+    if (!stored.isNull())
+        key += stored.toString();
+    return key;
+}
+
 QString SearchScan::displayText(const QVariant &value)
 {
     // A translation or the default locale only where the value needs it: most values are texts,

@@ -180,4 +180,7 @@ public:
     // default locale while the window may set it).
     static QString displayText(const QVariant &value, const QLocale &locale, const QString &yes,
                                const QString &no);
+    // The key of a stored date or time among those shown once: the same text shows otherwise in
+    // another column type, or stored as a blob.
+    static QString shownKey(const QVariant &stored, QVariant::Type type);
 };

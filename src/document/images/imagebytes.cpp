@@ -44,7 +44,7 @@ bool ImageBytes::read(const QSqlDatabase &db, qint64 id, const char *column, QBy
 
 bool ImageBytes::withinBudget(const QSize &size)
 {
-    return size.isValid() && qint64(size.width()) * size.height() <= KQRImageLoader::MaxPixels;
+    return size.isValid() && KQRImageLoader::withinBudget(size);
 }
 
 QImage ImageBytes::decode(const QByteArray &bytes)

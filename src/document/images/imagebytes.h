@@ -18,5 +18,6 @@ bool read(const QSqlDatabase &db, qint64 id, const char *column, QByteArray *byt
 // picture taken in may have: a diary comes from anywhere, and a few bytes of a picture can
 // declare gigabytes of pixels.
 QImage decode(const QByteArray &bytes);
+// A size that is known and within the budget of pictures taken in.
 bool withinBudget(const QSize &size);
 } // namespace ImageBytes

@@ -179,8 +179,7 @@ QSize KQRImageLoader::decodedSize(bool scalable, const QSize &declared, int box,
 {
     // Pictures within the budget decode as they are unless the caller only wants them fitted
     // into the box; a JPEG too large for the budget is decoded at a reduced size always.
-    const bool withinBudget = qint64(declared.width()) * declared.height() <= MaxPixels;
-    if ((withinBudget && !reduceToBox) || !scalable || box < 1 ||
+    if ((withinBudget(declared) && !reduceToBox) || !scalable || box < 1 ||
         (declared.width() <= box && declared.height() <= box))
         return declared;
     // The JPEG decoder scales by M/8 (M = 1..8), the smallest that still covers the target.
@@ -231,7 +230,7 @@ QImage KQRImageLoader::load(const QString &path, int box, QString *refusal, bool
     const bool stripwise = isJpeg && jpeg.valid && jpeg.stripwise;
     const QSize decoded = decodedSize(isJpeg, declared, box, reduceToBox);
     const QSize counted = stripwise ? decoded : declared;
-    if (qint64(counted.width()) * counted.height() > MaxPixels)
+    if (!withinBudget(counted))
         return refuse(Refusal::TooCostly,
                       tr("Das Bild %1 ist mit %2 × %3 Pixeln zu groß; es darf höchstens %4 Millionen Pixel "
                          "haben.")

@@ -20,6 +20,7 @@ class KQRImageLoader
 public:
     // Most pixels a picture may decode to: a 48-megapixel camera picture fits.
     static constexpr qint64 MaxPixels = 64000000;
+    static bool withinBudget(const QSize &size) { return qint64(size.width()) * size.height() <= MaxPixels; }
     // Most memory a decode may take: the decoded picture in the decoder's format, and for a
     // JPEG read in several scans its coefficients too (64 megapixels of 4 bytes).
     static constexpr qint64 MaxDecodeBytes = 256LL * 1024 * 1024;
