@@ -122,8 +122,7 @@ bool KQRMainWindow::closeDocument(bool askSave)
 bool KQRMainWindow::discardDamagedDocument(const QString &title, const QString &text)
 {
     // Never under a dialog or an open or save that still uses the document's models.
-    const auto busy = [this] { return isBusyWithDocument() || QApplication::activeModalWidget() != nullptr; };
-    Startup::whenFree(this, busy, [this, title, text] {
+    Startup::whenNoDialog(this, [this] { return isBusyWithDocument(); }, [this, title, text] {
         if (!document->isStateValid() || !document->isDamaged())
             return;
         Prompter::warning(this, title, text);

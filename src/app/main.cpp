@@ -174,7 +174,7 @@ int main(int argc, char *argv[])
     QObject::connect(&instance, &SingleInstance::activationRequested, window.get(), bringToFront);
     QObject::connect(&instance, &SingleInstance::fileReceived, window.get(),
                      [&window, bringToFront, windowBusy](const QString &path) {
-                         Startup::whenFree(window.get(), windowBusy, [&window, bringToFront, path] {
+                         Startup::whenNoDialog(window.get(), windowBusy, [&window, bringToFront, path] {
                              bringToFront();
                              window->openDocument(path, false, false);
                          });

@@ -7,6 +7,7 @@
 #include "text/kqrcompleter.h"
 #include "text/kqrspellchecker.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
@@ -225,6 +226,17 @@ void Startup::whenFree(QObject *context, std::function<bool()> busy, std::functi
     QTimer::singleShot(50, context, [context, busy = std::move(busy), work = std::move(work)]() mutable {
         whenFree(context, std::move(busy), std::move(work));
     });
+}
+
+void Startup::whenNoDialog(QObject *context, std::function<bool()> busy, std::function<void()> work)
+{
+    whenFree(
+        context,
+        [busy = std::move(busy)] {
+            return busy() || QApplication::activeModalWidget() != nullptr ||
+                   QApplication::activePopupWidget() != nullptr;
+        },
+        std::move(work));
 }
 
 void Startup::migrateCompleterList(QSettings &settings, int language)

@@ -70,6 +70,9 @@ public:
     // handed over by a later start, start-up timers) waits while the window opens or makes a
     // document, whose busy steps let timers and sockets through.
     static void whenFree(QObject *context, std::function<bool()> busy, std::function<void()> work);
+    // The same, and not while a dialog or a menu is open: work that closes the window's document
+    // would pull it from under the dialog, whose own event loop lets sockets and timers through.
+    static void whenNoDialog(QObject *context, std::function<bool()> busy, std::function<void()> work);
 
     // What a run killed while it wrote the settings left: a settings lock without an owner
     // (every later write would wait half a minute for it to turn stale) and the settings

@@ -9,7 +9,9 @@
 
 #include <QDir>
 #include <QFileOpenEvent>
+#include <QDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
@@ -55,6 +57,8 @@ private slots:
     void fileOpenEventIsRecorded();
     void completerMigration();
     void workAfterTheFirstPaint();
+    void handedOverWorkWaitsForDialogs_data();
+    void handedOverWorkWaitsForDialogs();
     void secondProcessForwardsItsFile();
 
 private:
@@ -332,6 +336,45 @@ void TestStartup::workAfterTheFirstPaint()
     window.repaint();
     QCoreApplication::processEvents();
     QCOMPARE(runs, 1); // once only
+}
+
+void TestStartup::handedOverWorkWaitsForDialogs_data()
+{
+    QTest::addColumn<bool>("menu");
+    QTest::newRow("modal dialog") << false;
+    QTest::newRow("open menu") << true;
+}
+
+void TestStartup::handedOverWorkWaitsForDialogs()
+{
+    // A document handed over while a dialog or menu runs its own event loop would close the
+    // window's document under it: the work waits until the loop has ended.
+    QFETCH(bool, menu);
+    QWidget window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QDialog dialog(&window);
+    QMenu popup(&window);
+    popup.addAction(QStringLiteral("Eintrag"));
+    int runs = 0;
+    bool ranWhileOpen = true;
+    QTimer::singleShot(0, &window, [&] {
+        Startup::whenNoDialog(&window, [] { return false; }, [&runs] { ++runs; });
+        // Several rounds of the inner loop pass, timers of whenFree's interval among them.
+        QTimer::singleShot(400, &window, [&] {
+            ranWhileOpen = runs > 0;
+            if (menu)
+                popup.close();
+            else
+                dialog.reject();
+        });
+    });
+    if (menu)
+        popup.exec(window.mapToGlobal(QPoint(10, 10)));
+    else
+        dialog.exec();
+    QVERIFY(!ranWhileOpen);
+    QTRY_COMPARE(runs, 1);
 }
 
 void TestStartup::completerMigration()
