@@ -375,7 +375,8 @@ void KQRImageManagerWidget::actionSave()
     clearGraphicsScene();
     if (m_photoModel->isDirty())
         doc_modified = true;
-    m_photoModel->submitAll();
+    // The window is closing: an edit the working copy refused must not go unnoticed.
+    m_photoModel->submitAllReported();
     m_photoModel->setSort(m_photoModel->fieldIndex(QStringLiteral("pos")), Qt::AscendingOrder);
 }
 
@@ -404,7 +405,7 @@ void KQRImageManagerWidget::closeEvent(QCloseEvent *event)
     if (m_photoModel) {
         if (m_photoModel->isDirty())
             doc_modified = true;
-        m_photoModel->submitAll();
+        m_photoModel->submitAllReported();
     }
     event->accept();
 }

@@ -57,6 +57,8 @@ private slots:
     void removalRenumbersAndCountsReferences();
     void removalCurrentRow();
     void refusedRemovalChangesNothing();
+    void refusedCaptionEditIsReportedOnClosing_data();
+    void refusedCaptionEditIsReportedOnClosing();
     void turningBackRestoresPicture();
     void tableFitsProportionally();
     void dropReordersAndReselects();
@@ -601,6 +603,33 @@ void TestPhotoLists::refusedRemovalChangesNothing()
     QCOMPARE(value(QStringLiteral("SELECT count(*) FROM image WHERE id = 1")).toInt(), 1);
     QCOMPARE(w->photoModel()->rowCount(), 2);
     QCOMPARE(doc->transactionDepth(), 0);
+    QVERIFY(DocFixture::exec(QStringLiteral("DROP TRIGGER refuse")));
+}
+
+void TestPhotoLists::refusedCaptionEditIsReportedOnClosing_data()
+{
+    QTest::addColumn<bool>("viaOk");
+    QTest::newRow("OK") << true;
+    QTest::newRow("Escape") << false;
+}
+
+void TestPhotoLists::refusedCaptionEditIsReportedOnClosing()
+{
+    QFETCH(bool, viaOk);
+    KQRImageManagerWidget *w = bound(2, 1);
+    const QStringList before = photoRows(1, 2);
+    QVERIFY(DocFixture::exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON entry_photo BEGIN "
+                                            "SELECT RAISE(ABORT, 'refused'); END")));
+    const int caption = w->photoModel()->fieldIndex(QStringLiteral("caption"));
+    QVERIFY(w->photoModel()->setData(w->photoModel()->index(0, caption), QStringLiteral("Neue Beschriftung")));
+    if (viaOk)
+        w->accept();
+    else
+        w->reject();
+    QCOMPARE(photoRows(1, 2), before);
+    QCOMPARE(prompter->log().size(), 1);
+    QCOMPARE(prompter->log().first().kind, ScriptedPrompter::Critical);
+    QVERIFY(prompter->log().first().text.contains(QStringLiteral("refused")));
     QVERIFY(DocFixture::exec(QStringLiteral("DROP TRIGGER refuse")));
 }
 
