@@ -135,6 +135,13 @@ bool KQRDropboxSync::startDropboxSync()
         return false;
     const QString fileName = QFileInfo(path).fileName();
     const QString copy = native(exchange + QLatin1Char('/') + fileName);
+    // A listed document of that name whose exchange copy is gone just now would take this
+    // document's copy for its own and be replaced by it at its next synchronisation.
+    const QString bound = syncList.syncFileWithName(fileName);
+    if (!bound.isNull()) {
+        refuseSameName(path, bound);
+        return false;
+    }
     if (QFileInfo::exists(copy)) {
         const QString other = syncList.checkSyncFileList4DropboxFile(fileName);
         if (!other.isNull())

@@ -25,6 +25,7 @@ private slots:
     void cleanup();
     void switchOnCopiesAndLists();
     void switchOnRefusals();
+    void switchOnRefusesANameAnotherDocumentHolds();
     void switchOnKeepsUnsavedChangesOnCancel();
     void switchOffTakesOverMobileChanges();
     void switchOffKeepingLocalChanges();
@@ -128,6 +129,25 @@ void TestSyncSwitch::switchOnRefusals()
     prompter->answer(QMessageBox::Cancel);
     QVERIFY(!sync->startDropboxSync());
     QCOMPARE(prompter->log().size(), 1);
+}
+
+void TestSyncSwitch::switchOnRefusesANameAnotherDocumentHolds()
+{
+    // Haus.wl2 of another folder is listed; the mobile device has just deleted its exchange copy.
+    QDir().mkpath(dir + "/Alt");
+    const QString listed = saved("Alt/Haus.wl2");
+    doc->closeDocument();
+    sync->list().addSyncFile2List(listed, syncTimes{mtime(listed), mtime(listed)});
+    QDir().mkpath(dir + "/Neu");
+    const QString path = saved("Neu/Haus.wl2");
+    QVERIFY(!sync->startDropboxSync());
+    QVERIFY2(
+        prompter->hasText("Sie haben die Synchronisation bereits für ein anderes Dokument gleichen Namens"),
+        qPrintable(prompter->dump()));
+    // The listed document would take this one's copy for its own mobile changes.
+    QVERIFY(!QFile::exists(exchange + "/Haus.wl2"));
+    QCOMPARE(sync->list().getSyncFilePathList(), QList<QString>{listed});
+    QVERIFY(QFile::exists(path));
 }
 
 void TestSyncSwitch::switchOnKeepsUnsavedChangesOnCancel()
