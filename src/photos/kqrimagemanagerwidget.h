@@ -8,6 +8,8 @@
 #include <QPixmap>
 #include <QPointer>
 
+#include <functional>
+
 #include "document/kqrsqltablemodel.h"
 class KQRTableView;
 class QGraphicsScene;
@@ -63,6 +65,9 @@ public:
         QStringList otherFiles; // names of a folder's files that are no pictures
         QString text() const;
     };
+    // Runs after each file of an import was read and before it is looked at again; tests
+    // change the file there as a writer still at work would.
+    static std::function<void(const QString &path)> afterReading;
     // Removes the rows in one transaction; false (nothing changed) when it was refused.
     bool removeRows(const QList<int> &rows);
     bool rotatePreview(int degrees);

@@ -65,6 +65,7 @@ private slots:
     void splitSelectionRefused();
     void deficiencyColumnsByName_data();
     void deficiencyColumnsByName();
+    void fileWrittenWhileReadIsNotTaken();
 
 private:
     KQRImageManagerWidget *bound(int kind, int entryId)
@@ -802,6 +803,29 @@ void TestPhotoLists::deficiencyColumnsByName()
         written << QString::number(width);
     QCOMPARE(QSettings().value(KQRImageManagerWidget::ImageManagerColumnsDfcyKey).toStringList(), written);
     QVERIFY(written != stored);
+}
+
+void TestPhotoLists::fileWrittenWhileReadIsNotTaken()
+{
+    KQRImageManagerWidget *w = bound(1, 1);
+    const QString captions =
+        QStringLiteral("SELECT caption FROM entry_photo WHERE entry_id = 1 AND type = 1 ORDER BY pos");
+    const QStringList before = rows(captions);
+    // The camera's copy is half there when the import reads it and whole just after.
+    const QByteArray whole = ImageFixture::encoded(ImageFixture::marked(400, 300), "JPEG");
+    const QString copying = writePicture(QStringLiteral("copying.jpg"), whole.left(whole.size() / 2));
+    const QString done =
+        writePicture(QStringLiteral("done.png"), ImageFixture::encoded(ImageFixture::marked(40, 30), "PNG"));
+    KQRImageManagerWidget::afterReading = [&](const QString &path) {
+        if (path == copying)
+            QVERIFY(ImageFixture::writeFile(path, whole));
+    };
+    const int added = w->importFiles({copying, done});
+    KQRImageManagerWidget::afterReading = nullptr;
+    QCOMPARE(added, 1);
+    QCOMPARE(rows(captions), before + QStringList{QStringLiteral("done.png")});
+    QVERIFY2(prompter->hasText("Die Datei copying.jpg wurde geändert, während sie gelesen wurde."),
+             qPrintable(prompter->dump()));
 }
 
 QTEST_MAIN(TestPhotoLists)
