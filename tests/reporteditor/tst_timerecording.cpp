@@ -55,6 +55,8 @@ private slots:
     void acceptedTotalsReachWorkforceRow();
     void cancelAsksOnce();
     void lockedReportHasNoCancel();
+    void deletedWorkforceRowTakesItsRecords_data();
+    void deletedWorkforceRowTakesItsRecords();
 
 private:
     std::unique_ptr<TestEnv> env;
@@ -332,3 +334,69 @@ void TestTimeRecording::lockedReportHasNoCancel()
 
 QTEST_MAIN(TestTimeRecording)
 #include "tst_timerecording.moc"
+
+void TestTimeRecording::deletedWorkforceRowTakesItsRecords_data()
+{
+    QTest::addColumn<bool>("accept");
+    QTest::addColumn<bool>("commitFirst");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("other row's times accepted") << true << false << false;
+    QTest::newRow("other row's times cancelled") << false << false << false;
+    QTest::newRow("report stored, then other row's times") << true << true << false;
+    QTest::newRow("removal refused: times not shown") << true << false << true;
+}
+
+void TestTimeRecording::deletedWorkforceRowTakesItsRecords()
+{
+    QFETCH(bool, accept);
+    QFETCH(bool, commitFirst);
+    QFETCH(bool, refused);
+    // Workforce rows 1 and 2, each with one time record.
+    Document doc(*env, [](ReportFixture &f, QSqlDatabase db) {
+        if (!numbered({"001"})(f, db))
+            return false;
+        for (int row = 1; row <= 2; ++row) {
+            f.insert("entry_workforce", {{"entry_id", 1}, {"person_count", row}, {"pos", row}});
+            f.insert("entry_time_recording", {{"entry_id", 1},
+                                              {"workforce_id", row},
+                                              {"person_count", row},
+                                              {"person_type", "Maurer"},
+                                              {"hours", 8.0 * row},
+                                              {"pos", 1}});
+        }
+        return f.ok();
+    });
+    QVERIFY(doc.get());
+    ScriptedPrompter prompter;
+    KQREntryWidget editor;
+    editor.slotDocumentOpened(doc.get());
+    KQRTableView *view = editor.form.entrydataWorkforce;
+    showTabOf(view);
+    view->selectRow(0);
+    prompter.answer(QMessageBox::Yes);
+    view->buttonDelete()->click();
+    if (commitFirst)
+        QVERIFY(editor.actionSubmit());
+    QSqlQuery q(KQRDocument::db);
+    if (refused)
+        QVERIFY(q.exec("CREATE TEMP TRIGGER refuse BEFORE DELETE ON main.entry_time_recording "
+                       "BEGIN SELECT RAISE(ABORT, 'gesperrt'); END"));
+
+    // The times of the row left are looked at, and kept or dropped.
+    bool shown = false;
+    onModalDialog<KQRTimeRecordingWidget>(&editor, [&](KQRTimeRecordingWidget *d) {
+        shown = true;
+        (accept ? d->form.pushButtonOk : d->form.pushButtonCancel)->click();
+    });
+    emit view->mouseClick4TimeRecording(0, 2, 1);
+    QCOMPARE(shown, !refused);
+    QCOMPARE(prompter.count(Prompter::Critical), refused ? 1 : 0);
+    if (refused)
+        QVERIFY(q.exec("DROP TRIGGER refuse"));
+    QVERIFY(editor.actionSubmit());
+    // A save writes whatever is still pending.
+    QVERIFY(doc->modelEntryTimeRecording(1)->submitAll());
+
+    QCOMPARE(raw("SELECT group_concat(id) FROM entry_workforce").toString(), QString("2"));
+    QCOMPARE(raw("SELECT group_concat(workforce_id) FROM entry_time_recording").toString(), QString("2"));
+}

@@ -91,7 +91,10 @@ KQRTimeRecordingWidget::~KQRTimeRecordingWidget()
     // Other users of the shared model see the whole report again.
     if (m_document && m_entryId > 0) {
         KQRSqlTableModel *model = m_document->modelEntryTimeRecording(m_entryId);
-        model->setFilter(QStringLiteral("entry_id = '%1'").arg(m_entryId));
+        // Setting a filter reads the records again; unchanged, what is pending stays.
+        const QString whole = QStringLiteral("entry_id = '%1'").arg(m_entryId);
+        if (model->filter() != whole)
+            model->setFilter(whole);
     }
 }
 
@@ -123,6 +126,10 @@ int KQRTimeRecordingWidget::exec()
     connect(model, &KQRSqlTableModel::calculateHours4TimeRecording, this,
             &KQRTimeRecordingWidget::slotCalculateTotalHours);
 
+    // The filter below reads the records again and drops what is pending: the records of a
+    // workforce row just removed in the report, which would then stay in the file without it.
+    if (model->isDirty() && !model->submitAllReported())
+        return 0;
     KQRTableView *view = form.tableViewTimeRecording;
     view->setModel(model);
     model->setFilter(QStringLiteral("entry_id='%1' AND workforce_id='%2'")
