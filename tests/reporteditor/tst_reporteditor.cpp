@@ -50,6 +50,8 @@ private slots:
     void refusedWriteKeepsEdit();
     void reportListChoiceCommitsFirst();
     void sectionsOnOtherTabsFollowTheReport();
+    void removedRowsTakeTheirDependentsWhenStored_data();
+    void removedRowsTakeTheirDependentsWhenStored();
 
 private:
     std::unique_ptr<TestEnv> env;
@@ -538,6 +540,55 @@ void TestReportEditor::sectionsOnOtherTabsFollowTheReport()
     QCOMPARE(deficiencyOrder(), qMakePair(4, 5));
     editor.actionGoto(all->rowById(2), -1);
     QCOMPARE(deficiencyOrder(), qMakePair(4, 5));
+}
+
+void TestReportEditor::removedRowsTakeTheirDependentsWhenStored_data()
+{
+    QTest::addColumn<bool>("workforce");
+    QTest::addColumn<QString>("dependents"); // what the file holds of them once the report is stored
+    QTest::newRow("workforce row with time records")
+        << true << "SELECT COUNT(*) FROM entry_time_recording WHERE workforce_id = 1";
+    QTest::newRow("deficiency with photos")
+        << false << "SELECT COUNT(*) FROM entry_photo WHERE relation_id = 1";
+}
+
+void TestReportEditor::removedRowsTakeTheirDependentsWhenStored()
+{
+    QFETCH(bool, workforce);
+    QFETCH(QString, dependents);
+    // Report 1 with workforce row 1 and its two time records, and deficiency 1 with two photos.
+    Document doc(*env, [](ReportFixture &f, QSqlDatabase db) {
+        if (!numbered({"001"})(f, db))
+            return false;
+        f.insert("entry_workforce", {{"entry_id", 1}, {"person_count", 2}, {"pos", 1}});
+        for (int pos = 1; pos <= 2; ++pos)
+            f.insert("entry_time_recording",
+                     {{"entry_id", 1}, {"workforce_id", 1}, {"person_count", 1}, {"pos", pos}});
+        f.insert("entry_progress",
+                 {{"entry_id", 1}, {"type", 4}, {"description", "Riss"}, {"image_cnt", 2}, {"pos", 1}});
+        for (int pos = 1; pos <= 2; ++pos)
+            f.photo(1, 2, pos, QByteArray("jpeg"), 4, 3, "Riss", 0, 1);
+        return f.ok();
+    });
+    QVERIFY(doc.get());
+    QCOMPARE(raw(dependents).toInt(), 2);
+    ScriptedPrompter prompter;
+    KQREntryWidget editor;
+    editor.slotDocumentOpened(doc.get());
+    KQRTableView *view = workforce ? editor.form.entrydataWorkforce : editor.form.entrydataDfcy;
+    showTabOf(view);
+    view->selectRow(0);
+    prompter.answer(QMessageBox::Yes);
+    view->buttonDelete()->click();
+    QVERIFY(editor.actionAskForSubmit());
+
+    // Printouts read the file: the row and what hangs on it are gone from it together.
+    QCOMPARE(raw(workforce ? "SELECT COUNT(*) FROM entry_workforce" : "SELECT COUNT(*) FROM entry_progress")
+                 .toInt(),
+             0);
+    QCOMPARE(raw(dependents).toInt(), 0);
+    if (!workforce)
+        QCOMPARE(raw("SELECT COUNT(*) FROM entry_photo WHERE relation_id = -1").toInt(), 2);
 }
 
 QTEST_MAIN(TestReportEditor)

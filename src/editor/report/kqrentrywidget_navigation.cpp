@@ -334,6 +334,13 @@ bool KQREntryWidget::actionSubmit()
             if (!submitModel(model, "actionSubmit"))
                 return false;
         }
+        // What a removed workforce row or deficiency took along (its time records, the links
+        // of its photos) is written with it: printouts read the file, not the models.
+        for (KQRSqlTableModel *model :
+             {document->modelEntryTimeRecording(id), document->modelEntryPhoto2(id)}) {
+            if (!submitModel(model, "actionSubmit"))
+                return false;
+        }
     }
     mapper->setCurrentRow(current_row);
     pending_edits = false;

@@ -544,8 +544,8 @@ void KQRTableView::slotButtonDeleteClicked()
                            QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
 
-    // Dependent rows stay pending like the row itself, so the report's submit or revert takes
-    // them all together.
+    // Dependent rows stay pending like the row itself, so the report's submit writes them all
+    // together.
     KQRSqlTableModel *table = kqrModel();
     KQRDocument *document = table ? table->getDocument() : nullptr;
     if (table && document) {
