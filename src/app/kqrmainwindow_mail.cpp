@@ -37,7 +37,7 @@ void KQRMainWindow::on_actionEntrySendAsEmail_triggered()
 
 void KQRMainWindow::slot_dockWidgetEntryList_doEntryAllMail(int row)
 {
-    if (!ready2process() || !commitReport() || row < 0)
+    if (!ready2process() || !ui.widgetEntry->commitKeepingRow(&row) || row < 0)
         return;
     runMailDialog(row);
 }

@@ -102,14 +102,14 @@ void KQRMainWindow::on_actionFilePDFCurEntry_triggered()
 
 void KQRMainWindow::slot_dockWidgetEntryList_doEntryAllPrint(int row)
 {
-    slotCheckForSubmit();
+    ui.widgetEntry->commitKeepingRow(&row);
     if (ready2process() && row >= 0)
         printReportOfRow(row, CWkPrintout::OutputPrinter);
 }
 
 void KQRMainWindow::slot_dockWidgetEntryList_doEntryAllPdf(int row)
 {
-    slotCheckForSubmit();
+    ui.widgetEntry->commitKeepingRow(&row);
     if (ready2process() && row >= 0)
         printReportOfRow(row, CWkPrintout::OutputPdf);
 }

@@ -74,7 +74,7 @@ void KQRMainWindow::on_widgetEntry_doOpenHelp(int page)
 
 bool KQRMainWindow::gotoListRow(int row)
 {
-    if (!reportCommandReady())
+    if (!document || !document->isStateValid() || !ui.widgetEntry->commitKeepingRow(&row) || row < 0)
         return false;
     ui.widgetEntry->actionGoto(row, -1);
     WkEventsController::instance()->send_event(WkEventsController::SetCurrentRow, row);

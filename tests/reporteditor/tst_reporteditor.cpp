@@ -49,6 +49,7 @@ private slots:
     void lockedReportRefusesCommands();
     void refusedWriteKeepsEdit();
     void reportListChoiceCommitsFirst();
+    void reportListChoiceFollowsItsReport();
     void sectionsOnOtherTabsFollowTheReport();
     void removedRowsTakeTheirDependentsWhenStored_data();
     void removedRowsTakeTheirDependentsWhenStored();
@@ -486,6 +487,27 @@ void TestReportEditor::reportListChoiceCommitsFirst()
     QCoreApplication::processEvents();
     QCOMPARE(editor.currentRow(), 1);
     QCOMPARE(raw("SELECT env_temperature FROM entry WHERE id = 1").toString(), QString("21"));
+}
+
+// The list sorted by date: the commit before a change of report moves the edited report, and the
+// report chosen with it; the editor shows the one chosen, not the one now at its former row.
+void TestReportEditor::reportListChoiceFollowsItsReport()
+{
+    Document doc(*env, numbered({"001", "002", "003"}));
+    QVERIFY(doc.get());
+    KQRSqlTableModel *all = doc->modelEntryAll();
+    all->setSort(all->fieldIndex("inspection_date"), Qt::DescendingOrder);
+    QVERIFY(all->select());
+    KQREntryWidget editor;
+    editor.slotDocumentOpened(doc.get());
+    QCOMPARE(editor.currentEntryId(), 3);
+    const int chosen = all->rowById(2);
+    editor.form.entrydataInspectionDate->setDate(QDate(2015, 2, 1)); // 003 goes to the end
+    editor.dataMapper()->submit();
+    QCoreApplication::postEvent(&editor, new WkEvent(WkEventsController::SelectReportRow, chosen));
+    QCoreApplication::processEvents();
+    QCOMPARE(raw("SELECT inspection_date FROM entry WHERE id = 3").toString(), QString("2015-02-01"));
+    QCOMPARE(editor.currentEntryId(), 2);
 }
 
 // A section's table gets the report's rows when its tab is shown: it must then show the report

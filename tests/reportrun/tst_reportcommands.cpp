@@ -7,6 +7,10 @@
 #include "app/kqrmainwindow.h"
 #include "document/kqrdocument.h"
 #include "document/kqrsqltablemodel.h"
+#include "editor/inputs/kqrdateedit.h"
+#include "editor/list/kqrentrylistwidget.h"
+#include "editor/report/kqrdatawidgetmapper.h"
+#include "editor/report/kqrentrywidget.h"
 #include "editor/selector/kqrentryselectorwidget.h"
 #include "platform/opener.h"
 #include "platform/scriptedprompter.h"
@@ -85,6 +89,7 @@ private slots:
     void severalReportsToPdf();
     void severalReportsPrintedAndCancelled();
     void currentReportPdfName();
+    void listCommandsKeepToTheChosenReport();
 };
 
 void TestReportCommands::selectorDialog()
@@ -324,6 +329,48 @@ void TestReportCommands::currentReportPdfName()
              qPrintable(prompter.log().first().text));
     QCOMPARE(opener.opened, QList<QUrl>{QUrl::fromLocalFile(pdf)});
     QCOMPARE(PdfTools::pdfPages(pdf), 1);
+}
+
+// The list sorted by date: storing the shown report's new date before a command of the list's
+// menu moves it and the report chosen; the command acts on the report chosen.
+void TestReportCommands::listCommandsKeepToTheChosenReport()
+{
+    ScriptedPrompter prompter;
+    RecordingOpener opener;
+    KQRMainWindow w;
+    openWithReports(w, prompter, "sortiert.wl2", {{1, {"001", 0}}, {2, {"002", 0}}, {3, {"003", 0}}});
+    QSqlQuery q(KQRDocument::db);
+    QVERIFY(q.exec("UPDATE entry SET inspection_date = '2015-03-0' || id"));
+    QVERIFY(q.exec("INSERT OR REPLACE INTO id_generator (id_table, id_counter) VALUES ('entry', 3)"));
+    KQRSqlTableModel *all = w.getDocument()->modelEntryAll();
+    all->setSort(all->fieldIndex("inspection_date"), Qt::DescendingOrder);
+    QVERIFY(all->select());
+    auto *list = w.findChild<KQREntryListWidget *>();
+    QVERIFY(list);
+    KQREntryWidget *editor = w.ui.widgetEntry;
+    const auto showThird = [&] {
+        editor->actionGoto(all->rowById(3), -1);
+        editor->form.entrydataInspectionDate->setDate(QDate(2015, 2, 1)); // goes to the end
+        editor->dataMapper()->submit();
+    };
+
+    showThird();
+    const QString pdf = env->file("zwei.pdf");
+    prompter.answerText(pdf);
+    emit list->doEntryAllPdf(all->rowById(2));
+    QCOMPARE(prompter.count(Prompter::SaveFile), 1);
+    QVERIFY2(prompter.log().first().text.contains("Bericht 002"), qPrintable(prompter.log().first().text));
+    QVERIFY(PdfTools::pdfTexts(pdf).value(0).contains("Nr.: 002"));
+    QCOMPARE(all->dataById(3, "inspection_date", Qt::EditRole).toDate(), QDate(2015, 2, 1));
+
+    // The copy is one of the report chosen.
+    QVERIFY(q.exec("UPDATE entry SET inspection_date = '2015-03-0' || id, "
+                   "env_weather1 = CASE id WHEN 2 THEN 'Nebel' ELSE '' END"));
+    QVERIFY(all->select());
+    showThird();
+    emit list->doEntryAllCopy(all->rowById(2));
+    QCOMPARE(all->rowCount(), 4);
+    QCOMPARE(editor->form.entrydataEnvWeather1->text(), QString("Nebel"));
 }
 
 QTEST_MAIN(TestReportCommands)

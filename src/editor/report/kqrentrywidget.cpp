@@ -395,8 +395,8 @@ void KQREntryWidget::customEvent(QEvent *event)
     auto *choice = static_cast<WkEvent *>(event);
     if (!WkEventsController::instance()->isLatest(choice))
         return;
-    const int row = choice->value(0).toInt();
-    if (pending_edits && !actionAskForSubmit()) {
+    int row = choice->value(0).toInt();
+    if (pending_edits && !commitKeepingRow(&row)) {
         // The list moved on, but the edits could not be stored: it returns to this report.
         WkEventsController::instance()->send_event(WkEventsController::SetCurrentRow, current_row);
         return;

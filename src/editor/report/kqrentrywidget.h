@@ -99,6 +99,9 @@ public slots:
     // False when the database refused the edits; they stay pending and the error was shown.
     bool actionSubmit();
     bool actionAskForSubmit();
+    // The same for a row of the report list chosen before: the commit may move reports in a list
+    // sorted by an edited column, and row then names where the chosen report stands (-1: gone).
+    bool commitKeepingRow(int *row);
     void actionRevert();
 
     // Numbering, creation and deletion.

@@ -292,7 +292,7 @@ bool KQREntryWidget::actionGotoNumber(const QString &number)
 
 void KQREntryWidget::goto_record(int row)
 {
-    if (pending_edits && !actionAskForSubmit())
+    if (pending_edits && !commitKeepingRow(&row))
         return;
     actionGoto(row, -1);
 }
@@ -356,6 +356,17 @@ bool KQREntryWidget::actionAskForSubmit()
     if (!pending_edits)
         return true;
     return actionSubmit();
+}
+
+bool KQREntryWidget::commitKeepingRow(int *row)
+{
+    KQRSqlTableModel *all = document ? document->modelEntryAll() : nullptr;
+    const int id = all && hasRow(*row) ? all->data(*row, QStringLiteral("id"), Qt::EditRole).toInt() : -1;
+    if (!actionAskForSubmit())
+        return false;
+    if (id >= 0)
+        *row = all->rowById(id);
+    return true;
 }
 
 void KQREntryWidget::revertModels()
