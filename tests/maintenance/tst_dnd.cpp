@@ -1,3 +1,4 @@
+#include "document/documenthost.h"
 #include "document/kqrdocument.h"
 #include "document/kqrsqltablemodel.h"
 #include "maintfixture.h"
@@ -51,6 +52,7 @@ void TestDnd::initTestCase()
 void TestDnd::init()
 {
     prompter->clear();
+    doc_modified = false;
     path = env->file(QStringLiteral("dnd-%1.wl2").arg(QTest::currentDataTag()).replace(' ', '_'));
     QFile::remove(path);
     QStringList extra{
@@ -160,6 +162,8 @@ void TestDnd::moveRow()
     QCOMPARE(storedValue("SELECT comment FROM entry_attendee WHERE id = 13").toString(), QStringLiteral("c"));
     QCOMPARE(storedValue("SELECT count(*) FROM entry_attendee").toInt(), 5);
     QCOMPARE(storedValue("SELECT pos FROM entry_attendee WHERE id = 15").toInt(), 1);
+    // Written by the mouse alone, still a change the save question must know of.
+    QVERIFY(doc_modified);
 }
 
 void TestDnd::refusedDrops_data()
@@ -210,6 +214,7 @@ void TestDnd::refusedDrops()
         dropped = attendees->dropMimeData(&mime, Qt::MoveAction, -1, -1, attendees->index(0, 1));
     }
     QVERIFY(!dropped);
+    QVERIFY(!doc_modified);
     QCOMPARE(idsByPos("entry_attendee", "1"), before);
     QVERIFY2(prompter->log().isEmpty(), qPrintable(prompter->dump()));
 }
@@ -227,6 +232,7 @@ void TestDnd::copyWorkforceFromOtherReport()
     // The target keeps its id, report, position and counts; the rest comes from the dragged row.
     QCOMPARE(copied[0], (QVariantList{21, 1, 3, "Dach 'oben'", 2, "Maurer", 16.5, 1}));
     QCOMPARE(copied[1], (QVariantList{22, 2, 3, "Dach 'oben'", 5, "Zimmerer", 40.0, 1}));
+    QVERIFY(doc_modified);
 }
 
 void TestDnd::copyKeepsSourceAndChecksType()
@@ -268,6 +274,8 @@ void TestDnd::photoBlock()
     QCOMPARE(idsByPos("entry_photo", "type = 1"), order);
     QCOMPARE(positions("entry_photo", "type = 1"), (QList<int>{1, 2, 3, 4, 5, 6}));
     QCOMPARE(storedValue("SELECT pos FROM entry_photo WHERE id = 7").toInt(), 1);
+    // A block dropped onto its own first row changes nothing.
+    QCOMPARE(doc_modified, order != (QList<int>{1, 2, 3, 4, 5, 6}));
 }
 
 void TestDnd::photoGapRefused()
@@ -294,6 +302,7 @@ void TestDnd::refusedWriteUndoesWholeMove()
     QCOMPARE(model->data(0, "id", Qt::EditRole).toInt(), 11);
     QCOMPARE(model->data(0, "pos", Qt::EditRole).toInt(), 1);
     QVERIFY(!model->isDirty());
+    QVERIFY(!doc_modified);
     QCOMPARE(doc->transactionDepth(), 0);
 }
 

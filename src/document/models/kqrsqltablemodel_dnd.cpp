@@ -1,4 +1,5 @@
 // Drag and drop of table rows.
+#include "document/documenthost.h"
 #include "document/kqrdocument.h"
 #include "document/kqrsqltablemodel.h"
 #include "platform/prompter.h"
@@ -148,8 +149,11 @@ bool renumber(KQRSqlTableModel *model, const QList<int> &order)
     if (!submitted && document)
         document->rollbackTransaction();
     const bool committed = document ? document->endTransaction() : submitted;
-    if (submitted && committed)
+    if (submitted && committed) {
+        // Written at once, by the mouse alone: no key press has marked the document.
+        doc_modified = true;
         return true;
+    }
     // Rows written before the refusal were rolled back in the file; show the file again.
     model->revertAll();
     model->select();
@@ -318,6 +322,8 @@ bool KQRSqlTableModel::dropMimeData(const QMimeData *mime, Qt::DropAction action
         } else if (!submitAllReported()) {
             revertAll();
             return false;
+        } else {
+            doc_modified = true;
         }
         const QModelIndex focus = index(rowById(targetId), column);
         if (focus.isValid())
