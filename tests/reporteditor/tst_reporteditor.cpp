@@ -434,6 +434,16 @@ void TestReportEditor::lockedReportRefusesCommands()
     QCOMPARE(raw("SELECT COUNT(*) FROM entry").toInt(), 2);
     QVERIFY(!doc_modified);
 
+    // The deficiency photos stay closed, as the photo buttons are; the draft opens them.
+    QList<int> photoWindows;
+    const auto window = KQREntryWidget::deficiencyPhotoWindow;
+    KQREntryWidget::deficiencyPhotoWindow = [&](QWidget *, KQRDocument *, int id) { photoWindows << id; };
+    emit editor.form.entrydataDfcy->mouseClick4DeficienyImageDialog(0, 1, 1);
+    editor.actionGoto(1, -1);
+    emit editor.form.entrydataDfcy->mouseClick4DeficienyImageDialog(0, 2, 2);
+    KQREntryWidget::deficiencyPhotoWindow = window;
+    QCOMPARE(photoWindows, QList<int>{2});
+
     // Without a report, finish and renumber do nothing.
     editor.actionGoto(-1, -1);
     editor.on_pushButtonFinish_clicked();

@@ -348,7 +348,8 @@ void KQREntryWidget::slot_entrydataWorkforce_startTimeRecording(int, int workfor
 
 void KQREntryWidget::slot_entrydataDfcy_startImageAssignDialog(int, int, int entryId)
 {
-    if (document && deficiencyPhotoWindow)
+    // The photo window changes photos: a finished report keeps its own, as its photo buttons do.
+    if (document && deficiencyPhotoWindow && inputs_enabled)
         deficiencyPhotoWindow(this, document, entryId);
 }
 
