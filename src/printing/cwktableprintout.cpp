@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPrinter>
+#include <QTextLayout>
 #include <QTime>
 #include <algorithm>
 
@@ -121,6 +122,10 @@ void CWkTablePrintout::run(Output o, const QString &path, bool ask, const QVecto
         halfGapWidth = int(gapWidth * 0.5);
     }
 
+    // Pages break between paragraphs only; one taller than a page would be cut at the page end.
+    const QList<QVector<QString>> stored = rows;
+    rows = linesOfTallParagraphs(painter);
+
     // Counting pass: lays every page out without drawing, so each page knows the total.
     int row = 0;
     int para[4] = {0, 0, 0, 0};
@@ -156,6 +161,7 @@ void CWkTablePrintout::run(Output o, const QString &path, bool ask, const QVecto
             new_page(painter);
     }
     contentsFont.setPointSize(pointSize);
+    rows = stored;
 
     if (n == 4) {
         printAlbum(painter, CWkTexts::self()->text(84), 1, false);
@@ -163,6 +169,37 @@ void CWkTablePrintout::run(Output o, const QString &path, bool ask, const QVecto
     }
     painter.end();
     after_print();
+}
+
+QList<QVector<QString>> CWkTablePrintout::linesOfTallParagraphs(QPainter &painter) const
+{
+    QList<QVector<QString>> result = rows;
+    for (QVector<QString> &row : result) {
+        for (int k = 0; k < m_columns && k < row.size(); ++k) {
+            const QRect cell(0, 0, columnWidths[k], 0);
+            if (text_area_ml(painter, cell, row.at(k), WrapFlags).height() <= bodyHeight)
+                continue;
+            QStringList paragraphs = row.at(k).split(QLatin1Char('\n'));
+            for (QString &p : paragraphs) {
+                if (text_area_ml(painter, cell, p, WrapFlags).height() <= bodyHeight)
+                    continue;
+                QTextLayout layout(p, painter.font(), painter.device());
+                QTextOption option;
+                option.setWrapMode(QTextOption::WordWrap);
+                layout.setTextOption(option);
+                QStringList lines;
+                layout.beginLayout();
+                for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                    line.setLineWidth(qMax(1, columnWidths[k]));
+                    lines << p.mid(line.textStart(), line.textLength());
+                }
+                layout.endLayout();
+                p = lines.join(QLatin1Char('\n'));
+            }
+            row[k] = paragraphs.join(QLatin1Char('\n'));
+        }
+    }
+    return result;
 }
 
 int CWkTablePrintout::calcMinColumnWidth(QPainter &painter, const int &column)

@@ -93,5 +93,7 @@ public:
 private:
     void run(Output o, const QString &path, bool ask, const QVector<double> &fractions);
     void formatError();
+    // Paragraphs taller than the page body, cut into their wrapped lines.
+    QList<QVector<QString>> linesOfTallParagraphs(QPainter &painter) const;
     int m_columns = 2; // printed columns of the current run
 };

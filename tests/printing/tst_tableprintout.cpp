@@ -150,6 +150,8 @@ private slots:
     void listInColumns_data();
     void listInColumns();
     void longRowSplitsByParagraphs();
+    void paragraphTallerThanPageContinues_data();
+    void paragraphTallerThanPageContinues();
     void thumbnailsUnderRows();
     void dryRunPlacesLikeDrawing();
     void fontShrinksOnce();
@@ -348,6 +350,52 @@ void TestTablePrintout::longRowSplitsByParagraphs()
         lastPage = onPage;
     }
     QVERIFY(lastPage > 1);
+    QVERIFY(texts.last().contains(QStringLiteral("Danach")));
+}
+
+void TestTablePrintout::paragraphTallerThanPageContinues_data()
+{
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<int>("tallColumn");
+    QTest::newRow("second of two") << 2 << 1;
+    QTest::newRow("first of three") << 3 << 0;
+}
+
+void TestTablePrintout::paragraphTallerThanPageContinues()
+{
+    // One paragraph of several pages (no line feed in it): every word is printed once, in order,
+    // and the rows after it follow.
+    QFETCH(int, columns);
+    QFETCH(int, tallColumn);
+    ScriptedPrompter prompter;
+    RecordingOpener opener;
+    const QString pdf = env->file(QStringLiteral("absatz%1.pdf").arg(columns));
+    prompter.answerText(pdf);
+    ListPrintout list(QStringLiteral("Behinderungen:"), columns, false);
+    QStringList tokens;
+    for (int i = 1; i <= 900; ++i)
+        tokens << QStringLiteral("T%1").arg(i, 4, 10, QLatin1Char('0'));
+    QStringList cells;
+    for (int k = 0; k < columns; ++k)
+        cells << (k == tallColumn ? tokens.join(QLatin1Char(' ')) : QStringLiteral("Erste"));
+    list.addRow(QStringList({QStringLiteral("Vorher"), words(1, 4), words(2, 3)}).mid(0, columns));
+    list.addRow(cells);
+    list.addRow(QStringList({QStringLiteral("Danach"), words(2, 5), words(3, 2)}).mid(0, columns));
+    print(list, columns, QStringLiteral("Liste.pdf"));
+
+    int pages = 0;
+    QStringList texts;
+    verifyFrame(pdf, QStringLiteral("Behinderungen:"), &pages, &texts);
+    QVERIFY(pages >= 2);
+    QStringList printed;
+    const QRegularExpression token(QStringLiteral("\\bT\\d{4}\\b"));
+    for (const QString &text : qAsConst(texts)) {
+        // Reading order of -layout output is line by line, and only one column holds tokens.
+        for (auto it = token.globalMatch(text); it.hasNext();)
+            printed << it.next().captured(0);
+    }
+    QCOMPARE(printed.size(), tokens.size());
+    QCOMPARE(printed, tokens);
     QVERIFY(texts.last().contains(QStringLiteral("Danach")));
 }
 
