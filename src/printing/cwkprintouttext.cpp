@@ -6,12 +6,37 @@
 #include <QDate>
 #include <QLocale>
 #include <QPainter>
+#include <QTextOption>
 
 namespace
 {
 // Longer texts are mostly met once; the short ones a list repeats are few, and the ones used
 // least lately make room for new ones (MostKeptTextBoxes).
 constexpr int LongestKeptText = 64;
+} // namespace
+
+namespace
+{
+// Qt's own "anywhere" breaks every word of the text, a date or a name just as well as the one
+// word too long for its column: only the words that do not fit are broken here.
+bool breaksLongWords(int flags)
+{
+    return flags & Qt::TextWrapAnywhere;
+}
+
+QTextOption longWordsOption(int flags)
+{
+    QTextOption option(Qt::Alignment(flags & (Qt::AlignHorizontal_Mask | Qt::AlignVertical_Mask)));
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    return option;
+}
+
+QRect boundingBox(QPainter &painter, const QRect &rect, int flags, const QString &text)
+{
+    if (breaksLongWords(flags))
+        return painter.boundingRect(QRectF(rect), text, longWordsOption(flags)).toAlignedRect();
+    return painter.boundingRect(rect, flags, text);
+}
 } // namespace
 
 uint qHash(const CWkPrintout::TextBoxKey &key, uint seed)
@@ -36,12 +61,12 @@ void CWkPrintout::followMeasuringDevice(QPainter &painter) const
 QRect CWkPrintout::text_area_ml(QPainter &painter, const QRect &rect, const QString &text, int flags) const
 {
     if (text.size() > LongestKeptText)
-        return painter.boundingRect(rect, flags, text);
+        return boundingBox(painter, rect, flags, text);
     followMeasuringDevice(painter);
     const TextBoxKey key{painter.font(), rect, flags, painter.layoutDirection(), text};
     if (const QRect *box = m_textBoxes.object(key))
         return *box;
-    const QRect box = painter.boundingRect(rect, flags, text);
+    const QRect box = boundingBox(painter, rect, flags, text);
     m_textBoxes.insert(key, new QRect(box));
     return box;
 }
@@ -75,7 +100,10 @@ int halfX(QPainter &painter)
 void CWkPrintout::draw_text_ml(QPainter &painter, const QRect &rect, const QString &text, int flags)
 {
     clipTo(painter, rect, halfX(painter));
-    painter.drawText(rect, flags, text);
+    if (breaksLongWords(flags))
+        painter.drawText(QRectF(rect), text, longWordsOption(flags));
+    else
+        painter.drawText(rect, flags, text);
 }
 
 void CWkPrintout::draw_text_sl(QPainter &painter, const QRect &rect, const QString &text)

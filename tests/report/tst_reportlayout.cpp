@@ -410,6 +410,12 @@ void TestReportLayout::wordFittingNoSizeIsNamedAndKept()
     QVERIFY2(!pieces.contains(QString()), "a piece reaches past the text area");
     QVERIFY(pieces.size() > 1);
     QCOMPARE(pieces.join(QString()), word);
+    // The words beside it are broken between words only, never inside a date or a name.
+    const QList<PdfTools::Word> words = PdfTools::pdfWords(pdf);
+    if (date)
+        QVERIFY2(!PdfTools::wordsNamed(words, QStringLiteral("14.12.2026")).isEmpty(), qPrintable(page));
+    if (company)
+        QVERIFY2(!PdfTools::wordsNamed(words, QStringLiteral("Muster")).isEmpty(), qPrintable(page));
 }
 
 void TestReportLayout::infoBlockOnEveryPage()

@@ -61,8 +61,7 @@ QStringList CWkPrintoutReport::paragraphLines(QPainter &painter, int width, cons
 {
     QTextLayout layout(paragraph, painter.font(), painter.device());
     QTextOption option;
-    option.setWrapMode((wrapFlags & Qt::TextWrapAnywhere) ? QTextOption::WrapAnywhere
-                                                          : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
     QStringList lines;
     layout.beginLayout();
