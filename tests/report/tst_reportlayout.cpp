@@ -462,7 +462,13 @@ void TestReportLayout::longTextFlowsOverPages()
     for (int i = 1; i <= 300; ++i)
         words << QStringLiteral("Zeile%1x Beton Schalung Bewehrung Estrich Putz").arg(i);
     const int tall = fixture->report({{"number", "002"}, {"progress", words.join(QLatin1Char(' '))}});
-    const QString pdf = printPdf({tall, id});
+    // The same as a table row, beside its company.
+    const int row = fixture->report({{"number", "003"}});
+    fixture->insert(QStringLiteral("entry_attendee"), {{"entry_id", row},
+                                                       {"company_id", fixture->company(QStringLiteral("Muster Bau"))},
+                                                       {"comment", words.join(QLatin1Char(' '))},
+                                                       {"pos", 1}});
+    const QString pdf = printPdf({tall, id, row});
     QVERIFY(!pdf.isEmpty());
     const QStringList pages = PrintFixture::pdfTexts(pdf);
     QCOMPARE(pages.size(), PrintFixture::pdfPages(pdf));
@@ -472,14 +478,16 @@ void TestReportLayout::longTextFlowsOverPages()
         if (pages.at(p).contains(QStringLiteral("Seite 1/")))
             firstOf << p;
     }
-    QCOMPARE(firstOf.size(), 2);
-    for (int r = 0; r < 2; ++r) {
+    QCOMPARE(firstOf.size(), 3);
+    for (int r = 0; r < 3; ++r) {
         const int from = firstOf.at(r);
-        const int to = r == 0 ? firstOf.at(1) : pages.size();
+        const int to = r < 2 ? firstOf.at(r + 1) : pages.size();
         QVERIFY(to - from >= 2);
         QString all;
         for (int p = from; p < to; ++p) {
             QVERIFY(pages.at(p).contains(QStringLiteral("Seite %1/%2").arg(p - from + 1).arg(to - from)));
+            // No page of a report is left blank in front of a text too tall for any page.
+            QVERIFY2(pages.at(p).contains(QStringLiteral("Zeile")), qPrintable(QString::number(p + 1)));
             all += pages.at(p);
         }
         for (int i = 1; i <= 300; ++i)

@@ -49,7 +49,8 @@ bool CWkPrintoutReport::draw_table(QPainter &painter, const CCell &headline, con
         orphan = checkCell4OrphanLines(painter, contentsFont, QPoint(x1, y), a, column.first());
     }
     const int hh = cell_rect(painter, headlineFont, headlineWidth, headline).height() - 1;
-    if (orphan || y + hh > bodyBottom)
+    // On a page that holds nothing yet a new page would not give more room, only a blank page.
+    if ((orphan || y + hh > bodyBottom) && y > pageTop)
         next_page(painter);
     draw_cell(painter, headlineFont, QPoint(marginLeft, y), headlineWidth, headline, -1, TableFlags, false);
     const int headBottom = y + hh;
@@ -251,6 +252,8 @@ int CWkPrintoutReport::drawRows(QPainter &painter, const CCell &headline, const 
             close_rules(painter, xs);
     };
     const auto changePage = [&]() {
+        if (y <= pageTop)
+            return; // nothing on this page yet: the next one has no more room
         next_page(painter);
         ruleTop = ruleBottom = y;
     };
