@@ -49,14 +49,16 @@ expect "$work/Baustelle Nord Kopie" application/x-werkolog X-Generic
 # The installed program under a real X server. Started alone it reads its dictionary right after
 # the window shows and brings up the welcome page two seconds later: a missing dictionary would
 # have shown an error box by then. Started the way the entry starts it, it opens the diary.
-if command -v xvfb-run >/dev/null; then
+# A private X server of its own display number: "xvfb-run -a" races other runs for one.
+xserver=$(dirname "$0")/../common/with_xvfb.sh
+if command -v Xvfb >/dev/null; then
   home=$work/home
   mkdir -p "$home/run" && chmod 700 "$home/run"
   export HOME=$home XDG_CONFIG_HOME=$home/config XDG_RUNTIME_DIR=$home/run TMPDIR=$home
   export WERKOLOG_ENDPOINT_UPDATE=http://127.0.0.1:9
   unset QT_QPA_PLATFORM
   run() { # window-title-to-wait-for windows-file program-args...
-    xvfb-run -a -s "-screen 0 1280x900x24" bash -c '
+    bash "$xserver" bash -c '
       expect=$1 out=$2; shift 2
       "$@" &
       pid=$!
