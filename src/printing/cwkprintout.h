@@ -94,6 +94,9 @@ public:
     QRect text_area_sl(QPainter &painter, const QString &text) const;
     void draw_text_ml(QPainter &painter, const QRect &rect, const QString &text, int flags);
     void draw_text_sl(QPainter &painter, const QRect &rect, const QString &text);
+    // The lines the toolkit wraps a paragraph into at width: for a paragraph taller than a page
+    // body, which pages break between lines of, not inside a drawn text.
+    static QStringList wrappedLines(QPainter &painter, int width, const QString &paragraph, bool breakLongWords);
     // The page frame's texts (header, title, footer, bottom line) are measured and drawn at the
     // exact size of their fonts. The body keeps the device's whole-pixel fonts: their line pitch
     // is the "Xy" height in which the body's page-break rules count lines.

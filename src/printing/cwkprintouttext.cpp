@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QLocale>
 #include <QPainter>
+#include <QTextLayout>
 #include <QTextOption>
 
 namespace
@@ -104,6 +105,22 @@ void CWkPrintout::draw_text_ml(QPainter &painter, const QRect &rect, const QStri
         painter.drawText(QRectF(rect), text, longWordsOption(flags));
     else
         painter.drawText(rect, flags, text);
+}
+
+QStringList CWkPrintout::wrappedLines(QPainter &painter, int width, const QString &paragraph, bool breakLongWords)
+{
+    QTextLayout layout(paragraph, painter.font(), painter.device());
+    QTextOption option;
+    option.setWrapMode(breakLongWords ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::WordWrap);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(qMax(1, width));
+        lines << paragraph.mid(line.textStart(), line.textLength());
+    }
+    layout.endLayout();
+    return lines;
 }
 
 void CWkPrintout::draw_text_sl(QPainter &painter, const QRect &rect, const QString &text)

@@ -8,7 +8,6 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPrinter>
-#include <QTextLayout>
 #include <QTime>
 #include <algorithm>
 
@@ -183,17 +182,8 @@ QList<QVector<QString>> CWkTablePrintout::linesOfTallParagraphs(QPainter &painte
             for (QString &p : paragraphs) {
                 if (text_area_ml(painter, cell, p, WrapFlags).height() <= bodyHeight)
                     continue;
-                QTextLayout layout(p, painter.font(), painter.device());
-                QTextOption option;
-                option.setWrapMode(QTextOption::WordWrap);
-                layout.setTextOption(option);
-                QStringList lines;
-                layout.beginLayout();
-                for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-                    line.setLineWidth(qMax(1, columnWidths[k]));
-                    lines << p.mid(line.textStart(), line.textLength());
-                }
-                layout.endLayout();
+                // Drawn with word wrap, which breaks no word.
+                const QStringList lines = wrappedLines(painter, columnWidths[k], p, false);
                 p = lines.join(QLatin1Char('\n'));
             }
             row[k] = paragraphs.join(QLatin1Char('\n'));

@@ -3,7 +3,6 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QTextLayout>
 
 #include <algorithm>
 
@@ -56,20 +55,12 @@ int CWkPrintoutReport::lineCount(QPainter &painter, int height) const
     return qMax(1, qRound(height / qMax(qreal(1), spacing)));
 }
 
-// The lines the toolkit wraps a paragraph into, for a paragraph taller than a whole page body.
+// A paragraph taller than a whole page body, as its wrapped lines.
 QStringList CWkPrintoutReport::paragraphLines(QPainter &painter, int width, const QString &paragraph) const
 {
-    QTextLayout layout(paragraph, painter.font(), painter.device());
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    QStringList lines;
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(qMax(1, width));
-        lines << paragraph.mid(line.textStart(), line.textLength()).trimmed();
-    }
-    layout.endLayout();
+    QStringList lines = wrappedLines(painter, width, paragraph, true);
+    for (QString &line : lines)
+        line = line.trimmed();
     return lines;
 }
 
