@@ -50,6 +50,8 @@ private slots:
     void typedBreaks_data();
     void typedBreaks();
     void typedHoursClearTimes();
+    void hoursCellLeftAsShown_data();
+    void hoursCellLeftAsShown();
     void clearingATime();
     void totalsAndPersonTypes();
     void acceptedTotalsReachWorkforceRow();
@@ -212,6 +214,48 @@ void TestTimeRecording::typedHoursClearTimes()
     dialog.slotUpdateHours(model->index(0, "time_to"), false);
     QCOMPARE(cell(model, 0, "hours").toDouble(), 10.0);
     QVERIFY(doc_modified);
+}
+
+void TestTimeRecording::hoursCellLeftAsShown_data()
+{
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<double>("hours");
+    QTest::newRow("20 minutes") << "14:20:00" << 22.0 / 3;
+    QTest::newRow("7 minutes") << "07:07:00" << 7.0 / 60;
+    QTest::newRow("whole hours") << "15:00:00" << 8.0;
+}
+
+void TestTimeRecording::hoursCellLeftAsShown()
+{
+    QFETCH(QString, to);
+    QFETCH(double, hours);
+    // One person from 07:00, hours computed from the times without rounding.
+    Document doc(*env, workforceWith({{{"person_count", 1},
+                                       {"time_from", "07:00:00"},
+                                       {"time_to", to},
+                                       {"hours", hours}}}));
+    QVERIFY(doc.get());
+    KQREntryWidget editor;
+    editor.slotDocumentOpened(doc.get());
+    onModalDialog<KQRTimeRecordingWidget>(&editor, [&](KQRTimeRecordingWidget *d) {
+        KQRTableView *view = d->form.tableViewTimeRecording;
+        const QModelIndex cell =
+            view->model()->index(0, doc->modelEntryTimeRecording(1)->fieldIndex("hours"));
+        // The cell is opened and left without typing.
+        view->setCurrentIndex(cell);
+        QTest::keyClick(view, Qt::Key_F2);
+        auto *edit = qobject_cast<QLineEdit *>(view->indexWidget(cell));
+        QVERIFY(edit);
+        QCOMPARE(edit->text(), QLocale().toString(hours, 'f', 2));
+        QTest::keyClick(edit, Qt::Key_Tab);
+        d->form.pushButtonOk->click();
+    });
+    emit editor.form.entrydataWorkforce->mouseClick4TimeRecording(0, 1, 1);
+
+    QCOMPARE(raw("SELECT hours FROM entry_time_recording WHERE id = 1").toDouble(), hours);
+    QCOMPARE(raw("SELECT time_from FROM entry_time_recording WHERE id = 1").toString(), QString("07:00:00"));
+    QCOMPARE(raw("SELECT time_to FROM entry_time_recording WHERE id = 1").toString(), to);
+    QCOMPARE(doc->modelEntryWorkforce(1)->dataById(1, "man_hours", Qt::EditRole).toDouble(), hours);
 }
 
 void TestTimeRecording::clearingATime()

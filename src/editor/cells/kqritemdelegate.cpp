@@ -369,8 +369,7 @@ void KQRItemDelegate::setEditorData(QWidget *editor, const QModelIndex &index) c
     case K::READONLY_DECIMAL_EDITOR:
     case K::TIME_RECORDING_HOURS:
         if (auto *edit = qobject_cast<QLineEdit *>(editor))
-            edit->setText(!value.isValid() || value.isNull() ? QString()
-                                                             : QLocale().toString(value.toDouble(), 'f', 2));
+            edit->setText(numberText(value));
         return;
     case K::EQUIPMENT_OPERATING_TIME:
     case K::EQUIPMENT_DOWNTIME:

@@ -74,6 +74,8 @@ public:
     static bool isMultiLineKind(int kind);
     // Minutes as "h:mm" ("-h:mm" below zero); empty for 0.
     static QString minutesText(int minutes);
+    // A decimal number as its editor shows it: two decimals, empty for no value.
+    static QString numberText(const QVariant &value);
     // "h:mm" read back as minutes; false for anything else or hours that do not fit.
     static bool parseDuration(const QString &text, int *minutes);
 

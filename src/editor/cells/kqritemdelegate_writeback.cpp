@@ -83,6 +83,11 @@ QString KQRItemDelegate::minutesText(int minutes)
         .arg(m % 60, 2, 10, QLatin1Char('0'));
 }
 
+QString KQRItemDelegate::numberText(const QVariant &value)
+{
+    return !value.isValid() || value.isNull() ? QString() : QLocale().toString(value.toDouble(), 'f', 2);
+}
+
 bool KQRItemDelegate::parseDuration(const QString &text, int *minutes)
 {
     const QStringList parts = text.split(QLatin1Char(':'), Qt::SkipEmptyParts);
@@ -176,6 +181,9 @@ bool KQRItemDelegate::writeNumber(QWidget *editor, QAbstractItemModel *model, co
     auto *edit = qobject_cast<QLineEdit *>(editor);
     if (!edit)
         return false;
+    // Left as shown, the value keeps its own decimals: 7:20 hours are not cut to 7,33.
+    if (edit->text() == numberText(index.data(Qt::EditRole)))
+        return true;
     if (edit->text().isEmpty())
         return model->setData(index, QVariant(), Qt::EditRole);
     bool ok = false;
