@@ -184,6 +184,11 @@ void TestWriteBack::equipmentTimes_data()
                                                << "06:00"
                                                << "entry_time"
                                                << "22:00" << QVariant(480) << false << false;
+    // Midnight shows as an empty field; left so, nothing is cleared.
+    QTest::newRow("midnight left as shown") << "16:00"
+                                            << "00:00"
+                                            << "exit_time"
+                                            << "" << QVariant(480) << false << false;
     QTest::newRow("one time only") << ""
                                    << ""
                                    << "entry_time"

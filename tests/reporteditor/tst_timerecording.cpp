@@ -1,6 +1,7 @@
 // Working times of a workforce row: hours per record, totals, person types and the write-back.
 #include "editorfixture.h"
 
+#include "editor/inputs/kqrtimeedit.h"
 #include "editor/timerecording/kqrtimerecordingwidget.h"
 
 #include <QHeaderView>
@@ -52,6 +53,8 @@ private slots:
     void typedHoursClearTimes();
     void hoursCellLeftAsShown_data();
     void hoursCellLeftAsShown();
+    void midnightLeftAsShown_data();
+    void midnightLeftAsShown();
     void clearingATime();
     void totalsAndPersonTypes();
     void acceptedTotalsReachWorkforceRow();
@@ -255,6 +258,49 @@ void TestTimeRecording::hoursCellLeftAsShown()
     QCOMPARE(raw("SELECT hours FROM entry_time_recording WHERE id = 1").toDouble(), hours);
     QCOMPARE(raw("SELECT time_from FROM entry_time_recording WHERE id = 1").toString(), QString("07:00:00"));
     QCOMPARE(raw("SELECT time_to FROM entry_time_recording WHERE id = 1").toString(), to);
+    QCOMPARE(doc->modelEntryWorkforce(1)->dataById(1, "man_hours", Qt::EditRole).toDouble(), hours);
+}
+
+void TestTimeRecording::midnightLeftAsShown_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<double>("hours");
+    QTest::newRow("shift to midnight") << "16:00:00" << "00:00:00" << "time_to" << 8.0;
+    QTest::newRow("shift from midnight") << "00:00:00" << "06:00:00" << "time_from" << 6.0;
+}
+
+void TestTimeRecording::midnightLeftAsShown()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(QString, field);
+    QFETCH(double, hours);
+    Document doc(*env, workforceWith({{{"person_count", 1},
+                                       {"time_from", from},
+                                       {"time_to", to},
+                                       {"hours", hours}}}));
+    QVERIFY(doc.get());
+    KQREntryWidget editor;
+    editor.slotDocumentOpened(doc.get());
+    onModalDialog<KQRTimeRecordingWidget>(&editor, [&](KQRTimeRecordingWidget *d) {
+        KQRTableView *view = d->form.tableViewTimeRecording;
+        const QModelIndex cell = view->model()->index(0, doc->modelEntryTimeRecording(1)->fieldIndex(field));
+        // The midnight cell is opened (its field shows empty) and left without typing.
+        view->setCurrentIndex(cell);
+        QTest::keyClick(view, Qt::Key_F2);
+        auto *edit = qobject_cast<KQRTimeEdit *>(view->indexWidget(cell));
+        QVERIFY(edit);
+        QVERIFY(edit->text().isEmpty());
+        QTest::keyClick(edit, Qt::Key_Tab);
+        d->form.pushButtonOk->click();
+    });
+    emit editor.form.entrydataWorkforce->mouseClick4TimeRecording(0, 1, 1);
+
+    QCOMPARE(raw("SELECT time_from FROM entry_time_recording WHERE id = 1").toString(), from);
+    QCOMPARE(raw("SELECT time_to FROM entry_time_recording WHERE id = 1").toString(), to);
+    QCOMPARE(raw("SELECT hours FROM entry_time_recording WHERE id = 1").toDouble(), hours);
     QCOMPARE(doc->modelEntryWorkforce(1)->dataById(1, "man_hours", Qt::EditRole).toDouble(), hours);
 }
 

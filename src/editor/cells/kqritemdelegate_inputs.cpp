@@ -135,6 +135,7 @@ bool KQRItemDelegate::setTextKindEditorData(QWidget *editor, const QVariant &val
 {
     if (auto *time = qobject_cast<KQRTimeEdit *>(editor); time && isTimeKind(kind)) {
         time->setTime(value.toTime());
+        time->setModified(false);
         return true;
     }
     if (auto *date = qobject_cast<KQRDateEdit *>(editor); date && isDateKind(kind)) {
@@ -154,10 +155,15 @@ bool KQRItemDelegate::setTextKindModelData(QWidget *editor, QAbstractItemModel *
                                            const QModelIndex &index, KQRSqlTableModel *table, int kind) const
 {
     if (auto *time = qobject_cast<KQRTimeEdit *>(editor); time && isTimeKind(kind)) {
+        // Midnight shows as an empty field: left so, it is no cleared time (a shift to 24:00
+        // would lose its end, its hours or its operating time).
+        const QTime old = index.data(Qt::EditRole).toTime();
+        if (kind != K::TIME_EDITOR && old.isValid() && old.hour() == 0 && old.minute() == 0 &&
+            time->text().isEmpty() && !time->isModified())
+            return true;
         if (kind == K::EQUIPMENT_ENTRY_TIME || kind == K::EQUIPMENT_EXIT_TIME) {
             writeEquipmentTime(time->time2(), model, index, table, kind);
         } else if (kind == K::TIME_RECORDING_TIME) {
-            const QTime old = index.data(Qt::EditRole).toTime();
             const QTime now = time->time2();
             model->setData(index, timeValue(now), Qt::EditRole);
             if (old.isValid() || now.isValid())
