@@ -57,6 +57,7 @@ private slots:
     void midnightLeftAsShown();
     void clearingATime();
     void totalsAndPersonTypes();
+    void removedRecordLeavesTotal();
     void acceptedTotalsReachWorkforceRow();
     void cancelAsksOnce();
     void lockedReportHasNoCancel();
@@ -340,6 +341,33 @@ void TestTimeRecording::totalsAndPersonTypes()
     QCOMPARE(dialog.calculateTotalPersonCount(), 6);
     dialog.unitePersonTypes();
     QCOMPARE(dialog.personTypes(), QString("Helfer, Facharbeiter"));
+}
+
+void TestTimeRecording::removedRecordLeavesTotal()
+{
+    Document doc(*env, workforceWith({{{"person_count", 2}, {"person_type", "Helfer"}, {"hours", 8.0}},
+                                      {{"person_count", 1}, {"person_type", "Maurer"}, {"hours", 4.0}}}));
+    QVERIFY(doc.get());
+    ScriptedPrompter prompter;
+    prompter.answer(QMessageBox::Yes);
+    KQREntryWidget editor;
+    editor.slotDocumentOpened(doc.get());
+    QString shown;
+    onModalDialog<KQRTimeRecordingWidget>(&editor, [&](KQRTimeRecordingWidget *d) {
+        KQRTableView *view = d->form.tableViewTimeRecording;
+        QCOMPARE(d->form.totalHours->text(), QString("12,00"));
+        view->selectRow(1);
+        view->buttonDelete()->click();
+        shown = d->form.totalHours->text();
+        d->form.pushButtonOk->click();
+    });
+    emit editor.form.entrydataWorkforce->mouseClick4TimeRecording(0, 1, 1);
+
+    // The total follows the removal at once, not only after OK.
+    QCOMPARE(shown, QString("8,00"));
+    QCOMPARE(doc->modelEntryWorkforce(1)->dataById(1, "man_hours", Qt::EditRole).toDouble(), 8.0);
+    QCOMPARE(doc->modelEntryWorkforce(1)->dataById(1, "person_count", Qt::EditRole).toInt(), 2);
+    QCOMPARE(raw("SELECT COUNT(*) FROM entry_time_recording").toInt(), 1);
 }
 
 void TestTimeRecording::acceptedTotalsReachWorkforceRow()

@@ -114,6 +114,11 @@ bool KQRTimeRecordingWidget::hasTime(int row, const char *field) const
     return !v.isNull() && v.toTime().isValid();
 }
 
+bool KQRTimeRecordingWidget::isRemoved(int row) const
+{
+    return m_model->headerData(row, Qt::Vertical).toString() == QLatin1String("!");
+}
+
 int KQRTimeRecordingWidget::exec()
 {
     if (!m_document || m_entryId == 0 || !m_model)
@@ -256,7 +261,7 @@ void KQRTimeRecordingWidget::calculateTotalHours()
     int counted = 0;
     for (int row = 0; row < m_model->rowCount(); ++row) {
         const QVariant hours = value(row, "hours");
-        if (hours.isNull())
+        if (hours.isNull() || isRemoved(row))
             continue;
         sum += hours.toDouble();
         ++counted;
@@ -278,7 +283,7 @@ int KQRTimeRecordingWidget::calculateTotalPersonCount()
     int sum = 0;
     for (int row = 0; row < m_model->rowCount(); ++row) {
         const QVariant count = value(row, "person_count");
-        if (!count.isNull())
+        if (!count.isNull() && !isRemoved(row))
             sum += count.toInt();
     }
     return sum;
@@ -291,7 +296,7 @@ void KQRTimeRecordingWidget::unitePersonTypes()
         m_model->fetch_all();
         for (int row = 0; row < m_model->rowCount(); ++row) {
             const QString type = value(row, "person_type").toString();
-            if (!type.isEmpty() && !types.contains(type))
+            if (!type.isEmpty() && !types.contains(type) && !isRemoved(row))
                 types << type;
         }
     }
