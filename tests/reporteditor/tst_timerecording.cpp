@@ -51,10 +51,8 @@ private slots:
     void typedBreaks_data();
     void typedBreaks();
     void typedHoursClearTimes();
-    void hoursCellLeftAsShown_data();
-    void hoursCellLeftAsShown();
-    void midnightLeftAsShown_data();
-    void midnightLeftAsShown();
+    void cellLeftAsShown_data();
+    void cellLeftAsShown();
     void clearingATime();
     void totalsAndPersonTypes();
     void removedRecordLeavesTotal();
@@ -220,59 +218,22 @@ void TestTimeRecording::typedHoursClearTimes()
     QVERIFY(doc_modified);
 }
 
-void TestTimeRecording::hoursCellLeftAsShown_data()
-{
-    QTest::addColumn<QString>("to");
-    QTest::addColumn<double>("hours");
-    QTest::newRow("20 minutes") << "14:20:00" << 22.0 / 3;
-    QTest::newRow("7 minutes") << "07:07:00" << 7.0 / 60;
-    QTest::newRow("whole hours") << "15:00:00" << 8.0;
-}
-
-void TestTimeRecording::hoursCellLeftAsShown()
-{
-    QFETCH(QString, to);
-    QFETCH(double, hours);
-    // One person from 07:00, hours computed from the times without rounding.
-    Document doc(*env, workforceWith({{{"person_count", 1},
-                                       {"time_from", "07:00:00"},
-                                       {"time_to", to},
-                                       {"hours", hours}}}));
-    QVERIFY(doc.get());
-    KQREntryWidget editor;
-    editor.slotDocumentOpened(doc.get());
-    onModalDialog<KQRTimeRecordingWidget>(&editor, [&](KQRTimeRecordingWidget *d) {
-        KQRTableView *view = d->form.tableViewTimeRecording;
-        const QModelIndex cell =
-            view->model()->index(0, doc->modelEntryTimeRecording(1)->fieldIndex("hours"));
-        // The cell is opened and left without typing.
-        view->setCurrentIndex(cell);
-        QTest::keyClick(view, Qt::Key_F2);
-        auto *edit = qobject_cast<QLineEdit *>(view->indexWidget(cell));
-        QVERIFY(edit);
-        QCOMPARE(edit->text(), QLocale().toString(hours, 'f', 2));
-        QTest::keyClick(edit, Qt::Key_Tab);
-        d->form.pushButtonOk->click();
-    });
-    emit editor.form.entrydataWorkforce->mouseClick4TimeRecording(0, 1, 1);
-
-    QCOMPARE(raw("SELECT hours FROM entry_time_recording WHERE id = 1").toDouble(), hours);
-    QCOMPARE(raw("SELECT time_from FROM entry_time_recording WHERE id = 1").toString(), QString("07:00:00"));
-    QCOMPARE(raw("SELECT time_to FROM entry_time_recording WHERE id = 1").toString(), to);
-    QCOMPARE(doc->modelEntryWorkforce(1)->dataById(1, "man_hours", Qt::EditRole).toDouble(), hours);
-}
-
-void TestTimeRecording::midnightLeftAsShown_data()
+void TestTimeRecording::cellLeftAsShown_data()
 {
     QTest::addColumn<QString>("from");
     QTest::addColumn<QString>("to");
     QTest::addColumn<QString>("field");
     QTest::addColumn<double>("hours");
+    // Hours computed from the times are kept unrounded; the cell shows two decimals.
+    QTest::newRow("hours of 20 minutes") << "07:00:00" << "14:20:00" << "hours" << 22.0 / 3;
+    QTest::newRow("hours of 7 minutes") << "07:00:00" << "07:07:00" << "hours" << 7.0 / 60;
+    QTest::newRow("whole hours") << "07:00:00" << "15:00:00" << "hours" << 8.0;
+    // Midnight shows as an empty time field.
     QTest::newRow("shift to midnight") << "16:00:00" << "00:00:00" << "time_to" << 8.0;
     QTest::newRow("shift from midnight") << "00:00:00" << "06:00:00" << "time_from" << 6.0;
 }
 
-void TestTimeRecording::midnightLeftAsShown()
+void TestTimeRecording::cellLeftAsShown()
 {
     QFETCH(QString, from);
     QFETCH(QString, to);
@@ -288,12 +249,12 @@ void TestTimeRecording::midnightLeftAsShown()
     onModalDialog<KQRTimeRecordingWidget>(&editor, [&](KQRTimeRecordingWidget *d) {
         KQRTableView *view = d->form.tableViewTimeRecording;
         const QModelIndex cell = view->model()->index(0, doc->modelEntryTimeRecording(1)->fieldIndex(field));
-        // The midnight cell is opened (its field shows empty) and left without typing.
+        // The cell is opened and left without typing.
         view->setCurrentIndex(cell);
         QTest::keyClick(view, Qt::Key_F2);
-        auto *edit = qobject_cast<KQRTimeEdit *>(view->indexWidget(cell));
+        auto *edit = qobject_cast<QLineEdit *>(view->indexWidget(cell));
         QVERIFY(edit);
-        QVERIFY(edit->text().isEmpty());
+        QCOMPARE(edit->text(), field == "hours" ? QLocale().toString(hours, 'f', 2) : QString());
         QTest::keyClick(edit, Qt::Key_Tab);
         d->form.pushButtonOk->click();
     });
