@@ -2,6 +2,7 @@
 #include "app/kqrmainwindow.h"
 
 #include "app/language/kqrlanguagewidget.h"
+#include "app/startup.h"
 #include "app/welcome/kqrtipswidget.h"
 
 #include <QCoreApplication>
@@ -12,6 +13,8 @@ KQRTipsWidget *KQRMainWindow::tipsDialog(KQRTipsWidget *&dialog, bool welcome, c
         return dialog;
     dialog = new KQRTipsWidget(this, welcome);
     dialog->setObjectName(name);
+    // A diary handed over by another start opens beneath it.
+    Startup::holdsNoDocument(dialog);
     connect(dialog, &KQRTipsWidget::openDemoProjectRequested, this, &KQRMainWindow::openDemoProject);
     connect(dialog, &KQRTipsWidget::helpRequested, this, &KQRMainWindow::DisplayHelp);
     connect(dialog, &KQRTipsWidget::tipsRequested, this, &KQRMainWindow::displayTip);

@@ -228,15 +228,26 @@ void Startup::whenFree(QObject *context, std::function<bool()> busy, std::functi
     });
 }
 
+namespace
+{
+const char *const NoDocumentProperty = "werkologHoldsNoDocument";
+} // namespace
+
 void Startup::whenNoDialog(QObject *context, std::function<bool()> busy, std::function<void()> work)
 {
     whenFree(
         context,
         [busy = std::move(busy)] {
-            return busy() || QApplication::activeModalWidget() != nullptr ||
+            const QWidget *modal = QApplication::activeModalWidget();
+            return busy() || (modal && !modal->property(NoDocumentProperty).toBool()) ||
                    QApplication::activePopupWidget() != nullptr;
         },
         std::move(work));
+}
+
+void Startup::holdsNoDocument(QWidget *dialog)
+{
+    dialog->setProperty(NoDocumentProperty, true);
 }
 
 void Startup::migrateCompleterList(QSettings &settings, int language)

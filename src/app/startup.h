@@ -73,6 +73,8 @@ public:
     // The same, and not while a dialog or a menu is open: work that closes the window's document
     // would pull it from under the dialog, whose own event loop lets sockets and timers through.
     static void whenNoDialog(QObject *context, std::function<bool()> busy, std::function<void()> work);
+    // Marks a dialog that uses no document (the welcome page, the tips): work waits not for it.
+    static void holdsNoDocument(QWidget *dialog);
 
     // What a run killed while it wrote the settings left: a settings lock without an owner
     // (every later write would wait half a minute for it to turn stale) and the settings

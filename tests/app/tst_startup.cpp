@@ -341,8 +341,11 @@ void TestStartup::workAfterTheFirstPaint()
 void TestStartup::handedOverWorkWaitsForDialogs_data()
 {
     QTest::addColumn<bool>("menu");
-    QTest::newRow("modal dialog") << false;
-    QTest::newRow("open menu") << true;
+    QTest::addColumn<bool>("holdsNoDocument");
+    QTest::newRow("modal dialog") << false << false;
+    QTest::newRow("open menu") << true << false;
+    // The welcome page and the tips: the document opens beneath them.
+    QTest::newRow("dialog without a document") << false << true;
 }
 
 void TestStartup::handedOverWorkWaitsForDialogs()
@@ -350,10 +353,13 @@ void TestStartup::handedOverWorkWaitsForDialogs()
     // A document handed over while a dialog or menu runs its own event loop would close the
     // window's document under it: the work waits until the loop has ended.
     QFETCH(bool, menu);
+    QFETCH(bool, holdsNoDocument);
     QWidget window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QDialog dialog(&window);
+    if (holdsNoDocument)
+        Startup::holdsNoDocument(&dialog);
     QMenu popup(&window);
     popup.addAction(QStringLiteral("Eintrag"));
     int runs = 0;
@@ -373,7 +379,7 @@ void TestStartup::handedOverWorkWaitsForDialogs()
         popup.exec(window.mapToGlobal(QPoint(10, 10)));
     else
         dialog.exec();
-    QVERIFY(!ranWhileOpen);
+    QCOMPARE(ranWhileOpen, holdsNoDocument);
     QTRY_COMPARE(runs, 1);
 }
 
