@@ -4,6 +4,7 @@
 #include "document/images/kqrimageexif.h"
 #include "document/kqrdocument.h"
 #include "document/kqrsqltablemodel.h"
+#include "document/lifecycle/fileidentity.h"
 #include "editor/tableview/kqrtableview.h"
 #include "photos/kqrimagemanagerwidget.h"
 #include "platform/kqrfiledialoghelper.h"
@@ -15,8 +16,6 @@
 #include <QProgressDialog>
 #include <QSqlError>
 #include <QThread>
-
-#include <sys/stat.h>
 
 namespace
 {
@@ -49,33 +48,6 @@ Prepared prepareOffThread(const QString &path, const QString &title, int limit)
     delete thread;
     return result;
 }
-
-// Which version of a file is there: written to or replaced, it is another one.
-struct FileVersion {
-    bool exists = false;
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    qint64 modified = 0; // nanoseconds
-    bool operator==(const FileVersion &o) const
-    {
-        return exists == o.exists && device == o.device && inode == o.inode && size == o.size &&
-               modified == o.modified;
-    }
-    static FileVersion of(const QString &path)
-    {
-        FileVersion v;
-        struct stat info;
-        if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-            return v;
-        v.exists = true;
-        v.device = info.st_dev;
-        v.inode = info.st_ino;
-        v.size = info.st_size;
-        v.modified = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
-        return v;
-    }
-};
 
 int appendPhoto(KQRDocument *doc, int kind, int entryId, const QDate &date, const QString &title, int imageId)
 {
@@ -190,14 +162,14 @@ int KQRImageManagerWidget::importPictures(const QList<PictureFile> &files, const
             break;
         const PictureFile &file = files[i];
         const OpenedPicture opened(file);
-        const FileVersion before = FileVersion::of(opened.path());
+        const FileIdentity before = FileIdentity::of(opened.path());
         const Prepared prepared =
             opened.path().isEmpty() ? Prepared() : prepareOffThread(opened.path(), file.title, limit);
         if (afterReading)
             afterReading(opened.path());
         // Picture, orientation and date are read one after another: a file still being written
         // or replaced meanwhile gives a picture cut short or turned by another file's data.
-        if (prepared.ok && !(FileVersion::of(opened.path()) == before)) {
+        if (prepared.ok && FileIdentity::of(opened.path()) != before) {
             report.refused << tr("Die Datei %1 wurde geändert, während sie gelesen wurde. Fügen Sie sie "
                                  "erneut hinzu, wenn sie vollständig ist.")
                                   .arg(file.title);

@@ -14,10 +14,7 @@ namespace
 // Longer texts are mostly met once; the short ones a list repeats are few, and the ones used
 // least lately make room for new ones (MostKeptTextBoxes).
 constexpr int LongestKeptText = 64;
-} // namespace
 
-namespace
-{
 // Qt's own "anywhere" breaks every word of the text, a date or a name just as well as the one
 // word too long for its column: only the words that do not fit are broken here.
 bool breaksLongWords(int flags)
