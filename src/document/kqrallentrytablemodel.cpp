@@ -252,8 +252,7 @@ QVariant KQRAllEntryTableModel::storedData(const QModelIndex &index, int role) c
     if ((role == Qt::EditRole || role == Qt::DisplayRole) && index.isValid() && isOnDemand(index.column())) {
         // A pending edit or a new report holds its own value; a report marked for removal
         // still shows what is stored.
-        const bool own =
-            isDirty(index) && headerData(index.row(), Qt::Vertical).toString() != QLatin1String("!");
+        const bool own = isDirty(index) && !isRowRemoved(index.row());
         if (!own) {
             const QVector<QVariant> *stored = storedTexts(index.row());
             return stored ? stored->at(onDemandColumns.indexOf(index.column())) : QVariant();

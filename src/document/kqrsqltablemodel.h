@@ -141,6 +141,8 @@ public:
     bool hasRow(int row);
     // Whether any cell of the row holds an edit not yet written.
     bool isRowDirty(int row) const;
+    // Marked for removal: the row stays in the model until the removal is written.
+    bool isRowRemoved(int row) const { return headerData(row, Qt::Vertical).toString() == QLatin1String("!"); }
     void block_on() { blockSignals(true); }
     void block_off() { blockSignals(false); }
 

@@ -114,11 +114,6 @@ bool KQRTimeRecordingWidget::hasTime(int row, const char *field) const
     return !v.isNull() && v.toTime().isValid();
 }
 
-bool KQRTimeRecordingWidget::isRemoved(int row) const
-{
-    return m_model->headerData(row, Qt::Vertical).toString() == QLatin1String("!");
-}
-
 int KQRTimeRecordingWidget::exec()
 {
     if (!m_document || m_entryId == 0 || !m_model)
@@ -261,7 +256,7 @@ void KQRTimeRecordingWidget::calculateTotalHours()
     int counted = 0;
     for (int row = 0; row < m_model->rowCount(); ++row) {
         const QVariant hours = value(row, "hours");
-        if (hours.isNull() || isRemoved(row))
+        if (hours.isNull() || m_model->isRowRemoved(row))
             continue;
         sum += hours.toDouble();
         ++counted;
@@ -283,7 +278,7 @@ int KQRTimeRecordingWidget::calculateTotalPersonCount()
     int sum = 0;
     for (int row = 0; row < m_model->rowCount(); ++row) {
         const QVariant count = value(row, "person_count");
-        if (!count.isNull() && !isRemoved(row))
+        if (!count.isNull() && !m_model->isRowRemoved(row))
             sum += count.toInt();
     }
     return sum;
@@ -296,7 +291,7 @@ void KQRTimeRecordingWidget::unitePersonTypes()
         m_model->fetch_all();
         for (int row = 0; row < m_model->rowCount(); ++row) {
             const QString type = value(row, "person_type").toString();
-            if (!type.isEmpty() && !types.contains(type) && !isRemoved(row))
+            if (!type.isEmpty() && !types.contains(type) && !m_model->isRowRemoved(row))
                 types << type;
         }
     }

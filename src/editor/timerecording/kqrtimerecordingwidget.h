@@ -76,8 +76,6 @@ private:
     QVariant value(int row, const char *field) const;
     void setValue(int row, const char *field, const QVariant &value);
     bool hasTime(int row, const char *field) const;
-    // A record removed in the table stays in the model, marked, until OK writes the removal.
-    bool isRemoved(int row) const;
     void dropModel();
 
     KQRDocument *m_document = nullptr;
