@@ -2,6 +2,7 @@
 #include "app/settingsexchange/kqrexchangesettingsdialog.h"
 #include "app/settingsexchange/kqrsettingsbackup.h"
 #include "app/settingsexchange/kqrsettingsexchange.h"
+#include "document/completerstore.h"
 #include "document/images/kqrimagecodec.h"
 #include "document/lifecycle/backuprotation.h"
 #include "document/maintenance/kqrfilesizecheck.h"
@@ -34,6 +35,8 @@ private slots:
     void damagedFiles();
     void valuesAreClampedToTheirRanges_data();
     void valuesAreClampedToTheirRanges();
+    void onlyOfferedLanguagesAreTaken_data();
+    void onlyOfferedLanguagesAreTaken();
     void noSettingsFileIsRefused_data();
     void noSettingsFileIsRefused();
     void unknownTypesGiveOneMessage();
@@ -391,6 +394,33 @@ void tst_SettingsExchange::valuesAreClampedToTheirRanges()
     QVERIFY2(inEffect >= 0 && inEffect <= 5000, qPrintable(QString::number(inEffect)));
     if (line.toLongLong() != 0 || line == "0")
         QCOMPARE(inEffect, expected);
+}
+
+void tst_SettingsExchange::onlyOfferedLanguagesAreTaken_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("expected"); // English (31) before the import
+    QTest::newRow("German") << "42" << 42;
+    QTest::newRow("Finnish") << "36" << 36;
+    QTest::newRow("own German texts") << "53" << 53;
+    // The start builds its locale from the number: one the program does not offer made every
+    // later start crash.
+    QTest::newRow("no language of the program") << "100000" << 31;
+    QTest::newRow("beyond any integer") << "99999999999999999999" << 31;
+    QTest::newRow("negative") << "-3" << 31;
+    QTest::newRow("not a number") << "Deutsch" << 31;
+}
+
+void tst_SettingsExchange::onlyOfferedLanguagesAreTaken()
+{
+    QFETCH(QString, line);
+    QFETCH(int, expected);
+    QSettings().setValue(CompleterStore::LanguageSettingsKey, 31);
+    QVERIFY(importText(X::TOK_Language + "\n" + line + "\n" + X::TOK_ImageSize + "\n1234\n").complete);
+    QCOMPARE(QSettings().value(CompleterStore::LanguageSettingsKey).toInt(), expected);
+    QVERIFY(CompleterStore::offeredLanguages().contains(CompleterStore::interfaceLanguage()));
+    // The rest of the file is taken all the same.
+    QCOMPARE(QSettings().value("foto/imagesize").toInt(), 1234);
 }
 
 void tst_SettingsExchange::noSettingsFileIsRefused_data()

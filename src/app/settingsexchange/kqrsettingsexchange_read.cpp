@@ -1,5 +1,6 @@
 #include "app/settingsexchange/kqrsettingsexchange.h"
 
+#include "document/completerstore.h"
 #include "platform/prompter.h"
 #include "platform/settingsfile.h"
 
@@ -235,6 +236,15 @@ void Reader::storeFixedValue(const KQRSettingsExchange::FixedValue &v, const QSt
     if (trimmed.isEmpty() && !v.defaultValue.isValid() && v.kind != K::SemicolonList &&
         v.kind != K::BlankList) {
         m_settings.remove(v.key);
+        return;
+    }
+    // Every start builds its locale from this number, and Qt reads past its tables for a
+    // language it does not know: only a language the program offers is taken.
+    if (v.key == CompleterStore::LanguageSettingsKey) {
+        bool ok = false;
+        const int language = trimmed.toInt(&ok);
+        if (ok && CompleterStore::offeredLanguages().contains(language))
+            m_settings.setValue(v.key, language);
         return;
     }
     switch (v.kind) {
