@@ -275,6 +275,17 @@ void KQRProjectDataWidget::slotDocumentOpened(KQRDocument *opened)
     document = opened;
     modelCompany1 = document->modelCompany1();
     modelCompany2 = document->modelCompany2();
+    // A moved or copied row is written at once, together with what was pending in its list.
+    for (KQRSqlTableModel *model : {modelCompany1, modelCompany2}) {
+        if (!model)
+            continue;
+        connect(model, &QSqlTableModel::beforeInsert, this, &KQRProjectDataWidget::noteWrittenWhileRunning,
+                Qt::UniqueConnection);
+        connect(model, &QSqlTableModel::beforeUpdate, this, &KQRProjectDataWidget::noteWrittenWhileRunning,
+                Qt::UniqueConnection);
+        connect(model, &QSqlTableModel::beforeDelete, this, &KQRProjectDataWidget::noteWrittenWhileRunning,
+                Qt::UniqueConnection);
+    }
     setupCompanyTable(tableViewCompanies1, modelCompany1);
     setupCompanyTable(tableViewCompanies2, modelCompany2);
 
@@ -449,9 +460,19 @@ void KQRProjectDataWidget::actionRevert()
     sortOrderCompany2 = Qt::AscendingOrder;
 }
 
+void KQRProjectDataWidget::noteWrittenWhileRunning()
+{
+    // What is in the working copy stays there whatever the dialog ends with: a later Cancel
+    // must not make the document look unchanged.
+    if (isVisible())
+        savedDocModified = true;
+}
+
 void KQRProjectDataWidget::sl_printProjectData()
 {
     actionSubmit();
+    // Stored now: a later Cancel takes back only what comes after.
+    savedDocModified = savedDocModified || doc_modified;
     setFilters(true);
     if (tabWidget->currentIndex() == PROJECTDATA)
         emit si_printProjectdata();

@@ -75,6 +75,7 @@ private slots:
     void on_lineEditHeadlineLeft_editingFinished();
     void on_lineEditProjectname_editingFinished() {}
     void sl_printProjectData();
+    void noteWrittenWhileRunning();
     void slot_tabChanged(int index);
 
     void on_tableViewCompanies1_signalButtonAddClicked();

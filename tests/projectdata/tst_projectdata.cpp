@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSettings>
 #include <QTabWidget>
@@ -50,6 +51,8 @@ private slots:
     void formatsRestoredOnEveryCancel_data();
     void formatsRestoredOnEveryCancel();
     void printButtonOnlyWithReceiver();
+    void writtenThenClosedStaysModified_data();
+    void writtenThenClosedStaysModified();
     void headerReminder();
 
 private:
@@ -630,6 +633,58 @@ void TestProjectData::printButtonOnlyWithReceiver()
         },
         "cancel");
     QCOMPARE(requests, 1);
+}
+
+void TestProjectData::writtenThenClosedStaysModified_data()
+{
+    QTest::addColumn<QString>("write");
+    QTest::addColumn<QString>("how");
+    for (const char *how : {"cancel", "escape", "close"})
+        for (const char *write : {"print project data", "print company list", "row moved"})
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(write, how))) << write << how;
+}
+
+void TestProjectData::writtenThenClosedStaysModified()
+{
+    // Print stores what was entered and a moved row is written at once: that is in the working
+    // copy, so closing the dialog must not make the document look unchanged, or closing the
+    // diary would drop it without asking.
+    QFETCH(QString, write);
+    QFETCH(QString, how);
+    connect(widget.get(), &KQRProjectDataWidget::si_printProjectdata, this, [] {});
+    connect(widget.get(), &KQRProjectDataWidget::si_printCompanyList, this, [] {});
+    KQRSqlTableModel *persons = doc->modelCompany1();
+    run(
+        [&] {
+            auto *tabs = widget->findChild<QTabWidget *>("tabWidget");
+            if (write == QLatin1String("print project data")) {
+                tabs->setCurrentIndex(0);
+                widget->findChild<QLineEdit *>("lineEditProjectname")->setText(QStringLiteral("Druck"));
+                widget->findChild<QPushButton *>("pbPrint")->click();
+            } else if (write == QLatin1String("print company list")) {
+                tabs->setCurrentIndex(1);
+                persons->setData(persons->rowById(4), QStringLiteral("lastname"), QStringLiteral("Druck"));
+                doc_modified = true; // what opening the cell editor does
+                widget->findChild<QPushButton *>("pbPrint")->click();
+            } else {
+                tabs->setCurrentIndex(1);
+                const int column = persons->fieldIndex(QStringLiteral("lastname"));
+                std::unique_ptr<QMimeData> mime(
+                    persons->mimeData({persons->index(persons->rowById(4), column)}));
+                QVERIFY(persons->dropMimeData(mime.get(), Qt::MoveAction, -1, -1,
+                                              persons->index(persons->rowById(1), column)));
+            }
+        },
+        how);
+    if (write == QLatin1String("print project data"))
+        QCOMPARE(DocFixture::value(QStringLiteral("SELECT name FROM kqr WHERE id = 1")).toString(),
+                 QStringLiteral("Druck"));
+    else if (write == QLatin1String("print company list"))
+        QCOMPARE(DocFixture::value(QStringLiteral("SELECT lastname FROM company WHERE id = 4")).toString(),
+                 QStringLiteral("Druck"));
+    else
+        QCOMPARE(DocFixture::value(QStringLiteral("SELECT pos FROM company WHERE id = 4")).toInt(), 1);
+    QVERIFY(doc_modified);
 }
 
 void TestProjectData::headerReminder()
