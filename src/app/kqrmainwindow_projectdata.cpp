@@ -32,6 +32,9 @@ KQRProjectDataWidget *KQRMainWindow::projectDataDialog()
 
 void KQRMainWindow::runProjectDataWidget(int tab)
 {
+    // The shown report's rows are stored first: removing a company asks whether reports still
+    // name it, and only stored rows can tell.
+    slotCheckForSubmit();
     KQRProjectDataWidget *dialog = projectDataDialog();
     dialog->activateTab(KQRProjectDataWidget::SettingsType(tab));
     dialog->exec();

@@ -1,14 +1,18 @@
 #include "../app/modaldriver.h"
 #include "app/kqrmainwindow.h"
 #include "document/documenthost.h"
+#include "document/kqrdocument.h"
+#include "document/kqrsqltablemodel.h"
 #include "editor/cells/cwkcompanycombobox.h"
 #include "platform/scriptedprompter.h"
+#include "projectdata/kqrcompanytableview.h"
 #include "projectdata/kqrexportoptionsdialog.h"
 #include "projectdata/kqrprojectdatawidget.h"
 #include "testenv.h"
 
 #include <QPushButton>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QtTest>
 
 class TestProjectDataCommands : public QObject
@@ -19,6 +23,7 @@ private slots:
     void initTestCase() { env.reset(new TestEnv); }
     void commandsOpenTheirTab();
     void companyListCommands();
+    void deleteWarnsOfTheShownReportsRows();
 
 private:
     std::unique_ptr<TestEnv> env;
@@ -78,6 +83,41 @@ void TestProjectDataCommands::companyListCommands()
                             ? QStringLiteral("Firmenliste Importieren")
                             : QStringLiteral("Firmenliste export"));
     }
+}
+
+void TestProjectDataCommands::deleteWarnsOfTheShownReportsRows()
+{
+    // A company named in the shown report, in a row not stored yet, is in use all the same:
+    // removing it without the warning leaves the report naming no company.
+    KQRMainWindow w;
+    KQRDocument *doc = KQRDocument::theDocument;
+    QVERIFY(doc && doc->isStateValid());
+    ScriptedPrompter prompter;
+    KQRSqlTableModel *companies = doc->modelCompany2();
+    const int row = doc->appendCompany2();
+    QVERIFY(companies->setData(row, QStringLiteral("company"), QStringLiteral("Stein GmbH")));
+    QVERIFY(companies->submitAll());
+    const int companyId =
+        companies->data(companies->rowCount() - 1, QStringLiteral("id"), Qt::EditRole).toInt();
+    const int entryId = w.ui.widgetEntry->currentEntryId();
+    QVERIFY(entryId > 0);
+    KQRSqlTableModel *workforce = doc->modelEntryWorkforce(entryId);
+    const int workforceRow = doc->appendEntryWorkforce(entryId);
+    QVERIFY(workforce->setData(workforceRow, QStringLiteral("company_id"), companyId));
+    QVERIFY(w.ui.widgetEntry->hasPendingEdits());
+
+    prompter.answer(QMessageBox::No);
+    onModalDialog<KQRProjectDataWidget>(this, [&](KQRProjectDataWidget *d) {
+        auto *view = d->findChild<KQRCompanyTableView *>("tableViewCompanies2");
+        view->selectRow(companies->rowById(companyId));
+        view->buttonDelete()->click();
+        d->reject();
+    });
+    w.ui.actionSettingsCompanyList->trigger();
+    QVERIFY2(
+        prompter.hasText(QStringLiteral("in noch nicht abgeschlossenen Berichten verwendet (1 Einträge)")),
+        qPrintable(prompter.dump()));
+    QVERIFY(companies->rowById(companyId) >= 0);
 }
 
 QTEST_MAIN(TestProjectDataCommands)
