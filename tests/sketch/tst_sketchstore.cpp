@@ -40,6 +40,7 @@ private slots:
     void turnedSketchIsStored();
     void newSketchRow();
     void storedPhotoAsksAndReplaces();
+    void lockedReportKeepsSharedPicture();
     void flattenedMatchesScreen();
     void refusedWriteKeepsDialogOpen_data();
     void refusedWriteKeepsDialogOpen();
@@ -196,10 +197,52 @@ void TestSketchStore::storedPhotoAsksAndReplaces()
     const QImage stored = doc->getImagePixmap(2).toImage();
     QCOMPARE(stored.size(), QSize(300, 200));
     QVERIFY(stored.pixelColor(150, 100).red() > 200 && stored.pixelColor(150, 100).blue() < 80);
-    // The photo rows stay as they were; the changed picture is a change of the document.
-    QCOMPARE(value(QStringLiteral("SELECT count(*) FROM entry_photo WHERE photo_image_id = 2")).toInt(), 2);
+    // The draft's photo row keeps its picture id (the locked report's photo keeps a copy of the
+    // picture as it was: lockedReportKeepsSharedPicture); the changed picture is a change of the
+    // document.
+    QCOMPARE(value(QStringLiteral("SELECT id FROM entry_photo WHERE photo_image_id = 2")).toInt(), 65);
     QVERIFY(doc_modified);
     QCOMPARE(h.dialog->newImageId, -1);
+}
+
+void TestSketchStore::lockedReportKeepsSharedPicture()
+{
+    // Image 2 is the progress photo of the locked report 1 (photo 63) and of the draft report 2
+    // (photo 65). Drawing on it in report 2 must leave what the locked report shows alone.
+    const QByteArray before = imageBytes(2);
+    const QStringList lockedBefore = ReportFixture::reportRows(1);
+    QCOMPARE(doc->modelEntryPhoto1(1)->dataById(63, QStringLiteral("photo_image_id"), Qt::EditRole).toInt(),
+             2);
+    SketchHarness h(QSize(300, 200), 2, doc.get(), 0, 0);
+    h.scene()->setMarkerLineWidth(8);
+    drawLine(h, QPointF(20, 100), QPointF(280, 100));
+    prompter->answer(QMessageBox::Ok);
+    ok(h);
+    QCOMPARE(h.dialog->result(), int(QDialog::Accepted));
+    QCOMPARE(prompter->count(Prompter::Critical), 0);
+
+    // The draft's photo shows the drawing under its picture id.
+    QCOMPARE(value(QStringLiteral("SELECT photo_image_id FROM entry_photo WHERE id = 65")).toInt(), 2);
+    const QImage drawn = doc->getImagePixmap(2).toImage();
+    QVERIFY(drawn.pixelColor(150, 100).red() > 200 && drawn.pixelColor(150, 100).blue() < 80);
+
+    // The locked report's photo shows the picture as it was, byte for byte.
+    const int lockedImage =
+        value(QStringLiteral("SELECT photo_image_id FROM entry_photo WHERE id = 63")).toInt();
+    QVERIFY(lockedImage > 0);
+    QCOMPARE(imageBytes(lockedImage), before);
+    // Its photo model (the report list may show it) follows.
+    QCOMPARE(doc->modelEntryPhoto1(1)->dataById(63, QStringLiteral("photo_image_id"), Qt::EditRole).toInt(),
+             lockedImage);
+    // Nothing else of the locked report changed.
+    QStringList lockedAfter = ReportFixture::reportRows(1);
+    QCOMPARE(lockedAfter.size(), lockedBefore.size());
+    for (int i = 0; i < lockedBefore.size(); ++i) {
+        if (lockedBefore.at(i).startsWith(QLatin1String("entry_photo:63|")))
+            continue;
+        QCOMPARE(lockedAfter.at(i), lockedBefore.at(i));
+    }
+    QVERIFY(doc_modified);
 }
 
 void TestSketchStore::flattenedMatchesScreen()

@@ -107,6 +107,14 @@ void TestSketchWindow::lineDrawnFromPhotoWindow()
     QVERIFY2(thumbLine.red() > thumbLine.green() + 60, qPrintable(thumbLine.name()));
     QVERIFY(thumbnail.pixelColor(120, 40).lightness() > 240);
     QVERIFY(doc_modified);
+
+    // The locked report 1 showed the same picture (photo 63): it still shows it undrawn.
+    const int kept =
+        DocFixture::value(QStringLiteral("SELECT photo_image_id FROM entry_photo WHERE id = 63")).toInt();
+    QVERIFY(kept > 0 && kept != 2);
+    const QImage locked = doc->getImagePixmap(kept).toImage();
+    QCOMPARE(locked.size(), QSize(600, 400));
+    QVERIFY(locked.pixelColor(300, 200).lightness() > 240);
 }
 
 QTEST_MAIN(TestSketchWindow)

@@ -4,6 +4,7 @@
 #include "document/images/kqrimageexif.h"
 #include "document/images/kqrimageloader.h"
 #include "document/kqrdocument.h"
+#include "document/kqrsqltablemodel.h"
 #include "document/lifecycle/durablefile.h"
 #include "document/lifecycle/trackeddatabase.h"
 #include "platform/savefile.h"
@@ -196,6 +197,54 @@ int KQRDocument::createImage(const QPixmap &pixmap)
     return insertImage(pixmap.toImage());
 }
 
+namespace
+{
+// The reports that show the picture, split by their lock state; false when they cannot be read.
+bool reportsShowingImage(int id, QList<int> *locked, int *drafts)
+{
+    QSqlQuery query(KQRDocument::db);
+    if (!query.prepare(QStringLiteral("SELECT p.entry_id, ifnull(e.locked, 0) <> 0 FROM entry_photo AS p "
+                                      "JOIN entry AS e ON e.id = p.entry_id WHERE p.photo_image_id = :id")))
+        return false;
+    query.bindValue(QStringLiteral(":id"), id);
+    if (!query.exec())
+        return false;
+    while (query.next()) {
+        if (!query.value(1).toBool())
+            ++*drafts;
+        else if (!locked->contains(query.value(0).toInt()))
+            *locked << query.value(0).toInt();
+    }
+    return true;
+}
+
+// Gives the photos of locked reports that show picture id a copy of its stored bytes, so the
+// picture can change for the other reports; false when the copy was not made.
+bool keepForLockedReports(int id)
+{
+    QSqlQuery copy(KQRDocument::db);
+    if (!copy.prepare(QStringLiteral(
+            "INSERT INTO image (image, image_ct, image_width, image_height, thumbnail, thumbnail_ct, "
+            "thumbnail_width, thumbnail_height) SELECT image, image_ct, image_width, image_height, "
+            "thumbnail, thumbnail_ct, thumbnail_width, thumbnail_height FROM image WHERE id = :id")))
+        return false;
+    copy.bindValue(QStringLiteral(":id"), id);
+    if (!copy.exec() || copy.numRowsAffected() != 1)
+        return false;
+    const int kept = copy.lastInsertId().toInt();
+    if (kept <= 0)
+        return false;
+    QSqlQuery repoint(KQRDocument::db);
+    if (!repoint.prepare(QStringLiteral(
+            "UPDATE entry_photo SET photo_image_id = :kept WHERE photo_image_id = :id AND entry_id IN "
+            "(SELECT id FROM entry WHERE ifnull(locked, 0) <> 0)")))
+        return false;
+    repoint.bindValue(QStringLiteral(":kept"), kept);
+    repoint.bindValue(QStringLiteral(":id"), id);
+    return repoint.exec();
+}
+} // namespace
+
 int KQRDocument::exchangeImage(int id, const QPixmap &pixmap, bool scale)
 {
     QImage image = pixmap.toImage();
@@ -206,18 +255,48 @@ int KQRDocument::exchangeImage(int id, const QPixmap &pixmap, bool scale)
     EncodedImage encoded;
     if (image.isNull() || !encode(image, &encoded))
         return -1;
-    QSqlQuery query(db);
-    if (!query.prepare(
+    // A locked report keeps the pictures it was locked with, as it keeps its companies: where
+    // a draft shares the picture, the locked reports' photos keep the stored bytes under an id
+    // of their own and the draft's photos show the change.
+    QList<int> lockedReports;
+    int drafts = 0;
+    if (!reportsShowingImage(id, &lockedReports, &drafts))
+        return -1;
+    if (drafts == 0)
+        lockedReports.clear();
+    bool ok = beginTransaction();
+    if (ok && !lockedReports.isEmpty())
+        ok = keepForLockedReports(id);
+    if (ok) {
+        QSqlQuery query(db);
+        ok = query.prepare(
             QStringLiteral("UPDATE image SET image = :image, image_ct = :image_ct, "
                            "image_width = :image_width, image_height = :image_height, "
                            "thumbnail = :thumbnail, thumbnail_ct = :thumbnail_ct, "
                            "thumbnail_width = :thumbnail_width, thumbnail_height = :thumbnail_height "
-                           "WHERE id = :id")))
+                           "WHERE id = :id"));
+        if (ok) {
+            bindEncoded(query, encoded);
+            query.bindValue(QStringLiteral(":id"), id);
+            ok = query.exec();
+        }
+    }
+    if (ok)
+        ok = endTransaction();
+    else
+        rollbackTransaction();
+    if (!ok)
         return -1;
-    bindEncoded(query, encoded);
-    query.bindValue(QStringLiteral(":id"), id);
-    if (!query.exec())
-        return -1;
+    // The locked reports' photo models read their new picture id.
+    for (int entryId : qAsConst(lockedReports)) {
+        if (!hasEntryModels(entryId))
+            continue;
+        for (int kind = 1; kind <= 5; ++kind) {
+            KQRSqlTableModel *photos = modelEntryPhoto(entryId, kind);
+            if (photos && !photos->isDirty())
+                photos->select();
+        }
+    }
     // Scripts and uploads must not get the picture as it was before.
     dropImageTempFiles(id);
     return 0;
