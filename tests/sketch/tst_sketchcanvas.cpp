@@ -41,6 +41,7 @@ private slots:
     void editingTextByDoubleClick();
     void textButtonPlacesTypedText();
     void escapeCancelAndClose();
+    void cancelAsksForLineBeingDrawn();
     void escapeClosesOpenBoxFirst();
     void editingSelectedItems();
 
@@ -495,6 +496,40 @@ void TestSketchCanvas::escapeCancelAndClose()
     h.key(Qt::Key_Escape);
     QVERIFY(!h.dialog->isVisible());
     QCOMPARE(h.dialog->result(), int(QDialog::Rejected));
+}
+
+void TestSketchCanvas::cancelAsksForLineBeingDrawn()
+{
+    // A polyline of several corners, not yet finished with Return, is a drawing: Cancel and the
+    // close box ask before throwing it away, and Abort keeps it.
+    SketchHarness h;
+    h.arm(Marker::Polygon, Scene::PolylineArmed);
+    h.click(QPointF(20, 100));
+    h.click(QPointF(150, 100));
+    h.click(QPointF(280, 150));
+    QCOMPARE(h.scene()->rubberbandingType(), int(Scene::PolylineDrawing));
+
+    prompter->answer(QMessageBox::Abort);
+    h.dialog->findChild<QPushButton *>(QStringLiteral("pushButtonCancel"))->click();
+    QCOMPARE(prompter->count(Prompter::Question), 1);
+    QVERIFY(h.dialog->isVisible());
+    const QList<QGraphicsPathItem *> paths = h.drawnOf<QGraphicsPathItem>();
+    QCOMPARE(paths.size(), 1);
+    QCOMPARE(h.drawn().size(), 1);
+    QCOMPARE(paths.first()->path().elementCount(), 3);
+
+    prompter->answer(QMessageBox::Ok);
+    QVERIFY(h.dialog->close());
+    QCOMPARE(prompter->count(Prompter::Question), 2);
+    QCOMPARE(h.dialog->result(), int(QDialog::Rejected));
+
+    // Only a start point, nothing drawn yet: Cancel closes at once.
+    SketchHarness once;
+    once.arm(Marker::Polygon, Scene::PolylineArmed);
+    once.click(QPointF(20, 100));
+    once.dialog->findChild<QPushButton *>(QStringLiteral("pushButtonCancel"))->click();
+    QCOMPARE(once.dialog->result(), int(QDialog::Rejected));
+    QCOMPARE(prompter->count(Prompter::Question), 2);
 }
 
 void TestSketchCanvas::escapeClosesOpenBoxFirst()

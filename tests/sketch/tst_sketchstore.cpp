@@ -41,6 +41,8 @@ private slots:
     void newSketchRow();
     void storedPhotoAsksAndReplaces();
     void lockedReportKeepsSharedPicture();
+    void okKeepsLineBeingDrawn_data();
+    void okKeepsLineBeingDrawn();
     void flattenedMatchesScreen();
     void refusedWriteKeepsDialogOpen_data();
     void refusedWriteKeepsDialogOpen();
@@ -242,6 +244,52 @@ void TestSketchStore::lockedReportKeepsSharedPicture()
             continue;
         QCOMPARE(lockedAfter.at(i), lockedBefore.at(i));
     }
+    QVERIFY(doc_modified);
+}
+
+void TestSketchStore::okKeepsLineBeingDrawn_data()
+{
+    QTest::addColumn<int>("imageId");
+    QTest::addColumn<int>("markerType");
+    QTest::newRow("stored photo, polyline") << 2 << int(Marker::Polygon);
+    QTest::newRow("new sketch, polyline") << -1 << int(Marker::Polygon);
+    QTest::newRow("stored photo, freehand") << 2 << int(Marker::Freehand);
+}
+
+void TestSketchStore::okKeepsLineBeingDrawn()
+{
+    // A polyline drawn corner by corner (or a freehand line) shows on the screen before Return
+    // finishes it; OK stores it as the screen shows it, instead of dropping it unasked.
+    QFETCH(int, imageId);
+    QFETCH(int, markerType);
+    const QByteArray before = imageBytes(2);
+    SketchHarness h(QSize(300, 200), imageId, doc.get(), 2, 1);
+    h.scene()->setMarkerLineWidth(8);
+    if (markerType == Marker::Polygon) {
+        h.arm(Marker::Polygon, Scene::PolylineArmed);
+        h.click(QPointF(20, 100));
+        h.click(QPointF(150, 100));
+        h.click(QPointF(280, 100));
+    } else {
+        h.arm(Marker::Freehand, Scene::FreehandArmed);
+        h.click(QPointF(20, 100));
+        h.move(QPointF(150, 100));
+        h.move(QPointF(280, 100));
+    }
+    QCOMPARE(h.scene()->rubberbandingType() % 2, 0);
+    if (imageId != -1)
+        prompter->answer(QMessageBox::Ok);
+    ok(h);
+    QCOMPARE(h.dialog->result(), int(QDialog::Accepted));
+    QCOMPARE(prompter->count(Prompter::Question), imageId != -1 ? 1 : 0);
+    const int stored = imageId != -1 ? imageId : h.dialog->newImageId;
+    QVERIFY(stored > 0);
+    if (imageId != -1)
+        QVERIFY(imageBytes(2) != before);
+    const QImage picture = doc->getImagePixmap(stored).toImage();
+    const QColor onLine = picture.pixelColor(200, 100);
+    QVERIFY2(onLine.red() > 200 && onLine.blue() < 80, qPrintable(onLine.name()));
+    QVERIFY(picture.pixelColor(200, 130).lightness() > 240);
     QVERIFY(doc_modified);
 }
 

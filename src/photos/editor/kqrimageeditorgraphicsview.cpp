@@ -304,6 +304,20 @@ void KQRImageEditorGraphicsView::finishOnReturn()
     finishShape(scene->rubberbandingPathItem());
 }
 
+bool KQRImageEditorGraphicsView::finishLineBeingDrawn()
+{
+    if (!editorScene)
+        return false;
+    const int state = editorScene->rubberbandingType();
+    QGraphicsPathItem *path = editorScene->rubberbandingPathItem();
+    // A start point alone is nothing drawn yet.
+    if ((state != Scene::PolylineDrawing && state != Scene::FreehandDrawing) || !path ||
+        path->path().elementCount() < 2)
+        return false;
+    finishShape(path);
+    return true;
+}
+
 void KQRImageEditorGraphicsView::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape) {

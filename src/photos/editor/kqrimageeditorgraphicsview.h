@@ -26,6 +26,9 @@ public:
     int markerType() const { return m_markerType; }
     // Disarms the view and drops whatever is unfinished.
     void abortMarkerCreation();
+    // Finishes a polyline or a freehand line that shows a segment already, as Return does; true
+    // when one was finished. OK, Cancel and closing take what the screen shows of it.
+    bool finishLineBeingDrawn();
 
     // The one-click markers' shapes.
     QVector<QPointF> createMarkerPolygon(int type);

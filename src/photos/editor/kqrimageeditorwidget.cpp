@@ -357,6 +357,9 @@ void KQRImageEditorWidget::keyPressEvent(QKeyEvent *event)
 
 bool KQRImageEditorWidget::confirmDiscard()
 {
+    // A line being drawn corner by corner is on the screen already: it counts as drawn, and
+    // Abort keeps it.
+    ui.graphicsViewImageEditor->finishLineBeingDrawn();
     abortMarkerCreation();
     if (editorScene.items().size() < 2)
         return true;

@@ -4,6 +4,7 @@
 #include "document/documenthost.h"
 #include "document/kqrdocument.h"
 #include "document/kqrsqltablemodel.h"
+#include "photos/editor/kqrimageeditorgraphicsview.h"
 #include "platform/clock.h"
 #include "platform/prompter.h"
 
@@ -69,6 +70,9 @@ bool KQRImageEditorWidget::runSketch(QWidget *parent, KQRDocument *document, int
 
 void KQRImageEditorWidget::on_pushButtonOk_clicked()
 {
+    // A polyline or freehand line not yet finished with Return is stored as the screen shows
+    // it; only what has no segment yet (and the unplaced shapes of the other tools) is dropped.
+    ui.graphicsViewImageEditor->finishLineBeingDrawn();
     abortMarkerCreation();
     const QList<QGraphicsItem *> items = editorScene.items(Qt::AscendingOrder);
     if (items.size() <= 1 && !pictureRotated) {
