@@ -78,7 +78,17 @@ QString KQRMailDialog::fillPlaceholders(QString text, const QString &project, co
 
 QString KQRMailDialog::attachmentFileName(const QString &project, const QString &number)
 {
-    return tr("%1 - %2.pdf").arg(CWkPdfName::component(project), CWkPdfName::component(number));
+    // xdg-email hands the path to Thunderbird inside quotes, where a quote ends the value (the
+    // rest then reads as further fields, recipients among them) and a comma starts another
+    // attachment: document text may do neither.
+    const auto clean = [](const QString &text) {
+        QString name = CWkPdfName::component(text);
+        for (QChar &c : name)
+            if (c == QLatin1Char('\'') || c == QLatin1Char(','))
+                c = QLatin1Char('_');
+        return name;
+    };
+    return tr("%1 - %2.pdf").arg(clean(project), clean(number));
 }
 
 QString KQRMailDialog::attachmentFolder()

@@ -12,6 +12,7 @@
 
 #include <QFile>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTextEdit>
@@ -132,6 +133,8 @@ private slots:
     void cancelledSaveDialogSendsNothing();
     void completedNameIsAskedAbout();
     void xdgEmailGetsArguments();
+    void attachmentNameThroughThunderbird_data();
+    void attachmentNameThroughThunderbird();
     void mailtoUrlDecodesBack();
     void mailtoWithOneRecipient();
     void mailProgramThatCannotStart();
@@ -280,6 +283,8 @@ void TestMailSend::cleanAttachmentName_data()
                              << "_.._etc - 12.pdf";
     QTest::newRow("empty") << ""
                            << " - 12.pdf";
+    QTest::newRow("comma") << "Neubau Halle 3, Bauteil B"
+                           << "Neubau Halle 3_ Bauteil B - 12.pdf";
 }
 
 void TestMailSend::cleanAttachmentName()
@@ -382,6 +387,103 @@ void TestMailSend::xdgEmailGetsArguments()
     // The texts and lists were saved before sending.
     QCOMPARE(DocFixture::value("SELECT email_subject FROM kqr").toString(),
              QString("$Projektname: Bericht $Nummer"));
+}
+
+// With Thunderbird as the mail program, xdg-email hands it the attachment path inside
+// quotes, where a quote ends the value and a comma separates attachments. The proposed
+// name, made from document text, must do neither.
+void TestMailSend::attachmentNameThroughThunderbird_data()
+{
+    QTest::addColumn<QString>("project");
+    QTest::newRow("quote opening a field") << "Halle',bcc='spion@example.net',x='";
+    QTest::newRow("comma") << "Neubau Halle 3, Bauteil B";
+}
+
+void TestMailSend::attachmentNameThroughThunderbird()
+{
+    const QString xdgEmail = QStandardPaths::findExecutable("xdg-email", {"/usr/bin"});
+    if (xdgEmail.isEmpty())
+        QSKIP("xdg-email is not installed");
+    QFETCH(QString, project);
+
+    // The desktop: Thunderbird is the mail program, a stand-in that notes its arguments.
+    const QString desktop = env->file("desktop");
+    const QString tbRecord = desktop + "/thunderbird.args";
+    QDir().mkpath(desktop + "/bin");
+    QDir().mkpath(desktop + "/config");
+    QDir().mkpath(desktop + "/data/applications");
+    const auto write = [](const QString &path, const QString &text) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text.toUtf8());
+    };
+    write(desktop + "/bin/thunderbird",
+          QString("#!/bin/sh\nprintf '%s\\0' \"$@\" > '%1.part' && mv '%1.part' '%1'\n").arg(tbRecord));
+    QFile(desktop + "/bin/thunderbird")
+        .setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    write(desktop + "/config/mimeapps.list",
+          "[Default Applications]\nx-scheme-handler/mailto=thunderbird.desktop\n");
+    write(desktop + "/data/applications/thunderbird.desktop",
+          "[Desktop Entry]\nType=Application\nName=Thunderbird\nExec=thunderbird %u\n"
+          "MimeType=x-scheme-handler/mailto;\n");
+    QFile::remove(tbRecord);
+    const QStringList names{"PATH", "XDG_CURRENT_DESKTOP", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "MAILER"};
+    QMap<QString, QByteArray> saved;
+    for (const QString &n : names)
+        if (qEnvironmentVariableIsSet(qPrintable(n)))
+            saved.insert(n, qgetenv(qPrintable(n)));
+    const auto restore = qScopeGuard([&] {
+        for (const QString &n : names)
+            saved.contains(n) ? qputenv(qPrintable(n), saved.value(n)) : qunsetenv(qPrintable(n));
+    });
+    qputenv("PATH", QFile::encodeName(desktop + "/bin:" + QFileInfo(xdgEmail).path() + ":" + originalPath));
+    qputenv("XDG_CURRENT_DESKTOP", "X-Generic");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(desktop + "/config"));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(desktop + "/data"));
+    qunsetenv("MAILER");
+
+    doc->modelKqr()->setDataById(1, "name", project);
+    QVERIFY(doc->modelKqr()->submitAll());
+    const int id = MailFixture::storedList(*doc, "Bau", {"1|0|Bauleiter|Klein||klein@example.org"});
+    dialog->slotDocumentOpened(doc.get());
+    dialog->setSendEntryId(reportId);
+    // The user takes the proposed name.
+    QVERIFY(!dialog->sendEmail(id));
+    const QString proposed = prompter->log().first().text;
+    prompter->clear();
+    prompter->answerText(proposed);
+    QVERIFY(dialog->sendEmail(id));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(tbRecord), 60000);
+
+    QFile f(tbRecord);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QList<QByteArray> args = f.readAll().split('\0');
+    args.removeLast();
+    QCOMPARE(args.size(), 2);
+    QCOMPARE(args.first(), QByteArray("-compose"));
+    // Read the fields as Thunderbird does: key=value, split at commas outside quotes.
+    const QString compose = QString::fromUtf8(args.last());
+    QMap<QString, QString> fields;
+    QString part;
+    bool quoted = false;
+    for (int i = 0; i <= compose.size(); ++i) {
+        if (i == compose.size() || (compose.at(i) == ',' && !quoted)) {
+            QString value = part.section('=', 1);
+            if (value.startsWith('\'') && value.endsWith('\'') && value.size() >= 2)
+                value = value.mid(1, value.size() - 2);
+            fields.insert(part.section('=', 0, 0), value);
+            part.clear();
+            continue;
+        }
+        if (compose.at(i) == '\'')
+            quoted = !quoted;
+        part += compose.at(i);
+    }
+    QVERIFY2(fields.keys() == (QStringList{"attachment", "body", "subject", "to"}), qPrintable(compose));
+    QCOMPARE(fields.value("to"), QString("klein@example.org,"));
+    const QStringList attachments = fields.value("attachment").split(',');
+    QCOMPARE(attachments, QStringList{QFileInfo(proposed).canonicalFilePath()});
+    QVERIFY(PdfTools::pdfPages(attachments.first()) >= 1);
 }
 
 void TestMailSend::mailtoUrlDecodesBack()
