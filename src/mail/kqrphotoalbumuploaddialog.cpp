@@ -285,6 +285,9 @@ void KQRPhotoAlbumUploadDialog::upload_clicked()
     albumBaseName = targetInfo.completeBaseName();
     albumSuffix = targetInfo.suffix();
     if (albumSuffix != QLatin1String("htm") && albumSuffix != QLatin1String("html")) {
+        // The further pages and the links between the pages are named after the main page as
+        // it goes to the server, dots of the typed name included.
+        albumBaseName = albumFileName;
         albumFileName += QLatin1String(".htm");
         albumSuffix = QStringLiteral("htm");
     }

@@ -104,7 +104,7 @@ private slots:
         QTest::newRow("suffix in capitals")
             << "album.HTML"
             << "FTP://ftp.example.org"
-            << QStringList{"album.HTML.htm", "album", "htm", "album.HTML_images", "."}
+            << QStringList{"album.HTML.htm", "album.HTML", "htm", "album.HTML_images", "."}
             << "FTP://ftp.example.org";
         QTest::newRow("htm from the root")
             << "/fotos.htm"

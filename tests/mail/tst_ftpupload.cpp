@@ -13,6 +13,7 @@
 #include <QDirIterator>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTimer>
 
@@ -183,6 +184,52 @@ private slots:
         QVERIFY(!QFile::exists(pageFile));
         QVERIFY(!QFile::exists(KQRPhotoAlbumUploadDialog::furtherPageFile(pageFile, 1)));
         QVERIFY(QFile::exists(images.first()));
+    }
+
+    // Every link of the uploaded pages leads to a file on the server, whatever the target name
+    // holds: dots that are no suffix, a suffix in capitals, blanks and umlauts.
+    void albumLinksResolve_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("mainPage");
+        QTest::newRow("date in the name") << "Bilder 12.05.2024"
+                                          << "Bilder 12.05.2024.htm";
+        QTest::newRow("suffix in capitals") << "album.HTML"
+                                            << "album.HTML.htm";
+        QTest::newRow("blanks and umlauts") << "Fotos Bürgerhaus.html"
+                                            << "Fotos Bürgerhaus.html";
+    }
+    void albumLinksResolve()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, mainPage);
+        addPhotos(3);
+        auto d = uploadDialog(target, 1); // three pages
+        answerSuccessDialog();
+        QVERIFY(runUpload(*d));
+        QCOMPARE(successDialogs, 1);
+        QVERIFY2(QFile::exists(server->path(mainPage)), qPrintable(tree(server->root()).join(' ')));
+
+        QStringList pages{mainPage}, seen;
+        static const QRegularExpression link("(?:href|src)=\"([^\"]*)\"");
+        while (!pages.isEmpty()) {
+            const QString page = pages.takeFirst();
+            if (seen.contains(page))
+                continue;
+            seen << page;
+            QFile file(server->path(page));
+            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(page));
+            const QString html = QString::fromUtf8(file.readAll());
+            for (auto it = link.globalMatch(html); it.hasNext();) {
+                const QString name = QUrl::fromPercentEncoding(it.next().captured(1).toUtf8());
+                QVERIFY2(QFile::exists(server->path(name)),
+                         qPrintable(page + " links to " + name +
+                                    "; on the server: " + tree(server->root()).join(' ')));
+                if (name.endsWith(".htm") || name.endsWith(".html"))
+                    pages << name;
+            }
+        }
+        QCOMPARE(seen.size(), 3);
     }
 
     // Missing folders: one question for all of them; Yes makes them, No ends the run, and so
