@@ -61,10 +61,17 @@ QString KQRPhotoAlbumUploadDialog::furtherPageFile(const QString &pageFile, int 
 QString KQRPhotoAlbumUploadDialog::albumAddress(const QString &host, const QString &targetDir,
                                                 const QString &albumFileName)
 {
+    // The address is read back leniently: a "#" or "?" in a name would end its path there, and
+    // a "%" would read as an escape.
+    const auto path = [](QString part) {
+        return part.replace(QLatin1Char('%'), QLatin1String("%25"))
+            .replace(QLatin1Char('#'), QLatin1String("%23"))
+            .replace(QLatin1Char('?'), QLatin1String("%3F"));
+    };
     QString url = QLatin1String("http") + host.mid(3);
     if (targetDir == QLatin1String("."))
-        return url + QLatin1Char('/') + albumFileName;
-    return url + QLatin1Char('/') + targetDir + QLatin1Char('/') + albumFileName;
+        return url + QLatin1Char('/') + path(albumFileName);
+    return url + QLatin1Char('/') + path(targetDir) + QLatin1Char('/') + path(albumFileName);
 }
 
 void KQRPhotoAlbumUploadDialog::queuePageSequence(bool connectFirst)

@@ -479,6 +479,30 @@ private slots:
         QTEST(KQRPhotoAlbumUploadDialog::albumAddress(host, dir, "fotos.html"), "address");
     }
 
+    // The address opened in the browser names the page that was sent, whatever its name holds.
+    void addressKeepsNames_data()
+    {
+        QTest::addColumn<QString>("dir");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("number sign") << "Baustelle #3"
+                                     << "Fotos #12.html";
+        QTest::newRow("question mark") << "."
+                                       << "Was ist neu?.htm";
+        QTest::newRow("percent") << "Mai"
+                                 << "Fotos%20Mai.html";
+    }
+    void addressKeepsNames()
+    {
+        QFETCH(QString, dir);
+        QFETCH(QString, file);
+        const QString text = KQRPhotoAlbumUploadDialog::albumAddress("ftp://example.org", dir, file);
+        const QUrl url(text, QUrl::TolerantMode); // as the success dialog reads it
+        QVERIFY2(url.isValid(), qPrintable(text));
+        QVERIFY2(!url.hasFragment() && !url.hasQuery(), qPrintable(text));
+        QCOMPARE(url.host(), QString("example.org"));
+        QCOMPARE(url.path(QUrl::FullyDecoded), dir == "." ? "/" + file : "/" + dir + "/" + file);
+    }
+
     // The bar counts bytes over the whole album; with nothing to send it stays at 0.
     void progress_data()
     {
