@@ -351,6 +351,44 @@ private slots:
         QCOMPARE(doc->saveDocument(doc->getFilepath()), 0);
     }
 
+    // The device lists workforce rows in its own order, not by position: each time record
+    // still goes with the workforce row it names.
+    void timeRecordsKeepTheirWorkforceRow()
+    {
+        useShippedScripts();
+        const QString file = env->file("reihenfolge.wlb");
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(
+                "WERKOLOG-BERICHT 1\n@entry\ninspection_date=2014-03-04\n"
+                "@entry_workforce 11\ncomment=Maurer\nperson_count=3\nperson_type=Gesellen\npos=3\n"
+                "@entry_workforce 12\ncomment=Zimmerer\nperson_count=2\nperson_type=Gesellen\npos=2\n"
+                "@entry_workforce 13\ncomment=Elektriker\nperson_count=1\nperson_type=Meister\npos=1\n"
+                "@entry_time_recording 21\nworkforce_id=11\nperson_count=3\nperson_type=Maurer\npos=1\n"
+                "@entry_time_recording 22\nworkforce_id=12\nperson_count=2\nperson_type=Zimmerer\npos=2\n"
+                "@entry_time_recording 23\nworkforce_id=13\nperson_count=1\nperson_type=Elektriker\npos=3\n"
+                "@end\n");
+        }
+        prompter->answerText(file);
+        KQRScriptEnv host;
+        QSignalSpy spy(&host, &KQRScriptEnv::scriptErrorOccured);
+        QVERIFY(host.processImportExport(1, KQRScriptEnv::IMPORT_ENTRIES, doc.get(), -1));
+        QVERIFY2(spy.isEmpty(), spy.isEmpty() ? "" : qPrintable(spy.first().at(2).toString()));
+        QCOMPARE(prompter->count(Prompter::Critical) + prompter->count(Prompter::Warning), 0);
+
+        const int copy = sqlValue("SELECT max(id) FROM entry").toInt();
+        QSqlQuery q(*KQRDocument::database());
+        QVERIFY(q.exec(QString("SELECT w.comment, t.person_type FROM entry_time_recording t "
+                               "JOIN entry_workforce w ON w.id = t.workforce_id "
+                               "WHERE t.entry_id = %1 ORDER BY t.pos")
+                           .arg(copy)));
+        QStringList pairs;
+        while (q.next())
+            pairs << q.value(0).toString() + ":" + q.value(1).toString();
+        QCOMPARE(pairs, QStringList({"Maurer:Maurer", "Zimmerer:Zimmerer", "Elektriker:Elektriker"}));
+    }
+
     void localAlbumPagesStayPrivateAndTheFirstOpens()
     {
         useShippedScripts();

@@ -123,12 +123,14 @@
         }
         setFields(model, r, rec.name, sec.fields, rec.values);
         if (sec.name === "entry_workforce") {
+            // The id is read before the submit: that sorts the rows by position anew, and row r
+            // may then be another workforce row.
+            workforce.set(rec.oldId, model.data(r, "id"));
             // Time records need the workforce row in the database first.
             if (!model.submitAll()) {
                 fail(rec.name);
                 return;
             }
-            workforce.set(rec.oldId, model.data(r, "id"));
         }
         if (touched.indexOf(sec) < 0)
             touched.push(sec);
