@@ -1,5 +1,6 @@
 #include "script/kqrscriptdocument.h"
 
+#include "document/documenthost.h"
 #include "document/kqrdocument.h"
 #include "document/kqrsqltablemodel.h"
 #include "platform/clock.h"
@@ -113,7 +114,13 @@ bool KQRScriptSqlTableModel::setDataById(int id, const QString &column, const QV
 
 bool KQRScriptSqlTableModel::submitAll()
 {
-    return model->submitAll();
+    const bool changes = model->isDirty();
+    const bool ok = model->submitAll();
+    // What a script stores (a report imported from the device) is unsaved work like an edit:
+    // closing must ask before the working copy with it is dropped.
+    if (ok && changes)
+        doc_modified = true;
+    return ok;
 }
 
 bool KQRScriptSqlTableModel::revertAll()

@@ -2,6 +2,7 @@
 #include "script/kqrprintpreviewwidget.h"
 #include "scripttestbase.h"
 
+#include "document/documenthost.h"
 #include "document/kqrsqltablemodel.h"
 #include <QAction>
 #include <QDockWidget>
@@ -12,6 +13,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSqlQuery>
 #include <QTreeWidget>
 
 // The preview panel and the main window's search-hit slot that fills it.
@@ -219,6 +221,46 @@ private slots:
         QCOMPARE(prompter->count(Prompter::Critical), 0);
         QCOMPARE(window.getDocument()->modelEntryAll()->rowCount(), before);
         Q_UNUSED(id);
+    }
+
+    // A report imported with the mouse alone (no key pressed) is a change of the diary:
+    // closing asks to save it, and Save keeps it in the file.
+    void importedReportIsKeptAtClose()
+    {
+        useShippedScripts();
+        QVERIFY(openFullReport() > 0);
+        const QString path = doc->getFilepath();
+        doc.reset();
+        const QString file = env->file("vom-geraet.wlb");
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("WERKOLOG-BERICHT 1\n@entry\ninspection_date=2014-03-04\nprogress=vom Ger\xc3\xa4t\n"
+                    "@entry_concern 9\ndescription=Statik\n@end\n");
+        }
+        KQRMainWindow window;
+        QCOMPARE(window.openDocument(path, false, true), 0);
+        doc_modified = false; // as just saved
+        prompter->clear();
+        prompter->answerText(file);
+        window.findChild<QAction *>("actionEntryImportPocketPC")->trigger();
+        QCOMPARE(prompter->count(Prompter::Critical), 0);
+
+        prompter->answer(QMessageBox::Save);
+        QVERIFY(window.closeDocument(true));
+        QVERIFY2(prompter->hasText("Das Dokument wurde geändert. Möchten Sie die Änderungen speichern?"),
+                 qPrintable(prompter->dump()));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "importcheck");
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec("SELECT count(*) FROM entry_concern c JOIN entry e ON e.id = c.entry_id "
+                           "WHERE e.progress = 'vom Gerät' AND c.description = 'Statik'") &&
+                    q.next());
+            QCOMPARE(q.value(0).toInt(), 1);
+        }
+        QSqlDatabase::removeDatabase("importcheck");
     }
 };
 
