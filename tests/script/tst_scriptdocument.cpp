@@ -389,6 +389,48 @@ private slots:
         QCOMPARE(pairs, QStringList({"Maurer:Maurer", "Zimmerer:Zimmerer", "Elektriker:Elektriker"}));
     }
 
+    // A device file of two reports gives two reports, each with its own rows.
+    void everyReportOfTheFileKeepsItsRows()
+    {
+        useShippedScripts();
+        const QString file = env->file("zwei.wlb");
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("WERKOLOG-BERICHT 1\n@entry\ninspection_date=2014-03-04\nprogress=Montag\n"
+                    "@entry_workforce 1\ncomment=Maurer\nperson_count=3\nperson_type=Gesellen\n"
+                    "@entry_time_recording 2\nworkforce_id=1\nperson_count=3\nperson_type=Maurer\n"
+                    "@entry_concern 3\ndescription=Statik\n"
+                    "@entry\ninspection_date=2014-03-05\nprogress=Dienstag\n"
+                    "@entry_workforce 1\ncomment=Zimmerer\nperson_count=2\nperson_type=Gesellen\n"
+                    "@entry_time_recording 2\nworkforce_id=1\nperson_count=2\nperson_type=Zimmerer\n"
+                    "@entry_concern 3\ndescription=Dach\n@end\n");
+        }
+        const int last = sqlValue("SELECT max(id) FROM entry").toInt();
+        prompter->answerText(file);
+        KQRScriptEnv host;
+        QSignalSpy spy(&host, &KQRScriptEnv::scriptErrorOccured);
+        QVERIFY(host.processImportExport(1, KQRScriptEnv::IMPORT_ENTRIES, doc.get(), -1));
+        QVERIFY2(spy.isEmpty(), spy.isEmpty() ? "" : qPrintable(spy.first().at(2).toString()));
+        QVERIFY2(prompter->log().size() == 1, qPrintable(prompter->dump())); // the file dialog only
+
+        QSqlQuery q(*KQRDocument::database());
+        QVERIFY(q.exec(
+            QString("SELECT e.progress, e.inspection_date, "
+                    "(SELECT group_concat(description) FROM entry_concern WHERE entry_id = e.id), "
+                    "(SELECT group_concat(w.comment || '/' || t.person_type) FROM entry_time_recording t "
+                    " JOIN entry_workforce w ON w.id = t.workforce_id WHERE t.entry_id = e.id) "
+                    "FROM entry e WHERE e.id > %1 ORDER BY e.id")
+                .arg(last)));
+        QStringList reports;
+        while (q.next())
+            reports << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                                   q.value(3).toString()}
+                           .join(" ");
+        QCOMPARE(reports, QStringList({"Montag 2014-03-04 Statik Maurer/Maurer",
+                                       "Dienstag 2014-03-05 Dach Zimmerer/Zimmerer"}));
+    }
+
     void localAlbumPagesStayPrivateAndTheFirstOpens()
     {
         useShippedScripts();

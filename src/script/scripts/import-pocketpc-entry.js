@@ -1,4 +1,4 @@
-// Reads an exchange file the user chooses into a new report.
+// Reads an exchange file the user chooses into new reports, one for each "@entry" record.
 //
 // The file comes from outside: names from it are only ever keys of the maps below, stored
 // with a prefix, so "constructor", "__proto__" or "hasOwnProperty" are plain unknown names and
@@ -74,72 +74,88 @@
                          gui.flags.Ok);
     }
 
-    document.beginTransaction();
-    var all = document.modelEntryAll();
-    var row = document.appendEntry();
-    if (row < 0) {
-        fail("entry");
-        return;
-    }
-    var id = all.data(row, "id");
-    setFields(all, row, "entry", ENTRY_FIELDS, records[0].values);
-    if (!all.submitAll()) {
-        fail("entry");
-        return;
-    }
-
     var byName = new Names();
     for (var s = 0; s < SECTIONS.length; ++s)
         byName.set(SECTIONS[s].name, SECTIONS[s]);
-    var workforce = new Names();
-    var touched = [];
     var unknown = new Names();
     var unknownNames = [];
-    for (var i = 1; i < records.length; ++i) {
-        var rec = records[i];
-        var sec = byName.get(rec.name);
-        if (sec === undefined) {
-            if (!unknown.has(rec.name)) {
-                unknown.set(rec.name, true);
-                unknownNames.push(rec.name);
-            }
-            continue;
+
+    // One report: its "@entry" record at first and the section records up to the next "@entry".
+    // Old ids of workforce rows count within their report only. False when the database refused.
+    function importReport(first, end) {
+        var all = document.modelEntryAll();
+        var row = document.appendEntry();
+        if (row < 0) {
+            fail("entry");
+            return false;
         }
-        var model = document["modelEntry" + sec.fn](id);
-        var r;
-        if (sec.name === "entry_time_recording") {
-            var wf = workforce.get(rec.values.get("workforce_id"));
-            if (wf === undefined) {
-                refused.push(tr("%1: ohne ihre Zeile der Baustellenbesetzung").replace("%1", rec.name));
+        var id = all.data(row, "id");
+        setFields(all, row, "entry", ENTRY_FIELDS, records[first].values);
+        if (!all.submitAll()) {
+            fail("entry");
+            return false;
+        }
+        var workforce = new Names();
+        var touched = [];
+        for (var i = first + 1; i < end; ++i) {
+            var rec = records[i];
+            var sec = byName.get(rec.name);
+            if (sec === undefined) {
+                if (!unknown.has(rec.name)) {
+                    unknown.set(rec.name, true);
+                    unknownNames.push(rec.name);
+                }
                 continue;
             }
-            r = document.appendEntryTimeRecording(id, wf);
-        } else {
-            r = document["appendEntry" + sec.fn](id);
-        }
-        if (r < 0) {
-            fail(rec.name);
-            return;
-        }
-        setFields(model, r, rec.name, sec.fields, rec.values);
-        if (sec.name === "entry_workforce") {
-            // The id is read before the submit: that sorts the rows by position anew, and row r
-            // may then be another workforce row.
-            workforce.set(rec.oldId, model.data(r, "id"));
-            // Time records need the workforce row in the database first.
-            if (!model.submitAll()) {
+            var model = document["modelEntry" + sec.fn](id);
+            var r;
+            if (sec.name === "entry_time_recording") {
+                var wf = workforce.get(rec.values.get("workforce_id"));
+                if (wf === undefined) {
+                    refused.push(tr("%1: ohne ihre Zeile der Baustellenbesetzung").replace("%1", rec.name));
+                    continue;
+                }
+                r = document.appendEntryTimeRecording(id, wf);
+            } else {
+                r = document["appendEntry" + sec.fn](id);
+            }
+            if (r < 0) {
                 fail(rec.name);
-                return;
+                return false;
+            }
+            setFields(model, r, rec.name, sec.fields, rec.values);
+            if (sec.name === "entry_workforce") {
+                // The id is read before the submit: that sorts the rows by position anew, and row r
+                // may then be another workforce row.
+                workforce.set(rec.oldId, model.data(r, "id"));
+                // Time records need the workforce row in the database first.
+                if (!model.submitAll()) {
+                    fail(rec.name);
+                    return false;
+                }
+            }
+            if (touched.indexOf(sec) < 0)
+                touched.push(sec);
+        }
+        for (var t = 0; t < touched.length; ++t) {
+            if (!document["modelEntry" + touched[t].fn](id).submitAll()) {
+                fail(touched[t].name);
+                return false;
             }
         }
-        if (touched.indexOf(sec) < 0)
-            touched.push(sec);
+        return true;
     }
-    for (var t = 0; t < touched.length; ++t) {
-        if (!document["modelEntry" + touched[t].fn](id).submitAll()) {
-            fail(touched[t].name);
+
+    // Every "@entry" starts a report of its own: its rows belong to it, never to the one before.
+    document.beginTransaction();
+    var start = 0;
+    while (start < records.length) {
+        var next = start + 1;
+        while (next < records.length && records[next].name !== "entry")
+            ++next;
+        if (!importReport(start, next))
             return;
-        }
+        start = next;
     }
     if (!document.endTransaction()) {
         gui.api.critical(tr("Import"), tr("Der Bericht konnte nicht gespeichert werden.\nEs wurde nichts ge\u00e4ndert."),

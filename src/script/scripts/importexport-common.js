@@ -2,7 +2,8 @@
 //
 // File format (UTF-8 text, one item a line):
 //   WERKOLOG-BERICHT 1                first line, the format and its version
-//   @entry                            starts a record; its fields follow as name=value lines
+//   @entry                            starts a report; its fields follow as name=value lines
+//                                     and its section rows up to the next "@entry"
 //   @<section> <old id>               a row of a report section, e.g. "@entry_attendee 12"
 //   @end                              last line
 // Values: "\\" stands for a backslash, "\n" for a line feed, "\r" for a carriage return;
