@@ -154,7 +154,17 @@ void KQRSpellChecker::add2UserDictionary(const QString &word)
     }
     QDir().mkpath(QFileInfo(m_userDictionaryPath).absolutePath());
     QFile file(m_userDictionaryPath);
-    if (!file.open(QIODevice::Append) || file.write(word.toUtf8() + '\n') < 0 || !file.flush()) {
+    QByteArray line = word.toUtf8() + '\n';
+    if (file.open(QIODevice::ReadWrite | QIODevice::Append) && file.size() > 0) {
+        // A last line without its line feed (edited by hand, cut off) would run into the new
+        // word, and both would be lost at the next start.
+        char last = '\n';
+        if (file.seek(file.size() - 1) && file.getChar(&last) && last != '\n')
+            line.prepend('\n');
+    } else if (!file.isOpen()) {
+        file.open(QIODevice::Append);
+    }
+    if (!file.isOpen() || file.write(line) < 0 || !file.flush()) {
         Prompter::warning(
             nullptr, QCoreApplication::translate(Context, "Dateifehler"),
             QCoreApplication::translate(Context, "Anwender-Wörterbuch in %1 konnte nicht geöffnet werden.\n"

@@ -21,6 +21,7 @@ private slots:
     void userDictionaryLoading();
     void userDictionaryIsUtf8UnderCLocale();
     void addWithoutPathAndIgnore();
+    void addAfterLastLineWithoutLineFeed();
     void unwritableUserDictionaryWarns();
     void germanUmlautsAndSharpS();
     void greekDictionary();
@@ -146,6 +147,29 @@ void tst_SpellChecker::userDictionaryIsUtf8UnderCLocale()
     again.initHunspell(base);
     QVERIFY(again.spell(QStringLiteral("σκυρόδεμα")));
     QTextCodec::setCodecForLocale(saved);
+}
+
+void tst_SpellChecker::addAfterLastLineWithoutLineFeed()
+{
+    // A file edited by hand or cut off in a write: its last word has no line feed.
+    const QString base = writeDictionary(m_env->file("nolf"), "d", "SET UTF-8\n", "1\nHaus\n");
+    const QString userPath = m_env->file("nolf/kqr_userDict_DE.txt");
+    QFile f(userPath);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("Schalung\nVerbau");
+    f.close();
+    {
+        KQRSpellChecker checker(userPath);
+        checker.initHunspell(base);
+        QVERIFY(checker.spell(QStringLiteral("Verbau")));
+        checker.add2UserDictionary(QStringLiteral("Bewehrung"));
+    }
+    KQRSpellChecker again(userPath);
+    again.initHunspell(base);
+    for (const char *w : {"Schalung", "Verbau", "Bewehrung"})
+        QVERIFY2(again.spell(QString::fromUtf8(w)), w);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("Schalung\nVerbau\nBewehrung\n"));
 }
 
 void tst_SpellChecker::addWithoutPathAndIgnore()
