@@ -85,6 +85,9 @@ bool KQRSpellChecker::initHunspell(const QString &basePath)
         QByteArray line = file.readLine();
         if (line.endsWith('\n'))
             line.chop(1);
+        // A file written on Windows ends its lines with CR LF; the CR is no part of the word.
+        if (line.endsWith('\r'))
+            line.chop(1);
         if (!line.isEmpty())
             putWord(QString::fromUtf8(line));
     }

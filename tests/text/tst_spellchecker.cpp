@@ -22,6 +22,7 @@ private slots:
     void userDictionaryIsUtf8UnderCLocale();
     void addWithoutPathAndIgnore();
     void addAfterLastLineWithoutLineFeed();
+    void windowsLineEndings();
     void unwritableUserDictionaryWarns();
     void germanUmlautsAndSharpS();
     void greekDictionary();
@@ -170,6 +171,21 @@ void tst_SpellChecker::addAfterLastLineWithoutLineFeed()
         QVERIFY2(again.spell(QString::fromUtf8(w)), w);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), QByteArray("Schalung\nVerbau\nBewehrung\n"));
+}
+
+void tst_SpellChecker::windowsLineEndings()
+{
+    // A user dictionary brought along from a Windows installation.
+    const QString base = writeDictionary(m_env->file("crlf"), "d", "SET UTF-8\n", "1\nHaus\n");
+    const QString userPath = m_env->file("crlf/kqr_userDict_DE.txt");
+    QFile f(userPath);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("Schalung\r\nGer\xc3\xbcst\r\nVerbau  \r\n\r\nStra\xc3\x9f""e");
+    f.close();
+    KQRSpellChecker checker(userPath);
+    checker.initHunspell(base);
+    for (const char *w : {"Schalung", "Gerüst", "Verbau  ", "Straße"})
+        QVERIFY2(checker.spell(QString::fromUtf8(w)), w);
 }
 
 void tst_SpellChecker::addWithoutPathAndIgnore()
