@@ -55,7 +55,11 @@ void KQRSpellCheckerHighlighter::rehighlightIfOutdated()
             const QStringList added = spellChecker->wordsAddedSince(state);
             const QString text = b.text();
             if (std::none_of(added.cbegin(), added.cend(),
-                             [&text](const QString &w) { return text.contains(w, Qt::CaseInsensitive); })) {
+                             [&text](const QString &w) {
+                                 // In capitals a word's ß is written SS, and hunspell accepts that.
+                                 return text.contains(w, Qt::CaseInsensitive) ||
+                                        text.contains(w.toUpper(), Qt::CaseInsensitive);
+                             })) {
                 markState(b)->state = target;
                 continue;
             }

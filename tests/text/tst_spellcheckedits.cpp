@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QQueue>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTest>
 #include <QTextBlock>
@@ -92,6 +93,7 @@ private slots:
     void underlines();
     void switchedOffUnderlinesNothing();
     void mouseEntryCatchesUpWithOtherEdits();
+    void mouseEntryCatchesUpWithSharpS();
 
     void menuForUnknownWord();
     void menuWithoutSuggestionsOrChecker();
@@ -200,6 +202,25 @@ void tst_SpellCheckEdits::mouseEntryCatchesUpWithOtherEdits()
     spellChecker->setActive(true);
     QApplication::sendEvent(&b, &enter);
     QCOMPARE(underlined(b), QStringList({"6+6"}));
+}
+
+void tst_SpellCheckEdits::mouseEntryCatchesUpWithSharpS()
+{
+    // German dictionaries accept a word with ß written in capitals with SS.
+    const QString base = writeDictionary(m_env->file("sharps"), "kqr_S", "SET UTF-8\nCHECKSHARPS\n",
+                                         "1\nHaus\n");
+    KQRSpellChecker checker{QString()};
+    QVERIFY(checker.initHunspell(base));
+    spellChecker = &checker;
+    const auto restore = qScopeGuard([this] { spellChecker = m_checker.get(); });
+    KQRSpellCheckerTextEdit edit;
+    edit.setPlainText(QStringLiteral("STRASSENBAU Haus"));
+    QCOMPARE(underlined(edit), QStringList({"0+11"}));
+    checker.ignoreWord(QStringLiteral("Straßenbau"));
+    QVERIFY(checker.spell(QStringLiteral("STRASSENBAU")));
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(&edit, &enter);
+    QCOMPARE(underlined(edit), QStringList());
 }
 
 void tst_SpellCheckEdits::menuForUnknownWord()
