@@ -68,6 +68,7 @@ private slots:
     void nothingFoundAsksNothing();
     void pdfWithSummary();
     void tallRowsRepeatTheTitle();
+    void longWordsStayInTheirColumns();
     void listRun();
 
 private:
@@ -365,6 +366,64 @@ void TestEquipment::pdfWithSummary()
         }
     }
     QVERIFY(prompter.log().isEmpty());
+}
+
+void TestEquipment::longWordsStayInTheirColumns()
+{
+    // A machine name or a note of one word wider than its column breaks inside the column:
+    // it neither runs over the date nor out of the page with its end cut off.
+    const QString machine = QStringLiteral("Autobetonpumpenfahrzeugmitverteilermastundsonderausstattung");
+    const QString note =
+        QStringLiteral("Hydraulikschlauchwechselundoelstandkontrollebeiderpumpeneinheitvorne");
+    QSqlQuery q(CWkPrintout::database());
+    QVERIFY(q.exec(QStringLiteral("INSERT INTO entry_equipment VALUES (20, 1, '%1', 'Nord', 10, '07:00:00', "
+                                  "'16:30:00', 480, 30, '', '%2', 20)")
+                       .arg(machine, note)));
+    ScriptedPrompter prompter;
+    RecordingOpener opener;
+    CWkPrintoutEquipment p(nullptr, 1, {});
+    const QString pdf = m_env->file(QStringLiteral("words.pdf"));
+    QCOMPARE(p.printTable(CWkPrintout::OutputPdf, bits("100"), bits("01"), false, QDate(), QDate(), {}, 0,
+                          pdf, false),
+             1);
+    struct Word {
+        QString text;
+        QRectF box;
+    };
+    QList<Word> words;
+    double pageWidth = 0;
+    const QRegularExpression wordRe(QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" "
+                                                   "xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    const QRegularExpression pageRe(QStringLiteral("<page width=\"([\\d.]+)\""));
+    for (const QString &line :
+         PdfTools::run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")})
+             .split(QLatin1Char('\n'))) {
+        const auto page = pageRe.match(line);
+        if (page.hasMatch())
+            pageWidth = page.captured(1).toDouble();
+        const auto m = wordRe.match(line);
+        if (m.hasMatch())
+            words.append(
+                {m.captured(5), QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                       QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))});
+    }
+    QVERIFY(pageWidth > 0);
+    QString machineSeen, noteSeen;
+    for (int i = 0; i < words.size(); ++i) {
+        const Word &w = words.at(i);
+        QVERIFY2(w.box.right() < pageWidth - 20, qPrintable(w.text));
+        if (w.text.size() > 2 && machine.contains(w.text))
+            machineSeen += w.text;
+        if (w.text.size() > 2 && note.contains(w.text))
+            noteSeen += w.text;
+        for (int j = i + 1; j < words.size(); ++j) {
+            const QRectF overlap = w.box.intersected(words.at(j).box);
+            QVERIFY2(overlap.width() < 0.5 || overlap.height() < 0.5,
+                     qPrintable(w.text + QStringLiteral(" / ") + words.at(j).text));
+        }
+    }
+    QCOMPARE(machineSeen, machine);
+    QCOMPARE(noteSeen, note);
 }
 
 void TestEquipment::tallRowsRepeatTheTitle()
