@@ -69,6 +69,7 @@ private slots:
     void companyCellOverPages();
     void emptyReportWhenAsked();
     void wideColumnsDoNotOverlap();
+    void longWordsBreakInTheCompanyColumn();
     void emptySelection();
     void unwritablePdf();
     void dialogRun();
@@ -480,7 +481,8 @@ void TestHours::wideColumnsDoNotOverlap()
     QVERIFY(!words.isEmpty());
     bool sawCompany = false;
     for (int i = 0; i < words.size(); ++i) {
-        sawCompany = sawCompany || words.at(i).text == QStringLiteral("Rohbaugesellschaft");
+        // The squeezed column may break the name's first word.
+        sawCompany = sawCompany || words.at(i).text.startsWith(QStringLiteral("Rohbaugesell"));
         for (int j = i + 1; j < words.size(); ++j) {
             if (words.at(i).page != words.at(j).page)
                 continue;
@@ -490,6 +492,34 @@ void TestHours::wideColumnsDoNotOverlap()
         }
     }
     QVERIFY(sawCompany);
+}
+
+void TestHours::longWordsBreakInTheCompanyColumn()
+{
+    // A company name or comment of one word wider than the company column breaks inside the
+    // column: it is neither cut off at the column's edge nor printed over the persons.
+    RecordingOpener opener;
+    const QString name = QStringLiteral("Rohbaugesellschaftkellerundsoehnegmbhundcokgniederlassungsued");
+    const QString comment = QStringLiteral("Kolonnenfuehrerbesprechungsprotokollnummerzweiundzwanzig");
+    const int r = dated(QDate(2014, 3, 4));
+    record(r, workforce(r, fixture->company(name), comment), 1, QStringLiteral("Helfer"), 8);
+    const QString pdf = run(bits(3, {}), 0);
+    QVERIFY(!pdf.isEmpty());
+    const QList<Word> words = pdfWords(pdf);
+    QString nameSeen, commentSeen;
+    for (int i = 0; i < words.size(); ++i) {
+        if (words.at(i).text.size() > 3 && name.contains(words.at(i).text))
+            nameSeen += words.at(i).text;
+        if (words.at(i).text.size() > 3 && comment.contains(words.at(i).text))
+            commentSeen += words.at(i).text;
+        for (int j = i + 1; j < words.size(); ++j) {
+            const QRectF overlap = words.at(i).box.intersected(words.at(j).box);
+            QVERIFY2(words.at(i).page != words.at(j).page || overlap.width() < 0.5 || overlap.height() < 0.5,
+                     qPrintable(words.at(i).text + QStringLiteral(" / ") + words.at(j).text));
+        }
+    }
+    QCOMPARE(nameSeen, name);
+    QCOMPARE(commentSeen, comment);
 }
 
 void TestHours::emptySelection()

@@ -71,8 +71,13 @@ bool CWkPrintoutTimeRecording::drawTable4Entry(QPainter &painter, const CColumn 
     // Company cells are measured as they are drawn, wrapped, so a row moves whole instead of
     // running into the page foot; a narrow column whose texts do not fit wraps rather than
     // overlapping its neighbour.
-    QList<int> flags = {TableFlags,       RightTopNoClip,    LeftTopNoClip,
-                        LeftCentreNoClip, RightCentreNoClip, RightTopNoClip};
+    // A company name or comment of one word wider than its column breaks inside the column.
+    QList<int> flags = {TableFlags | Qt::TextWrapAnywhere,
+                        RightTopNoClip,
+                        LeftTopNoClip,
+                        LeftCentreNoClip,
+                        RightCentreNoClip,
+                        RightTopNoClip};
     for (int c = 1; c < 6; ++c) {
         if (c - 1 < m_needed.size() && m_needed.at(c - 1) > ws.at(c))
             flags[c] = (flags.at(c) & ~Qt::TextDontClip) | Wrap;
