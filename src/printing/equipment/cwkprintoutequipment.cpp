@@ -128,9 +128,6 @@ bool holdsText(const CCell &cell)
     return false;
 }
 
-// A word wider than its column breaks inside it instead of running over the next column
-// (the printout's own WrapFlags would hide a file-level name of that kind).
-constexpr int ColumnWrapFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap | Qt::TextWrapAnywhere;
 constexpr int LineFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip;
 constexpr int RightFlags = Qt::AlignRight | Qt::AlignTop | Qt::TextDontClip;
 } // namespace
@@ -442,7 +439,9 @@ bool CWkPrintoutEquipment::drawTable(QPainter &painter, const CColumn &c1, const
     const int x0 = marginLeft + headlineWidth;
     const QList<int> xs{x0 + g, x0 + 2 * g + w1, x0 + 2 * g + w1 + w2 + g / 2};
     const QList<int> ws{w1, w2, w3};
-    const QList<int> flags{ColumnWrapFlags | Qt::TextExpandTabs, LineFlags, ColumnWrapFlags};
+    // A word wider than its column breaks inside it instead of running over the next column.
+    constexpr int ColumnWrap = WrapFlags | Qt::TextWrapAnywhere;
+    const QList<int> flags{ColumnWrap, LineFlags, ColumnWrap};
     const int bottom = bodyTop + bodyHeight;
     for (int r = 0; r < rows; ++r) {
         if (r % 16 == 0)
