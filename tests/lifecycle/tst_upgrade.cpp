@@ -73,6 +73,7 @@ private slots:
     void flags_data();
     void flags();
     void dateRebuildKeepsExistingColumns();
+    void emptyOldValuesAreCarriedOver();
     void failureLeavesDatabaseUntouched_data();
     void failureLeavesDatabaseUntouched();
 
@@ -281,6 +282,39 @@ void TestUpgrade::dateRebuildKeepsExistingColumns()
                   "VALUES (6,1,1,'x','','',1)")
             .lastError()
             .type() == QSqlError::NoError);
+}
+
+void TestUpgrade::emptyOldValuesAreCarriedOver()
+{
+    // Old crews and materials with NULL where a text belongs: the columns that hold them now
+    // take no NULL, so the values come over as empty texts instead of failing the open.
+    fixtures::Format format = fixtures::oldest();
+    format.replaced["entry_workforce"] = fixtures::columns(
+        {"id INTEGER NOT NULL PRIMARY KEY", "entry_id INTEGER NOT NULL", "company_id INTEGER", "comment TEXT",
+         "count1 INTEGER", "type1 TEXT", "count2 INTEGER", "type2 TEXT", "count3 INTEGER", "type3 TEXT"});
+    format.replaced["entry_constructionmaterial"] = fixtures::columns(
+        {"id INTEGER NOT NULL PRIMARY KEY", "entry_id INTEGER NOT NULL", "material TEXT", "process TEXT",
+         "company_id INTEGER", "material_temperature INTEGER", "conditions TEXT", "conditions_ok INTEGER",
+         "workflow TEXT", "workflow_ok INTEGER", "note TEXT"});
+    format.rows
+        << "INSERT INTO entry_workforce VALUES (13,1,7,NULL,3,NULL,NULL,NULL,NULL,NULL)"
+        << "INSERT INTO entry_workforce VALUES (14,1,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL)"
+        << "INSERT INTO entry_constructionmaterial VALUES (32,1,NULL,NULL,NULL,NULL,NULL,NULL,NULL,1,NULL)";
+    Db db(newFile(format));
+    SchemaUpgrade upgrade(db.db());
+    QCOMPARE(upgrade.run(SchemaInfo::readTables(db.db())), SchemaUpgrade::Succeeded);
+    QCOMPARE(upgrade.errorText(), QString());
+
+    QCOMPARE(db.row("SELECT person_count, person_type FROM entry_time_recording WHERE workforce_id=13"),
+             (QVariantList{3, ""}));
+    QCOMPARE(db.value("SELECT count(*) FROM entry_time_recording WHERE workforce_id=14").toInt(), 0);
+    QCOMPARE(db.row("SELECT comment, person_count, person_type FROM entry_workforce WHERE id=13"),
+             (QVariantList{"", 3, ""}));
+    QCOMPARE(db.row("SELECT company_id, comment, person_count, person_type FROM entry_workforce WHERE id=14"),
+             (QVariantList{0, "", 0, ""}));
+    QCOMPARE(db.row("SELECT material, process, material_temperature, conditions, workflow, note FROM "
+                    "entry_constructionmaterial WHERE id=32"),
+             (QVariantList{"", "", 0, "", "OK, ", ""}));
 }
 
 void TestUpgrade::failureLeavesDatabaseUntouched_data()

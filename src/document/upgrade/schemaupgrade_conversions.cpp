@@ -45,6 +45,12 @@ int asInt(const QVariant &v)
     return v.isNull() ? 0 : v.toInt();
 }
 
+// Old files may hold NULL where the converted table takes no NULL: an empty text then.
+QString asText(const QVariant &v)
+{
+    return v.isNull() ? QStringLiteral("") : v.toString();
+}
+
 } // namespace
 
 // entry_progress.date loses its NOT NULL. Every other column the table has keeps its
@@ -95,7 +101,7 @@ bool SchemaUpgrade::convertWorkforce()
     while (select.next()) {
         for (int pair = 0; pair < 3; ++pair) {
             const int count = asInt(select.value(2 + 2 * pair));
-            const QString type = select.value(3 + 2 * pair).toString();
+            const QString type = asText(select.value(3 + 2 * pair));
             if (count <= 0 && type.isEmpty())
                 continue;
             ++counter;
@@ -135,9 +141,9 @@ bool SchemaUpgrade::convertWorkforce()
         return fail(rows);
     while (rows.next()) {
         const QSqlRecord r = rows.record();
-        const QString type1 = r.value(QStringLiteral("type1")).toString();
-        const QString type2 = r.value(QStringLiteral("type2")).toString();
-        const QString type3 = r.value(QStringLiteral("type3")).toString();
+        const QString type1 = asText(r.value(QStringLiteral("type1")));
+        const QString type2 = asText(r.value(QStringLiteral("type2")));
+        const QString type3 = asText(r.value(QStringLiteral("type3")));
         QString merged = type1;
         auto append = [&merged](const QString &t) {
             if (!merged.isEmpty())
@@ -158,7 +164,7 @@ bool SchemaUpgrade::convertWorkforce()
         insert.bindValue(QStringLiteral(":id"), asInt(r.value(QStringLiteral("id"))));
         insert.bindValue(QStringLiteral(":entry_id"), asInt(r.value(QStringLiteral("entry_id"))));
         insert.bindValue(QStringLiteral(":company_id"), asInt(r.value(QStringLiteral("company_id"))));
-        insert.bindValue(QStringLiteral(":comment"), r.value(QStringLiteral("comment")).toString());
+        insert.bindValue(QStringLiteral(":comment"), asText(r.value(QStringLiteral("comment"))));
         insert.bindValue(QStringLiteral(":count"), count);
         insert.bindValue(QStringLiteral(":type"), merged);
         if (!insert.exec())
@@ -199,8 +205,8 @@ bool SchemaUpgrade::convertMaterial()
         return fail(rows);
     while (rows.next()) {
         const QSqlRecord r = rows.record();
-        QString conditions = r.value(QStringLiteral("conditions")).toString();
-        QString workflow = r.value(QStringLiteral("workflow")).toString();
+        QString conditions = asText(r.value(QStringLiteral("conditions")));
+        QString workflow = asText(r.value(QStringLiteral("workflow")));
         if (asInt(r.value(QStringLiteral("conditions_ok"))) != 0)
             conditions.prepend(QStringLiteral("OK, "));
         if (asInt(r.value(QStringLiteral("workflow_ok"))) != 0)
@@ -212,14 +218,14 @@ bool SchemaUpgrade::convertMaterial()
             ":process, :company_id, :material_temperature, :conditions, :workflow, :note, :document);"));
         insert.bindValue(QStringLiteral(":id"), asInt(r.value(QStringLiteral("id"))));
         insert.bindValue(QStringLiteral(":entry_id"), asInt(r.value(QStringLiteral("entry_id"))));
-        insert.bindValue(QStringLiteral(":material"), r.value(QStringLiteral("material")).toString());
-        insert.bindValue(QStringLiteral(":process"), r.value(QStringLiteral("process")).toString());
+        insert.bindValue(QStringLiteral(":material"), asText(r.value(QStringLiteral("material"))));
+        insert.bindValue(QStringLiteral(":process"), asText(r.value(QStringLiteral("process"))));
         insert.bindValue(QStringLiteral(":company_id"), asInt(r.value(QStringLiteral("company_id"))));
         insert.bindValue(QStringLiteral(":material_temperature"),
                          asInt(r.value(QStringLiteral("material_temperature"))));
         insert.bindValue(QStringLiteral(":conditions"), conditions);
         insert.bindValue(QStringLiteral(":workflow"), workflow);
-        insert.bindValue(QStringLiteral(":note"), r.value(QStringLiteral("note")).toString());
+        insert.bindValue(QStringLiteral(":note"), asText(r.value(QStringLiteral("note"))));
         insert.bindValue(QStringLiteral(":document"), r.value(QStringLiteral("document")).toString());
         if (!insert.exec())
             return fail(insert);
