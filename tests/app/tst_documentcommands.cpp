@@ -64,6 +64,7 @@ private slots:
     void largeFileAsksAfterOpen();
     void everySaveKeepsASettingsBackup();
     void masterDataExportSwitchesToTheFollowUp();
+    void followUpThatCannotBeOpenedKeepsTheSourceOpen();
     void cancelledOpenLeavesTheDocumentUntouched();
     void oldFormatIsRefusedBeforeTheSaveQuestion();
     void saveQuestion_data();
@@ -215,6 +216,24 @@ void TestDocumentCommands::masterDataExportSwitchesToTheFollowUp()
     QCOMPARE(w.windowTitle(), QString("Bauabschnitt 2.wl2 - Werkolog"));
     QCOMPARE(QSettings().value("fileDialogPaths/masterDataExportPath").toString(), env->file("folge"));
     QCOMPARE(w.recentFiles().first(), source); // the source was saved; the follow-up is not listed
+}
+
+void TestDocumentCommands::followUpThatCannotBeOpenedKeepsTheSourceOpen()
+{
+    // A name the open refuses (the old format's suffix): the follow-up is written, but the
+    // window does not stand without a document afterwards; the saved source is open again.
+    ScriptedPrompter prompter;
+    KQRMainWindow w;
+    const QString source = env->file("Abschnitt Ä.wl2");
+    makeDocument(w, prompter, source);
+    prompter.clear();
+    const QString target = env->file("Folge Ö.wkb");
+    prompter.answerText(target);
+    w.ui.actionExportMasterData->trigger();
+    QVERIFY(QFileInfo::exists(target));
+    QVERIFY2(w.getDocument()->isStateValid(), qPrintable(prompter.dump()));
+    QCOMPARE(w.getDocument()->getFilepath(), source);
+    QVERIFY(w.getDocument()->exportedTo());
 }
 
 void TestDocumentCommands::cancelledOpenLeavesTheDocumentUntouched()

@@ -200,8 +200,13 @@ bool KQRMasterDataExport::run()
     }
 
     host->closeDocument(false);
-    if (host->openDocument(target, true, true) != 0)
+    if (host->openDocument(target, true, true) != 0) {
+        // The open has said why; the window does not stand without a document: the source,
+        // saved a moment ago, is open again.
+        if (!document->isStateValid())
+            host->openDocument(source, true, true);
         return false;
+    }
     if (moveSync && host->startDropboxSync())
         host->setSyncActions(true);
     return true;
