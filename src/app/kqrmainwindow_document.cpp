@@ -116,7 +116,9 @@ bool KQRMainWindow::closeDocument(bool askSave)
         return true;
     Prompter::critical(this, tr("Fehler"), tr("Beim Schließen des Dokuments ist ein Fehler aufgetreten!"));
     updateGui();
-    return false;
+    // Closed all the same; only its working copy stayed behind, which the next open of the file
+    // offers. Stopping here would leave the window without a document.
+    return !document->isStateValid();
 }
 
 bool KQRMainWindow::discardDamagedDocument(const QString &title, const QString &text)
@@ -126,8 +128,10 @@ bool KQRMainWindow::discardDamagedDocument(const QString &title, const QString &
         if (!document->isStateValid() || !document->isDamaged())
             return;
         Prompter::warning(this, title, text);
-        // Closed unsaved; the window never stands without a document.
-        if (document->closeDocument())
+        // Closed unsaved, also where its working copy stays behind; the window never stands
+        // without a document.
+        document->closeDocument();
+        if (!document->isStateValid())
             createDocument();
         updateGui();
     });

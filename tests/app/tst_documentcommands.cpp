@@ -1,3 +1,4 @@
+#include "../lifecycle/tinymount.h"
 #include "../sync/syncfixture.h"
 #include "app/kqrmainwindow.h"
 #include "app/settingsexchange/kqrsettingsexchange.h"
@@ -74,6 +75,7 @@ private slots:
     void refusedFileLeavesTheDiaryOpen();
     void sampleProjectIsProtected();
     void cancelledCloseKeepsTheWindow();
+    void workingCopyLeftBehindDoesNotEmptyTheWindow();
     void recoveredWorkIsNotLostOnQuit();
     void startAfterACrashWithANewerMobileCopy();
     void damagedLargeFileClosesWhenTheWindowIsFree();
@@ -491,6 +493,33 @@ void TestDocumentCommands::sampleProjectIsProtected()
     QCOMPARE(prompter.log().at(1).text,
              QString("Ein Stammdaten-Export ist für das Musterprojekt nicht möglich."));
     QVERIFY(w.getDocument()->isDemoProject());
+}
+
+void TestDocumentCommands::workingCopyLeftBehindDoesNotEmptyTheWindow()
+{
+    // The document's folder turns read-only while it is open: its working copy stays behind
+    // when it is closed. That is said, and New and Quit go on, since the document is closed.
+    for (const QString &command : {QStringLiteral("new"), QStringLiteral("quit")}) {
+        ScriptedPrompter prompter;
+        KQRMainWindow w;
+        const QString folder = env->file("schreibgeschützt " + command);
+        ReadOnlyFolder readOnly(folder);
+        const QString path = folder + "/Bau Ä.wl2";
+        makeDocument(w, prompter, path);
+        if (readOnly.makeReadOnly() == 0)
+            QSKIP("as root a folder refuses writes only on a read-only mount, and mounting is not allowed");
+        prompter.clear();
+        if (command == "new") {
+            w.ui.actionFileNew->trigger();
+            QVERIFY2(w.getDocument()->isStateValid(), qPrintable(prompter.dump()));
+            QVERIFY(w.getDocument()->isStateNew());
+        } else {
+            w.show();
+            QVERIFY(w.close());
+        }
+        QVERIFY(prompter.hasText("Löschen der Datei"));
+        QVERIFY(QFileInfo::exists(path + ".workingcopy"));
+    }
 }
 
 void TestDocumentCommands::cancelledCloseKeepsTheWindow()
