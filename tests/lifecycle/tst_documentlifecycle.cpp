@@ -1163,8 +1163,13 @@ void TestDocumentLifecycle::journalsNeverMeetAFreshCopy()
     QCOMPARE(QFile::exists(path + "-journal"), left == "document");
     QCOMPARE(doc.saveDocument(), 0);
     QVERIFY(doc.closeDocument());
-    QFile::remove(path + "-journal");
+    // The journal belonged to the file the save replaced; the saved state opens as it was saved.
+    QVERIFY(!QFile::exists(path + "-journal"));
     QCOMPARE(valueIn(path, "PRAGMA integrity_check").toString(), QString("ok"));
+    QCOMPARE(doc.openDocument(path), 0);
+    QCOMPARE(valueOpen("SELECT value FROM meta WHERE key='counter'").toString(),
+             QString(left == "document" ? "5" : "0"));
+    QVERIFY(doc.closeDocument());
 }
 
 void TestDocumentLifecycle::damagedFilesAreNeverTaken_data()

@@ -32,6 +32,7 @@ private slots:
     void failedCopyLeavesSourceUnmarked();
     void failedSourceSaveKeepsSourceOpen();
     void leftoverWorkingCopyAtTarget();
+    void journalOfTheReplacedTarget();
     void completedNameIsAskedAbout();
     void workingCopyIsNoTarget();
     void syncMovesToFollowUp();
@@ -291,6 +292,43 @@ void TestMasterDataExport::leftoverWorkingCopyAtTarget()
     // Opened without a recovery question about the old working copy.
     QCOMPARE(prompter->log().size(), 1);
     QCOMPARE(prompter->log().first().kind, Prompter::SaveFile);
+}
+
+void TestMasterDataExport::journalOfTheReplacedTarget()
+{
+    QVERIFY(openSource());
+    // The old target, left half-way through a transaction by a crashed writer: beside it the hot
+    // journal that belongs to its pages, not to the follow-up that replaces it.
+    QVERIFY(build(target, {"CREATE TABLE filler(data BLOB)",
+                           "INSERT INTO filler VALUES(randomblob(65536)), (randomblob(65536)), "
+                           "(randomblob(65536)), (randomblob(65536))"}));
+    const QString torn = env->file(QStringLiteral("%1/torn.wl2").arg(round));
+    bool written = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "torn");
+        db.setDatabaseName(target);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        written = q.exec("PRAGMA cache_size = 10") && q.exec("BEGIN") &&
+                  q.exec("UPDATE filler SET data = zeroblob(65536)") && QFile::copy(target, torn) &&
+                  QFile::copy(target + "-journal", torn + "-journal");
+        q.exec("ROLLBACK");
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("torn");
+    QVERIFY(written);
+    QVERIFY(QFile::remove(target) && QFile::rename(torn, target) &&
+            QFile::rename(torn + "-journal", target + "-journal"));
+
+    prompter->answerText(target);
+    QVERIFY2(KQRMasterDataExport(doc.get()).run(), qPrintable(prompter->dump()));
+    QCOMPARE(doc->getFilepath(), target);
+    QVERIFY(!QFile::exists(target + "-journal"));
+    QCOMPARE(stored("SELECT number FROM entry"), (QList<QVariantList>{{"042 (Entwurf)"}}));
+    QCOMPARE(stored("PRAGMA integrity_check"), (QList<QVariantList>{{"ok"}}));
+    doc->closeDocument();
+    QCOMPARE(value(target, "SELECT name FROM kqr").toString(), QStringLiteral("Neubau O'Brien"));
 }
 
 void TestMasterDataExport::completedNameIsAskedAbout()

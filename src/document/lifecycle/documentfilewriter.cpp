@@ -2,6 +2,7 @@
 
 #include "document/documenthost.h"
 #include "document/lifecycle/backuprotation.h"
+#include "document/lifecycle/databasecheck.h"
 #include "document/lifecycle/durablefile.h"
 #include "platform/prompter.h"
 
@@ -17,6 +18,15 @@ QString resolved(const QString &path)
 {
     const QFileInfo info(path);
     return info.isSymLink() ? info.symLinkTarget() : path;
+}
+
+// A journal SQLite left beside the replaced file holds pages of that file: beside the new one it
+// would be rolled into it at the next open, which then finds the document damaged.
+void dropJournalsOfReplaced(const QString &path)
+{
+    QString error;
+    if (!DatabaseCheck::removeJournals(path, &error))
+        qWarning("Journal beside %s stays: %s", qPrintable(path), qPrintable(error));
 }
 
 // The system's own reason on a line of its own, so a full disk says so.
@@ -74,6 +84,7 @@ bool DocumentFileWriter::saveInPlace(const QString &workingCopy, const QString &
                 withReason(error));
         return false;
     }
+    dropJournalsOfReplaced(target);
     return true;
 }
 
@@ -97,5 +108,6 @@ bool DocumentFileWriter::saveAs(const QString &workingCopy, const QString &targe
                            tr("Fehler beim Kopieren der Working Copy Datei.") + withReason(error));
         return false;
     }
+    dropJournalsOfReplaced(path);
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "document/documenthost.h"
 #include "document/kqrdocument.h"
+#include "document/lifecycle/databasecheck.h"
 #include "document/lifecycle/durablefile.h"
 #include "document/lifecycle/workingcopylock.h"
 #include "document/maintenance/kqrfollowupbuilder.h"
@@ -88,6 +89,11 @@ bool KQRMasterDataExport::placeAtTarget(const QString &built, const QString &tar
         if (!temporary.isEmpty())
             QFile::remove(temporary);
         Prompter::critical(parent, tr("Fehler"), failed);
+        return false;
+    }
+    // A journal the replaced file left would be rolled into the follow-up when it is opened.
+    if (!DatabaseCheck::removeJournals(target, &error)) {
+        Prompter::critical(parent, tr("Fehler"), failed + QStringLiteral("\n") + error);
         return false;
     }
     return true;
