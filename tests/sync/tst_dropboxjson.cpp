@@ -31,6 +31,8 @@ private slots:
     void truncatedInput_data();
     void truncatedInput();
     void everyCut();
+    void deepNesting_data();
+    void deepNesting();
 };
 
 void TestDropboxJson::parse_data()
@@ -313,6 +315,34 @@ void TestDropboxJson::everyCut()
         QDropboxJson json(sample.left(cut) + QLatin1Char('}'));
         if (json.isValid() && !json.strContent().isEmpty())
             QVERIFY2(QDropboxJson(json.strContent()).compare(json) == 0, qPrintable(sample.left(cut)));
+    }
+}
+
+void TestDropboxJson::deepNesting_data()
+{
+    QTest::addColumn<int>("levels");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("a service answer's depth") << 8 << true;
+    QTest::newRow("deeper than any answer") << 200000 << false;
+}
+
+void TestDropboxJson::deepNesting()
+{
+    // Objects inside objects as deep as a hostile server likes: read without running out of
+    // stack, and the ones nested too deep make the text invalid.
+    QFETCH(int, levels);
+    QFETCH(bool, valid);
+    const QString text = QStringLiteral("{\"a\":").repeated(levels) + QStringLiteral("1") +
+                         QStringLiteral("}").repeated(levels);
+    QDropboxJson json(text);
+    QCOMPARE(json.isValid(), valid);
+    if (valid) {
+        const QDropboxJson *inner = &json;
+        for (int i = 1; i < levels; ++i) {
+            inner = inner->getJson("a");
+            QVERIFY(inner);
+        }
+        QCOMPARE(inner->getInt("a"), qint64(1));
     }
 }
 

@@ -8,6 +8,9 @@ const char *const englishDays[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Su
 const char *const englishMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 const QString unknownName = QStringLiteral("<unknown>");
+// Each nested object is read by a parser of its own; a text nested deeper than any answer of
+// the service would run it out of stack.
+constexpr int maxNesting = 64;
 
 // Blanks and one comma after a nested value; the next key then starts cleanly.
 int skipSeparator(const QString &text, int pos)
@@ -232,7 +235,8 @@ int QDropboxJson::parseSubJson(const QString &strJson, int start, qdropboxjson_e
     i = qMin(i, n);
 
     auto *sub = new QDropboxJson();
-    if (depth == 0)
+    sub->nesting = nesting + 1;
+    if (depth == 0 && sub->nesting <= maxNesting)
         sub->parseString(strJson.mid(start, i - start));
     if (depth == 0 && sub->isValid()) {
         jsonEntry->type = 'J';

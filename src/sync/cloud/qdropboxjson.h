@@ -79,4 +79,6 @@ private:
     bool valid = false;
     QMap<QString, qdropboxjson_entry> valueMap;
     bool anonymousArray = false;
+    // How deep this object sits inside the text being parsed.
+    int nesting = 0;
 };
