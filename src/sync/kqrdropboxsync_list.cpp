@@ -200,19 +200,29 @@ int KQRDropboxSync::finishSave(const QString &oldPath, const SavePlan &plan)
                "Dropbox Ordner\n%2\nkopiert werden.")
                 .arg(info.fileName(), plan.exchangeFile));
     };
-    if (plan.choice == 0) {
+    int choice = plan.choice;
+    // A version the mobile device put in place while the document was being saved is a
+    // conflict the question before the save could not see: kept beside, as the local one wins.
+    const QDateTime stored = syncList.getDatefromSyncFile(oldPath, 2);
+    const bool arrived = choice == 0 && stored.isValid() && QFileInfo::exists(plan.exchangeFile) &&
+                         stored != QFileInfo(plan.exchangeFile).lastModified();
+    if (arrived)
+        choice = 1;
+    if (choice == 0) {
         if (copyLocalFile2DropboxFolder(oldPath, plan.exchangeFile, false) != 0)
             copyFailed();
         return 0;
     }
-    if (plan.choice == 1) {
+    if (choice == 1) {
         const QString backup = getDropboxFileBackupPath(info.absolutePath(), info.fileName());
         SyncFileOps::Error e;
         if (SyncFileOps::instance()->copy(plan.exchangeFile, backup, &e)) {
             Prompter::information(
                 parentWidget(), tr("Backup der Dropbox-Datei"),
-                tr("Von der Dropbox-Datei\n%1\nwurde eine Sicherungskopie erstellt unter\n%2.")
-                    .arg(plan.exchangeFile, backup));
+                (arrived ? tr("Die Datei im Dropbox-Ordner wurde während des Speicherns geändert.\n")
+                         : QString()) +
+                    tr("Von der Dropbox-Datei\n%1\nwurde eine Sicherungskopie erstellt unter\n%2.")
+                        .arg(plan.exchangeFile, backup));
         } else {
             Prompter::critical(
                 parentWidget(), tr("Backup der Dropbox-Datei"),

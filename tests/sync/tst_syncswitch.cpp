@@ -33,6 +33,7 @@ private slots:
     void saveConflictTakingTheDropboxVersionKeepsMine_data();
     void saveConflictTakingTheDropboxVersionKeepsMine();
     void saveConflictKeepingMineNeedsTheDropboxBackup();
+    void mobileVersionArrivingDuringTheSaveIsKept();
 
 private:
     QString saved(const QString &name);
@@ -293,6 +294,28 @@ void TestSyncSwitch::saveConflictKeepingMineNeedsTheDropboxBackup()
     // for the next synchronisation.
     QCOMPARE(read(exchange + "/Haus.wl2"), mobile);
     QVERIFY(sync->checkDropboxSyncFile4Sync(path));
+}
+
+void TestSyncSwitch::mobileVersionArrivingDuringTheSaveIsKept()
+{
+    const QString path = saved("Haus.wl2");
+    QVERIFY(sync->startDropboxSync());
+    prompter->clear();
+    const KQRDropboxSync::SavePlan plan = sync->prepareSave(path);
+    QCOMPARE(plan.choice, 0);
+    // No conflict when the save began; the mobile device's version comes in while it runs.
+    const QByteArray mobile = bothChanged(path);
+    QVERIFY(!mobile.isEmpty());
+    QCOMPARE(doc->saveDocument(), 0);
+    QCOMPARE(sync->finishSave(path, plan), 0);
+    // The conflict rule: the saved document goes to the exchange folder, the mobile version
+    // beside the document, and the user is told where.
+    QCOMPARE(read(dir + "/Haus.dropbox_backup.wl2"), mobile);
+    QVERIFY2(prompter->hasText(QDir::toNativeSeparators(dir + "/Haus.dropbox_backup.wl2")),
+             qPrintable(prompter->dump()));
+    QCOMPARE(read(exchange + "/Haus.wl2"), read(path));
+    QCOMPARE(valueIn(path, "SELECT name FROM kqr WHERE id = 1").toString(), QString("Umbau"));
+    QVERIFY(!sync->checkDropboxSyncFile4Sync(path));
 }
 
 QTEST_MAIN(TestSyncSwitch)
