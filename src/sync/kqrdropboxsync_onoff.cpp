@@ -261,6 +261,14 @@ bool KQRDropboxSync::stopDropboxSync()
                             "%2.\n\nSynchronisation trotzdem ausschalten?")
                              .arg(fileName, native(exchange)));
 
+    // The document changed here too since the last synchronisation (a save whose copy did not
+    // reach the exchange folder): the conflict rule keeps both, the local document wins and the
+    // mobile version goes beside it, instead of one side replacing the other unseen.
+    const QDateTime storedLocal = syncList.getDatefromSyncFile(path, 1);
+    const QDateTime storedCopy = syncList.getDatefromSyncFile(path, 2);
+    if (storedLocal.isValid() && storedCopy.isValid() && storedLocal != QFileInfo(path).lastModified() &&
+        storedCopy != QFileInfo(copy).lastModified() && dropboxSyncConflictHandler(path, exchange) != 2)
+        return false;
     // Any change of the exchange copy counts, also one whose time went backwards.
     const QDateTime stored = syncList.getDatefromSyncFile(path, 2);
     if (stored != QFileInfo(copy).lastModified()) {

@@ -30,6 +30,7 @@ private slots:
     void switchOffTakesOverMobileChanges();
     void switchOffKeepingLocalChanges();
     void switchOffWithoutExchangeFolder();
+    void switchOffAfterChangesOnBothSidesKeepsBoth();
     void saveConflictTakingTheDropboxVersionKeepsMine_data();
     void saveConflictTakingTheDropboxVersionKeepsMine();
     void saveConflictKeepingMineNeedsTheDropboxBackup();
@@ -223,6 +224,26 @@ void TestSyncSwitch::switchOffWithoutExchangeFolder()
     QCOMPARE(sync->list().countSyncFiles(), 0);
     QVERIFY(prompter->hasText("Der Unterordner 'Apps/Quelmar' existiert nicht im Dropbox-Ordner"));
     QVERIFY(QFile::exists(path));
+}
+
+void TestSyncSwitch::switchOffAfterChangesOnBothSidesKeepsBoth()
+{
+    QSettings().setValue("file/NumberOfBackups", 0);
+    const QString path = saved("Haus.wl2");
+    QVERIFY(sync->startDropboxSync());
+    const QByteArray mobile = bothChanged(path);
+    QVERIFY(!mobile.isEmpty());
+    // Saved while the exchange folder was out of reach: the local change never went across.
+    QCOMPARE(doc->saveDocument(), 0);
+    prompter->clear();
+    QVERIFY(sync->stopDropboxSync());
+    // The conflict rule: the local document stays, the mobile version is kept beside it.
+    QVERIFY2(prompter->hasText("Es ist ein Datei-Konflikt entstanden"), qPrintable(prompter->dump()));
+    QCOMPARE(valueIn(path, "SELECT name FROM kqr WHERE id = 1").toString(), QString("Umbau"));
+    QCOMPARE(read(dir + "/Haus.dropbox_backup.wl2"), mobile);
+    QVERIFY(!QFile::exists(exchange + "/Haus.wl2"));
+    QCOMPARE(sync->list().countSyncFiles(), 0);
+    QVERIFY(doc->isStateValid());
 }
 
 QByteArray TestSyncSwitch::bothChanged(const QString &path)
