@@ -58,8 +58,10 @@ void KQRSyncList::saveSyncFileList() const
         settings.setArrayIndex(i);
         const syncTimes t = timesOf(entries.at(i).second);
         settings.setValue(pathKey, entries.at(i).first);
-        settings.setValue(localKey, t.localSyncTime);
-        settings.setValue(dropboxKey, t.dropboxSyncTime);
+        // Stored as UTC: a local clock reading would name another moment once the computer's
+        // time zone changes, and every listed document would look changed on both sides.
+        settings.setValue(localKey, t.localSyncTime.toUTC());
+        settings.setValue(dropboxKey, t.dropboxSyncTime.toUTC());
     }
     settings.endArray();
     settings.endGroup();

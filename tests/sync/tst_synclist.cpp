@@ -10,6 +10,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <ctime>
+
 using namespace syncfixture;
 
 class TestSyncList : public QObject
@@ -21,6 +23,7 @@ private slots:
     void listOperations();
     void settingsRoundTrip();
     void relativePathKeepsTimes();
+    void timesOutlastAChangeOfTimeZone();
     void completerFileFollowsTheList();
     void base64Decoding_data();
     void base64Decoding();
@@ -95,6 +98,35 @@ void TestSyncList::relativePathKeepsTimes()
     const QDateTime t(QDate(2016, 1, 2), QTime(8, 0));
     QVERIFY(list.setDate4SyncFile("Haus.wl2", t, t));
     QCOMPARE(list.getDatefromSyncFile(absolute, 1), t);
+}
+
+void TestSyncList::timesOutlastAChangeOfTimeZone()
+{
+    // A notebook taken into another time zone: the files are as they were, so the stored times
+    // must still equal theirs, or every listed document meets a false conflict.
+    const QByteArray zone = qgetenv("TZ");
+    auto setZone = [](const QByteArray &z) {
+        if (z.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", z);
+        tzset();
+    };
+    setZone("Europe/Berlin");
+    const QString file = env->file("Zeitzone/Haus.wl2");
+    QVERIFY(write(file, "L"));
+    {
+        KQRSyncList list;
+        list.addSyncFile2List(file, {mtime(file), mtime(file)});
+    }
+    setZone("America/New_York");
+    KQRSyncList again;
+    again.readSyncFileList();
+    // Taken as moments while the zone is still in force.
+    const QDateTime stored = again.getDatefromSyncFile(file, 1).toUTC();
+    const QDateTime onDisk = mtime(file).toUTC();
+    setZone(zone);
+    QCOMPARE(stored, onDisk);
 }
 
 void TestSyncList::completerFileFollowsTheList()
