@@ -13,6 +13,7 @@
 #include "platform/prompter.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
 
@@ -33,6 +34,32 @@ QString copyOf(const QString &localPath, const QString &exchangeFolder)
 QDateTime modified(const QString &path)
 {
     return QFileInfo(path).lastModified();
+}
+
+// A database file, and for one that is, whether it has the whole length its header declares.
+struct DatabaseShape {
+    bool database = false;
+    bool whole = false;
+};
+
+DatabaseShape shapeOf(const QString &path)
+{
+    DatabaseShape shape;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return shape;
+    const QByteArray h = file.read(100);
+    if (h.size() < 100 || !h.startsWith(QByteArray("SQLite format 3\0", 16)))
+        return shape;
+    shape.database = true;
+    auto at = [&h](int i) { return quint32(uchar(h.at(i))); };
+    auto be32 = [&at](int i) { return at(i) << 24 | at(i + 1) << 16 | at(i + 2) << 8 | at(i + 3); };
+    const quint32 pageSize = at(16) << 8 | at(17);
+    const quint32 pages = be32(28);
+    // The page count in the header holds only where SQLite marked it valid for this version.
+    shape.whole = pages == 0 || be32(92) != be32(24) ||
+                  file.size() >= qint64(pageSize == 1 ? 65536 : pageSize) * qint64(pages);
+    return shape;
 }
 
 QString errorTail(const SyncFileOps::Error &e)
@@ -294,6 +321,15 @@ int KQRDropboxSync::copyDropboxFile2LocalFolder(const QString &exchangeCopyPath,
         (QFileInfo::exists(workingCopy) && (!DatabaseCheck::sameContent(workingCopy, localPath) ||
                                             !SyncFileOps::instance()->remove(workingCopy, &e))))
         return fail(failed, tr("Die Zieldatei ist momentan zur Bearbeitung geöffnet."), 1);
+
+    // A diary is only ever replaced by a whole database file: one cut short on its way into the
+    // exchange folder, or something else under the document's name, would take its place and
+    // count as synchronised.
+    if (shapeOf(localPath).database) {
+        const DatabaseShape incoming = shapeOf(exchangeCopyPath);
+        if (!incoming.database || !incoming.whole)
+            return fail(failed, tr("Die Dropbox-Datei ist kein vollständiges Werkolog-Dokument."), 4);
+    }
 
     const int n = BackupRotation::numberOfBackups();
     if (n > 0) {

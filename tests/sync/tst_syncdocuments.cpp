@@ -91,6 +91,8 @@ private slots:
     void takingOverRefusesOpenAndBoundDocuments();
     void exchangeCopyArrivingDuringTheCopyIsNotTakenAsSynced();
     void takingOverIntoTheExchangeFolderIsRefused();
+    void brokenExchangeCopyNeverReplacesTheDiary_data();
+    void brokenExchangeCopyNeverReplacesTheDiary();
 
 private:
     QString local(const QString &name) const { return dir + "/Lokal/" + name; }
@@ -687,6 +689,36 @@ void TestSyncDocuments::takingOverIntoTheExchangeFolderIsRefused()
                  qPrintable(prompter->dump()));
         QCOMPARE(read(remote("Neu.wl2")), QByteArray("mobil"));
     }
+}
+
+void TestSyncDocuments::brokenExchangeCopyNeverReplacesTheDiary_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("cut short in transfer") << "cut";
+    QTest::newRow("no database") << "text";
+    QTest::newRow("empty") << "empty";
+}
+
+void TestSyncDocuments::brokenExchangeCopyNeverReplacesTheDiary()
+{
+    QFETCH(QString, kind);
+    QSettings().setValue("file/NumberOfBackups", 0);
+    listedDiaries("Haus.wl2", 1, 2);
+    const QByteArray whole = read(remote("Haus.wl2"));
+    const QByteArray broken = kind == "cut"    ? whole.left(whole.size() / 2)
+                              : kind == "text" ? QByteArray("D")
+                                               : QByteArray();
+    QVERIFY(write(remote("Haus.wl2"), broken));
+    QVERIFY(touch(remote("Haus.wl2"), base.addSecs(120)));
+    QCOMPARE(sync->syncDropboxFile(local("Haus.wl2"), exchange), -7);
+    QCOMPARE(counterIn(local("Haus.wl2")), 1);
+    QVERIFY2(prompter->hasText("kein vollständiges Werkolog-Dokument"), qPrintable(prompter->dump()));
+    // Not taken as synchronised: the whole version, once it is there, comes in.
+    QCOMPARE(sync->list().getDatefromSyncFile(local("Haus.wl2"), 2), base.addSecs(60));
+    QVERIFY(write(remote("Haus.wl2"), whole));
+    QVERIFY(touch(remote("Haus.wl2"), base.addSecs(180)));
+    QCOMPARE(sync->syncDropboxFile(local("Haus.wl2"), exchange), 2);
+    QCOMPARE(counterIn(local("Haus.wl2")), 2);
 }
 
 QTEST_MAIN(TestSyncDocuments)
