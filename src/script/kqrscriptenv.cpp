@@ -245,8 +245,19 @@ bool KQRScriptEnv::processPrinting(int target, int mode, KQRDocument *doc, const
             pictures->append(path);
     };
 
-    manager->prepareOutput();
-    for (unsigned long i = 0; i < manager->getPageCount(); ++i) {
+    // A layout that stops early (a font, layout, frame or page missing, or content that fits
+    // no frame) leaves the rest of the printout unset: that is reported, and only the preview
+    // shows how far it got; a printer or PDF gets nothing that looks whole.
+    const bool complete = manager->prepareOutput();
+    if (!complete) {
+        emit scriptErrorOccured(scriptsFolder() + '/' + (modeFile ? modeFile : "print-common.js"), 0,
+                                tr("Der Ausdruck konnte nicht vollständig gesetzt werden: Eine Schrift, "
+                                   "ein Layout, ein Rahmen oder eine Seite fehlt, oder ein Inhalt passt in "
+                                   "keinen Rahmen."));
+        if (printer)
+            printer->abort();
+    }
+    for (unsigned long i = 0; (complete || picture) && i < manager->getPageCount(); ++i) {
         if (i > 0) {
             if (picture) {
                 auto next = std::make_unique<QPicture>();
@@ -265,6 +276,8 @@ bool KQRScriptEnv::processPrinting(int target, int mode, KQRDocument *doc, const
     if (picture)
         savePicture(*picture);
     printer.reset();
+    if (!complete)
+        return false;
     QString error;
     return !pdfFile.isStarted() || pdfFile.commit(&error);
 }

@@ -212,6 +212,42 @@ private slots:
         QVERIFY2(withTerm > 200, qPrintable(QString::number(withTerm)));
     }
 
+    void layoutThatCannotBeSetIsNoSuccess()
+    {
+        // fonts.txt without the body font: the report's texts in it find no font, and the flow
+        // stops there with the rest of the report unset.
+        useShippedScripts();
+        writeScript("fonts.txt", "f1,Arial,70,1,0\nf2b,Arial,37,1,0\nf3,Arial,41,1,0\nf5,Arial,30,0,0\n");
+        const int id = openFullReport();
+        QVERIFY(id > 0);
+        const QString pdf = env->file("unvollstaendig.pdf");
+        {
+            QFile earlier(pdf);
+            QVERIFY(earlier.open(QIODevice::WriteOnly));
+            earlier.write("frueher");
+        }
+        KQRScriptEnv host;
+        QSignalSpy spy(&host, &KQRScriptEnv::scriptErrorOccured);
+        QVERIFY(!host.processPrinting(1, 0, doc.get(), {id}, pdf, nullptr, QString(), false, false));
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.first().at(0).toString(), scripts + "/print-entries.js");
+        QVERIFY(spy.first().at(2).toString().contains("nicht vollständig gesetzt"));
+        QFile kept(pdf);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("frueher"));
+        QCOMPARE(QDir(QFileInfo(pdf).path()).entryList({"unvollstaendig*"}, QDir::Files),
+                 QStringList{"unvollstaendig.pdf"});
+
+        // The preview still shows how far the layout got, with the same message.
+        KQRScriptEnv preview;
+        QSignalSpy previewSpy(&preview, &KQRScriptEnv::scriptErrorOccured);
+        QList<QString> pictures;
+        QVERIFY(
+            !preview.processPrinting(3, 0, doc.get(), {id}, QString(), &pictures, QString(), false, false));
+        QCOMPARE(previewSpy.count(), 1);
+        QVERIFY(!pictures.isEmpty());
+    }
+
     void emptyFormAndCompanyList()
     {
         useShippedScripts();
