@@ -33,8 +33,10 @@ public:
                                                    const helper::Scale &height);
 
     const std::list<output::fixed::FixedItemBase *> &fixedItems() const { return items_; }
-    // Texts and images added so far: how the flow tells a page that received content.
+    // Texts and images added so far, and items a table placed in its cells: how the flow
+    // tells a page that received content.
     unsigned long contentItemCount() const { return contentItems_; }
+    void countPlacedItem() { ++contentItems_; }
 
 private:
     std::list<output::fixed::FixedItemBase *> items_;

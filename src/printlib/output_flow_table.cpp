@@ -97,6 +97,8 @@ bool FlowTableItem::arrangeFlowItem(ARRANGE_INFO &info, PageOutput &page, PrintM
                     break;
                 }
                 columnForce[j] = false;
+                // Rows of spaces or lines alone add no text, yet the table moves on.
+                page.countPlacedItem();
                 items.front()->delete_this();
                 items.pop_front();
             }

@@ -703,6 +703,7 @@ void TestPrintFlow::unplaceableFlows_data()
     QTest::newRow("frame lower than a line") << "lowframe" << false << 2;
     QTest::newRow("table row that never fits") << "lowtable" << false << 2;
     QTest::newRow("frames linked in a circle") << "circle" << true << 3;
+    QTest::newRow("table rows without text over pages") << "blankrows" << true << 4;
     QTest::newRow("unreadable image is left out") << "missingimage" << true << 1;
     QTest::newRow("image taller than every frame is forced") << "tallimage" << true << 2;
     QTest::newRow("page cap") << "endless" << false << int(LayoutOutput::PageCap);
@@ -739,6 +740,19 @@ void TestPrintFlow::unplaceableFlows()
         table->addRow();
         table->addFlowItem(0, createText("f", "c", "y"));
         out->addFlowItem(table);
+    } else if (kind == "blankrows") {
+        // Rows holding only room to write by hand: two a frame, placed page after page.
+        FlowTableItem *table = createTable(POSITION_LEFT, Scale(UNIT_PERCENT, 100));
+        table->addColumn(Scale(UNIT_PERCENT, 50));
+        table->addColumn(Scale(UNIT_PERCENT, 50));
+        table->setDrawCellBorder(true);
+        for (int r = 0; r < 7; ++r) {
+            table->addRow();
+            table->addFlowItem(
+                0, createSpace(POSITION_LEFT, Scale(UNIT_PERCENT, 100), Scale(UNIT_HIMETRIC, 400)));
+            table->addFlowItem(1, createText("f", "c", ""));
+        }
+        out->addFlowItem(table);
     } else if (kind == "tallimage") {
         adapter.backend.images["photo.png"] = QSize(1600, 1200);
         out->addFlowItem(createExternalImage(POSITION_LEFT, FITTING_AUTO, Scale(), Scale(), "photo.png"));
@@ -754,6 +768,8 @@ void TestPrintFlow::unplaceableFlows()
     QVERIFY(out->getPageCount() <= unsigned(maxPages));
     if (kind == "circle") // each frame is filled once a page, never twice
         QCOMPARE(out->getPageCount(), 3UL);
+    if (kind == "blankrows")
+        QCOMPARE(out->getPageCount(), 4UL);
     if (kind == "tallimage") { // refused on the first page, forced and cut on the second
         QCOMPARE(out->getPageCount(), 2UL);
         adapter.backend.drawn.clear();
