@@ -13,6 +13,7 @@
 #include "script/kqrscriptio.h"
 #include "script/scriptsfolder.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -239,9 +240,27 @@ bool KQRScriptEnv::processPrinting(int target, int mode, KQRDocument *doc, const
     if (modeFile)
         execScriptFile(*engine, modeFile, QString());
 
+    // QPicture::save does not notice a full disk and reports a cut-off page as saved: the page
+    // is written unbuffered, so a failed write shows. An unwritten page keeps its place in the
+    // list and shows white; the first failure is reported.
+    bool picturesSaved = true;
     auto savePicture = [&](QPicture &pic) {
         const QString path = doc->getFreeTempFile("pic");
-        if (!path.isEmpty() && pic.save(path) && pictures)
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        pic.save(&buffer);
+        QFile file(path);
+        if (path.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
+            file.write(bytes) != bytes.size()) {
+            const QString why = path.isEmpty() ? tr("Kein temporärer Ordner verfügbar.") : file.errorString();
+            file.resize(0); // a cut-off page would show half
+            if (picturesSaved)
+                emit scriptErrorOccured(
+                    path, 0, tr("Eine Seite der Vorschau konnte nicht gespeichert werden: %1").arg(why));
+            picturesSaved = false;
+        }
+        if (!path.isEmpty() && pictures)
             pictures->append(path);
     };
 
@@ -276,7 +295,7 @@ bool KQRScriptEnv::processPrinting(int target, int mode, KQRDocument *doc, const
     if (picture)
         savePicture(*picture);
     printer.reset();
-    if (!complete)
+    if (!complete || !picturesSaved)
         return false;
     QString error;
     return !pdfFile.isStarted() || pdfFile.commit(&error);

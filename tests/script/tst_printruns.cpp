@@ -1,3 +1,4 @@
+#include "../lifecycle/tinymount.h"
 #include "pdftools.h"
 #include "platform/tempfolder.h"
 #include "script/kqrprintpreviewwidget.h"
@@ -246,6 +247,35 @@ private slots:
             !preview.processPrinting(3, 0, doc.get(), {id}, QString(), &pictures, QString(), false, false));
         QCOMPARE(previewSpy.count(), 1);
         QVERIFY(!pictures.isEmpty());
+    }
+
+    void pagePicturesOnAFullDiskAreReported()
+    {
+        writeScript("print-entries.js", pagesScript(3));
+        QVERIFY(openFullReport() > 0);
+        // The page pictures go to the private temp folder; a small file system there fills up.
+        TinyMount disk(TempFolder::path(), "12k");
+        if (!disk.ok())
+            QSKIP("a full disk is simulated with a small tmpfs, which needs root");
+        {
+            QFile spacer(TempFolder::filePath("spacer"));
+            QVERIFY(spacer.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+            const QByteArray block(1024, 's');
+            while (spacer.write(block) == block.size()) {
+            }
+        }
+        KQRScriptEnv host;
+        QSignalSpy spy(&host, &KQRScriptEnv::scriptErrorOccured);
+        QList<QString> pictures;
+        QVERIFY(!host.processPrinting(3, 0, doc.get(), {}, QString(), &pictures, QString(), false, false));
+        QStringList saveErrors; // once, not once a page
+        for (const auto &signal : spy)
+            if (signal.at(2).toString().contains("Vorschau konnte nicht gespeichert werden"))
+                saveErrors << signal.at(2).toString();
+        QCOMPARE(saveErrors.size(), 1);
+        QVERIFY2(saveErrors.first().contains("No space left on device"), qPrintable(saveErrors.first()));
+        // Every page keeps its place in the preview, the unwritten ones as white pages.
+        QCOMPARE(pictures.size(), 3);
     }
 
     void emptyFormAndCompanyList()
