@@ -22,6 +22,7 @@
 #include <QDialog>
 #include <QDockWidget>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -82,6 +83,7 @@ private slots:
     void importedCompanyFormatsApplyAtOnce();
     void languageChangeRestarts();
     void docksStartWideEnough();
+    void projectHeaderShowsTextsAsWritten();
     void cameraIcon();
     void screenshot();
 
@@ -651,6 +653,38 @@ void TestMainWindow::docksStartWideEnough()
     auto *list = w.findChild<QDockWidget *>("dockWidgetEntryList");
     QVERIFY(list->isVisible());
     QVERIFY2(list->width() >= 200, qPrintable(QString::number(list->width())));
+}
+
+void TestMainWindow::projectHeaderShowsTextsAsWritten()
+{
+    // The project texts come from the diary, which may come from another device: markup in them
+    // is text, never a picture or a link, and cannot blow the window up.
+    KQRMainWindow w;
+    w.resize(1220, 680);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    KQRSqlTableModel *kqr = w.getDocument()->modelKqr();
+    const QString name = "<img width=\"6000\" height=\"50\">Halle <b>3</b>";
+    const QString owner = "Stadt <a href=\"https://example.org\">Nord</a>";
+    const QString management = "<table><tr><td width=\"5000\">Bauleitung</td></tr></table>";
+    QVERIFY(kqr->setDataById(1, "name", name, Qt::EditRole));
+    QVERIFY(kqr->setDataById(1, "headline_center", owner, Qt::EditRole));
+    QVERIFY(kqr->setDataById(1, "headline_right", management, Qt::EditRole));
+    w.updateGui();
+    QCoreApplication::processEvents();
+    const QList<QPair<QLabel *, QString>> labels = {{w.ui.projectdataName, name},
+                                                    {w.ui.projectdataBuldingOwner, owner},
+                                                    {w.ui.projectdataConstructionManagement, management}};
+    for (const auto &l : labels) {
+        QCOMPARE(l.first->text(), l.second);
+        // Shown as written: the label's lines hold the markup's characters.
+        QVERIFY2(
+            l.first->minimumSizeHint().width() < 1000,
+            qPrintable(l.first->objectName() + ": " + QString::number(l.first->minimumSizeHint().width())));
+        QCOMPARE(l.first->textFormat(), Qt::PlainText);
+    }
+    QVERIFY2(w.minimumSizeHint().width() <= 1220, qPrintable(QString::number(w.minimumSizeHint().width())));
+    QCOMPARE(w.width(), 1220);
 }
 
 void TestMainWindow::cameraIcon()
