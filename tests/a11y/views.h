@@ -121,6 +121,7 @@ inline QList<View> dialogs()
         {"Dateigröße", action("actionFileSizeWarning")},
         {"Einstellungen austauschen", action("actionExportImportSettings")},
         {"Bericht einfügen", action("actionEntryInsert")},
+        {"Berichte auswählen", action("actionFilePrintEntries")},
         {"Berichtsnummer", action("actionEntryAlterNumber")},
         {"E-Mail", action("actionEntrySendAsEmail")},
         {"Fotoalbum", action("actionViewPhotoAlbum")},

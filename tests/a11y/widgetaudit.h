@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -438,6 +439,48 @@ inline QString roleName(QAccessible::Role role)
     }
 }
 
+// The letter Alt takes to a control: the one after a single "&".
+inline QChar mnemonicOf(const QString &text)
+{
+    for (int i = 0; i + 1 < text.size(); ++i) {
+        if (text.at(i) != QLatin1Char('&'))
+            continue;
+        if (text.at(i + 1) != QLatin1Char('&'))
+            return text.at(i + 1).toLower();
+        ++i;
+    }
+    return QChar();
+}
+
+// Alt with one letter for two controls of one window does not work the control: it only moves
+// the focus between them.
+inline QStringList mnemonicClashes(QWidget *root)
+{
+    QMap<QChar, QStringList> owners;
+    for (QWidget *w : shownWidgets(root)) {
+        QString text;
+        if (auto *button = qobject_cast<QAbstractButton *>(w))
+            text = button->text();
+        else if (auto *label = qobject_cast<QLabel *>(w); label && label->buddy())
+            text = label->text();
+        else if (auto *group = qobject_cast<QGroupBox *>(w))
+            text = group->title();
+        else if (auto *bar = qobject_cast<QTabBar *>(w))
+            for (int i = 0; i < bar->count(); ++i)
+                if (!mnemonicOf(bar->tabText(i)).isNull())
+                    owners[mnemonicOf(bar->tabText(i))] << pathOf(w) + QLatin1Char(':') + bar->tabText(i);
+        const QChar letter = mnemonicOf(text);
+        if (!letter.isNull())
+            owners[letter] << pathOf(w);
+    }
+    QStringList found;
+    for (auto it = owners.cbegin(); it != owners.cend(); ++it)
+        if (it.value().size() > 1)
+            found << QStringLiteral("Alt+%1 belongs to %2")
+                         .arg(it.key().toUpper(), it.value().join(QStringLiteral(", ")));
+    return found;
+}
+
 // Every control: the role it shows, a name that is or names its visible text or label, and
 // Tab to reach it; every label: its shown text as its name.
 inline QStringList accessibilityFaults(QWidget *root)
@@ -511,6 +554,7 @@ inline QStringList accessibilityFaults(QWidget *root)
                          .arg(where)
                          .arg(int(w->focusPolicy()));
     }
+    found << mnemonicClashes(root);
     return found;
 }
 } // namespace WidgetAudit

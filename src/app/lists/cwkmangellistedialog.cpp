@@ -33,6 +33,7 @@ struct TypeTexts {
 };
 
 // Window title, selection group, all-reports, current-report, only-company, without-company.
+// An Alt letter serves one control of the dialog: A, D and Z belong to its buttons and boxes.
 const TypeTexts Texts[10] = {
     {QT_TRANSLATE_NOOP("CWkMangelListeDialog", "Mängelliste drucken"),
      QT_TRANSLATE_NOOP("CWkMangelListeDialog", "Auswahl der Mängel"),
@@ -43,7 +44,7 @@ const TypeTexts Texts[10] = {
     {QT_TRANSLATE_NOOP("CWkMangelListeDialog", "Liste der Behinderungen drucken"),
      QT_TRANSLATE_NOOP("CWkMangelListeDialog", "Auswahl der Behinderungen"),
      QT_TRANSLATE_NOOP("CWkMangelListeDialog", "&Behinderungen aller Bauberichte"),
-     QT_TRANSLATE_NOOP("CWkMangelListeDialog", "Behinderungen aus &aktuellem Baubericht"),
+     QT_TRANSLATE_NOOP("CWkMangelListeDialog", "Behinderungen aus a&ktuellem Baubericht"),
      QT_TRANSLATE_NOOP("CWkMangelListeDialog", "Nur Behinderungen der &Firma"),
      QT_TRANSLATE_NOOP("CWkMangelListeDialog", "Behinderungen &ohne Firmenzuordnung")},
     {QT_TRANSLATE_NOOP("CWkMangelListeDialog", "Liste der Verzüge drucken"),
@@ -67,13 +68,13 @@ const TypeTexts Texts[10] = {
     {QT_TRANSLATE_NOOP("CWkMangelListeDialog", "Liste der Baustoffe drucken"),
      QT_TRANSLATE_NOOP("CWkMangelListeDialog", "Auswahl der Baustoffe"),
      QT_TRANSLATE_NOOP("CWkMangelListeDialog", "&Baustoffe aller Bauberichte"),
-     QT_TRANSLATE_NOOP("CWkMangelListeDialog", "Baustoffe aus &aktuellem Baubericht"),
+     QT_TRANSLATE_NOOP("CWkMangelListeDialog", "Baustoffe aus a&ktuellem Baubericht"),
      QT_TRANSLATE_NOOP("CWkMangelListeDialog", "Nur Baustoffe der &Firma"),
      QT_TRANSLATE_NOOP("CWkMangelListeDialog", "Baustoffe &ohne Firmenzuordnung")},
     {QT_TRANSLATE_NOOP("CWkMangelListeDialog", "Liste der wichtigen Baumaßnahmen drucken"),
      QT_TRANSLATE_NOOP("CWkMangelListeDialog", "Auswahl der Baumaßnahmen"),
      QT_TRANSLATE_NOOP("CWkMangelListeDialog", "&Baumaßnahmen aller Bauberichte"),
-     QT_TRANSLATE_NOOP("CWkMangelListeDialog", "Baumaßnahmen aus &aktuellem Baubericht"),
+     QT_TRANSLATE_NOOP("CWkMangelListeDialog", "Baumaßnahmen aus a&ktuellem Baubericht"),
      QT_TRANSLATE_NOOP("CWkMangelListeDialog", "Nur Baumaßnahmen der &Firma"),
      QT_TRANSLATE_NOOP("CWkMangelListeDialog", "Baumaßnahmen &ohne Firmenzuordnung")},
     {QT_TRANSLATE_NOOP("CWkMangelListeDialog", "Liste der Pläne und Dokumente drucken"),
@@ -85,7 +86,7 @@ const TypeTexts Texts[10] = {
     {QT_TRANSLATE_NOOP("CWkMangelListeDialog", "Baubesetzung und Stundenlisten"),
      QT_TRANSLATE_NOOP("CWkMangelListeDialog", "Auswahl der Baubesetzung"),
      QT_TRANSLATE_NOOP("CWkMangelListeDialog", "&Baubesetzung aller Bauberichte"),
-     QT_TRANSLATE_NOOP("CWkMangelListeDialog", "Baubesetzung aus aktuellem &Baubericht"),
+     QT_TRANSLATE_NOOP("CWkMangelListeDialog", "Baubesetzung aus a&ktuellem Baubericht"),
      QT_TRANSLATE_NOOP("CWkMangelListeDialog", "Nur Baubesetzung der &Firma"),
      QT_TRANSLATE_NOOP("CWkMangelListeDialog", "Auch Baubesetzung &ohne Firmenzuordnung")},
     {QT_TRANSLATE_NOOP("CWkMangelListeDialog", "Geräteeinsatz"),
@@ -135,7 +136,7 @@ CWkMangelListeDialog::CWkMangelListeDialog(QWidget *parent, int currentReportId,
     radioButtonCurrent = named(new QRadioButton(this), "radioButtonCurrent");
     checkBoxFirma = named(new QCheckBox(this), "checkBoxFirma");
     checkBoxAnonymous = named(new QCheckBox(this), "checkBoxAnonymous");
-    checkBoxDate = named(new QCheckBox(tr("Nach &Datum"), this), "checkBoxDate");
+    checkBoxDate = named(new QCheckBox(tr("Nach Da&tum"), this), "checkBoxDate");
     dateEditFrom = named(new KQRDateEdit(this), "dateEditFrom");
     dateEditTo = named(new KQRDateEdit(this), "dateEditTo");
     radioButtonSortByDate = named(new QRadioButton(tr("Nach Datum"), this), "radioButtonSortByDate");
