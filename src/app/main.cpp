@@ -6,6 +6,7 @@
 #include "app/singleinstance.h"
 #include "app/startup.h"
 #include "app/welcome/welcomestart.h"
+#include "document/completerstore.h"
 #include "document/kqrcompanyformat.h"
 #include "document/kqrdocument.h"
 #include "photos/editor/editorfonts.h"
@@ -68,6 +69,7 @@ int main(int argc, char *argv[])
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     auto settings = std::make_unique<QSettings>();
     const int language = Startup::languageValue(*settings);
+    CompleterStore::setRunningLanguage(language);
     const LanguageSetup setup = Startup::languageSetup(language);
     QLocale::setDefault(setup.locale);
 

@@ -17,9 +17,19 @@ const int SpanishUser = 54;
 const int EnglishUser = 55;
 } // namespace
 
+namespace
+{
+int runningLanguage = 0;
+} // namespace
+
+void CompleterStore::setRunningLanguage(int language)
+{
+    runningLanguage = language;
+}
+
 int CompleterStore::interfaceLanguage()
 {
-    return interfaceLanguage(QSettings());
+    return runningLanguage != 0 ? runningLanguage : interfaceLanguage(QSettings());
 }
 
 int CompleterStore::interfaceLanguage(const QSettings &settings, const QLocale &system)
@@ -64,7 +74,8 @@ QString CompleterStore::languageGroup()
 
 QString CompleterStore::languageGroup(const QSettings &settings)
 {
-    return QStringLiteral("completer_%1").arg(interfaceLanguage(settings));
+    return QStringLiteral("completer_%1")
+        .arg(runningLanguage != 0 ? runningLanguage : interfaceLanguage(settings));
 }
 
 void CompleterStore::writeEntry(int regIdx, const QString &tableTitle, const QString &fieldTitle,

@@ -20,8 +20,11 @@ public:
     // mapped onto an offered language. Start-up, completion lists, print texts and the language
     // dialog all use this one number, so nothing is filed under a language the program never
     // runs in.
+    // A run stays in the language it started in: start-up sets it here, and a choice made
+    // meanwhile applies from the next start. 0: follow the setting.
     static int interfaceLanguage();
     static int interfaceLanguage(const QSettings &settings, const QLocale &system = QLocale::system());
+    static void setRunningLanguage(int language);
     // The language values the language dialog offers.
     static QList<int> offeredLanguages();
     // The offered language a system language runs in: German when none fits. The program's own

@@ -54,6 +54,7 @@ private slots:
     void okAndCancelWithoutRestart_data();
     void okAndCancelWithoutRestart();
     void laterRestartAsksOnlyOnce();
+    void laterRestartKeepsTheRunningLanguagesLists();
     void restartNeedsSavedAndClosedDocument_data();
     void restartNeedsSavedAndClosedDocument();
     void reopenPathIsReadAfterTheSave();
@@ -218,6 +219,41 @@ void tst_LanguageWidget::laterRestartAsksOnlyOnce()
     QTest::mouseClick(w.findChild<QPushButton *>("pushButtonOk"), Qt::LeftButton);
     QCOMPARE(prompter.count(Prompter::Question), 1);
     QCOMPARE(QSettings().value(CompleterStore::LanguageSettingsKey).toInt(), 31);
+}
+
+void tst_LanguageWidget::laterRestartKeepsTheRunningLanguagesLists()
+{
+    // The program runs in German; Spanish is chosen for the next start.
+    QSettings().setValue(CompleterStore::LanguageSettingsKey, 42);
+    CompleterStore::setRunningLanguage(42);
+    ScriptedPrompter prompter;
+    FakeHost host;
+    KQRDocument document;
+    KQRLanguageWidget w;
+    w.setDocument(&document);
+    w.setMainWindow(&host);
+    w.show();
+    QTest::mouseClick(w.findChild<QRadioButton *>("radioButtonLangSpanish"), Qt::LeftButton);
+    prompter.answerChoice(1); // "Später neu starten"
+    QTest::mouseClick(w.findChild<QPushButton *>("pushButtonOk"), Qt::LeftButton);
+    QCOMPARE(QSettings().value(CompleterStore::LanguageSettingsKey).toInt(), 111);
+
+    // Until the restart the German lists stay in use: a word added now joins them, not a
+    // Spanish group under German titles that no language would ever show.
+    QCOMPARE(CompleterStore::interfaceLanguage(), 42);
+    QCOMPARE(CompleterStore::languageGroup(QSettings()), QStringLiteral("completer_42"));
+    CompleterStore::writeEntry(2, QStringLiteral("Mängel"), QStringLiteral("Raumname"),
+                               {QStringLiteral("Küche")});
+    QSettings settings;
+    QCOMPARE(settings.value("completer_42/Mängel/Raumname/values/1/centry").toString(),
+             QStringLiteral("Küche"));
+    QVERIFY(!settings.childGroups().contains("completer_111"));
+
+    // The dialog shows the choice for the next start.
+    w.show();
+    QCOMPARE(checkedButton(w), QStringLiteral("radioButtonLangSpanish"));
+    w.reject();
+    CompleterStore::setRunningLanguage(0);
 }
 
 void tst_LanguageWidget::restartNeedsSavedAndClosedDocument_data()

@@ -37,8 +37,9 @@ QList<KQRLanguageWidget::Choice> KQRLanguageWidget::choices() const
 void KQRLanguageWidget::actionLoad()
 {
     // Without a stored choice the program runs in the system's language mapped onto an offered
-    // one; the dialog shows that one, not an empty choice.
-    m_loadedLanguage = CompleterStore::interfaceLanguage();
+    // one; the dialog shows that one, not an empty choice. A choice for the next start is shown
+    // as made, though this run goes on in its own language.
+    m_loadedLanguage = CompleterStore::interfaceLanguage(QSettings());
     const QList<Choice> all = choices();
     // Exclusive buttons cannot all be unchecked; a stored number without a button needs that.
     for (const Choice &c : all)
