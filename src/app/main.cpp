@@ -174,6 +174,9 @@ int main(int argc, char *argv[])
         window->activateWindow();
     };
     QObject::connect(&instance, &SingleInstance::activationRequested, window.get(), bringToFront);
+    // A handed document is taken only when the window is free for it: one the program never gets
+    // to, because it ends first, stays with the later start.
+    instance.setReady([windowBusy] { return !windowBusy() && !Startup::dialogOpen(); });
     QObject::connect(&instance, &SingleInstance::fileReceived, window.get(),
                      [&window, bringToFront, windowBusy](const QString &path) {
                          Startup::whenNoDialog(window.get(), windowBusy, [&window, bringToFront, path] {

@@ -76,6 +76,11 @@ void SingleInstance::stopListening()
         server->close();
 }
 
+void SingleInstance::setReady(std::function<bool()> ready)
+{
+    m_ready = std::move(ready);
+}
+
 void SingleInstance::readClient()
 {
     while (QLocalSocket *socket = server->nextPendingConnection()) {
@@ -87,24 +92,40 @@ void SingleInstance::readClient()
             in >> path;
             if (!in.commitTransaction())
                 return; // wait for the rest
-            socket->write("1");
-            socket->flush();
+            if (path.isEmpty()) {
+                socket->write("1");
+                socket->flush();
+                // Later, from the event loop: never inside the socket's own signal.
+                QMetaObject::invokeMethod(
+                    this, [this] { emit activationRequested(); }, Qt::QueuedConnection);
+                return;
+            }
             // The document is opened later from the event loop, never inside the socket's
             // own signal: opening runs events, which may delete the socket meanwhile.
             QMetaObject::invokeMethod(
                 this,
-                [this, path] {
-                    if (path.isEmpty())
-                        emit activationRequested();
-                    else
-                        emit fileReceived(path);
-                },
+                [this, socket = QPointer<QLocalSocket>(socket), path] { deliverWhenReady(socket, path); },
                 Qt::QueuedConnection);
         };
         connect(socket, &QLocalSocket::readyRead, this, read);
         if (socket->bytesAvailable() > 0)
             read();
     }
+}
+
+void SingleInstance::deliverWhenReady(QPointer<QLocalSocket> socket, const QString &path)
+{
+    // The later start stopped waiting, or this program is ending: the document stays with the
+    // later start, which was not told it is taken.
+    if (!socket || socket->state() != QLocalSocket::ConnectedState || !isListening())
+        return;
+    if (m_ready && !m_ready()) {
+        QTimer::singleShot(50, this, [this, socket, path] { deliverWhenReady(socket, path); });
+        return;
+    }
+    socket->write("1");
+    socket->flush();
+    emit fileReceived(path);
 }
 
 SingleInstance::HandOver SingleInstance::handOver(const QString &path, int showDialogAfterMs)

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QLocalSocket>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QLocalServer;
@@ -26,6 +29,10 @@ public:
     // Takes the profile and listens for later starts; false when a live program holds it.
     bool acquire();
     bool isListening() const;
+    // A handed document is taken, and the later start answered, only once ready() holds (no
+    // dialog open, no document being opened). Until then the later start waits; when this
+    // program ends first, the later start takes over and opens its document itself.
+    void setReady(std::function<bool()> ready);
     // Stops answering later starts while the profile stays taken: a program shutting down
     // (or restarting itself) takes no more documents; the next start waits for the profile.
     void stopListening();
@@ -48,6 +55,8 @@ signals:
 private:
     bool listen();
     void readClient();
+    void deliverWhenReady(QPointer<QLocalSocket> socket, const QString &path);
     std::unique_ptr<QLockFile> profileLock;
     QLocalServer *server = nullptr;
+    std::function<bool()> m_ready;
 };

@@ -236,13 +236,14 @@ const char *const NoDocumentProperty = "werkologHoldsNoDocument";
 void Startup::whenNoDialog(QObject *context, std::function<bool()> busy, std::function<void()> work)
 {
     whenFree(
-        context,
-        [busy = std::move(busy)] {
-            const QWidget *modal = QApplication::activeModalWidget();
-            return busy() || (modal && !modal->property(NoDocumentProperty).toBool()) ||
-                   QApplication::activePopupWidget() != nullptr;
-        },
-        std::move(work));
+        context, [busy = std::move(busy)] { return busy() || dialogOpen(); }, std::move(work));
+}
+
+bool Startup::dialogOpen()
+{
+    const QWidget *modal = QApplication::activeModalWidget();
+    return (modal && !modal->property(NoDocumentProperty).toBool()) ||
+           QApplication::activePopupWidget() != nullptr;
 }
 
 void Startup::holdsNoDocument(QWidget *dialog)

@@ -73,6 +73,8 @@ public:
     // The same, and not while a dialog or a menu is open: work that closes the window's document
     // would pull it from under the dialog, whose own event loop lets sockets and timers through.
     static void whenNoDialog(QObject *context, std::function<bool()> busy, std::function<void()> work);
+    // A dialog or a menu is open that work closing the window's document would pull it from under.
+    static bool dialogOpen();
     // Marks a dialog that uses no document (the welcome page, the tips): work waits not for it.
     static void holdsNoDocument(QWidget *dialog);
 

@@ -11,6 +11,8 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QtTest>
 
 #include <csignal>
@@ -61,6 +63,7 @@ private slots:
     void secondStartWaitsForABusyProgram();
     void waitingCanBeGivenUp();
     void programThatEndsMeanwhileIsTakenOver();
+    void documentHandedToAProgramThatEndsIsNotLost();
 
 private:
     QString program() const
@@ -190,8 +193,8 @@ void TestProgram::secondStartWaitsForABusyProgram()
     QCOMPARE(second.exitCode(), 0);
     if (withDocument) {
         QTRY_VERIFY2_WITH_TIMEOUT(recentFiles() == QStringList({document}),
-                              qPrintable(recentFiles().join(';') + " / " + first.readAllStandardError()),
-                              60000);
+                                  qPrintable(recentFiles().join(';') + " / " + first.readAllStandardError()),
+                                  60000);
         // The first program holds the document.
         QLockFile lock(workingCopyLock);
         qint64 holder = 0;
@@ -254,6 +257,61 @@ void TestProgram::programThatEndsMeanwhileIsTakenOver()
     QCOMPARE(later.handOver(QString(), 60000), SingleInstance::Acquired);
     QVERIFY(later.isListening());
     QVERIFY(first.state() == QProcess::NotRunning || first.waitForFinished(60000));
+}
+
+void TestProgram::documentHandedToAProgramThatEndsIsNotLost()
+{
+    // The running program is in the middle of opening a large diary: its size warning is up.
+    const QString large = copyOfSample("Baustelle groß.wl2");
+    QVERIFY(!large.isEmpty());
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "pad");
+        db.setDatabaseName(large);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec("CREATE TABLE pad (x)"));
+        QVERIFY(q.exec("INSERT INTO pad VALUES (zeroblob(2200000))"));
+    }
+    QSqlDatabase::removeDatabase("pad");
+    QSettings().setValue("file/FileSize", 1);
+    const QString handed = copyOfSample("Halle Süd übergeben.wl2");
+    QVERIFY(!handed.isEmpty());
+
+    QProcess first;
+    first.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+    first.setWorkingDirectory(env->path());
+    first.start(program(), {large});
+    QVERIFY(first.waitForStarted());
+    QTRY_VERIFY2_WITH_TIMEOUT(recentFiles().contains(large), first.readAllStandardError().constData(),
+                              120000);
+
+    // A later start hands over its diary while the warning waits for an answer.
+    QProcess second;
+    second.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+    second.setWorkingDirectory(env->path());
+    second.start(program(), {handed});
+    QVERIFY(second.waitForStarted());
+    QTest::qWait(3000);
+
+    // The running program ends before it gets to the handed diary (killed here; a user's quit
+    // after the warning comes to the same). The diary is not lost: it is opened all the same.
+    first.kill();
+    QVERIFY(first.waitForFinished(60000));
+    const QString lockOfHanded = handed + ".workingcopy.lock";
+    QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo::exists(lockOfHanded),
+                              qPrintable(QString("second start: %1, exit code %2")
+                                             .arg(second.state() == QProcess::Running ? "running" : "ended")
+                                             .arg(second.exitCode())),
+                              120000);
+    QLockFile lock(lockOfHanded);
+    qint64 holder = 0;
+    QString host, application;
+    QVERIFY(lock.getLockInfo(&holder, &host, &application));
+    QCOMPARE(holder, second.processId());
+    QTRY_VERIFY_WITH_TIMEOUT(recentFiles().contains(handed), 60000);
+
+    second.terminate();
+    QVERIFY(second.waitForFinished(60000));
 }
 
 QTEST_MAIN(TestProgram)
