@@ -10,6 +10,7 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QHeaderView>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -40,6 +41,8 @@ private slots:
     void dateAndTimePopups();
     void welcomePage();
     void cellsReadAsShown();
+    void floatingDocks_data();
+    void floatingDocks();
 
 private:
     static QStringList audit(QWidget *w, const QString &) { return WidgetAudit::accessibilityFaults(w); }
@@ -418,6 +421,26 @@ void TestAccessibility::cellsReadAsShown()
     QVERIFY2(!date->text(QAccessible::Name).contains(QLatin1Char('-')),
              qPrintable(date->text(QAccessible::Name)));
     window->ui.widgetEntry->actionRevert();
+}
+
+void TestAccessibility::floatingDocks_data()
+{
+    QTest::addColumn<QString>("dock");
+    QTest::newRow("search") << "dockWidgetSearch";
+    QTest::newRow("print view") << "dockWidgetPrintPreview";
+}
+
+// The docks that float beside the window, as a user opens them.
+void TestAccessibility::floatingDocks()
+{
+    QFETCH(QString, dock);
+    auto *d = window->findChild<QDockWidget *>(dock);
+    QVERIFY(d);
+    d->show();
+    QVERIFY(QTest::qWaitForWindowExposed(d));
+    const QStringList found = audit(d, dock);
+    d->hide();
+    QVERIFY2(Views::noFaults(found), "faults listed above");
 }
 
 QTEST_MAIN(TestAccessibility)
