@@ -23,8 +23,29 @@ done
 entry=$prefix/share/applications/de.quelmar.Werkolog.desktop
 report=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate: $report"
 [ -z "$report" ] || fail "desktop-file-validate: $report"
-grep -qx "Exec=$prefix/bin/werkolog %f" "$entry" || fail "the entry does not start the installed program: $(grep Exec "$entry")"
+grep -qx "Exec=\"$prefix/bin/werkolog\" %f" "$entry" || fail "the entry does not start the installed program: $(grep Exec "$entry")"
 echo "ok: desktop-file-validate clean"
+
+# Installed under a folder with a blank and an umlaut in its name, the entry still starts the
+# program with the diary handed to it (the desktop's own launcher, without an X server).
+spaced="$work/Mein Präfix"
+cmake --install "$build" --prefix "$spaced" >"$work/install-spaced.log" || { cat "$work/install-spaced.log" >&2; fail "install into a folder with a blank"; }
+spacedEntry=$spaced/share/applications/de.quelmar.Werkolog.desktop
+report=$(desktop-file-validate "$spacedEntry" 2>&1) || fail "desktop-file-validate: $report"
+[ -z "$report" ] || fail "desktop-file-validate: $report"
+cp "$spaced/share/werkolog/Projects/Musterprojekt.wl2" "$work/Halle Süd.wl2"
+(
+  home=$work/launch-home
+  mkdir -p "$home/run" && chmod 700 "$home/run"
+  export HOME=$home XDG_CONFIG_HOME=$home/config XDG_RUNTIME_DIR=$home/run TMPDIR=$home
+  export QT_QPA_PLATFORM=offscreen WERKOLOG_ENDPOINT_UPDATE=http://127.0.0.1:9
+  gio launch "$spacedEntry" "$work/Halle Süd.wl2" 2>"$work/launch.log" || { cat "$work/launch.log" >&2; exit 1; }
+) || fail "the entry of the program installed under \"$spaced\" does not start it"
+lock="$work/Halle Süd.wl2.workingcopy.lock"
+for i in $(seq 1 240); do [ -s "$lock" ] && break; sleep 0.5; done
+[ -s "$lock" ] || fail "the program started by the entry did not open the diary"
+kill "$(head -n 1 "$lock")" 2>/dev/null || true
+echo "ok: the entry starts the program installed under a folder with a blank and an umlaut"
 
 export XDG_DATA_HOME=$prefix/share XDG_DATA_DIRS=$prefix/share:/usr/share
 update-mime-database "$prefix/share/mime"
