@@ -96,6 +96,9 @@ int main(int argc, char *argv[])
             break; // the running program ended meanwhile: this one takes over
         }
     }
+    // Documents handed over before the window can take them wait: the window asks its first
+    // questions (the synchronised diaries) while it is being built.
+    instance.setReady([] { return false; });
     Startup::moveMisfiledLanguageGroups(*settings);
 
     const QPixmap splashPicture(QStringLiteral(":/KQRMainWindow/Resources/splash.jpg"));

@@ -3,6 +3,7 @@
 #include "platform/scriptedprompter.h"
 #include "testenv.h"
 
+#include <QDataStream>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLocalSocket>
@@ -64,6 +65,7 @@ private slots:
     void waitingCanBeGivenUp();
     void programThatEndsMeanwhileIsTakenOver();
     void documentHandedToAProgramThatEndsIsNotLost();
+    void documentHandedWhileTheProgramStartsIsNotLost();
 
 private:
     QString program() const
@@ -74,6 +76,8 @@ private:
     // Starts the program without a document and waits until it answers on its socket.
     bool startFirst(QProcess &first);
     static QStringList recentFiles();
+    // Kills the running program and checks that the later start took over and opened handed.
+    void handedDiaryIsOpenedBy(QProcess &first, QProcess &second, const QString &handed);
     QScopedPointer<TestEnv> env;
 };
 
@@ -295,6 +299,11 @@ void TestProgram::documentHandedToAProgramThatEndsIsNotLost()
 
     // The running program ends before it gets to the handed diary (killed here; a user's quit
     // after the warning comes to the same). The diary is not lost: it is opened all the same.
+    handedDiaryIsOpenedBy(first, second, handed);
+}
+
+void TestProgram::handedDiaryIsOpenedBy(QProcess &first, QProcess &second, const QString &handed)
+{
     first.kill();
     QVERIFY(first.waitForFinished(60000));
     const QString lockOfHanded = handed + ".workingcopy.lock";
@@ -312,6 +321,55 @@ void TestProgram::documentHandedToAProgramThatEndsIsNotLost()
 
     second.terminate();
     QVERIFY(second.waitForFinished(60000));
+}
+
+void TestProgram::documentHandedWhileTheProgramStartsIsNotLost()
+{
+    // A synchronised diary while no Dropbox folder is found: the window asks about it while it
+    // is being built, before the program takes documents.
+    {
+        QSettings settings;
+        settings.beginGroup("syncFileList");
+        settings.beginWriteArray("syncFiles", 1);
+        settings.setArrayIndex(0);
+        settings.setValue("filePath", env->file("Synchron.wl2"));
+        settings.endArray();
+        settings.endGroup();
+    }
+    const QString handed = copyOfSample("Halle Süd beim Start.wl2");
+    QVERIFY(!handed.isEmpty());
+
+    QProcess first;
+    first.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+    first.setWorkingDirectory(env->path());
+    first.start(program(), {});
+    QVERIFY(first.waitForStarted());
+    // The question is up once the program answers a plain start from inside it.
+    const auto answers = [] {
+        QLocalSocket probe;
+        probe.connectToServer(SingleInstance::serverName());
+        if (!probe.waitForConnected(1000))
+            return false;
+        QByteArray request;
+        {
+            QDataStream out(&request, QIODevice::WriteOnly);
+            out << QString();
+        }
+        probe.write(request);
+        probe.flush();
+        return probe.waitForReadyRead(1000) && probe.read(1) == "1";
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(answers(), first.readAllStandardError().constData(), 120000);
+    // The later start that takes over finds no such diary and asks nothing.
+    QSettings().remove("syncFileList");
+
+    QProcess second;
+    second.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+    second.setWorkingDirectory(env->path());
+    second.start(program(), {handed});
+    QVERIFY(second.waitForStarted());
+    QTest::qWait(3000);
+    handedDiaryIsOpenedBy(first, second, handed);
 }
 
 QTEST_MAIN(TestProgram)
