@@ -46,6 +46,8 @@ private slots:
     void numberSearch();
     void gotoTab();
     void finish();
+    void numberShownAsWritten_data();
+    void numberShownAsWritten();
     void lockedReportRefusesCommands();
     void refusedWriteKeepsEdit();
     void reportListChoiceCommitsFirst();
@@ -413,6 +415,32 @@ void TestReportEditor::finish()
     QVERIFY(!editor.form.entrydataProgress->isEnabled());
     QVERIFY(!editor.form.entrydataInspectionDate->isEnabled());
     QCOMPARE(editor.form.labelEntryInfo->text(), QString("<b>Baubericht 001 vom 01.03.15.</b>"));
+}
+
+void TestReportEditor::numberShownAsWritten_data()
+{
+    QTest::addColumn<QString>("number");
+    QTest::newRow("angle bracket") << "001<";
+    QTest::newRow("ampersand") << "002&";
+    QTest::newRow("picture tag") << "<img width=\"6000\" height=\"9\">";
+}
+
+void TestReportEditor::numberShownAsWritten()
+{
+    // A diary from another device may carry anything in a report's number: markup in it is text,
+    // never swallows the rest of the caption and cannot stretch it.
+    QFETCH(QString, number);
+    Document doc(*env, numbered({number}, {number}));
+    QVERIFY(doc.get());
+    KQREntryWidget editor;
+    editor.slotDocumentOpened(doc.get());
+    QCoreApplication::processEvents();
+    const QString stored = raw("SELECT number FROM entry WHERE id = 1").toString();
+    QTextDocument shown;
+    shown.setHtml(editor.form.labelEntryInfo->text());
+    QCOMPARE(shown.toPlainText(), "Baubericht " + stored + " vom 01.03.15.");
+    QVERIFY2(editor.form.labelEntryInfo->minimumSizeHint().width() < 2000,
+             qPrintable(QString::number(editor.form.labelEntryInfo->minimumSizeHint().width())));
 }
 
 void TestReportEditor::lockedReportRefusesCommands()

@@ -231,8 +231,9 @@ void KQREntryWidget::updateGui()
             locked = record.value(QStringLiteral("locked")).toBool();
             const QDate date =
                 all->data(current_row, QStringLiteral("inspection_date"), Qt::EditRole).toDate();
+            // The number is the diary's text, shown as written inside the caption's markup.
             caption = tr("<b>Baubericht %0 vom %1.</b>")
-                          .arg(record.value(QStringLiteral("number")).toString(),
+                          .arg(record.value(QStringLiteral("number")).toString().toHtmlEscaped(),
                                QLocale().toString(date, QLocale::ShortFormat));
         }
     }
