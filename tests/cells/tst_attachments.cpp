@@ -24,6 +24,7 @@ private slots:
     void garbageCounter();
     void unsavedDocument();
     void openAndRemoveMissing();
+    void failedOpenIsShown();
     void namesReachNothingOutside_data();
     void namesReachNothingOutside();
     void removedFileGoesAtSaveWhenUnnamed_data();
@@ -176,6 +177,40 @@ void TestAttachments::openAndRemoveMissing()
     locked.setText(QStringLiteral("plan_00001.pdf"));
     locked.openButton()->click();
     QCOMPARE(opener->opened.size(), 2);
+}
+
+namespace
+{
+// A desktop with no program for the file's type.
+class RefusingOpener : public Opener
+{
+public:
+    RefusingOpener() { Opener::setInstance(this); }
+    ~RefusingOpener() override { Opener::setInstance(nullptr); }
+    bool openUrl(const QUrl &url) override
+    {
+        tried.append(url);
+        return false;
+    }
+    QList<QUrl> tried;
+};
+} // namespace
+
+void TestAttachments::failedOpenIsShown()
+{
+    KQRFileLineEdit edit(nullptr, false);
+    prompter->answerText(source(QStringLiteral("Mängel Liste.xyz")));
+    edit.completer_clicked();
+    QCOMPARE(edit.text(), QStringLiteral("Mängel Liste_00001.xyz"));
+    prompter->clear();
+
+    RefusingOpener refusing;
+    edit.opener_clicked();
+    QCOMPARE(refusing.tried.size(), 1);
+    QCOMPARE(refusing.tried.first().toLocalFile(), folder() + QStringLiteral("/Mängel Liste_00001.xyz"));
+    QCOMPARE(prompter->count(Prompter::Warning), 1);
+    QVERIFY(prompter->hasText(QStringLiteral("Mängel Liste_00001.xyz")));
+    QCOMPARE(edit.text(), QStringLiteral("Mängel Liste_00001.xyz"));
 }
 
 void TestAttachments::namesReachNothingOutside_data()

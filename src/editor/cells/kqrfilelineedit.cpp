@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QStyle>
 #include <QToolButton>
@@ -232,7 +233,16 @@ void KQRFileLineEdit::opener_clicked()
     }
     const QFileInfo info(path);
     if (isBareFileName(text()) && info.isFile()) {
-        Opener::openLocalFile(info.absoluteFilePath());
+        // The desktop may find no program for the file, also only after a while; the cell
+        // editor may be gone by then, so the warning goes to its window.
+        QPointer<QWidget> owner(window());
+        const QString name = text();
+        Opener::open(QUrl::fromLocalFile(info.absoluteFilePath()), owner, [owner, name] {
+            Prompter::warning(owner, tr("Fehler"),
+                              tr("Das Dokument %1 konnte nicht geöffnet werden. Es ist kein Programm "
+                                 "eingerichtet, das Dateien dieser Art öffnet.")
+                                  .arg(name));
+        });
         return;
     }
     Prompter::warning(this, tr("Fehler"), tr("Dokument wurde nicht gefunden"));
