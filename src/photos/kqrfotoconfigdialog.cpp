@@ -35,6 +35,8 @@ Buttons buttonRow(QDialog *dialog, QBoxLayout *into)
                            QObject::tr("OK"), dialog);
     b.cancel = new QPushButton(QIcon(QStringLiteral(":/KQRMainWindow/Resources/icon-allgemein-cancel.png")),
                                QObject::tr("Abbrechen"), dialog);
+    // Return after typing a size confirms it; otherwise the first button, the reset, would take it.
+    b.ok->setDefault(true);
     auto *row = new QHBoxLayout;
     row->addWidget(b.defaults);
     row->addStretch();

@@ -46,6 +46,7 @@ private slots:
     void photoSizeDialog();
     void sketchSizeDialog_data();
     void sketchSizeDialog();
+    void returnInSizeDialogStoresTypedValue();
     void bindingChangesNothing();
     void importAppendsInOrder();
     void folderListsPictureFilesByCode();
@@ -228,6 +229,34 @@ void TestPhotoLists::sketchSizeDialog()
             b->click();
     QCOMPARE(QSettings().value(CWkConfig::SketchWidthSettingsKey).toInt(), shown.width());
     QCOMPARE(QSettings().value(CWkConfig::SketchHeightSettingsKey).toInt(), shown.height());
+}
+
+// Return after typing a size is the keyboard's OK: the typed value is stored, not the default.
+void TestPhotoLists::returnInSizeDialogStoresTypedValue()
+{
+    auto typeAndReturn = [](QDialog &dialog, QSpinBox *box, const QString &digits) {
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, digits);
+        QTest::keyClick(box, Qt::Key_Return);
+    };
+    {
+        KQRFotoConfigDialog dialog;
+        typeAndReturn(dialog, dialog.spinBox(), QStringLiteral("1200"));
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(QSettings().value(KQRFotoConfigDialog::ImageSizeSettingsKey).toInt(), 1200);
+    }
+    {
+        KQRSketchSizeDialog dialog;
+        dialog.show();
+        dialog.widthBox()->setValue(1000);
+        typeAndReturn(dialog, dialog.heightBox(), QStringLiteral("700"));
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(QSettings().value(CWkConfig::SketchWidthSettingsKey).toInt(), 1000);
+        QCOMPARE(QSettings().value(CWkConfig::SketchHeightSettingsKey).toInt(), 700);
+    }
 }
 
 void TestPhotoLists::bindingChangesNothing()
