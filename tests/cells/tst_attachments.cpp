@@ -25,6 +25,7 @@ private slots:
     void unsavedDocument();
     void openAndRemoveMissing();
     void failedOpenIsShown();
+    void buttonsByKeyboard();
     void namesReachNothingOutside_data();
     void namesReachNothingOutside();
     void removedFileGoesAtSaveWhenUnnamed_data();
@@ -211,6 +212,31 @@ void TestAttachments::failedOpenIsShown()
     QCOMPARE(prompter->count(Prompter::Warning), 1);
     QVERIFY(prompter->hasText(QStringLiteral("Mängel Liste_00001.xyz")));
     QCOMPARE(edit.text(), QStringLiteral("Mängel Liste_00001.xyz"));
+}
+
+// In a table Tab leaves the cell, so the keys stand in for the buttons.
+void TestAttachments::buttonsByKeyboard()
+{
+    KQRFileLineEdit edit(nullptr, false);
+    prompter->answerText(source(QStringLiteral("plan.pdf")));
+    QTest::keyClick(&edit, Qt::Key_Down, Qt::AltModifier);
+    QCOMPARE(edit.text(), QStringLiteral("plan_00001.pdf"));
+    QTest::keyClick(&edit, Qt::Key_Down, Qt::AltModifier);
+    QCOMPARE(opener->opened.size(), 1);
+    QCOMPARE(opener->opened.first(), QUrl::fromLocalFile(folder() + QStringLiteral("/plan_00001.pdf")));
+
+    // The read-only edit opens but never removes.
+    KQRFileLineEdit locked(nullptr, true);
+    locked.setText(edit.text());
+    QTest::keyClick(&locked, Qt::Key_Down, Qt::AltModifier);
+    QCOMPARE(opener->opened.size(), 2);
+    QTest::keyClick(&locked, Qt::Key_Delete);
+    QCOMPARE(locked.text(), QStringLiteral("plan_00001.pdf"));
+
+    QTest::keyClick(&edit, Qt::Key_Delete);
+    QCOMPARE(edit.text(), QString());
+    QCOMPARE(edit.removedName(), QStringLiteral("plan_00001.pdf"));
+    QCOMPARE(prompter->count(Prompter::OpenFile), 1);
 }
 
 void TestAttachments::namesReachNothingOutside_data()

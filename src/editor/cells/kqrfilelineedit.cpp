@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QResizeEvent>
 #include <QStyle>
@@ -92,6 +93,25 @@ bool KQRFileLineEdit::event(QEvent *e)
     if (file_dialog_open)
         return true;
     return QLineEdit::event(e);
+}
+
+void KQRFileLineEdit::keyPressEvent(QKeyEvent *e)
+{
+    // In a table Tab goes on to the next cell, so the buttons are never reached by it: Alt+Down
+    // attaches or opens, as it opens the other fields' pop-ups, and Delete removes.
+    const bool alt = (e->modifiers() & ~Qt::KeypadModifier) == Qt::AltModifier;
+    if (alt && (e->key() == Qt::Key_Down || e->key() == Qt::Key_Up)) {
+        if (!text().isEmpty())
+            opener_clicked();
+        else if (completer)
+            completer_clicked();
+        return;
+    }
+    if (e->key() == Qt::Key_Delete && e->modifiers() == Qt::NoModifier && remover && !text().isEmpty()) {
+        remover_clicked();
+        return;
+    }
+    QLineEdit::keyPressEvent(e);
 }
 
 void KQRFileLineEdit::showEvent(QShowEvent *e)
