@@ -100,6 +100,11 @@ void TestAttachments::numbering()
         {source(QStringLiteral("plan.pdf")), QStringLiteral("plan_00002.pdf"),
          QByteArray("\0\0\0\2\0002", 6)},
         {source(QStringLiteral("notiz")), QStringLiteral("notiz_00003."), QByteArray("\0\0\0\2\0003", 6)},
+        // Names as downloads leave them, with percent signs and digits.
+        {source(QStringLiteral("Bauplan%3A Süd.pdf")), QStringLiteral("Bauplan%3A Süd_00004.pdf"),
+         QByteArray("\0\0\0\2\0004", 6)},
+        {source(QStringLiteral("Rechnung%2B%1.pdf")), QStringLiteral("Rechnung%2B%1_00005.pdf"),
+         QByteArray("\0\0\0\2\0005", 6)},
     };
     for (const auto &step : steps) {
         edit.setText(QString());
@@ -110,7 +115,7 @@ void TestAttachments::numbering()
         QCOMPARE(counterBytes(), step.counter);
     }
     QVERIFY(doc_modified);
-    QVERIFY(prompter->log().size() == 3); // the three file dialogs, no message
+    QCOMPARE(prompter->log().size(), 5); // the file dialogs, no message
 }
 
 void TestAttachments::garbageCounter()

@@ -82,10 +82,10 @@ bool KQRFileLineEdit::isBareFileName(const QString &name)
 QString KQRFileLineEdit::attachmentName(const QString &chosenFile, int number)
 {
     const QFileInfo info(chosenFile);
+    // In one pass: a name holding "%3" or the like must not take the later parts.
     return QStringLiteral("%1_%2.%3")
-        .arg(info.completeBaseName())
-        .arg(number, 5, 10, QLatin1Char('0'))
-        .arg(info.suffix());
+        .arg(info.completeBaseName(), QStringLiteral("%1").arg(number, 5, 10, QLatin1Char('0')),
+             info.suffix());
 }
 
 bool KQRFileLineEdit::event(QEvent *e)
