@@ -40,6 +40,7 @@ private slots:
     void failedWriteKeepsModified();
     void fullDiskKeepsTheExchangeFile();
     void createAndDelete();
+    void textsXmlCannotCarryDoNotStopTheExport();
 
 private:
     QString appFolder() const { return m_env->file("dropbox/Apps/Quelmar"); }
@@ -550,6 +551,34 @@ void tst_CompleterExchange::onlyKnownListsAndKeys()
     writeFile(fileList("German/Eigene/simple", {"f"}));
     QVERIFY(e.importSettingsFromXML(appFolder()));
     QVERIFY(prompter.log().isEmpty());
+}
+
+// A list text with a control character (a line break pasted from a word processor) has no
+// form in XML, and a carriage return would come back as a plain line feed: neither may stop
+// the export, nor come back as a second entry at the next import.
+void tst_CompleterExchange::textsXmlCannotCarryDoNotStopTheExport()
+{
+    const QStringList desktop = {QStringLiteral("Zeile 1\x0bZeile 2"), QStringLiteral("Abs. 1\r\nAbs. 2"),
+                                 QStringLiteral("Stra\u00dfe\x01")};
+    setList("completer_42/Baustoffe/Einheit", desktop);
+    completer_modified = true;
+    CompleterExchange e = exchange();
+    QVERIFY(e.syncCompleterTexts());
+    QVERIFY(!completer_modified);
+    const Map file = readFile();
+    QCOMPARE(file.value("German/Baustoffe/Einheit/values/1/centry").toString(),
+             QStringLiteral("Zeile 1Zeile 2"));
+    QCOMPARE(file.value("German/Baustoffe/Einheit/values/2/centry").toString(), desktop.at(1));
+    QCOMPARE(file.value("German/Baustoffe/Einheit/values/3/centry").toString(),
+             QStringLiteral("Stra\u00dfe"));
+
+    // The app hands the file back unchanged but newer.
+    QFile f(xmlPath());
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+    f.close();
+    QVERIFY(e.syncCompleterTexts());
+    QCOMPARE(storedValues("completer_42/Baustoffe/Einheit"), desktop);
 }
 
 QTEST_MAIN(tst_CompleterExchange)

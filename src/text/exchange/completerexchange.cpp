@@ -94,6 +94,36 @@ bool isStaleElement(const QString &key, QSettings &group, QHash<QString, int> &s
     return element > sizes.value(list);
 }
 
+// The text as the file can carry it: XML 1.0 has no form for most control characters, and
+// Qt's writer fails the whole file on one of them.
+QString carriable(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        const ushort u = c.unicode();
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            out += c;
+            out += text.at(++i);
+        } else if ((u >= 0x20 || u == '\t' || u == '\n' || u == '\r') && !c.isSurrogate() && u < 0xFFFE) {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// A reader turns a carriage return into a line feed; as a reference it comes back as it was.
+void writeText(QXmlStreamWriter &xml, const QString &text)
+{
+    const QStringList lines = carriable(text).split(QLatin1Char('\r'));
+    for (int i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            xml.writeEntityReference(QStringLiteral("#13"));
+        xml.writeCharacters(lines.at(i));
+    }
+}
+
 // The settings class keeps files it has read in a cache and would not report a damaged file a
 // second time: each check parses the file itself. A missing file is no error.
 bool parsesCleanly(const QString &path)
@@ -156,7 +186,7 @@ bool writeXmlFile(QIODevice &device, const QSettings::SettingsMap &map)
             xml.writeEndElement();
         for (int i = common; i < parts.size(); ++i)
             xml.writeStartElement(parts.at(i));
-        xml.writeCharacters(it.value().toString());
+        writeText(xml, it.value().toString());
         previous = parts;
     }
     for (int i = 0; i < previous.size(); ++i)
@@ -447,6 +477,9 @@ void CompleterExchange::mergeList(QSettings &xml, QSettings &native, const QStri
 {
     QStringList desktop = readList(native, list);
     QSet<QString> present(desktop.cbegin(), desktop.cend());
+    // A text the file could carry only in part comes back in that form: it is no new entry.
+    for (const QString &entry : qAsConst(desktop))
+        present.insert(carriable(entry));
     bool added = false;
     for (const QString &entry : readList(xml, list)) {
         if (!present.contains(entry)) {
