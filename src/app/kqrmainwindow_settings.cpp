@@ -3,6 +3,7 @@
 
 #include "app/settingsexchange/kqrexchangesettingsdialog.h"
 #include "document/kqrcompanyformat.h"
+#include "printing/cwkconfig.h"
 #include "printing/cwkconfigdialog.h"
 #include "printing/cwkprintoutsettings.h"
 #include "printing/cwkprojectlogodialog.h"
@@ -45,6 +46,8 @@ void KQRMainWindow::on_actionExportImportSettings_triggered()
 void KQRMainWindow::slotSettingsImported()
 {
     KQRCompanyFormat::readSettings();
+    // The running configuration writes its values back at the end, over the imported ones.
+    CWkConfig::self()->read_saved_values();
     initCompleters4Sync();
     refreshCompleters();
     importedSettings = true;

@@ -15,6 +15,7 @@
 #include "platform/opener.h"
 #include "platform/scriptedprompter.h"
 #include "platform/tempfolder.h"
+#include "printing/cwkconfig.h"
 #include "projectdata/kqrprojectdatawidget.h"
 #include "testenv.h"
 
@@ -81,6 +82,7 @@ private slots:
     void settingsExchangeThroughTheHost();
     void ownedDialogsRunModally();
     void importedCompanyFormatsApplyAtOnce();
+    void importedPrintSettingsApplyAtOnce();
     void languageChangeRestarts();
     void docksStartWideEnough();
     void projectHeaderShowsTextsAsWritten();
@@ -607,6 +609,38 @@ void TestMainWindow::importedCompanyFormatsApplyAtOnce()
     QCOMPARE(prompter.count(Prompter::OpenFile), 1);
     QCOMPARE(KQRCompanyFormat::companyOutputFormat1FieldIdx1(),
              KQRCompanyFormat::getListIdxByCompanyField("lastname"));
+}
+
+// The running printout configuration writes its values back at the end: imported fonts and
+// margins that it did not take over were lost then.
+void TestMainWindow::importedPrintSettingsApplyAtOnce()
+{
+    ScriptedPrompter prompter;
+    KQRMainWindow w;
+    CWkConfig *config = CWkConfig::self();
+    QSettings().setValue("Printout/Top Margin", 33);
+    QSettings().setValue("Printout/Normaltext", "DejaVu Serif,11,-1,5,50,1,0,0,0,0");
+    const QString path = TempFolder::filePath("druck.sxf");
+    QVERIFY(DocumentHost::instance()->exportSettings(path));
+    config->topMargin = CWkConfig::DefaultMarginT;
+    config->contentsFont = config->printout_default_contents_font();
+    config->save();
+
+    prompter.answer(QMessageBox::Ok);
+    prompter.answerText(path);
+    onModalDialog<QDialog>(&w, [](QDialog *dialog) {
+        dialog->findChild<QRadioButton *>("radioButtonLoad")->setChecked(true);
+        dialog->findChild<QPushButton *>("okButton")->click();
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    w.ui.actionExportImportSettings->trigger();
+    QCOMPARE(prompter.count(Prompter::OpenFile), 1);
+    QCOMPARE(config->topMargin, 33);
+    QCOMPARE(config->contentsFont.family(), QStringLiteral("DejaVu Serif"));
+    QVERIFY(config->contentsFont.italic());
+    config->save(); // as at the end of the program
+    QCOMPARE(QSettings().value("Printout/Top Margin").toInt(), 33);
 }
 
 void TestMainWindow::languageChangeRestarts()
