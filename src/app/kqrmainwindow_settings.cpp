@@ -7,6 +7,8 @@
 #include "printing/cwkconfigdialog.h"
 #include "printing/cwkprintoutsettings.h"
 #include "printing/cwkprojectlogodialog.h"
+#include "printing/cwktexts.h"
+#include "printing/kqrprinttextmodel.h"
 #include "printing/kqrprinttextseditor.h"
 #include "projectdata/kqrprojectdatawidget.h"
 
@@ -48,6 +50,10 @@ void KQRMainWindow::slotSettingsImported()
     KQRCompanyFormat::readSettings();
     // The running configuration writes its values back at the end, over the imported ones.
     CWkConfig::self()->read_saved_values();
+    // The print texts editor stores the texts in memory: it would put the old ones back.
+    KQRPrintTextModel *texts = CWkTexts::self()->model;
+    texts->initSettings(CWkTexts::TextList);
+    texts->readSettings();
     initCompleters4Sync();
     refreshCompleters();
     importedSettings = true;

@@ -16,6 +16,8 @@
 #include "platform/scriptedprompter.h"
 #include "platform/tempfolder.h"
 #include "printing/cwkconfig.h"
+#include "printing/cwktexts.h"
+#include "printing/kqrprinttextmodel.h"
 #include "projectdata/kqrprojectdatawidget.h"
 #include "testenv.h"
 
@@ -83,6 +85,7 @@ private slots:
     void ownedDialogsRunModally();
     void importedCompanyFormatsApplyAtOnce();
     void importedPrintSettingsApplyAtOnce();
+    void importedPrintTextsApplyAtOnce();
     void languageChangeRestarts();
     void docksStartWideEnough();
     void projectHeaderShowsTextsAsWritten();
@@ -641,6 +644,39 @@ void TestMainWindow::importedPrintSettingsApplyAtOnce()
     QVERIFY(config->contentsFont.italic());
     config->save(); // as at the end of the program
     QCOMPARE(QSettings().value("Printout/Top Margin").toInt(), 33);
+}
+
+// The print texts editor shows the texts in memory, and its OK stores all of them: texts
+// loaded from a settings-exchange file and not taken over were lost there.
+void TestMainWindow::importedPrintTextsApplyAtOnce()
+{
+    ScriptedPrompter prompter;
+    KQRMainWindow w;
+    KQRPrintTextModel *texts = CWkTexts::self()->model;
+    texts->initSettings(CWkTexts::TextList);
+    QVERIFY(texts->setData(texts->index(0, 1), QStringLiteral("Witterung:")));
+    texts->writeSettings();
+    const QString path = TempFolder::filePath("texte.sxf");
+    QVERIFY(DocumentHost::instance()->exportSettings(path));
+    QSettings().remove(KQRPrintTextModel::settingsGroup());
+    texts->initSettings(CWkTexts::TextList);
+    QCOMPARE(CWkTexts::self()->text(0), QStringLiteral("Wetter:"));
+
+    prompter.answer(QMessageBox::Ok);
+    prompter.answerText(path);
+    onModalDialog<QDialog>(&w, [](QDialog *dialog) {
+        dialog->findChild<QRadioButton *>("radioButtonLoad")->setChecked(true);
+        dialog->findChild<QPushButton *>("okButton")->click();
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    w.ui.actionExportImportSettings->trigger();
+    QCOMPARE(CWkTexts::self()->text(0), QStringLiteral("Witterung:"));
+    onModalDialog<QDialog>(
+        &w, [](QDialog *dialog) { dialog->findChild<QPushButton *>("pushButtonOk")->click(); });
+    w.ui.actionDrucktexte->trigger();
+    QCOMPARE(QSettings().value(KQRPrintTextModel::settingsGroup() + "/values/1/transEntry").toString(),
+             QStringLiteral("Witterung:"));
 }
 
 void TestMainWindow::languageChangeRestarts()
