@@ -5,7 +5,6 @@
 #include "printing/kqrprinttextmodel.h"
 #include "ui_kqrprinttextseditor.h"
 
-#include <QCloseEvent>
 #include <QHeaderView>
 #include <QSettings>
 
@@ -74,18 +73,15 @@ void KQRPrintTextsEditor::on_pushButtonOk_clicked()
 
 void KQRPrintTextsEditor::on_pushButtonCancel_clicked()
 {
-    if (!allowClose())
-        return;
-    discardChanges();
     reject();
 }
 
-void KQRPrintTextsEditor::closeEvent(QCloseEvent *event)
+// Cancel, Escape and closing the window: edits not stored must not stay in force for the
+// printouts.
+void KQRPrintTextsEditor::reject()
 {
-    if (!allowClose()) {
-        event->ignore();
+    if (!allowClose())
         return;
-    }
     discardChanges();
-    QDialog::closeEvent(event);
+    QDialog::reject();
 }

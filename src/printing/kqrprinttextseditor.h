@@ -28,12 +28,10 @@ public:
     static const QString HeaderVKey;    // "HeaderV"
 
 public slots:
+    void reject() override;
     void on_pb_factoryDefaults_clicked();
     void on_pushButtonOk_clicked();
     void on_pushButtonCancel_clicked();
-
-protected:
-    void closeEvent(QCloseEvent *event) override;
 
 private:
     void discardChanges();

@@ -31,6 +31,7 @@ private slots:
     void editKeepsOrRefuses();
     void resetModelKeepsSettings();
     void editorCancelOkAndDefaults();
+    void escapeIsCancel();
 
 private:
     static void storeRows(int version, const QList<QPair<QString, QString>> &rows, int language = 42);
@@ -287,6 +288,39 @@ void TestPrintTexts::editorCancelOkAndDefaults()
     QVERIFY(QSettings().contains(QStringLiteral("Geometries/PrintTexts/HeaderH")));
     KQRPrintTextsEditor again;
     QCOMPARE(again.size(), QSize(700, 333));
+}
+
+// Escape and the window's close button are the keyboard's and the title bar's Cancel: edits
+// not stored were left in force for every printout until the program ended.
+void TestPrintTexts::escapeIsCancel()
+{
+    storeRows(3, {{QStringLiteral("Wetter:"), QStringLiteral("Witterung:")}});
+    KQRPrintTextModel *m = CWkTexts::self()->model;
+    m->readSettings();
+    ScriptedPrompter prompter;
+    for (const bool escape : {true, false}) {
+        KQRPrintTextsEditor editor;
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        QVERIFY(m->setData(m->index(0, 1), QStringLiteral("Wetterlage:")));
+        const int asked = prompter.log().size();
+        prompter.answer(QMessageBox::Abort);
+        if (escape)
+            QTest::keyClick(&editor, Qt::Key_Escape);
+        else
+            editor.close();
+        QVERIFY(editor.isVisible());
+        QCOMPARE(prompter.log().size(), asked + 1);
+        prompter.answer(QMessageBox::Ok);
+        if (escape)
+            QTest::keyClick(&editor, Qt::Key_Escape);
+        else
+            editor.close();
+        QVERIFY(!editor.isVisible());
+        QCOMPARE(editor.result(), int(QDialog::Rejected));
+        QCOMPARE(CWkTexts::self()->text(0), QStringLiteral("Witterung:"));
+        QVERIFY(!m->isModified());
+    }
 }
 
 QTEST_MAIN(TestPrintTexts)
