@@ -222,16 +222,20 @@ void tst_CompleterEditor::cancelAsks()
     QVERIFY(dialog.isVisible());
     QVERIFY(info->valuesModel->isModified());
 
-    // Closing the window asks the same.
+    // Closing the window and Escape ask the same.
     prompter.answer(QMessageBox::Abort);
     dialog.close();
     QVERIFY(dialog.isVisible());
+    prompter.answer(QMessageBox::Abort);
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    QVERIFY(dialog.isVisible());
+    QVERIFY(info->valuesModel->isModified());
 
     const QStringList before = storedValues(wind);
     prompter.answer(QMessageBox::Ok);
     QMetaObject::invokeMethod(&dialog, "on_pushButtonCancel_clicked");
     QVERIFY(!dialog.isVisible());
-    QCOMPARE(prompter.count(Prompter::Question), 3);
+    QCOMPARE(prompter.count(Prompter::Question), 4);
     QCOMPARE(storedValues(wind), before);
     QVERIFY(!QSettings().contains(wind + "/updateTime"));
 }

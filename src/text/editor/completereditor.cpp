@@ -7,7 +7,6 @@
 #include "text/kqrcompleter.h"
 #include "text/registernames.h"
 
-#include <QCloseEvent>
 #include <QDateTime>
 #include <QDir>
 #include <QGridLayout>
@@ -492,16 +491,14 @@ void CompleterEditor::on_pushButtonOk_clicked()
 
 void CompleterEditor::on_pushButtonCancel_clicked()
 {
-    if (allowClose())
-        reject();
+    reject();
 }
 
-void CompleterEditor::closeEvent(QCloseEvent *event)
+// Cancel, Escape and closing the window ask alike before the edits are dropped.
+void CompleterEditor::reject()
 {
     if (allowClose())
-        event->accept();
-    else
-        event->ignore();
+        QDialog::reject();
 }
 
 bool CompleterEditor::allowClose()

@@ -125,6 +125,7 @@ signals:
 public slots:
     void on_pushButtonOk_clicked();
     void on_pushButtonCancel_clicked();
+    void reject() override;
     void sl_addItem();
     void sl_deleteItem();
     void sl_deleteAllItems();
@@ -132,9 +133,6 @@ public slots:
     void sl_resetToDefaults();
     void sl_activateFieldsForTable(const QModelIndex &index);
     void sl_updateButtons();
-
-protected:
-    void closeEvent(QCloseEvent *event) override;
 
 private:
     void buildForm();
