@@ -40,14 +40,17 @@ CWkPrintoutSettings::CWkPrintoutSettings(QWidget *parent)
         marginSpin(MinVMarginValue, MaxVMarginValue, config->topMargin, QStringLiteral("topSpin"), group);
     bottomSpin = marginSpin(MinVMarginValue, MaxVMarginValue, config->bottomMargin,
                             QStringLiteral("bottomSpin"), group);
-    grid->addWidget(new QLabel(tr("Links:"), group), 0, 0);
-    grid->addWidget(leftSpin, 0, 1);
-    grid->addWidget(new QLabel(tr("Rechts:"), group), 1, 0);
-    grid->addWidget(rightSpin, 1, 1);
-    grid->addWidget(new QLabel(tr("Oben:"), group), 2, 0);
-    grid->addWidget(topSpin, 2, 1);
-    grid->addWidget(new QLabel(tr("Unten:"), group), 3, 0);
-    grid->addWidget(bottomSpin, 3, 1);
+    // Each label names its field; without, a screen reader gives all four the group's title.
+    const QList<QPair<QString, QSpinBox *>> rows = {{tr("Links:"), leftSpin},
+                                                    {tr("Rechts:"), rightSpin},
+                                                    {tr("Oben:"), topSpin},
+                                                    {tr("Unten:"), bottomSpin}};
+    for (int row = 0; row < rows.size(); ++row) {
+        auto *label = new QLabel(rows.at(row).first, group);
+        label->setBuddy(rows.at(row).second);
+        grid->addWidget(label, row, 0);
+        grid->addWidget(rows.at(row).second, row, 1);
+    }
 
     const CWkDialogButtons buttons(this, tr("Standardeinstellungen"), tr("OK"), tr("Abbrechen"));
     defaultButton = buttons.defaults;

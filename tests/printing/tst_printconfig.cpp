@@ -6,6 +6,7 @@
 #include "printing/cwkshared.h"
 #include "printing/cwktextdemo.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QPushButton>
 #include <QSettings>
@@ -28,6 +29,7 @@ private slots:
     void storedMarginsAreReadAndClamped();
     void everyKeyPresentAfterExit();
     void dialogGeometry();
+    void marginFieldsNamedByTheirLabels();
 
 private:
     std::unique_ptr<TestEnv> env;
@@ -225,6 +227,23 @@ void TestPrintConfig::dialogGeometry()
     const QRect shifted = CWkShared::sized_geometry(QRect(100, 30, 1440, 852), QSize(300, 200), 35, -1, true);
     QCOMPARE(shifted.size(), QSize(504, 200));
     QCOMPARE(shifted.topLeft(), QPoint(100 + 468, 30 + 326));
+}
+
+// A screen reader names each margin by its label; by the group's title all four sounded alike.
+void TestPrintConfig::marginFieldsNamedByTheirLabels()
+{
+    CWkPrintoutSettings dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QList<QPair<QSpinBox *, QString>> fields = {{dialog.leftSpin, QStringLiteral("Links")},
+                                                      {dialog.rightSpin, QStringLiteral("Rechts")},
+                                                      {dialog.topSpin, QStringLiteral("Oben")},
+                                                      {dialog.bottomSpin, QStringLiteral("Unten")}};
+    for (const auto &field : fields) {
+        const QString name = QAccessible::queryAccessibleInterface(field.first)->text(QAccessible::Name);
+        QVERIFY2(name.contains(field.second), qPrintable(field.first->objectName() + ": " + name));
+        QVERIFY(field.first->focusPolicy() & Qt::TabFocus);
+    }
 }
 
 QTEST_MAIN(TestPrintConfig)
