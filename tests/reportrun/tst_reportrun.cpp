@@ -11,6 +11,8 @@
 #include <QProcess>
 #include <QRandomGenerator>
 
+#include <limits>
+
 class TestReportRun : public ReportTestBase
 {
     Q_OBJECT
@@ -221,10 +223,12 @@ void TestReportRun::killedRunsLeaveTheEarlierFileWhole()
         return p.waitForFinished(60000);
     };
 
-    // One whole run first: the earlier file, its page count and how long a run takes.
+    // Two whole runs first: the earlier file, its page count and how long a run takes. The
+    // shorter one counts: a first run on a fresh machine reads everything cold, and kills timed
+    // by it would mostly come after the later runs had ended.
     const QString pdf = m_env->file("Berichte.pdf");
-    qint64 runMs = 0;
-    {
+    qint64 runMs = std::numeric_limits<qint64>::max();
+    for (int whole = 0; whole < 2; ++whole) {
         QProcess p;
         QVERIFY(start(p, pdf));
         QElapsedTimer timer;
@@ -232,7 +236,7 @@ void TestReportRun::killedRunsLeaveTheEarlierFileWhole()
         QByteArray out;
         while (!out.contains("printed 1") && p.waitForReadyRead(120000))
             out += p.readAllStandardOutput();
-        runMs = timer.elapsed();
+        runMs = qMin(runMs, timer.elapsed());
         QVERIFY(kill(p));
         QVERIFY2(out.contains("printed 1"), out.constData());
     }
@@ -252,7 +256,10 @@ void TestReportRun::killedRunsLeaveTheEarlierFileWhole()
         before.close();
         QProcess p;
         QVERIFY(start(p, target));
-        QTest::qWait(int(random.bounded(quint32(qMax<qint64>(2, runMs * 3 / 2)))));
+        // Every other kill within the first half of a run, so some land before its end however
+        // the machine's load changes meanwhile.
+        const qint64 range = i % 2 == 0 ? runMs / 2 : runMs * 3 / 2;
+        QTest::qWait(int(random.bounded(quint32(qMax<qint64>(2, range)))));
         QVERIFY(kill(p));
         const QString where = QStringLiteral("kill %1, seed %2, run %3 ms").arg(i).arg(seed).arg(runMs);
         if (fresh) {
