@@ -93,6 +93,8 @@ private slots:
     void screenshot();
 
 private:
+    // Loads a settings-exchange file through the window's command, as the user does.
+    void loadSettingsFile(KQRMainWindow &w, ScriptedPrompter &prompter, const QString &path);
     QScopedPointer<TestEnv> env;
 };
 
@@ -588,6 +590,19 @@ void TestMainWindow::ownedDialogsRunModally()
     }
 }
 
+void TestMainWindow::loadSettingsFile(KQRMainWindow &w, ScriptedPrompter &prompter, const QString &path)
+{
+    prompter.answer(QMessageBox::Ok);
+    prompter.answerText(path);
+    onModalDialog<QDialog>(&w, [](QDialog *dialog) {
+        dialog->findChild<QRadioButton *>("radioButtonLoad")->setChecked(true);
+        dialog->findChild<QPushButton *>("okButton")->click();
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    w.ui.actionExportImportSettings->trigger();
+}
+
 void TestMainWindow::importedCompanyFormatsApplyAtOnce()
 {
     ScriptedPrompter prompter;
@@ -600,15 +615,7 @@ void TestMainWindow::importedCompanyFormatsApplyAtOnce()
     QCOMPARE(KQRCompanyFormat::companyOutputFormat1FieldIdx1(),
              KQRCompanyFormat::CompanyOutputFormat1FieldIdx1DefaultValue);
 
-    prompter.answer(QMessageBox::Ok);
-    prompter.answerText(path);
-    onModalDialog<QDialog>(&w, [](QDialog *dialog) {
-        dialog->findChild<QRadioButton *>("radioButtonLoad")->setChecked(true);
-        dialog->findChild<QPushButton *>("okButton")->click();
-        if (dialog->isVisible())
-            dialog->reject();
-    });
-    w.ui.actionExportImportSettings->trigger();
+    loadSettingsFile(w, prompter, path);
     QCOMPARE(prompter.count(Prompter::OpenFile), 1);
     QCOMPARE(KQRCompanyFormat::companyOutputFormat1FieldIdx1(),
              KQRCompanyFormat::getListIdxByCompanyField("lastname"));
@@ -629,15 +636,7 @@ void TestMainWindow::importedPrintSettingsApplyAtOnce()
     config->contentsFont = config->printout_default_contents_font();
     config->save();
 
-    prompter.answer(QMessageBox::Ok);
-    prompter.answerText(path);
-    onModalDialog<QDialog>(&w, [](QDialog *dialog) {
-        dialog->findChild<QRadioButton *>("radioButtonLoad")->setChecked(true);
-        dialog->findChild<QPushButton *>("okButton")->click();
-        if (dialog->isVisible())
-            dialog->reject();
-    });
-    w.ui.actionExportImportSettings->trigger();
+    loadSettingsFile(w, prompter, path);
     QCOMPARE(prompter.count(Prompter::OpenFile), 1);
     QCOMPARE(config->topMargin, 33);
     QCOMPARE(config->contentsFont.family(), QStringLiteral("DejaVu Serif"));
@@ -662,15 +661,7 @@ void TestMainWindow::importedPrintTextsApplyAtOnce()
     texts->initSettings(CWkTexts::TextList);
     QCOMPARE(CWkTexts::self()->text(0), QStringLiteral("Wetter:"));
 
-    prompter.answer(QMessageBox::Ok);
-    prompter.answerText(path);
-    onModalDialog<QDialog>(&w, [](QDialog *dialog) {
-        dialog->findChild<QRadioButton *>("radioButtonLoad")->setChecked(true);
-        dialog->findChild<QPushButton *>("okButton")->click();
-        if (dialog->isVisible())
-            dialog->reject();
-    });
-    w.ui.actionExportImportSettings->trigger();
+    loadSettingsFile(w, prompter, path);
     QCOMPARE(CWkTexts::self()->text(0), QStringLiteral("Witterung:"));
     onModalDialog<QDialog>(
         &w, [](QDialog *dialog) { dialog->findChild<QPushButton *>("pushButtonOk")->click(); });
