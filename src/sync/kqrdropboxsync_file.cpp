@@ -45,6 +45,9 @@ struct DatabaseShape {
 DatabaseShape shapeOf(const QString &path)
 {
     DatabaseShape shape;
+    // A pipe would hold the read until some writer came.
+    if (!QFileInfo(path).isFile())
+        return shape;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return shape;

@@ -2,10 +2,18 @@
 
 #include "platform/savefile.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
 #include <QSaveFile>
 #include <QTimer>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -24,9 +32,27 @@ bool fail(SyncFileOps::Error *error, const QFileDevice &f)
 
 bool SyncFileOps::copy(const QString &from, const QString &to, Error *error)
 {
-    QFile in(from);
-    if (!in.open(QIODevice::ReadOnly))
+    // Only a regular file: a pipe under a diary's name would wait for a writer, a device never
+    // end. Opened without waiting, checked, then read as usual.
+    const int fd = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat st;
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        const int code = fd < 0 ? errno : S_ISREG(st.st_mode) ? errno : 0;
+        if (fd >= 0)
+            ::close(fd);
+        if (error) {
+            error->code = code != 0 ? code : EINVAL;
+            error->text = code != 0 ? QString::fromLocal8Bit(std::strerror(code))
+                                    : QCoreApplication::translate("SyncFileOps", "keine gewöhnliche Datei");
+        }
+        return false;
+    }
+    QFile in;
+    if (!in.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         return fail(error, in);
+    }
     QSaveFile out(to);
     if (!out.open(QIODevice::WriteOnly))
         return fail(error, out);

@@ -16,6 +16,13 @@
 #include <QSettings>
 #include <QtTest>
 
+#include <atomic>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace syncfixture;
 
 namespace
@@ -93,6 +100,8 @@ private slots:
     void takingOverIntoTheExchangeFolderIsRefused();
     void brokenExchangeCopyNeverReplacesTheDiary_data();
     void brokenExchangeCopyNeverReplacesTheDiary();
+    void pipeInPlaceOfTheCopyHoldsNothingUp_data();
+    void pipeInPlaceOfTheCopyHoldsNothingUp();
 
 private:
     QString local(const QString &name) const { return dir + "/Lokal/" + name; }
@@ -719,6 +728,50 @@ void TestSyncDocuments::brokenExchangeCopyNeverReplacesTheDiary()
     QVERIFY(touch(remote("Haus.wl2"), base.addSecs(180)));
     QCOMPARE(sync->syncDropboxFile(local("Haus.wl2"), exchange), 2);
     QCOMPARE(counterIn(local("Haus.wl2")), 2);
+}
+
+void TestSyncDocuments::pipeInPlaceOfTheCopyHoldsNothingUp_data()
+{
+    QTest::addColumn<bool>("diaries");
+    QTest::newRow("diaries") << true;
+    QTest::newRow("plain files") << false;
+}
+
+void TestSyncDocuments::pipeInPlaceOfTheCopyHoldsNothingUp()
+{
+    QFETCH(bool, diaries);
+    if (diaries)
+        listedDiaries("Haus.wl2", 1, 2);
+    else
+        listedPair("Haus.wl2", "L", "D");
+    const QByteArray before = read(local("Haus.wl2"));
+    const QByteArray pipe = QFile::encodeName(remote("Haus.wl2"));
+    QVERIFY(QFile::remove(remote("Haus.wl2")));
+    QCOMPARE(::mkfifo(pipe.constData(), 0600), 0);
+    QVERIFY(touch(remote("Haus.wl2"), base.addSecs(120)));
+
+    // A read that waits for a writer would hold the window for good: one that still waits after
+    // a while is let go here, and the wait counts as the fault.
+    std::atomic<bool> done{false};
+    std::atomic<bool> heldUp{false};
+    std::thread watchdog([&] {
+        for (int i = 0; i < 100 && !done; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        while (!done) {
+            heldUp = true;
+            const int fd = ::open(pipe.constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    const int result = sync->syncDropboxFile(local("Haus.wl2"), exchange);
+    done = true;
+    watchdog.join();
+    QVERIFY(!heldUp);
+    QCOMPARE(result, -7);
+    QCOMPARE(read(local("Haus.wl2")), before);
+    QCOMPARE(sync->list().getDatefromSyncFile(local("Haus.wl2"), 2), base.addSecs(60));
 }
 
 QTEST_MAIN(TestSyncDocuments)
