@@ -45,14 +45,8 @@ struct DatabaseShape {
 DatabaseShape shapeOf(const QString &path)
 {
     DatabaseShape shape;
-    // A pipe would hold the read until some writer came.
-    if (!QFileInfo(path).isFile())
-        return shape;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return shape;
-    const QByteArray h = file.read(100);
-    if (h.size() < 100 || !h.startsWith(QByteArray("SQLite format 3\0", 16)))
+    const QByteArray h = DatabaseCheck::header(path);
+    if (h.isEmpty())
         return shape;
     shape.database = true;
     auto at = [&h](int i) { return quint32(uchar(h.at(i))); };
@@ -61,7 +55,7 @@ DatabaseShape shapeOf(const QString &path)
     const quint32 pages = be32(28);
     // The page count in the header holds only where SQLite marked it valid for this version.
     shape.whole = pages == 0 || be32(92) != be32(24) ||
-                  file.size() >= qint64(pageSize == 1 ? 65536 : pageSize) * qint64(pages);
+                  QFileInfo(path).size() >= qint64(pageSize == 1 ? 65536 : pageSize) * qint64(pages);
     return shape;
 }
 

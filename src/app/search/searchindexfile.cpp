@@ -1,5 +1,7 @@
 #include "app/search/searchindexfile.h"
 
+#include "document/lifecycle/databasecheck.h"
+
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
@@ -63,12 +65,8 @@ bool SearchIndexFile::identify(const QString &path, const FileIdentity &state, I
 {
     if (state.size < 100 || FileIdentity::of(path) != state)
         return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray header = file.read(100);
-    file.close();
-    if (header.size() != 100 || !header.startsWith("SQLite format 3"))
+    const QByteArray header = DatabaseCheck::header(path);
+    if (header.isEmpty())
         return false;
     identity->state = state;
     identity->changeCounter = bigEndian(header.constData() + 24);

@@ -180,14 +180,22 @@ bool DatabaseCheck::tableNames(const QSqlDatabase &db, QStringList *names, QStri
     return ok;
 }
 
-bool DatabaseCheck::inRollbackJournalMode(const QString &path)
+QByteArray DatabaseCheck::header(const QString &path)
 {
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return QByteArray();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray header = file.read(100);
-    return header.size() == 100 && header.startsWith(QByteArray("SQLite format 3\0", 16)) &&
-           header.at(18) == 1 && header.at(19) == 1;
+        return QByteArray();
+    const QByteArray bytes = file.read(100);
+    return bytes.size() == 100 && bytes.startsWith(QByteArray("SQLite format 3\0", 16)) ? bytes : QByteArray();
+}
+
+bool DatabaseCheck::inRollbackJournalMode(const QString &path)
+{
+    const QByteArray bytes = header(path);
+    return !bytes.isEmpty() && bytes.at(18) == 1 && bytes.at(19) == 1;
 }
 
 QString DatabaseCheck::inWords(const QString &sqliteText)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QString>
 #include <QStringList>
@@ -43,6 +44,9 @@ public:
                            QStringList *indexNames = nullptr);
     // A database file whose header says it keeps a rollback journal (not a write-ahead log).
     static bool inRollbackJournalMode(const QString &path);
+    // The 100-byte header of a regular file that starts as an SQLite database, else empty; a pipe
+    // under the name is never opened, as its read would wait for a writer.
+    static QByteArray header(const QString &path);
     // SQLite's message in the user's words where we know it ("file is not a database" becomes
     // "keine Datenbank"); other texts as they are.
     static QString inWords(const QString &sqliteText);
