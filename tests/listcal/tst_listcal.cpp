@@ -64,6 +64,7 @@ private slots:
     void pieMenuByKeyboard();
     void calendarReturnsToLastAcceptedDate();
     void emptyDocumentAndReopen();
+    void sortKeepsEditsTheFileRefused();
 
 private:
     std::unique_ptr<TestEnv> env;
@@ -335,6 +336,40 @@ void TestListCal::emptyDocumentAndReopen()
     QVERIFY(!t.view()->model());
     t.list.slotDocumentOpened(doc.get());
     QCOMPARE(t.view()->model(), t.list.getModelAll());
+}
+
+// A re-sort reads the reports again: while the file refuses the pending edits, the list
+// keeps them and its order instead of dropping them.
+void TestListCal::sortKeepsEditsTheFileRefused()
+{
+    Document doc(*env, numbered({"001", "002", "003"}));
+    QVERIFY(doc.get());
+    Trio t(doc.get());
+    KQRSqlTableModel *all = t.list.getModelAll();
+    QHeaderView *header = t.view()->horizontalHeader();
+    const int numberColumn = all->fieldIndex("number");
+    const int dateColumn = all->fieldIndex("inspection_date");
+    QVERIFY(all->setData(t.rowOf("002"), "env_weather1", QStringLiteral("Regen")));
+    QSqlQuery refuse(KQRDocument::db);
+    QVERIFY(refuse.exec("CREATE TEMP TRIGGER refuse BEFORE UPDATE ON main.entry "
+                        "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+
+    header->setSortIndicator(dateColumn, Qt::AscendingOrder);
+    QCoreApplication::processEvents();
+    QVERIFY(all->isDirty());
+    QCOMPARE(all->data(t.rowOf("002"), "env_weather1").toString(), QString("Regen"));
+    QCOMPARE(t.number(0), QString("003 (Entwurf)"));
+    QCOMPARE(header->sortIndicatorSection(), numberColumn);
+    QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+
+    // Once the file takes them, the edits are written and the list sorted.
+    QVERIFY(refuse.exec("DROP TRIGGER temp.refuse"));
+    header->setSortIndicator(dateColumn, Qt::AscendingOrder);
+    QCoreApplication::processEvents();
+    QVERIFY(!all->isDirty());
+    QCOMPARE(raw("SELECT env_weather1 FROM entry WHERE number LIKE '002%'").toString(), QString("Regen"));
+    QCOMPARE(t.number(0), QString("001 (Entwurf)"));
+    QCOMPARE(header->sortIndicatorSection(), dateColumn);
 }
 
 QTEST_MAIN(TestListCal)

@@ -488,11 +488,18 @@ void KQRTableView::sortByColumn(int column)
     const QModelIndex current = currentIndex();
     const int id = current.isValid() ? table->record(current.row()).value(0).toInt() : -1;
     // Without pending changes the submit would only read the whole table again before the sort
-    // reads it once more.
-    if (table->isDirty())
-        table->submitAll();
+    // reads it once more. Changes the file refused stay: the sort's new reading would drop them,
+    // so the rows keep their order and the header shows it.
+    if (table->isDirty() && !table->submitAll()) {
+        const QSignalBlocker blocker(horizontalHeader());
+        horizontalHeader()->setSortIndicator(sorted_column, sorted_order);
+        setting_row = false;
+        return;
+    }
     const Qt::SortOrder order = horizontalHeader()->sortIndicatorOrder();
     table->sort(column, order);
+    sorted_column = column;
+    sorted_order = order;
     const int row = id == -1 ? -1 : table->record_position(id);
     const QModelIndex found = row != -1 ? model()->index(row, column) : QModelIndex();
     if (found.isValid()) {

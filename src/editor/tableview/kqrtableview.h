@@ -131,6 +131,9 @@ private:
     bool auto_delete = true;
     QMap<int, COLUMNWIDTH> width_rules;
     bool setting_row = false;
+    // The order the rows were last sorted in (-1: never sorted here).
+    int sorted_column = -1;
+    Qt::SortOrder sorted_order = Qt::AscendingOrder;
     bool painted_flag = false;
     bool save_metrics_flag = false;
     bool metrics_per_report = true;
