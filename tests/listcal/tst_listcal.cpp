@@ -65,6 +65,7 @@ private slots:
     void calendarReturnsToLastAcceptedDate();
     void emptyDocumentAndReopen();
     void sortKeepsEditsTheFileRefused();
+    void calendarByKeyboard();
 
 private:
     std::unique_ptr<TestEnv> env;
@@ -370,6 +371,30 @@ void TestListCal::sortKeepsEditsTheFileRefused()
     QCOMPARE(raw("SELECT env_weather1 FROM entry WHERE number LIKE '002%'").toString(), QString("Regen"));
     QCOMPARE(t.number(0), QString("001 (Entwurf)"));
     QCOMPARE(header->sortIndicatorSection(), dateColumn);
+}
+
+// Return on a day of the report calendar shows its report, as a click does.
+void TestListCal::calendarByKeyboard()
+{
+    Document doc(*env, numbered({"001", "002", "003"}));
+    QVERIFY(doc.get());
+    Trio t(doc.get());
+    connect(
+        &t.calendar, &KQREntryDateWidget::dateSelected, &t.editor,
+        [&t](const QDate &date, bool &accepted) { accepted = t.editor.actionGotoDate(date); },
+        Qt::DirectConnection);
+    t.calendar.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&t.calendar));
+    t.calendar.slot_dateSelected(QDate(2015, 3, 1));
+    auto *days = t.calendar.calendar()->findChild<QAbstractItemView *>();
+    QVERIFY(days);
+    days->setFocus();
+    QTest::keyClick(days, Qt::Key_Right);
+    QCOMPARE(t.calendar.calendar()->selectedDate(), QDate(2015, 3, 2));
+    QTest::keyClick(days, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCOMPARE(t.editor.currentRow(), t.rowOf("002"));
+    QCOMPARE(t.calendar.lastAcceptedDate(), QDate(2015, 3, 2));
 }
 
 QTEST_MAIN(TestListCal)

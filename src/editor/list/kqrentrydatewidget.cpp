@@ -21,6 +21,8 @@ KQREntryDateWidget::KQREntryDateWidget(QWidget *parent) : QWidget(parent)
     hboxLayout->addWidget(calendarWidget);
     last_accepted = Clock::today();
     connect(calendarWidget, &AdvancedCalendar::clicked, this, &KQREntryDateWidget::on_calendarWidget_clicked);
+    // Return on a day chosen with the arrow keys: the calendar tells no click then.
+    connect(calendarWidget, &AdvancedCalendar::activated, this, &KQREntryDateWidget::on_calendarWidget_clicked);
 }
 
 void KQREntryDateWidget::setAvailableDates(const QList<QDate> &dates)

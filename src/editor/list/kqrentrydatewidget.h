@@ -7,7 +7,7 @@
 class AdvancedCalendar;
 class QHBoxLayout;
 
-// Month calendar of the report days; a click asks to show the report of that day.
+// Month calendar of the report days; a click, or Return on a day, asks to show the report of that day.
 class KQREntryDateWidget : public QWidget
 {
     Q_OBJECT
