@@ -26,6 +26,7 @@ private slots:
     void workforceExample();
     void workforcePersonsAndTotals();
     void workforceRowsSharingPosition();
+    void workforceCompanies();
     void equipment_data();
     void equipment();
     void headlineSums();
@@ -387,6 +388,30 @@ void TestReportSections2::workforceRowsSharingPosition()
     report.get_workforce(id, company, persons, types, times, breaks, hours, manHours);
     // One row per workforce row, its records together.
     QCOMPARE(texts(persons), (QStringList{"1|1||2", "2|2||4"}));
+}
+
+// The company cell names the row's company whatever its id: a diary made elsewhere may hold a
+// company of id 0, which the other sections of the report name too.
+void TestReportSections2::workforceCompanies()
+{
+    const int id = fixture->report();
+    const int zero = fixture->insert(QStringLiteral("company"), {{"id", 0}, {"company", "Null GmbH"}});
+    const int gone = fixture->company(QStringLiteral("Weg GmbH"));
+    QVERIFY(
+        QSqlQuery(CWkPrintout::database()).exec(QStringLiteral("DELETE FROM company WHERE id=%1").arg(gone)));
+    const QString t = QStringLiteral("entry_workforce");
+    fixture->insert(t, {{"entry_id", id}, {"company_id", zero}, {"comment", "a"}, {"pos", 1}});
+    fixture->insert(t, {{"entry_id", id}, {"company_id", gone}, {"comment", "b"}, {"pos", 2}});
+    fixture->insert(t, {{"entry_id", id}, {"comment", "c"}, {"pos", 3}});
+    fixture->insert(QStringLiteral("entry_attendee"), {{"entry_id", id}, {"company_id", zero}, {"pos", 1}});
+    CWkPrintoutReport report(nullptr, {id});
+    CColumn company, persons, types, times, breaks, hours;
+    double manHours = 0;
+    report.get_workforce(id, company, persons, types, times, breaks, hours, manHours);
+    QCOMPARE(texts(company), (QStringList{"Null GmbH|a", "|b", "|c"}));
+    CColumn attendees, comments;
+    report.get_attendee(id, attendees, comments);
+    QCOMPARE(texts(attendees), QStringList{"Null GmbH"});
 }
 
 void TestReportSections2::equipment_data()

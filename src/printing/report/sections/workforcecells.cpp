@@ -85,8 +85,9 @@ int WorkforceCells::gather(int reportId, Column &company, Column &persons, Colum
         if (!haveRow || id != current) {
             if (haveRow)
                 closeRow();
-            const bool hasCompany = q.integer(QStringLiteral("workforceCompanyID")) != 0 &&
-                                    q.integer(QStringLiteral("companyCompanyID")) != 0;
+            // Told by the joined row, not by its id: a company may have id 0.
+            const bool hasCompany = !q.isNull(QStringLiteral("workforceCompanyID")) &&
+                                    !q.isNull(QStringLiteral("companyCompanyID"));
             const QString name = hasCompany
                                      ? KQRCompanyFormat::getCompany4ReportFormat1(q.companyRecord(), true)
                                      : noCompanyText;
