@@ -2,6 +2,7 @@
 #include "reporttestbase.h"
 
 #include "pdftools.h"
+#include "realisticdiary.h"
 
 #include <QRegularExpression>
 
@@ -33,6 +34,7 @@ private slots:
 
     void infoBlockOnEveryPage();
     void longTextFlowsOverPages();
+    void everyLastLinePrints();
     void emptySectionsAndPrintFlags();
     void failingStatementOneMessagePerPass();
     void unwritablePdfIsReported();
@@ -493,6 +495,55 @@ void TestReportLayout::longTextFlowsOverPages()
         for (int i = 1; i <= 300; ++i)
             QCOMPARE(all.count(QStringLiteral("Zeile%1x").arg(i)), 1);
     }
+}
+
+// A paragraph is drawn with the line breaks it was measured with: laid out again in the
+// width of its widest line, a line may break once more and the last line fall below the room
+// measured for it. Texts of a site manager's diary, each closed by a mark of its own.
+void TestReportLayout::everyLastLinePrints()
+{
+    RealisticDiary::Shape shape;
+    shape.reports = 40;
+    const QString path = m_env->file(QStringLiteral("diary.wl2"));
+    QString error;
+    QVERIFY2(RealisticDiary::copy(shape, path, &error), qPrintable(error));
+    QSqlDatabase db = QSqlDatabase::database(CWkPrintout::DocumentConnection, false);
+    db.close();
+    db.setDatabaseName(path);
+    QVERIFY(db.open());
+    QSqlQuery q(db);
+    // One-column sections (free texts) and sections of two and three columns.
+    for (const char *column : {"progress", "special_incidents", "interventions", "tests"})
+        QVERIFY(q.exec(QStringLiteral("UPDATE entry SET %1=%1||' Ende'||id||'%1' WHERE trim(%1)<>''")
+                           .arg(QLatin1String(column))));
+    for (const char *table : {"entry_progress", "entry_task", "entry_concern"})
+        QVERIFY(q.exec(QStringLiteral("UPDATE %1 SET description=description||' Ende'||id||'%1' "
+                                      "WHERE trim(description)<>''")
+                           .arg(QLatin1String(table))));
+    QStringList marks;
+    QVERIFY(q.exec(QStringLiteral(
+        "SELECT 'Ende'||id||'progress' FROM entry WHERE trim(progress)<>'' UNION ALL "
+        "SELECT 'Ende'||id||'special_incidents' FROM entry WHERE trim(special_incidents)<>'' UNION ALL "
+        "SELECT 'Ende'||id||'interventions' FROM entry WHERE trim(interventions)<>'' UNION ALL "
+        "SELECT 'Ende'||id||'tests' FROM entry WHERE trim(tests)<>'' UNION ALL "
+        "SELECT 'Ende'||id||'entry_progress' FROM entry_progress WHERE trim(description)<>'' UNION ALL "
+        "SELECT 'Ende'||id||'entry_task' FROM entry_task WHERE trim(description)<>'' UNION ALL "
+        "SELECT 'Ende'||id||'entry_concern' FROM entry_concern WHERE trim(description)<>''")));
+    while (q.next())
+        marks << q.value(0).toString();
+    QVERIFY(marks.size() > 200);
+    QList<int> ids;
+    for (int id = 1; id <= shape.reports; ++id)
+        ids << id;
+    const QString pdf = printPdf(ids);
+    QVERIFY(!pdf.isEmpty());
+    const QString text = PrintFixture::pdfTexts(pdf).join(QLatin1Char('\n'));
+    QStringList missing;
+    for (const QString &mark : qAsConst(marks)) {
+        if (!text.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(mark))))
+            missing << mark;
+    }
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1Char(' '))));
 }
 
 void TestReportLayout::emptySectionsAndPrintFlags()

@@ -17,6 +17,16 @@ int xyHeight(const CWkPrintout &p, QPainter &painter)
 {
     return p.text_area_sl(painter, CWkPrintout::TestText).height();
 }
+
+// Where a paragraph measured in a column of the given width is drawn: at least as wide as that
+// column. Laid out again in the width of its widest line alone, a line can break once more, and
+// the last line then falls below the measured height and is cut off.
+QRect paragraphBox(const QRect &measured, int width, int x, int top)
+{
+    const int left = qMin(0, measured.left());
+    const int right = qMax(width - 1, measured.right());
+    return QRect(x + left, top, right - left + 1, measured.height());
+}
 } // namespace
 
 QRect CWkPrintoutReport::cell_rect(QPainter &painter, const QFont &font, int width, const CCell &cell)
@@ -130,10 +140,8 @@ int CWkPrintoutReport::flowCell(QPainter &painter, const QFont &font, const QPoi
                             changePage();
                     }
                 } else {
-                    r.moveTop(yc);
-                    r.translate(pos.x(), 0);
                     if (drawing)
-                        draw_text_ml(painter, r, p, flags);
+                        draw_text_ml(painter, paragraphBox(r, width, pos.x(), yc), p, flags);
                     const int n = lineCount(painter, h);
                     lines += n;
                     yc += h;
@@ -251,7 +259,8 @@ int CWkPrintoutReport::flowRow(QPainter &painter, const QFont &font, const QList
                         continue;
                     }
                     if (drawing && !p.isEmpty())
-                        draw_text_ml(painter, r.translated(xs.at(k), yk), p, wrapFlags);
+                        draw_text_ml(painter, paragraphBox(r, widths.at(k), xs.at(k), yk + r.top()), p,
+                                     wrapFlags);
                     const int pl = lineCount(painter, h);
                     lines[k] += pl;
                     if (stats)
