@@ -6,6 +6,7 @@
 
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QToolButton>
@@ -59,6 +60,7 @@ private slots:
     void acceptedTotalsReachWorkforceRow();
     void cancelAsksOnce();
     void lockedReportHasNoCancel();
+    void lockedReportTakesNoDrops();
     void deletedWorkforceRowTakesItsRecords_data();
     void deletedWorkforceRowTakesItsRecords();
 
@@ -409,6 +411,50 @@ void TestTimeRecording::lockedReportHasNoCancel()
     QVERIFY(!addEnabled);
     QCOMPARE(doc->modelEntryWorkforce(1)->dataById(1, "person_count", Qt::EditRole).toInt(), 2);
     QCOMPARE(doc->modelEntryWorkforce(1)->dataById(1, "man_hours", Qt::EditRole).toDouble(), 6.0);
+}
+
+void TestTimeRecording::lockedReportTakesNoDrops()
+{
+    Document doc(*env, workforceWith({{{"person_count", 2}, {"person_type", "Maurer"}, {"hours", 6.0}},
+                                      {{"person_count", 1}, {"person_type", "Helfer"}, {"hours", 3.0}}},
+                                     true));
+    QVERIFY(doc.get());
+    const auto records = [] {
+        QStringList rows;
+        QSqlQuery query(KQRDocument::db);
+        query.exec("SELECT id || '|' || person_count || '|' || person_type || '|' || hours || '|' || pos "
+                   "FROM entry_time_recording ORDER BY id");
+        while (query.next())
+            rows << query.value(0).toString();
+        return rows;
+    };
+    const QStringList before = records();
+    QCOMPARE(before.size(), 2);
+    KQREntryWidget editor;
+    editor.slotDocumentOpened(doc.get());
+    bool dragEnabled = true;
+    bool acceptsDrops = true;
+    onModalDialog<KQRTimeRecordingWidget>(&editor, [&](KQRTimeRecordingWidget *d) {
+        KQRTableView *view = d->form.tableViewTimeRecording;
+        dragEnabled = view->dragEnabled();
+        acceptsDrops = view->acceptDrops();
+        // Qt hands a drop only to a view that accepts drops: the first record copied onto the
+        // second, then the second moved before the first.
+        if (acceptsDrops) {
+            KQRSqlTableModel *model = doc->modelEntryTimeRecording(1);
+            const int column = model->fieldIndex("person_type");
+            std::unique_ptr<QMimeData> copy(model->mimeData({model->index(0, column)}));
+            model->dropMimeData(copy.get(), Qt::CopyAction, -1, -1, model->index(1, column));
+            std::unique_ptr<QMimeData> move(model->mimeData({model->index(1, column)}));
+            model->dropMimeData(move.get(), Qt::MoveAction, -1, -1, model->index(0, column));
+        }
+        d->form.pushButtonOk->click();
+    });
+    emit editor.form.entrydataWorkforce->mouseClick4TimeRecording(0, 1, 1);
+    // The finished report's records are as they were.
+    QCOMPARE(records(), before);
+    QVERIFY(!dragEnabled);
+    QVERIFY(!acceptsDrops);
 }
 
 QTEST_MAIN(TestTimeRecording)

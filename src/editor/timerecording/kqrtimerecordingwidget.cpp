@@ -167,6 +167,10 @@ int KQRTimeRecordingWidget::exec()
     const int reportRow = all->rowById(m_entryId);
     if (reportRow >= 0 && all->data(reportRow, QStringLiteral("locked"), Qt::EditRole).toInt() == 1) {
         view->disable_editors(false);
+        // A drop copies or reorders rows, which a finished report must not have either.
+        view->setDragEnabled(false);
+        view->setAcceptDrops(false);
+        view->setDropIndicatorShown(false);
         form.pushButtonCancel->hide();
     }
     return QDialog::exec();
