@@ -61,6 +61,7 @@ private slots:
     void cancelAsksOnce();
     void lockedReportHasNoCancel();
     void lockedReportTakesNoDrops();
+    void lockedReportKeepsTypedTotals();
     void deletedWorkforceRowTakesItsRecords_data();
     void deletedWorkforceRowTakesItsRecords();
 
@@ -409,8 +410,9 @@ void TestTimeRecording::lockedReportHasNoCancel()
     emit editor.form.entrydataWorkforce->mouseClick4TimeRecording(0, 1, 1);
     QVERIFY(cancelHidden);
     QVERIFY(!addEnabled);
-    QCOMPARE(doc->modelEntryWorkforce(1)->dataById(1, "person_count", Qt::EditRole).toInt(), 2);
-    QCOMPARE(doc->modelEntryWorkforce(1)->dataById(1, "man_hours", Qt::EditRole).toDouble(), 6.0);
+    // OK only closes: the finished report's row keeps what it holds, though its records differ.
+    QCOMPARE(doc->modelEntryWorkforce(1)->dataById(1, "person_count", Qt::EditRole).toInt(), 0);
+    QVERIFY(doc->modelEntryWorkforce(1)->dataById(1, "man_hours", Qt::EditRole).isNull());
 }
 
 void TestTimeRecording::lockedReportTakesNoDrops()
@@ -455,6 +457,32 @@ void TestTimeRecording::lockedReportTakesNoDrops()
     QCOMPARE(records(), before);
     QVERIFY(!dragEnabled);
     QVERIFY(!acceptsDrops);
+}
+
+void TestTimeRecording::lockedReportKeepsTypedTotals()
+{
+    // Persons and man-hours typed straight into the workforce row: no time records behind them.
+    Document doc(*env, [](ReportFixture &f, QSqlDatabase db) {
+        if (!numbered({"001"}, {"001"})(f, db))
+            return false;
+        f.insert("entry_workforce", {{"entry_id", 1},
+                                     {"person_count", 3},
+                                     {"person_type", "Maurer"},
+                                     {"man_hours", 24.0},
+                                     {"pos", 1}});
+        return f.ok();
+    });
+    QVERIFY(doc.get());
+    KQREntryWidget editor;
+    editor.slotDocumentOpened(doc.get());
+    onModalDialog<KQRTimeRecordingWidget>(&editor,
+                                          [&](KQRTimeRecordingWidget *d) { d->form.pushButtonOk->click(); });
+    emit editor.form.entrydataWorkforce->mouseClick4TimeRecording(0, 1, 1);
+    KQRSqlTableModel *workforce = doc->modelEntryWorkforce(1);
+    QVERIFY(!workforce->isDirty());
+    QCOMPARE(workforce->dataById(1, "person_count", Qt::EditRole).toInt(), 3);
+    QCOMPARE(workforce->dataById(1, "man_hours", Qt::EditRole).toDouble(), 24.0);
+    QCOMPARE(workforce->dataById(1, "person_type", Qt::EditRole).toString(), QString("Maurer"));
 }
 
 QTEST_MAIN(TestTimeRecording)

@@ -76,7 +76,8 @@ bool KQRTimeRecordingWidget::recordTimes(QWidget *parent, KQRDocument *document,
     dialog.setEntryID(entryId);
     dialog.setDocument(document);
     dialog.setModel(document->modelEntryTimeRecording(entryId));
-    if (dialog.exec() != QDialog::Accepted)
+    // Totals typed into a finished report's row, with no records behind them, would be wiped.
+    if (dialog.exec() != QDialog::Accepted || dialog.isReportLocked())
         return false;
     KQRSqlTableModel *workforce = document->modelEntryWorkforce(entryId);
     workforce->setDataById(workforceId, QStringLiteral("person_count"), dialog.totalPersonCount());
@@ -165,7 +166,8 @@ int KQRTimeRecordingWidget::exec()
 
     KQRSqlTableModel *all = m_document->modelEntryAll();
     const int reportRow = all->rowById(m_entryId);
-    if (reportRow >= 0 && all->data(reportRow, QStringLiteral("locked"), Qt::EditRole).toInt() == 1) {
+    m_locked = reportRow >= 0 && all->data(reportRow, QStringLiteral("locked"), Qt::EditRole).toInt() == 1;
+    if (m_locked) {
         view->disable_editors(false);
         // A drop copies or reorders rows, which a finished report must not have either.
         view->setDragEnabled(false);

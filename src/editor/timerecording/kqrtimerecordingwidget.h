@@ -23,7 +23,8 @@ public:
     explicit KQRTimeRecordingWidget(QWidget *parent = nullptr);
 
     // Runs the dialog for a workforce row and, when accepted, writes persons, man-hours (empty
-    // when no record has hours) and person types into that row. True when accepted.
+    // when no record has hours) and person types into that row. True when accepted; a finished
+    // report's row is only shown, never written.
     static bool recordTimes(QWidget *parent, KQRDocument *document, int workforceId, int entryId);
     ~KQRTimeRecordingWidget() override;
 
@@ -40,6 +41,8 @@ public:
     bool totalHoursIsValid() const { return m_totalHoursValid; }
     QString personTypes() const { return m_personTypes; }
     bool isChanged() const { return m_changed; }
+    // The report was finished when the dialog ran: nothing in it may change.
+    bool isReportLocked() const { return m_locked; }
 
     void calculateHours(const QModelIndex &index);
     void calculateTotalHours();
@@ -83,6 +86,7 @@ private:
     int m_entryId = 0;
     int m_workforceId = 0;
     bool m_changed = false;
+    bool m_locked = false;
     int m_totalPersonCount = 0;
     double m_totalHours = 0.0;
     bool m_totalHoursValid = false;
