@@ -176,6 +176,7 @@ void TestDnd::refusedDrops_data()
     QTest::newRow("other photo window") << "photokind";
     QTest::newRow("other process") << "process";
     QTest::newRow("row numbers only") << "oldpayload";
+    QTest::newRow("list longer than the payload") << "hugelist";
 }
 
 void TestDnd::refusedDrops()
@@ -206,6 +207,12 @@ void TestDnd::refusedDrops()
             stream.setVersion(QDataStream::Qt_5_15);
             stream << qint64(QCoreApplication::applicationPid() + 1)
                    << qint32(KQRSqlTableModel::ENTRY_ATTENDEE) << qint32(1) << qint32(0) << QList<qint32>{13};
+        } else if (kind == "hugelist") {
+            // Any program can offer this type; a count of two thousand million ids, one given.
+            QDataStream stream(&bytes, QIODevice::WriteOnly);
+            stream.setVersion(QDataStream::Qt_5_15);
+            stream << qint64(QCoreApplication::applicationPid()) << qint32(KQRSqlTableModel::ENTRY_ATTENDEE)
+                   << qint32(1) << qint32(0) << quint32(0x7fffffff) << qint32(13);
         } else {
             bytes = "2";
         }

@@ -43,8 +43,21 @@ bool decode(const QByteArray &bytes, Payload *payload)
         return false;
     QDataStream stream(bytes);
     stream.setVersion(QDataStream::Qt_5_15);
-    stream >> payload->processId >> payload->table >> payload->entryId >> payload->type >> payload->ids;
-    return stream.status() == QDataStream::Ok && stream.atEnd() && !payload->ids.isEmpty();
+    stream >> payload->processId >> payload->table >> payload->entryId >> payload->type;
+    // Any program can offer data of this type. The list is read by hand: Qt reserves room for
+    // as many ids as the count claims before reading one, and a forged count aborts the program.
+    quint32 count = 0;
+    stream >> count;
+    if (stream.status() != QDataStream::Ok || count == 0 ||
+        count > quint32(bytes.size()) / quint32(sizeof(qint32)))
+        return false;
+    payload->ids.clear();
+    for (quint32 i = 0; i < count; ++i) {
+        qint32 id = 0;
+        stream >> id;
+        payload->ids.append(id);
+    }
+    return stream.status() == QDataStream::Ok && stream.atEnd();
 }
 
 bool isTypedTable(const QString &table)
