@@ -5,7 +5,10 @@
 #include "testenv.h"
 
 #include <QMimeData>
+#include <QHeaderView>
 #include <QSignalSpy>
+#include <QSortFilterProxyModel>
+#include <QTableView>
 #include <QtTest>
 
 using namespace MaintFixture;
@@ -28,6 +31,8 @@ private slots:
     void photoBlock();
     void photoGapRefused();
     void refusedWriteUndoesWholeMove();
+    void refusedDropKeepsViewInStep_data();
+    void refusedDropKeepsViewInStep();
     void timeRecordingCopyStaysPending();
 
 private:
@@ -311,6 +316,42 @@ void TestDnd::refusedWriteUndoesWholeMove()
     QVERIFY(!model->isDirty());
     QVERIFY(!doc_modified);
     QCOMPARE(doc->transactionDepth(), 0);
+}
+
+void TestDnd::refusedDropKeepsViewInStep_data()
+{
+    QTest::addColumn<bool>("photos");
+    QTest::newRow("attendee onto itself") << false;
+    QTest::newRow("photo block into itself") << true;
+}
+
+void TestDnd::refusedDropKeepsViewInStep()
+{
+    // A row removed but not yet saved, then a drop that is refused after the pending changes
+    // were written: the view must hear that the removed row has gone.
+    QFETCH(bool, photos);
+    KQRSqlTableModel *model = photos ? doc->modelEntryPhoto1(1) : doc->modelEntryAttendee(1);
+    QSortFilterProxyModel sorted;
+    sorted.setSourceModel(model);
+    sorted.setDynamicSortFilter(true);
+    sorted.sort(model->fieldIndex("pos"));
+    QTableView view;
+    view.setModel(&sorted);
+    const int rows = model->rowCount();
+    QVERIFY(model->removeRows(rows - 1, 1));
+    QCOMPARE(view.verticalHeader()->count(), rows);
+    const auto refused = [&] {
+        return photos ? !drag(model, {1, 2}, model, 2, Qt::MoveAction) : !drag(model, {0}, model, 0, Qt::MoveAction);
+    };
+    QVERIFY(refused());
+    QCOMPARE(model->rowCount(), rows - 1);
+    QCOMPARE(sorted.rowCount(), rows - 1);
+    QCOMPARE(view.verticalHeader()->count(), rows - 1);
+    QCOMPARE(sorted.index(0, model->fieldIndex("id")).data(Qt::EditRole).toInt(), photos ? 1 : 11);
+    // With nothing pending, a refused drop leaves the view as it was.
+    view.setCurrentIndex(sorted.index(1, 1));
+    QVERIFY(refused());
+    QCOMPARE(view.currentIndex().row(), 1);
 }
 
 void TestDnd::timeRecordingCopyStaysPending()

@@ -136,6 +136,17 @@ private:
     KQRSqlTableModel *model;
 };
 
+// Writes the pending changes before a drop, with the views told: a drop refused after that
+// must not leave them showing rows that have gone. With nothing pending they are not told, so
+// they keep their selection.
+bool writePending(KQRSqlTableModel *model)
+{
+    if (model->isDirty())
+        return model->submitAllReported();
+    SignalBlock block(model);
+    return model->submitAllReported();
+}
+
 // The report a row belongs to; 0 for tables without reports.
 int entryOf(const KQRSqlTableModel *model, int row)
 {
@@ -257,11 +268,10 @@ bool KQRSqlTableModel::dropMimeData(const QMimeData *mime, Qt::DropAction action
     if (action == Qt::MoveAction && payload.entryId != targetEntry)
         return false;
 
-    SignalBlock block(this);
-
     if (photoMove) {
-        if (!submitAllReported())
+        if (!writePending(this))
             return false;
+        SignalBlock block(this);
         QList<int> rows;
         for (int id : payload.ids) {
             const int row = rowById(id);
@@ -308,8 +318,9 @@ bool KQRSqlTableModel::dropMimeData(const QMimeData *mime, Qt::DropAction action
     const int sourceId = payload.ids.first();
     const bool timeRecording = table == QLatin1String("entry_time_recording");
     if (action == Qt::CopyAction) {
-        if (!timeRecording && !submitAllReported())
+        if (!timeRecording && !writePending(this))
             return false;
+        SignalBlock block(this);
         KQRSqlTableModel *source = this;
         if (payload.entryId != targetEntry)
             source = modelOfReport(getDocument(), tableType, payload.entryId);
@@ -348,8 +359,9 @@ bool KQRSqlTableModel::dropMimeData(const QMimeData *mime, Qt::DropAction action
 
     // Moving one row: the rows between the two places shift by one position; positions are
     // rewritten in place, so no row is ever deleted and written again.
-    if (!submitAllReported())
+    if (!writePending(this))
         return false;
+    SignalBlock block(this);
     const int sourceRow = rowById(sourceId);
     const int target = rowById(targetId);
     if (sourceRow < 0 || target < 0)
