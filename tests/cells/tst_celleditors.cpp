@@ -1,12 +1,15 @@
 #include "cellsfixture.h"
 #include "editor/cells/kqrfilelineedit.h"
 #include "editor/cells/kqritemdelegate.h"
+#include "editor/cells/kqrtexteditcombobox.h"
 #include "editor/inputs/kqrdateedit.h"
 #include "editor/inputs/kqrtimeedit.h"
 #include "editor/tableview/kqrtableview.h"
 #include "text/kqrcompleter.h"
 #include "text/kqrspellcheckercompletertextedit.h"
 
+#include <QAccessible>
+#include <QComboBox>
 #include <QDoubleValidator>
 #include <QLineEdit>
 #include <QPainter>
@@ -196,6 +199,16 @@ void TestCellEditors::editorOfKind()
         }
         QVERIFY(widget);
         QVERIFY2(widget->inherits(qPrintable(expected)), widget->metaObject()->className());
+        // A screen reader names the editor, where the typing goes, after its column.
+        QWidget *typed = widget.get();
+        if (auto *chooser = qobject_cast<KQRTextEditComboBox *>(typed))
+            typed = chooser->textEdit();
+        const QString title = m->headerData(index.column(), Qt::Horizontal).toString();
+        QVERIFY(!title.isEmpty());
+        QCOMPARE(typed->accessibleName(), title);
+        // Qt reads a drop-down's chosen entry as its name on Linux.
+        if (!qobject_cast<QComboBox *>(typed))
+            QCOMPARE(QAccessible::queryAccessibleInterface(typed)->text(QAccessible::Name), title);
         if (auto *file = qobject_cast<KQRFileLineEdit *>(widget.get())) {
             // A locked report's attachment opens, but cannot be replaced or removed.
             QCOMPARE(file->attachButton() == nullptr, locked);

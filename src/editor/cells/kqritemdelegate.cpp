@@ -139,6 +139,21 @@ bool KQRItemDelegate::isMultiLineKind(int kind)
 QWidget *KQRItemDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                                        const QModelIndex &index) const
 {
+    QWidget *editor = createKindEditor(parent, option, index);
+    // A screen reader announces the editor, not the cell: it is named after its column, also
+    // where the typing goes inside the deficiency chooser.
+    const QString title = index.model()->headerData(index.column(), Qt::Horizontal).toString();
+    if (editor && !title.isEmpty()) {
+        editor->setAccessibleName(title);
+        if (auto *chooser = qobject_cast<KQRTextEditComboBox *>(editor))
+            chooser->textEdit()->setAccessibleName(title);
+    }
+    return editor;
+}
+
+QWidget *KQRItemDelegate::createKindEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                                           const QModelIndex &index) const
+{
     KQRSqlTableModel *table = kqrModel(index.model());
     const int kind = editorType(index.column());
     if (!table)

@@ -92,6 +92,8 @@ protected:
     bool eventFilter(QObject *object, QEvent *event) override;
 
 private:
+    QWidget *createKindEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                              const QModelIndex &index) const;
     QWidget *createPicker(QWidget *parent, KQRSqlTableModel *model, int kind) const;
     QWidget *createChooser(QWidget *parent, KQRSqlTableModel *model, const QModelIndex &index) const;
     struct CompleterData {
