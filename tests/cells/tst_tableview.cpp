@@ -51,6 +51,8 @@ private slots:
     void deleteAnsweredNo();
     void rightClickReportsRowUnderMouse();
     void photoCountClicks();
+    void dialogCellsOpenByReturn_data();
+    void dialogCellsOpenByReturn();
     void metricsOnlyAfterPaint();
     void lockSwitchesDelegateAndModel();
     void registerIndexFromTab();
@@ -314,6 +316,50 @@ void TestTableView::photoCountClicks()
     QCOMPARE(dfcyClicks.first().at(0).toInt(), fleck);
     QCOMPARE(dfcyClicks.first().at(1).toInt(), 5);
     QCOMPARE(dfcyClicks.first().at(2).toInt(), 1);
+}
+
+void TestTableView::dialogCellsOpenByReturn_data()
+{
+    // Cells filled through a dialog: the working times of a workforce row, the photos of a
+    // deficiency. Without a mouse, Return is the way there.
+    QTest::addColumn<bool>("workforce");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("person count") << true << "person_count" << int(Qt::Key_Return) << true;
+    QTest::newRow("man-hours, keypad Enter") << true << "man_hours" << int(Qt::Key_Enter) << true;
+    QTest::newRow("comment") << true << "comment" << int(Qt::Key_Return) << false;
+    QTest::newRow("person count, Space") << true << "person_count" << int(Qt::Key_Space) << false;
+    QTest::newRow("deficiency photos") << false << "image_cnt" << int(Qt::Key_Return) << true;
+    QTest::newRow("deficiency text") << false << "description" << int(Qt::Key_Return) << false;
+}
+
+void TestTableView::dialogCellsOpenByReturn()
+{
+    QFETCH(bool, workforce);
+    QFETCH(QString, field);
+    QFETCH(int, key);
+    QFETCH(bool, opens);
+    KQRSqlTableModel *model = workforce ? (*doc)->modelEntryWorkforce(1) : (*doc)->modelEntryDfcy(1);
+    KQRTableView view;
+    view.setModel(model);
+    // As the report editor has them for a report that can be edited.
+    view.setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
+                         QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    view.resize(1200, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QSignalSpy times(&view, &KQRTableView::mouseClick4TimeRecording);
+    QSignalSpy photos(&view, &KQRTableView::mouseClick4DeficienyImageDialog);
+    const int row = workforce ? model->rowById(2) : model->rowById(5);
+    view.setFocus();
+    view.setCurrentIndex(model->index(row, model->fieldIndex(field)));
+    QTest::keyClick(&view, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    QSignalSpy &opened = workforce ? times : photos;
+    QCOMPARE(opened.count(), opens ? 1 : 0);
+    QCOMPARE(times.count() + photos.count(), opened.count());
+    if (opens)
+        QCOMPARE(opened.first(), (QVariantList{row, workforce ? 2 : 5, 1}));
 }
 
 void TestTableView::metricsOnlyAfterPaint()

@@ -15,6 +15,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -599,27 +600,61 @@ void KQRTableView::mousePressEvent(QMouseEvent *event)
         QTableView::mousePressEvent(event);
         return;
     }
+    const CellDialog dialog = cellDialog(index);
+    if (dialog != NoCellDialog) {
+        QTableView::mousePressEvent(event);
+        openCellDialog(dialog, index);
+        return;
+    }
+    // The photo count of a delay, obstruction or acceptance takes no press at all.
+    if (table->tableName() == QLatin1String("entry_progress") &&
+        index.column() == table->fieldIndex(QStringLiteral("image_cnt")))
+        return;
+    QTableView::mousePressEvent(event);
+}
+
+void KQRTableView::keyPressEvent(QKeyEvent *event)
+{
+    // Without a mouse, Return is the way to the working times and the deficiency photos.
+    const bool enter = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+                       !(event->modifiers() & ~Qt::KeypadModifier);
+    const CellDialog dialog = enter && state() != EditingState ? cellDialog(currentIndex()) : NoCellDialog;
+    if (dialog == NoCellDialog) {
+        QTableView::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    openCellDialog(dialog, currentIndex());
+}
+
+KQRTableView::CellDialog KQRTableView::cellDialog(const QModelIndex &index) const
+{
+    KQRSqlTableModel *table = kqrModel();
+    if (!table || !index.isValid())
+        return NoCellDialog;
     const int column = index.column();
-    const int row = index.row();
-    const int id = table->data(row, QStringLiteral("id"), Qt::EditRole).toInt();
-    const int entryId = table->data(row, QStringLiteral("entry_id"), Qt::EditRole).toInt();
     if (table->tableName() == QLatin1String("entry_workforce") &&
         (column == table->fieldIndex(QStringLiteral("person_count")) ||
          column == table->fieldIndex(QStringLiteral("person_type")) ||
-         column == table->fieldIndex(QStringLiteral("man_hours")))) {
-        QTableView::mousePressEvent(event);
-        emit mouseClick4TimeRecording(row, id, entryId);
-        return;
-    }
+         column == table->fieldIndex(QStringLiteral("man_hours"))))
+        return TimeRecordingDialog;
     if (table->tableName() == QLatin1String("entry_progress") &&
-        column == table->fieldIndex(QStringLiteral("image_cnt"))) {
-        if (table->data(row, QStringLiteral("type"), Qt::EditRole).toInt() == 4) {
-            QTableView::mousePressEvent(event);
-            emit mouseClick4DeficienyImageDialog(row, id, entryId);
-        }
-        return;
-    }
-    QTableView::mousePressEvent(event);
+        column == table->fieldIndex(QStringLiteral("image_cnt")) &&
+        table->data(index.row(), QStringLiteral("type"), Qt::EditRole).toInt() == 4)
+        return DeficiencyPhotoDialog;
+    return NoCellDialog;
+}
+
+void KQRTableView::openCellDialog(CellDialog dialog, const QModelIndex &index)
+{
+    KQRSqlTableModel *table = kqrModel();
+    const int row = index.row();
+    const int id = table->data(row, QStringLiteral("id"), Qt::EditRole).toInt();
+    const int entryId = table->data(row, QStringLiteral("entry_id"), Qt::EditRole).toInt();
+    if (dialog == TimeRecordingDialog)
+        emit mouseClick4TimeRecording(row, id, entryId);
+    else
+        emit mouseClick4DeficienyImageDialog(row, id, entryId);
 }
 
 void KQRTableView::customEvent(QEvent *event)

@@ -112,6 +112,7 @@ protected:
     void showEvent(QShowEvent *event) override;
     void customEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
@@ -123,6 +124,11 @@ private:
     bool tabLeavesTable(bool next);
     void leaveTable(bool next);
     void nameButtons();
+    // The dialog that fills a cell: the working times of a workforce row, the photos of a
+    // deficiency. A click or Return on the cell opens it.
+    enum CellDialog { NoCellDialog, TimeRecordingDialog, DeficiencyPhotoDialog };
+    CellDialog cellDialog(const QModelIndex &index) const;
+    void openCellDialog(CellDialog dialog, const QModelIndex &index);
 
     QToolButton *button_add = nullptr;
     QToolButton *button_delete = nullptr;
