@@ -86,6 +86,10 @@ int main(int argc, char **argv)
             binds << t.nsecsElapsed() / 1e6;
 
             QHeaderView *header = list.tableView()->horizontalHeader();
+            // As in the window, a report is shown: the newest, which the sort by date moves to
+            // the end and finds again.
+            list.tableView()->setCurrentIndex(model->index(0, numberColumn));
+            settle();
             t.start();
             header->setSortIndicator(dateColumn, Qt::AscendingOrder);
             header->setSortIndicator(numberColumn, Qt::DescendingOrder);

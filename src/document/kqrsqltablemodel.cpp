@@ -225,10 +225,14 @@ bool KQRSqlTableModel::setDataById(int id, const QString &field, const QVariant 
 
 int KQRSqlTableModel::record_position(int id)
 {
+    // A whole record of the report list reads every long text of its report: years of reports
+    // made each sort of the list read them all to find the shown report again.
+    if (fieldIndex(QStringLiteral("id")) == 0)
+        return rowById(id);
     fetch_all();
     const int rows = rowCount();
     for (int row = 0; row < rows; ++row) {
-        if (record(row).value(0).toInt() == id)
+        if (data(index(row, 0), Qt::EditRole).toInt() == id)
             return row;
     }
     return -1;

@@ -487,7 +487,7 @@ void KQRTableView::sortByColumn(int column)
         return;
     setting_row = true;
     const QModelIndex current = currentIndex();
-    const int id = current.isValid() ? table->record(current.row()).value(0).toInt() : -1;
+    const int id = current.isValid() ? table->index(current.row(), 0).data(Qt::EditRole).toInt() : -1;
     // Without pending changes the submit would only read the whole table again before the sort
     // reads it once more. Changes the file refused stay: the sort's new reading would drop them,
     // so the rows keep their order and the header shows it.
