@@ -29,6 +29,14 @@ const QString KQRImageManagerWidget::ImageManagerColumnsDfcyKey = QStringLiteral
 const QString KQRImageManagerWidget::ImageManagerRowsDfcyKey = QStringLiteral("image_manager/rowsDfcy");
 const QString KQRImageManagerWidget::GeometryKey = QStringLiteral("Geometries/ImageManager");
 
+namespace
+{
+const QAbstractItemView::EditTriggers EditTriggers = QAbstractItemView::DoubleClicked |
+                                                     QAbstractItemView::SelectedClicked |
+                                                     QAbstractItemView::EditKeyPressed |
+                                                     QAbstractItemView::AnyKeyPressed;
+} // namespace
+
 KQRImageManagerWidget::KQRImageManagerWidget(int kind, QWidget *parent)
     : QDialog(parent,
               Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint),
@@ -42,8 +50,7 @@ KQRImageManagerWidget::KQRImageManagerWidget(int kind, QWidget *parent)
     tableViewImages->setButtonBigviewVisible(false);
     tableViewImages->setButtonAddVisible(false);
     tableViewImages->setButtonDeleteVisible(false);
-    tableViewImages->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
-                                     QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    tableViewImages->setEditTriggers(EditTriggers);
     tableViewImages->setDragEnabled(true);
     tableViewImages->setAcceptDrops(true);
     tableViewImages->setDropIndicatorShown(true);
@@ -202,8 +209,10 @@ void KQRImageManagerWidget::setModel(int kind, int reportId)
     // The report editor announces its row anew, also while the window is open: bound to the
     // same photos already, the window keeps what it shows and what the user selected.
     if (proxyModel && m_photoModel && reportId == m_reportId && kind >= 1 && kind <= 5 &&
-        document->modelEntryPhoto(reportId, kind) == m_photoModel)
+        document->modelEntryPhoto(reportId, kind) == m_photoModel) {
+        followLockState();
         return;
+    }
     hintLabel->hide();
     clearGraphicsScene();
     if (reportId <= 0 || kind < 1 || kind > 5) {
@@ -260,7 +269,39 @@ void KQRImageManagerWidget::setModel(int kind, int reportId)
     // A drop reorders the rows: a change of the document.
     connect(model, &KQRSqlTableModel::reselectRows, this, &KQRImageManagerWidget::markModified,
             Qt::UniqueConnection);
+    // The report may be finished while the window shows it.
+    if (KQRSqlTableModel *all = document->modelEntryAll()) {
+        connect(all, &QAbstractItemModel::dataChanged, this, &KQRImageManagerWidget::followLockState,
+                Qt::UniqueConnection);
+        connect(all, &QAbstractItemModel::modelReset, this, &KQRImageManagerWidget::followLockState,
+                Qt::UniqueConnection);
+    }
+    followLockState();
     restore_current_sizes();
+}
+
+bool KQRImageManagerWidget::reportLocked() const
+{
+    if (!document || m_reportId <= 0)
+        return false;
+    KQRSqlTableModel *all = document->modelEntryAll();
+    const int row = all ? all->rowById(m_reportId) : -1;
+    return row >= 0 && all->data(row, QStringLiteral("locked"), Qt::EditRole).toInt() != 0;
+}
+
+void KQRImageManagerWidget::followLockState()
+{
+    // A finished report keeps its photos as they are, as the report editor keeps its tables:
+    // no cell editors, no reordering, no adding, removing or drawing.
+    const bool editable = !reportLocked();
+    tableViewImages->setEditTriggers(editable ? EditTriggers : QAbstractItemView::NoEditTriggers);
+    tableViewImages->setDragEnabled(editable);
+    tableViewImages->setAcceptDrops(editable);
+    tableViewImages->setDropIndicatorShown(editable);
+    for (QToolButton *button :
+         {toolButtonAddImages, toolButtonAddFolder, toolButtonRemoveImages, toolButtonRemoveAll})
+        button->setEnabled(editable);
+    pushButtonStartPhotoEditor->setEnabled(editable && !preview.isNull() && previewImageId != -1);
 }
 
 void KQRImageManagerWidget::slotDocumentOpened(KQRDocument *doc)
@@ -288,7 +329,7 @@ void KQRImageManagerWidget::showImage(int imageId)
     if (preview.isNull())
         return;
     previewImageId = imageId;
-    pushButtonStartPhotoEditor->setEnabled(true);
+    pushButtonStartPhotoEditor->setEnabled(!reportLocked());
     scene->addPixmap(preview);
     scene->setSceneRect(preview.rect());
     graphicsViewImage->fitInView(scene->sceneRect(), Qt::KeepAspectRatio);
@@ -433,7 +474,7 @@ void KQRImageManagerWidget::keyPressEvent(QKeyEvent *event)
 
 void KQRImageManagerWidget::contextMenuEvent(QContextMenuEvent *event)
 {
-    if (preview.isNull())
+    if (preview.isNull() || reportLocked())
         return;
     QMenu menu(this);
     menu.addAction(tr("Bild um 90° nach links drehen"), this, &KQRImageManagerWidget::slot_rotateImageLeft);

@@ -44,6 +44,8 @@ public:
     QPushButton *editorButton() const { return pushButtonStartPhotoEditor; }
 
     void setSelectedRow(int row) { selectedRow = row; }
+    // Whether the bound report is finished: its photos are shown, never changed.
+    bool reportLocked() const;
     void showHint();
     // Rows of the table, sorted and distinct, that have a selected cell.
     QList<int> selectedRows() const;
@@ -126,6 +128,7 @@ protected:
 
 private slots:
     void markModified();
+    void followLockState();
 
 private:
     void buildForm();

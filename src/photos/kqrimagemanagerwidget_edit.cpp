@@ -33,7 +33,7 @@ QList<int> KQRImageManagerWidget::selectedRows() const
 
 bool KQRImageManagerWidget::removeRows(const QList<int> &rowList)
 {
-    if (!document || !m_photoModel || rowList.isEmpty())
+    if (!document || !m_photoModel || rowList.isEmpty() || reportLocked())
         return false;
     KQRSqlTableModel *photos = m_photoModel;
     photos->fetch_all();
@@ -96,7 +96,7 @@ bool KQRImageManagerWidget::removeRows(const QList<int> &rowList)
 
 void KQRImageManagerWidget::on_toolButtonRemoveImages_clicked()
 {
-    if (!m_photoModel)
+    if (!m_photoModel || reportLocked())
         return;
     const int current = tableViewImages->currentIndex().row();
     const QList<int> rows = selectedRows();
@@ -127,7 +127,7 @@ void KQRImageManagerWidget::on_toolButtonRemoveImages_clicked()
 
 void KQRImageManagerWidget::on_toolButtonRemoveAll_clicked()
 {
-    if (!m_photoModel)
+    if (!m_photoModel || reportLocked())
         return;
     if (Prompter::question(nullptr, tr("Alle Bilder löschen"),
                            tr("Sollen tatsächlich ALLE Bilder gelöscht werden?"),
@@ -146,7 +146,7 @@ void KQRImageManagerWidget::on_toolButtonRemoveAll_clicked()
 
 bool KQRImageManagerWidget::rotatePreview(int degrees)
 {
-    if (!document || preview.isNull() || previewImageId == -1)
+    if (!document || preview.isNull() || previewImageId == -1 || reportLocked())
         return false;
     const int id = previewImageId;
     const QPixmap turned = preview.transformed(QTransform().rotate(degrees));
@@ -161,7 +161,7 @@ bool KQRImageManagerWidget::rotatePreview(int degrees)
 
 void KQRImageManagerWidget::on_pushButtonStartPhotoEditor_clicked()
 {
-    if (!document || preview.isNull() || previewImageId == -1)
+    if (!document || preview.isNull() || previewImageId == -1 || reportLocked())
         return;
     const int id = previewImageId;
     KQRImageEditorWidget editor(document, id, 0, preview.copy(), 0, this);

@@ -143,7 +143,7 @@ bool KQRImageManagerWidget::storePhoto(const KQRDocument::PreparedImage &image, 
 
 int KQRImageManagerWidget::importPictures(const QList<PictureFile> &files, const QStringList &otherFiles)
 {
-    if (!document || !m_photoModel || m_reportId <= 0)
+    if (!document || !m_photoModel || m_reportId <= 0 || reportLocked())
         return 0;
     const int limit = KQRImageCodec::imageSizeLimit();
     QProgressDialog progress(tr("Bilder werden hinzugefügt ..."), tr("Abbrechen"), 0, files.size(), this);
@@ -209,6 +209,8 @@ int KQRImageManagerWidget::importPictures(const QList<PictureFile> &files, const
 
 void KQRImageManagerWidget::on_toolButtonAddImages_clicked()
 {
+    if (reportLocked())
+        return;
     // The formats of a folder import (KQRImageLoader::fileNamePatterns).
     const QStringList files = KQRFileDialogHelper::getOpenFileNames(
         this, tr("Fotos auswählen"), QString(),
@@ -219,6 +221,8 @@ void KQRImageManagerWidget::on_toolButtonAddImages_clicked()
 
 void KQRImageManagerWidget::on_toolButtonAddFolder_clicked()
 {
+    if (reportLocked())
+        return;
     const QString folder = KQRFileDialogHelper::getExistingDirectory(
         this, tr("Fotos-Ordner wählen"), QString(), QFileDialog::ShowDirsOnly,
         KQRFileDialogHelper::FD_IMAGE_ADD_DIRECTORY);

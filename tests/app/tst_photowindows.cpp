@@ -35,6 +35,7 @@ private slots:
     void photoButtonsShowTheCurrentReportsPhotos();
     void openedWithoutRowSelectsNoPhoto();
     void quickMovesNeverPullTheEditorBack();
+    void openWindowFollowingToAFinishedReportChangesNothing();
 
 private:
     void openPhotoDocument(KQRMainWindow &w, ScriptedPrompter &prompter, const QString &name);
@@ -260,6 +261,66 @@ void TestPhotoWindows::quickMovesNeverPullTheEditorBack()
                                     .arg(row)));
     }
     QVERIFY2(prompter.log().isEmpty(), qPrintable(prompter.dump()));
+}
+
+void TestPhotoWindows::openWindowFollowingToAFinishedReportChangesNothing()
+{
+    ScriptedPrompter prompter;
+    KQRMainWindow w;
+    w.show();
+    openPhotoDocument(w, prompter, QStringLiteral("Abgeschlossen.wl2"));
+    if (QTest::currentTestFailed())
+        return;
+    KQRDocument *doc = w.getDocument();
+    QVERIFY(doc->lockEntry(doc->modelEntryAll()->rowById(1), true));
+    w.ui.actionEntryGotoFirst->trigger();
+    if (currentReportId(w) != 2)
+        w.ui.actionEntryGotoLast->trigger();
+    QCOMPARE(currentReportId(w), 2);
+    const auto photosOf1 = [] {
+        QStringList out;
+        QSqlQuery query(KQRDocument::db);
+        query.exec(QStringLiteral("SELECT id, pos, caption, photo_image_id FROM entry_photo WHERE entry_id = 1 "
+                                  "ORDER BY id"));
+        while (query.next())
+            out << QStringLiteral("%1|%2|%3|%4")
+                       .arg(query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
+                            query.value(3).toString());
+        return out;
+    };
+    const QStringList before = photosOf1();
+    QCOMPARE(before.size(), 4);
+
+    // The window opens on the draft; while it is open the editor moves to the finished report.
+    bool handled = false;
+    onModalDialog<KQRImageManagerWidget>(&w, [&](KQRImageManagerWidget *window) {
+        handled = true;
+        const auto close = qScopeGuard([window] { window->reject(); });
+        QVERIFY(window->findChild<QToolButton *>(QStringLiteral("toolButtonRemoveImages"))->isEnabled());
+        w.ui.actionEntryGotoPrevious->trigger();
+        if (currentReportId(w) != 1)
+            w.ui.actionEntryGotoNext->trigger();
+        QCOMPARE(currentReportId(w), 1);
+        QCOMPARE(window->reportId(), 1);
+        QCOMPARE(window->photoModel()->rowCount(), 2);
+        KQRTableView *table = window->table();
+        QVERIFY(!table->dragEnabled());
+        QVERIFY(!window->findChild<QToolButton *>(QStringLiteral("toolButtonRemoveImages"))->isEnabled());
+        QVERIFY(!window->findChild<QToolButton *>(QStringLiteral("toolButtonAddImages"))->isEnabled());
+        // Delete on a selected photo asks nothing and removes nothing.
+        prompter.clear();
+        table->setFocus();
+        table->selectRow(0);
+        QTest::keyClick(table, Qt::Key_Delete);
+        QVERIFY2(prompter.log().isEmpty(), qPrintable(prompter.dump()));
+        QCOMPARE(window->photoModel()->rowCount(), 2);
+    });
+    // Kind 2: report 1's two deficiency photos.
+    auto *button = w.ui.widgetEntry->findChild<QPushButton *>(QStringLiteral("pushButtonPhotos2"));
+    QVERIFY(button && button->isEnabled());
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(handled);
+    QCOMPARE(photosOf1(), before);
 }
 
 QTEST_MAIN(TestPhotoWindows)

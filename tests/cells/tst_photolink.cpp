@@ -6,6 +6,7 @@
 #include "photos/kqrimagemanagerwidget.h"
 #include "platform/scriptedprompter.h"
 
+#include <QSqlQuery>
 #include <QtTest>
 
 using namespace CellsFixture;
@@ -49,6 +50,9 @@ void TestPhotoLink::init()
     QVERIFY(doc->get());
     host = std::make_unique<Host>();
     prompter = std::make_unique<ScriptedPrompter>();
+    // Links are set on a draft: a finished report keeps its photos as they are.
+    QVERIFY(QSqlQuery(KQRDocument::db).exec(QStringLiteral("UPDATE entry SET locked = 0 WHERE id = 1")));
+    QVERIFY((*doc)->modelEntryAll()->select());
     window = std::make_unique<KQRImageManagerWidget>(2);
     window->slotDocumentOpened(doc->get());
     window->setModel(2, 1);

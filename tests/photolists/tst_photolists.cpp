@@ -11,10 +11,12 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QImageWriter>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QMimeData>
 #include <QPixmap>
 #include <QProcess>
+#include <QMenu>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScrollBar>
@@ -67,6 +69,8 @@ private slots:
     void deficiencyColumnsByName_data();
     void deficiencyColumnsByName();
     void fileWrittenWhileReadIsNotTaken();
+    void finishedReportKeepsItsPhotos_data();
+    void finishedReportKeepsItsPhotos();
 
 private:
     KQRImageManagerWidget *bound(int kind, int entryId)
@@ -150,7 +154,8 @@ void TestPhotoLists::init()
     image.fill(Qt::gray);
     for (int id = 1; id <= 3; ++id)
         QCOMPARE(doc->createImage(QPixmap::fromImage(image)), id);
-    QVERIFY(ReportFixture::build(*doc));
+    // Both reports drafts, whose photos the window changes; the lock test finishes report 1.
+    QVERIFY(ReportFixture::build(*doc, {QStringLiteral("UPDATE entry SET locked = 0")}));
     prompter->clear();
     doc_modified = false;
 }
@@ -855,6 +860,109 @@ void TestPhotoLists::fileWrittenWhileReadIsNotTaken()
     QCOMPARE(rows(captions), before + QStringList{QStringLiteral("done.png")});
     QVERIFY2(prompter->hasText("Die Datei copying.jpg wurde geändert, während sie gelesen wurde."),
              qPrintable(prompter->dump()));
+}
+
+void TestPhotoLists::finishedReportKeepsItsPhotos_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("opened on the finished report") << "opened";
+    QTest::newRow("following the editor to it") << "followed";
+    QTest::newRow("finished while shown") << "finished";
+}
+
+void TestPhotoLists::finishedReportKeepsItsPhotos()
+{
+    QFETCH(QString, how);
+    KQRSqlTableModel *all = doc->modelEntryAll();
+    const int report1 = all->rowById(1);
+    const int report2 = all->rowById(2);
+    if (how != "finished")
+        QVERIFY(doc->lockEntry(report1, true));
+    KQRImageManagerWidget *w = bound(2, how == "followed" ? 2 : 1);
+    if (how == "followed")
+        w->slot_entryWidget_currentRowChanged(report1);
+    if (how == "finished")
+        QVERIFY(doc->lockEntry(report1, true));
+    QCOMPARE(w->reportId(), 1);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    const QStringList photos = photoRows(1, 2);
+    const QStringList images = rows(QStringLiteral(
+        "SELECT id, image_width, image_height, length(image), hex(substr(image, 200, 32)) FROM image ORDER BY id"));
+    KQRSqlTableModel *dfcy = doc->modelEntryDfcy(1);
+    const int linkedCount = dfcy->dataById(33, "image_cnt", Qt::EditRole).toInt();
+
+    // The photos are shown: a click selects one and shows its picture.
+    KQRTableView *table = w->table();
+    const int caption = w->photoModel()->fieldIndex(QStringLiteral("caption"));
+    const QModelIndex first = table->model()->index(0, caption);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(first).center());
+    QCOMPARE(w->selectedRows(), QList<int>({0}));
+    QVERIFY(w->previewImage() > 0);
+
+    // Nothing offers a change: no reordering, no adding, removing or drawing; export stays.
+    QVERIFY(!table->dragEnabled());
+    QVERIFY(!table->acceptDrops());
+    for (const char *name : {"toolButtonAddImages", "toolButtonAddFolder", "toolButtonRemoveImages",
+                             "toolButtonRemoveAll"})
+        QVERIFY2(!w->findChild<QToolButton *>(QLatin1String(name))->isEnabled(), name);
+    QVERIFY(!w->editorButton()->isEnabled());
+    QVERIFY(w->findChild<QToolButton *>(QStringLiteral("toolButtonExportImages"))->isEnabled());
+
+    // Typing on a caption, F2 on the deficiency link: no editor opens.
+    table->setFocus();
+    table->setCurrentIndex(first);
+    QTest::keyClicks(table, QStringLiteral("Neu"));
+    QTest::keyClick(table, Qt::Key_Return);
+    table->setCurrentIndex(table->model()->index(0, w->photoModel()->fieldIndex(QStringLiteral("relation_id"))));
+    QTest::keyClick(table, Qt::Key_F2);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(table));
+
+    // Delete, the buttons' work, the turning menu and the editor do nothing, and ask nothing.
+    prompter->clear();
+    QTest::keyClick(table, Qt::Key_Delete);
+    w->on_toolButtonRemoveImages_clicked();
+    w->on_toolButtonRemoveAll_clicked();
+    QVERIFY(!w->removeRows({0}));
+    const QString picture =
+        writePicture(QStringLiteral("neu.png"), ImageFixture::encoded(ImageFixture::marked(30, 20), "PNG"));
+    prompter->answerText(picture);
+    w->on_toolButtonAddImages_clicked();
+    QCOMPARE(w->importFiles({picture}), 0);
+    QVERIFY(!w->rotatePreview(90));
+    QStringList opened;
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, this, [&opened, w] {
+        for (QWidget *shown : {QApplication::activePopupWidget(), QApplication::activeModalWidget()}) {
+            if (shown && shown != w) {
+                opened << QString::fromLatin1(shown->metaObject()->className());
+                shown->close();
+            }
+        }
+    });
+    closer.start(20);
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5), w->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(w, &menu);
+    w->on_pushButtonStartPhotoEditor_clicked();
+    closer.stop();
+    QCOMPARE(opened, QStringList());
+    QVERIFY2(prompter->log().isEmpty(), qPrintable(prompter->dump()));
+
+    // Closing writes nothing either.
+    w->accept();
+    QCOMPARE(photoRows(1, 2), photos);
+    QCOMPARE(rows(QStringLiteral("SELECT id, image_width, image_height, length(image), "
+                                 "hex(substr(image, 200, 32)) FROM image ORDER BY id")),
+             images);
+    QCOMPARE(dfcy->dataById(33, "image_cnt", Qt::EditRole).toInt(), linkedCount);
+
+    // The draft's photos can be changed again.
+    w->slot_entryWidget_currentRowChanged(report2);
+    QCOMPARE(w->reportId(), 2);
+    QVERIFY(table->dragEnabled() && table->acceptDrops());
+    QVERIFY(table->editTriggers() & QAbstractItemView::AnyKeyPressed);
+    QVERIFY(w->findChild<QToolButton *>(QStringLiteral("toolButtonRemoveImages"))->isEnabled());
+    QVERIFY(w->findChild<QToolButton *>(QStringLiteral("toolButtonAddImages"))->isEnabled());
 }
 
 QTEST_MAIN(TestPhotoLists)
