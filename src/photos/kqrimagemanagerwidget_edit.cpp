@@ -36,6 +36,10 @@ bool KQRImageManagerWidget::removeRows(const QList<int> &rowList)
     if (!document || !m_photoModel || rowList.isEmpty() || reportLocked())
         return false;
     KQRSqlTableModel *photos = m_photoModel;
+    // Captions typed into the table are written first: a refused removal is taken back whole,
+    // and must not take them with it.
+    if (photos->isDirty() && !photos->submitAll())
+        return false;
     photos->fetch_all();
     QList<int> rows = rowList;
     std::sort(rows.begin(), rows.end(), std::greater<int>());

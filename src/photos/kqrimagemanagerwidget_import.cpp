@@ -145,6 +145,10 @@ int KQRImageManagerWidget::importPictures(const QList<PictureFile> &files, const
 {
     if (!document || !m_photoModel || m_reportId <= 0 || reportLocked())
         return 0;
+    // Captions typed into the table are written first: a picture the working copy refuses is
+    // taken back, and must not take them with it.
+    if (m_photoModel->isDirty() && !m_photoModel->submitAllReported())
+        return 0;
     const int limit = KQRImageCodec::imageSizeLimit();
     QProgressDialog progress(tr("Bilder werden hinzugefügt ..."), tr("Abbrechen"), 0, files.size(), this);
     progress.setWindowModality(Qt::WindowModal);

@@ -71,6 +71,8 @@ private slots:
     void fileWrittenWhileReadIsNotTaken();
     void finishedReportKeepsItsPhotos_data();
     void finishedReportKeepsItsPhotos();
+    void refusedWorkKeepsTypedCaptions_data();
+    void refusedWorkKeepsTypedCaptions();
 
 private:
     KQRImageManagerWidget *bound(int kind, int entryId)
@@ -963,6 +965,40 @@ void TestPhotoLists::finishedReportKeepsItsPhotos()
     QVERIFY(table->editTriggers() & QAbstractItemView::AnyKeyPressed);
     QVERIFY(w->findChild<QToolButton *>(QStringLiteral("toolButtonRemoveImages"))->isEnabled());
     QVERIFY(w->findChild<QToolButton *>(QStringLiteral("toolButtonAddImages"))->isEnabled());
+}
+
+void TestPhotoLists::refusedWorkKeepsTypedCaptions_data()
+{
+    QTest::addColumn<QString>("work");
+    QTest::addColumn<QString>("refusal"); // what the working copy refuses
+    QTest::newRow("import") << "import" << "INSERT";
+    QTest::newRow("removal") << "removal" << "DELETE";
+}
+
+void TestPhotoLists::refusedWorkKeepsTypedCaptions()
+{
+    QFETCH(QString, work);
+    QFETCH(QString, refusal);
+    KQRImageManagerWidget *w = bound(2, 1);
+    const QString picture =
+        writePicture(QStringLiteral("neu.png"), ImageFixture::encoded(ImageFixture::marked(30, 20), "PNG"));
+    // A caption typed into the table and not yet written.
+    const int caption = w->photoModel()->fieldIndex(QStringLiteral("caption"));
+    QVERIFY(w->photoModel()->setData(w->photoModel()->index(0, caption), QStringLiteral("Riss im Bad")));
+    QVERIFY(DocFixture::exec(QStringLiteral("CREATE TRIGGER refuse BEFORE %1 ON entry_photo BEGIN "
+                                            "SELECT RAISE(ABORT, 'refused'); END")
+                                 .arg(refusal)));
+    if (work == "import")
+        QCOMPARE(w->importFiles({picture}), 0);
+    else
+        QVERIFY(!w->removeRows({1}));
+    QVERIFY(DocFixture::exec(QStringLiteral("DROP TRIGGER refuse")));
+    // The refused work took the typed caption along with it nowhere: closing writes it.
+    QCOMPARE(w->photoModel()->data(0, QStringLiteral("caption"), Qt::EditRole).toString(),
+             QStringLiteral("Riss im Bad"));
+    w->accept();
+    QCOMPARE(photoRows(1, 2), QStringList({QStringLiteral("1|Riss im Bad|2015-03-02|1"),
+                                           QStringLiteral("2|b.jpg|2015-03-02|1")}));
 }
 
 QTEST_MAIN(TestPhotoLists)
