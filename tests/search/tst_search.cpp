@@ -37,6 +37,7 @@ private slots:
     void unsubmittedEditsAreFound();
     void saveEmptiesTheTree();
     void doubleClickNamesTheReport();
+    void returnNamesTheReport();
     void keptReportListsAreChecked_data();
     void keptReportListsAreChecked();
     void scanOfRowIdsAtTheEndsOfTheRange_data();
@@ -471,6 +472,32 @@ void tst_Search::doubleClickNamesTheReport()
         QCOMPARE(args.at(2).toBool(), true);
         QCOMPARE(args.at(3).toBool(), false);
     }
+}
+
+// Without a mouse: Return or keypad Enter on a found report or section opens it as a double
+// click does; other keys leave it be.
+void tst_Search::returnNamesTheReport()
+{
+    run(QStringLiteral("Beton"));
+    QSignalSpy spy(widget.get(), &KQRSearchWidget::entryClicked);
+    QTreeWidget *t = widget->ui.treeWidgetResult;
+    t->expandItem(t->topLevelItem(0));
+    t->setCurrentItem(t->topLevelItem(0)->child(0));
+    QTest::keyClick(t, Qt::Key_Space);
+    QTest::keyClick(t, Qt::Key_Return, Qt::ShiftModifier);
+    QCOMPARE(spy.count(), 0);
+    QTest::keyClick(t, Qt::Key_Return);
+    t->setCurrentItem(t->topLevelItem(0));
+    QTest::keyClick(t, Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(spy.count(), 2);
+    for (const QList<QVariant> &args : spy) {
+        QCOMPARE(args.at(0).toInt(), reportA);
+        QCOMPARE(args.at(1).toString(), QStringLiteral("Beton"));
+    }
+    // Nothing current, nothing to open.
+    t->setCurrentItem(nullptr);
+    QTest::keyClick(t, Qt::Key_Return);
+    QCOMPARE(spy.count(), 2);
 }
 
 namespace

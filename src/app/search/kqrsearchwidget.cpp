@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QSqlQuery>
 #include <QThread>
@@ -229,6 +230,7 @@ KQRSearchWidget::KQRSearchWidget(QWidget *parent) : QWidget(parent), scanFrom(Sc
     indexTimer.setSingleShot(true);
     connect(&indexTimer, &QTimer::timeout, this, &KQRSearchWidget::buildIndexSlice);
     ui.treeWidgetResult->setAccessibleName(tr("Suchergebnis"));
+    ui.treeWidgetResult->installEventFilter(this);
     connect(ui.treeWidgetResult, &QTreeWidget::itemExpanded, this,
             [](QTreeWidgetItem *report) { SearchScan::addSectionItems(report); });
     setEnabled(false);
@@ -1160,4 +1162,19 @@ void KQRSearchWidget::on_treeWidgetResult_itemDoubleClicked(QTreeWidgetItem *ite
 
 void KQRSearchWidget::on_treeWidgetResult_itemClicked(QTreeWidgetItem *, int)
 {
+}
+
+bool KQRSearchWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    // Return opens a found report as a double click does, so the hits need no mouse.
+    if (watched == ui.treeWidgetResult && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            !(key->modifiers() & ~Qt::KeypadModifier) && ui.treeWidgetResult->currentItem()) {
+            on_treeWidgetResult_itemDoubleClicked(ui.treeWidgetResult->currentItem(),
+                                                  qMax(ui.treeWidgetResult->currentColumn(), 0));
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }

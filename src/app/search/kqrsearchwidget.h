@@ -75,6 +75,9 @@ private slots:
     // A few milliseconds of making the index, between the window's other work.
     void buildIndexSlice();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     // The sections of one report holding the text, under its item; null when none does.
     // fieldValue gives the report's fields as the report list gives them.
