@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QToolButton>
@@ -53,6 +54,8 @@ private slots:
     void photoCountClicks();
     void dialogCellsOpenByReturn_data();
     void dialogCellsOpenByReturn();
+    void rowsMoveByKeyboard_data();
+    void rowsMoveByKeyboard();
     void metricsOnlyAfterPaint();
     void lockSwitchesDelegateAndModel();
     void registerIndexFromTab();
@@ -360,6 +363,78 @@ void TestTableView::dialogCellsOpenByReturn()
     QCOMPARE(times.count() + photos.count(), opened.count());
     if (opens)
         QCOMPARE(opened.first(), (QVariantList{row, workforce ? 2 : 5, 1}));
+}
+
+void TestTableView::rowsMoveByKeyboard_data()
+{
+    // Rows are reordered by dragging them; Ctrl+Shift+Up/Down moves the current row (the
+    // selected block of photos) one place as that drop would.
+    QTest::addColumn<bool>("photos");
+    QTest::addColumn<QList<int>>("selected"); // ids, the first one current
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("dragging");
+    QTest::addColumn<QList<int>>("order"); // ids by position afterwards
+    const int moveKeys = int(Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::newRow("up") << false << QList<int>{2} << int(Qt::Key_Up) << moveKeys << true << QList<int>{2, 1};
+    QTest::newRow("down") << false << QList<int>{1} << int(Qt::Key_Down) << moveKeys << true
+                          << QList<int>{2, 1};
+    QTest::newRow("first row up") << false << QList<int>{1} << int(Qt::Key_Up) << moveKeys << true
+                                  << QList<int>{1, 2};
+    QTest::newRow("last row down") << false << QList<int>{2} << int(Qt::Key_Down) << moveKeys << true
+                                   << QList<int>{1, 2};
+    QTest::newRow("Ctrl alone moves the cursor only")
+        << false << QList<int>{2} << int(Qt::Key_Up) << int(Qt::ControlModifier) << true << QList<int>{1, 2};
+    QTest::newRow("no dragging, no moving")
+        << false << QList<int>{2} << int(Qt::Key_Up) << moveKeys << false << QList<int>{1, 2};
+    QTest::newRow("photo block up") << true << QList<int>{2, 3} << int(Qt::Key_Up) << moveKeys << true
+                                    << QList<int>{2, 3, 1};
+    QTest::newRow("photo down") << true << QList<int>{1} << int(Qt::Key_Down) << moveKeys << true
+                                << QList<int>{2, 1, 3};
+}
+
+void TestTableView::rowsMoveByKeyboard()
+{
+    QFETCH(bool, photos);
+    QFETCH(QList<int>, selected);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, dragging);
+    QFETCH(QList<int>, order);
+    KQRSqlTableModel *model = photos ? (*doc)->modelEntryPhoto(1, 2) : (*doc)->modelEntryEquipment(1);
+    model->fetch_all();
+    KQRTableView view;
+    view.setModel(model);
+    view.setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
+                         QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    view.setDragEnabled(dragging);
+    view.setAcceptDrops(dragging);
+    view.setSelectionMode(photos ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+    view.setSelectionBehavior(QAbstractItemView::SelectRows);
+    view.resize(1200, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.setFocus();
+    const int column = model->fieldIndex(photos ? QStringLiteral("caption") : QStringLiteral("equipment"));
+    view.setCurrentIndex(model->index(model->rowById(selected.first()), column));
+    for (int id : selected)
+        view.selectionModel()->select(model->index(model->rowById(id), column),
+                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QTest::keyClick(&view, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QVERIFY(!view.indexWidget(view.currentIndex()));
+
+    // Stored so: read back from the file.
+    QSqlQuery query(QStringLiteral("SELECT id FROM %1 WHERE entry_id = 1 %2 ORDER BY pos")
+                        .arg(model->tableName(), photos ? QStringLiteral("AND type = 2") : QString()),
+                    *KQRDocument::database());
+    QList<int> stored;
+    while (query.next())
+        stored << query.value(0).toInt();
+    QCOMPARE(stored, order);
+    // The moved row stays the one to work on.
+    if (!photos)
+        QCOMPARE(model->data(view.currentIndex().row(), QStringLiteral("id"), Qt::EditRole).toInt(),
+                 key == Qt::Key_Up && modifiers == int(Qt::ControlModifier) ? 1 : selected.first());
 }
 
 void TestTableView::metricsOnlyAfterPaint()

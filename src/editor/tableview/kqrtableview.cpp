@@ -16,12 +16,15 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
+#include <algorithm>
+#include <memory>
 
 std::function<void(KQRTableView *)> KQRTableView::bigViewDialog;
 
@@ -615,6 +618,13 @@ void KQRTableView::mousePressEvent(QMouseEvent *event)
 
 void KQRTableView::keyPressEvent(QKeyEvent *event)
 {
+    if ((event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) &&
+        (event->modifiers() & ~Qt::KeypadModifier) == (Qt::ControlModifier | Qt::ShiftModifier) &&
+        state() != EditingState) {
+        event->accept();
+        moveRowsByKey(event->key() == Qt::Key_Up ? -1 : 1);
+        return;
+    }
     // Without a mouse, Return is the way to the working times and the deficiency photos.
     const bool enter = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
                        !(event->modifiers() & ~Qt::KeypadModifier);
@@ -625,6 +635,51 @@ void KQRTableView::keyPressEvent(QKeyEvent *event)
     }
     event->accept();
     openCellDialog(dialog, currentIndex());
+}
+
+void KQRTableView::moveRowsByKey(int step)
+{
+    // Rows are reordered by dragging; without a mouse the same drop is made onto the row
+    // before or after, so every rule of a drop holds.
+    QAbstractItemModel *m = model();
+    const QModelIndex current = currentIndex();
+    if (!m || !dragEnabled() || !current.isValid() || !(m->supportedDropActions() & Qt::MoveAction))
+        return;
+    QList<int> rows;
+    if (selectionModel())
+        for (const QModelIndex &index : selectionModel()->selectedRows(current.column()))
+            rows << index.row();
+    if (!rows.contains(current.row()))
+        rows = {current.row()};
+    std::sort(rows.begin(), rows.end());
+    // The next row shown: a hidden row takes no drop.
+    int target = step < 0 ? rows.first() - 1 : rows.last() + 1;
+    while (target >= 0 && target < m->rowCount() && isRowHidden(target))
+        target += step;
+    if (target < 0 || target >= m->rowCount())
+        return;
+    // What a drag of these rows carries: every cell of them, the current row first.
+    QModelIndexList cells;
+    rows.removeOne(current.row());
+    rows.prepend(current.row());
+    for (int row : rows)
+        for (int column = 0; column < m->columnCount(); ++column)
+            cells << m->index(row, column);
+    KQRSqlTableModel *table = kqrModel();
+    const int idColumn = table ? qMax(table->fieldIndex(QStringLiteral("id")), 0) : 0;
+    const QVariant movedId = m->index(current.row(), idColumn).data(Qt::EditRole);
+    std::unique_ptr<QMimeData> mime(m->mimeData(cells));
+    if (!mime || !m->dropMimeData(mime.get(), Qt::MoveAction, -1, -1, m->index(target, current.column())))
+        return;
+    // Where the model makes a row current itself, that stands; otherwise the moved row stays
+    // the current one.
+    if (table && table->tableName() == QLatin1String("entry_photo"))
+        return;
+    for (int row = 0; row < m->rowCount(); ++row)
+        if (m->index(row, idColumn).data(Qt::EditRole) == movedId) {
+            setCurrentIndex(m->index(row, current.column()));
+            break;
+        }
 }
 
 KQRTableView::CellDialog KQRTableView::cellDialog(const QModelIndex &index) const

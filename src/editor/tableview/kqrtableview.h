@@ -129,6 +129,8 @@ private:
     enum CellDialog { NoCellDialog, TimeRecordingDialog, DeficiencyPhotoDialog };
     CellDialog cellDialog(const QModelIndex &index) const;
     void openCellDialog(CellDialog dialog, const QModelIndex &index);
+    // Ctrl+Shift+Up/Down: moves the current row, or the selected rows, one place.
+    void moveRowsByKey(int step);
 
     QToolButton *button_add = nullptr;
     QToolButton *button_delete = nullptr;
