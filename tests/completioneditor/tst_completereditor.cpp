@@ -27,6 +27,7 @@ private slots:
     void namesOrderedByTab();
     void switchOffWritesOnlyEnabled();
     void addMoveDeleteAll();
+    void textsMoveByKeyboard();
     void buttonsFollowSelection();
     void resetStaysWhenCancelled();
     void cancelAsks();
@@ -154,6 +155,44 @@ void tst_CompleterEditor::addMoveDeleteAll()
     QVERIFY(!QSettings().contains(rooms + "/values/1/centry"));
     // The switch was not touched: no "enabled" written.
     QVERIFY(!QSettings().contains(unit + "/enabled"));
+}
+
+// Texts are reordered by dragging them; Ctrl+Shift+Up/Down moves the current one a place, and
+// OK stores that order.
+void tst_CompleterEditor::textsMoveByKeyboard()
+{
+    const QString unit = QStringLiteral("completer_42/Baustoffe/Einheit");
+    const QStringList units = storedValues(unit);
+    QVERIFY(units.size() >= 3);
+    {
+        CompleterEditor dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto *lv = dialog.findChild<QListView *>(QStringLiteral("lvValues"));
+        CompleterInfo *info = select(dialog, "Baustoffe", "Einheit");
+        QVERIFY(info && info->valuesModel);
+        lv->setFocus();
+        const Qt::KeyboardModifiers move = Qt::ControlModifier | Qt::ShiftModifier;
+        // The first text cannot go up, the last not down.
+        lv->setCurrentIndex(lv->model()->index(0, 0));
+        QTest::keyClick(lv, Qt::Key_Up, move);
+        lv->setCurrentIndex(lv->model()->index(units.size() - 1, 0));
+        QTest::keyClick(lv, Qt::Key_Down, move);
+        QCOMPARE(info->valuesModel->stringList(), units);
+        // The second one down twice, the last one up once; the moved text stays current.
+        lv->setCurrentIndex(lv->model()->index(1, 0));
+        QTest::keyClick(lv, Qt::Key_Down, move);
+        QTest::keyClick(lv, Qt::Key_Down, move);
+        QCOMPARE(lv->currentIndex().data().toString(), units.at(1));
+        QVERIFY(!lv->indexWidget(lv->currentIndex()));
+        lv->setCurrentIndex(lv->model()->index(units.size() - 1, 0));
+        QTest::keyClick(lv, Qt::Key_Up, move);
+        QMetaObject::invokeMethod(&dialog, "on_pushButtonOk_clicked");
+    }
+    QStringList expected = units;
+    expected.move(1, 3);
+    expected.move(units.size() - 1, units.size() - 2);
+    QCOMPARE(storedValues(unit), expected);
 }
 
 void tst_CompleterEditor::buttonsFollowSelection()

@@ -238,6 +238,7 @@ CompleterEditor::CompleterEditor(QWidget *parent) : QDialog(parent)
     connect(tb_allCompletersOn, &QToolButton::clicked, this, &CompleterEditor::sl_toggleAll);
     connect(tb_allCompletersOff, &QToolButton::clicked, this, &CompleterEditor::sl_toggleAll);
     QMetaObject::connectSlotsByName(this);
+    lvValues->installEventFilter(this);
 
     QSettings settings;
     settings.beginGroup(geometryGroup);
@@ -380,6 +381,27 @@ void CompleterEditor::sl_activateFieldsForTable(const QModelIndex &index)
 CompleterStringListModel *CompleterEditor::currentValues() const
 {
     return qobject_cast<CompleterStringListModel *>(lvValues->model());
+}
+
+bool CompleterEditor::eventFilter(QObject *watched, QEvent *event)
+{
+    // Texts are reordered by dragging; Ctrl+Shift+Up/Down moves the current one without a mouse.
+    // While a text is edited its keys go to the editor.
+    if (watched == lvValues && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const bool up = key->key() == Qt::Key_Up;
+        if ((up || key->key() == Qt::Key_Down) &&
+            (key->modifiers() & ~Qt::KeypadModifier) == (Qt::ControlModifier | Qt::ShiftModifier)) {
+            QAbstractItemModel *values = lvValues->model();
+            const int row = lvValues->currentIndex().row();
+            const int to = up ? row - 1 : row + 1;
+            if (values && row >= 0 && to >= 0 && to < values->rowCount() &&
+                values->moveRow(QModelIndex(), row, QModelIndex(), up ? to : to + 1))
+                lvValues->setCurrentIndex(values->index(to, 0));
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void CompleterEditor::sl_updateButtons()

@@ -134,6 +134,9 @@ public slots:
     void sl_activateFieldsForTable(const QModelIndex &index);
     void sl_updateButtons();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void buildForm();
     CompleterStringListModel *currentValues() const;
