@@ -40,6 +40,8 @@ CWkPrintPreview::CWkPrintPreview(QWidget *parent, const QStringList &files)
     // Picture-only buttons say what they do.
     previousButton->setAccessibleName(tr("Vorherige Seite"));
     nextButton->setAccessibleName(tr("Nächste Seite"));
+    previousButton->setToolTip(previousButton->accessibleName());
+    nextButton->setToolTip(nextButton->accessibleName());
     previousButton->setFlat(true);
     nextButton->setFlat(true);
     const QSize buttonSize = nextButton->iconSize() + QSize(4, 4);

@@ -62,6 +62,7 @@ KQRPrintPreviewWidget::KQRPrintPreviewWidget(QWidget *parent) : QWidget(parent)
     prev->setIcon(QIcon(":/KQRMainWindow/Resources/icon-navigation-zurueck.png"));
     prev->setFixedHeight(32);
     prev->setAccessibleName(tr("Vorige Seite"));
+    prev->setToolTip(prev->accessibleName());
     labelPage = new QLabel(text("<b>Seite 0/0</b>"), this);
     labelPage->setObjectName("labelPage");
     auto *next = new QPushButton(this);
@@ -69,6 +70,7 @@ KQRPrintPreviewWidget::KQRPrintPreviewWidget(QWidget *parent) : QWidget(parent)
     next->setIcon(QIcon(":/KQRMainWindow/Resources/icon-navigation-vor.png"));
     next->setFixedHeight(32);
     next->setAccessibleName(tr("Nächste Seite"));
+    next->setToolTip(next->accessibleName());
     hbox->addWidget(prev);
     hbox->addWidget(labelPage);
     hbox->addWidget(next);

@@ -517,6 +517,14 @@ inline QStringList accessibilityFaults(QWidget *root)
                          .arg(where, roleName(iface->role()), roleName(expected));
         if (qobject_cast<QComboBox *>(w) && w->accessibleName().isEmpty() && !buddyLabel(w))
             found << QStringLiteral("%1: a drop-down without a label is named by its value").arg(where);
+        // A button showing a picture without words tells a mouse user what it does on hovering.
+        if (auto *button = qobject_cast<QAbstractButton *>(w); button && !button->icon().isNull()) {
+            auto *tool = qobject_cast<QToolButton *>(w);
+            const bool words = (!tool || tool->toolButtonStyle() != Qt::ToolButtonIconOnly) &&
+                               shownText(button->text()).contains(QRegularExpression(QStringLiteral("\\w")));
+            if (!words && button->toolTip().trimmed().isEmpty())
+                found << QStringLiteral("%1: a picture without words and no tool tip").arg(where);
+        }
         if (name.trimmed().isEmpty()) {
             found << QStringLiteral("%1: no name").arg(where);
         } else if (auto *button = qobject_cast<QAbstractButton *>(w)) {

@@ -80,6 +80,7 @@ void Ui_KQRPlainTextEditorClass::setupUi(QDialog *dialog)
     pushButtonTextColor->setObjectName(QStringLiteral("pushButtonTextColor"));
     pushButtonTextColor->setFixedSize(24, 24);
     pushButtonTextColor->setAccessibleName(QStringLiteral("Textfarbe"));
+    pushButtonTextColor->setToolTip(pushButtonTextColor->accessibleName());
     horizontalLayout_2->addWidget(comboBoxFont);
     horizontalLayout_2->addWidget(comboBoxSize);
     horizontalLayout_2->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
