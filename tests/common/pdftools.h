@@ -88,4 +88,112 @@ inline QList<Word> wordsNamed(const QList<Word> &words, const QString &text)
     }
     return out;
 }
+
+// The words of the whole PDF in pdftotext's reading order (without -layout, so the lines of a
+// column stay together), hyphens left out: a word broken at its hyphen compares whole. Every
+// page ends in a word "\f".
+inline QStringList pdfWordStream(const QString &pdf)
+{
+    static const QRegularExpression hyphens(QStringLiteral("[-\\x{00AD}\\x{2010}\\x{2011}]"));
+    static const QRegularExpression space(QStringLiteral("\\s+"));
+    QStringList words;
+    const QString text = run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    for (const QString &page : text.split(QLatin1Char('\f'))) {
+        for (QString w : page.split(space, Qt::SkipEmptyParts)) {
+            w.remove(hyphens);
+            if (!w.isEmpty())
+                words << w;
+        }
+        words << QStringLiteral("\f");
+    }
+    return words;
+}
+
+// The texts that do not print whole, each as "text: first missing word". A text prints whole
+// when its words follow each other in the PDF's words (pdfWordStream) in their order, with a
+// few words of the next column in between, or a page's frame where the text goes on over a
+// page; a word broken over two lines may go on a few words later (after the next column's
+// line), and words run together count as the words they hold.
+inline QStringList unprintedTexts(const QStringList &pdfWords, const QStringList &texts)
+{
+    static const QRegularExpression hyphens(QStringLiteral("[-\\x{00AD}\\x{2010}\\x{2011}]"));
+    static const QRegularExpression space(QStringLiteral("\\s+"));
+    constexpr int MostBetween = 40;
+    constexpr int MostBetweenPages = 400;
+    const int n = pdfWords.size();
+    const QString pageEnd = QStringLiteral("\f");
+    // Matches word w at token t, character o; on success moves (t, o) past it. A word broken
+    // over two lines goes on in the first word after it that continues it.
+    const auto matchAt = [&](const QString &w, int &t, int &o) {
+        int tt = t, oo = o, i = 0;
+        while (tt < n) {
+            const QString &token = pdfWords.at(tt);
+            int k = 0;
+            while (i < w.size() && oo + k < token.size() && token.at(oo + k) == w.at(i)) {
+                ++k;
+                ++i;
+            }
+            if (i == w.size()) {
+                oo += k;
+                if (oo == token.size()) {
+                    ++tt;
+                    oo = 0;
+                }
+                t = tt;
+                o = oo;
+                return true;
+            }
+            if (k == 0 || oo + k < token.size())
+                return false;
+            const QStringRef rest = w.midRef(i);
+            int next = tt + 1;
+            while (next < qMin(n, tt + 1 + MostBetween) &&
+                   !(rest.startsWith(pdfWords.at(next)) || pdfWords.at(next).startsWith(rest)))
+                ++next;
+            tt = next;
+            oo = 0;
+        }
+        return false;
+    };
+    QStringList missing;
+    for (const QString &text : texts) {
+        QStringList words;
+        for (QString w : text.split(space, Qt::SkipEmptyParts)) {
+            w.remove(hyphens);
+            if (!w.isEmpty())
+                words << w;
+        }
+        if (words.isEmpty())
+            continue;
+        int best = -1;
+        for (int start = 0; start < n && best < words.size(); ++start) {
+            int t = start, o = 0;
+            if (!matchAt(words.first(), t, o))
+                continue;
+            int k = 1;
+            for (; k < words.size(); ++k) {
+                bool found = false;
+                if (o > 0)
+                    found = matchAt(words.at(k), t, o);
+                int until = qMin(n, t + MostBetween);
+                for (int s = o > 0 ? t + 1 : t; !found && s < until; ++s) {
+                    if (pdfWords.at(s) == pageEnd)
+                        until = qMin(n, qMax(until, s + MostBetweenPages));
+                    int ss = s, oo = 0;
+                    if (matchAt(words.at(k), ss, oo)) {
+                        t = ss;
+                        o = oo;
+                        found = true;
+                    }
+                }
+                if (!found)
+                    break;
+            }
+            best = qMax(best, k);
+        }
+        if (best < words.size())
+            missing << QStringLiteral("%1: %2").arg(text.left(60), words.value(qMax(best, 0)));
+    }
+    return missing;
+}
 } // namespace PdfTools

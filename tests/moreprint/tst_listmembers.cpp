@@ -1,5 +1,7 @@
 #include "memberfixture.h"
 #include "moreprinthelpers.h"
+#include "pdftools.h"
+#include "realisticdiary.h"
 #include "testenv.h"
 
 #include "app/lists/cwkmangellistedialog.h"
@@ -11,6 +13,7 @@
 #include <QCheckBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSqlError>
 #include <QtTest>
 
 #include <memory>
@@ -63,6 +66,8 @@ private slots:
     void materialText();
     void printRun_data();
     void printRun();
+    void everyTextPrintsWhole_data();
+    void everyTextPrintsWhole();
 
 private:
     std::unique_ptr<TestEnv> m_env;
@@ -248,6 +253,103 @@ void TestListMembers::printRun()
     QVERIFY(text.contains(title));
     QVERIFY2(text.contains(cell), qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("Seite 1/%1").arg(pages.size())));
+}
+
+void TestListMembers::everyTextPrintsWhole_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QString>("harder");
+    const QVector<QPair<const char *, QStringList>> lists = {
+        {"deficiencies",
+         {"SELECT description FROM entry_progress WHERE type=4", "SELECT roomname FROM entry_progress WHERE type=4"}},
+        {"obstructions", {"SELECT description FROM entry_progress WHERE type=2"}},
+        {"delays", {"SELECT description FROM entry_progress WHERE type=1"}},
+        {"directives", {"SELECT description FROM entry_task WHERE type=1"}},
+        {"services", {"SELECT description FROM entry_task WHERE type=2"}},
+        {"materials",
+         {"SELECT material FROM entry_constructionmaterial", "SELECT workflow FROM entry_constructionmaterial",
+          "SELECT note FROM entry_constructionmaterial", "SELECT conditions FROM entry_constructionmaterial"}},
+        {"measures",
+         {"SELECT description FROM entry_constructionmeasure", "SELECT location FROM entry_constructionmeasure",
+          "SELECT kks FROM entry_constructionmeasure"}},
+        {"plans and documents", {"SELECT comment FROM entry_scheduleddelivery"}},
+        {"working hours", {"SELECT comment FROM entry_workforce", "SELECT person_type FROM entry_workforce"}},
+        {"equipment",
+         {"SELECT equipment FROM entry_equipment", "SELECT operating_zone FROM entry_equipment",
+          "SELECT comment FROM entry_equipment", "SELECT downtime_reasons FROM entry_equipment"}}};
+    // Every text of a table made harder: several hundred words (a row taller than a page), a
+    // line for every word, or a word wider than its column (the font shrinks for it).
+    const QVector<QPair<const char *, QString>> variants = {
+        {"as kept", QString()},
+        {"long", QStringLiteral("%1=%1||' '||%1||' '||%1||' '||%1||' '||%1||' '||%1||' '||%1||' '||%1||' '||%1||' '"
+                                "||%1||' '||%1||' '||%1||' '||%1||' '||%1||' '||%1||' '||%1||' '||%1||' '||%1")},
+        {"short lines", QStringLiteral("%1=replace(%1,' ',char(10))")},
+        {"huge word", QStringLiteral("%1=%1||' Baustelleneinrichtungsflächenbegrenzungszaunüberprüfung'")}};
+    for (int type = 0; type < lists.size(); ++type) {
+        for (const auto &variant : variants) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(lists.at(type).first),
+                                                                    QLatin1String(variant.first))))
+                << type << lists.at(type).second << variant.second;
+        }
+    }
+}
+
+// Every stored text a list shows prints whole, its words in their order in the PDF.
+void TestListMembers::everyTextPrintsWhole()
+{
+    QFETCH(int, type);
+    QFETCH(QStringList, shown);
+    QFETCH(QString, harder);
+    RealisticDiary::Shape shape;
+    shape.reports = 40;
+    const QString path = m_env->file(QStringLiteral("diary.wl2"));
+    QString error;
+    QVERIFY2(RealisticDiary::copy(shape, path, &error), qPrintable(error));
+    QSqlDatabase db = QSqlDatabase::database(CWkPrintout::DocumentConnection, false);
+    db.close();
+    db.setDatabaseName(path);
+    QVERIFY(db.open());
+    QSqlQuery q(db);
+    static const QRegularExpression select(QStringLiteral("^SELECT (\\w+) FROM (\\w+)(.*)$"));
+    // The first text of each list made harder: one word too wide for two columns stops the
+    // print with a message instead.
+    if (!harder.isEmpty()) {
+        for (const QString &s : {shown.first()}) {
+            const auto m = select.match(s);
+            QVERIFY(m.hasMatch());
+            const QString update = QStringLiteral("UPDATE %1 SET %2 %3")
+                                       .arg(m.captured(2), harder.arg(m.captured(1)), m.captured(3));
+            QVERIFY2(q.exec(update), qPrintable(update + q.lastError().text()));
+        }
+    }
+    QStringList texts;
+    for (const QString &s : qAsConst(shown)) {
+        QVERIFY2(q.exec(s), qPrintable(s));
+        while (q.next())
+            texts << q.value(0).toString();
+    }
+    QVERIFY(texts.size() > 10);
+
+    ScriptedPrompter prompter;
+    RecordingOpener opener;
+    const QString pdf = m_env->file(QStringLiteral("list%1.pdf").arg(type));
+    QFile::remove(pdf);
+    prompter.answerText(pdf);
+    CWkMangelListeDialog d(nullptr, 1, type, true);
+    d.projectName = QStringLiteral("Kita");
+    d.show();
+    child<QRadioButton>(&d, "radioButtonAll")->setChecked(true);
+    child<QCheckBox>(&d, "checkBoxAnonymous")->setChecked(true);
+    child<QCheckBox>(&d, "checkBoxFirma")->setChecked(false);
+    child<QCheckBox>(&d, "checkBoxDate")->setChecked(false);
+    child<QPushButton>(&d, "pushButtonPrint")->click();
+    QVERIFY2(QFile::exists(pdf), qPrintable(prompter.dump()));
+    QVERIFY(PdfTools::pdfPages(pdf) > 0);
+    const QStringList missing = PdfTools::unprintedTexts(PdfTools::pdfWordStream(pdf), texts);
+    QVERIFY2(missing.isEmpty(), qPrintable(QString::number(missing.size()) + QLatin1String(" cut short:\n") +
+                                           missing.join(QLatin1Char('\n'))));
+    db.close();
 }
 
 QTEST_MAIN(TestListMembers)

@@ -5,6 +5,7 @@
 #include "realisticdiary.h"
 
 #include <QRegularExpression>
+#include <QSqlError>
 
 #include <cerrno>
 #include <cstring>
@@ -35,6 +36,8 @@ private slots:
     void infoBlockOnEveryPage();
     void longTextFlowsOverPages();
     void everyLastLinePrints();
+    void everyTextPrintsWhole_data();
+    void everyTextPrintsWhole();
     void emptySectionsAndPrintFlags();
     void failingStatementOneMessagePerPass();
     void unwritablePdfIsReported();
@@ -544,6 +547,168 @@ void TestReportLayout::everyLastLinePrints()
             missing << mark;
     }
     QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1Char(' '))));
+}
+
+void TestReportLayout::everyTextPrintsWhole_data()
+{
+    // Statements that make the diary's texts harder to lay out.
+    QTest::addColumn<QStringList>("changes");
+    QTest::newRow("as kept") << QStringList();
+    // Paragraphs of several hundred words cross page breaks, rows grow taller than a page.
+    QTest::newRow("long paragraphs")
+        << QStringList{QStringLiteral("UPDATE entry SET progress=progress||' '||tests||' '||interventions||' '||"
+                                      "special_incidents||' '||progress, tests=tests||' '||tests||' '||tests"),
+                       QStringLiteral("UPDATE entry_progress SET description=description||' '||description||' '||"
+                                      "description||' '||description||' '||description||' '||description"),
+                       QStringLiteral("UPDATE entry_task SET description=description||' '||description||' '||"
+                                      "description||' '||description||' '||description||' '||description")};
+    // Free texts and rows of every kind of table taller than a page, between rows of a few lines.
+    const QString x8 = QStringLiteral("%1=%1||' '||%1||' '||%1||' '||%1||' '||%1||' '||%1||' '||%1||' '||%1");
+    QTest::newRow("rows taller than a page")
+        << QStringList{QStringLiteral("UPDATE entry SET %1 WHERE id%3=0").arg(x8.arg("progress")),
+                       QStringLiteral("UPDATE entry_progress SET %1 WHERE id%3=0").arg(x8.arg("description")),
+                       QStringLiteral("UPDATE entry_progress SET %1 WHERE id%3=0").arg(x8.arg("description")),
+                       QStringLiteral("UPDATE entry_task SET %1 WHERE id%2=0").arg(x8.arg("description")),
+                       QStringLiteral("UPDATE entry_task SET %1 WHERE id%2=0").arg(x8.arg("description")),
+                       QStringLiteral("UPDATE entry_concern SET %1").arg(x8.arg("description")),
+                       QStringLiteral("UPDATE entry_telephone_notice SET %1 WHERE id%2=0").arg(x8.arg("description")),
+                       QStringLiteral("UPDATE entry_constructionmeasure SET %1 WHERE id%4=0").arg(x8.arg("description")),
+                       QStringLiteral("UPDATE entry_scheduleddelivery SET %1 WHERE id%4=0").arg(x8.arg("comment")),
+                       QStringLiteral("UPDATE entry_equipment SET %1 WHERE id%5=0").arg(x8.arg("comment")),
+                       QStringLiteral("UPDATE entry_workforce SET comment=comment||' '||(SELECT progress FROM entry "
+                                      "WHERE entry.id=entry_workforce.entry_id) WHERE id%5=0"),
+                       QStringLiteral("UPDATE entry_attendee SET comment=comment||' '||(SELECT tests FROM entry "
+                                      "WHERE entry.id=entry_attendee.entry_id) WHERE id%5=0")};
+    // A line of its own for every few words, in every section.
+    QTest::newRow("many short lines")
+        << QStringList{QStringLiteral("UPDATE entry SET progress=replace(progress,' ',char(10)), "
+                                      "tests=replace(tests,' e',char(10)||'e')"),
+                       QStringLiteral("UPDATE entry_progress SET description=replace(description,' ',char(10))"),
+                       QStringLiteral("UPDATE entry_task SET description=replace(description,' ',char(10))"),
+                       QStringLiteral("UPDATE entry_concern SET description=replace(description,' ',char(10))"),
+                       QStringLiteral("UPDATE entry_constructionmeasure SET description=replace(description,' ',"
+                                      "char(10)), location=location||char(10)||kks"),
+                       QStringLiteral("UPDATE entry_equipment SET comment=replace(comment,' ',char(10))")};
+    // Words wider than their column, umlauts among them.
+    QTest::newRow("huge words")
+        << QStringList{QStringLiteral("UPDATE entry SET tests=tests||' Grundstücksentwässerungsanlagenüberprüfungs"
+                                      "protokollergänzungsvereinbarungsentwurfsfassungsänderungsübersicht'"),
+                       QStringLiteral("UPDATE entry_progress SET roomname=roomname||'Übergangsbereichsabschluss"
+                                      "türenverschlussüberwachungsanlage' WHERE type=4"),
+                       QStringLiteral("UPDATE entry_constructionmeasure SET location=location||"
+                                      "'Außenwandbekleidungsunterkonstruktionsbefestigungsmittel', "
+                                      "kks=kks||'Achsenübergreifendeselementanordnungsbezeichnung'"),
+                       QStringLiteral("UPDATE entry_equipment SET operating_zone=operating_zone||"
+                                      "'Baustelleneinrichtungsflächenbegrenzungszaun'"),
+                       QStringLiteral("UPDATE entry_workforce SET comment=comment||' Übergangsbereichsabschluss"
+                                      "türenverschlussüberwachungsanlage'"),
+                       QStringLiteral("UPDATE entry_attendee SET comment=comment||' Übergangsbereichsabschluss"
+                                      "türenverschlussüberwachungsanlage'")};
+}
+
+// Every stored text the daily report shows prints whole: its words in their order in the
+// PDF, none lost at a page break, a row moved on or a column's edge.
+void TestReportLayout::everyTextPrintsWhole()
+{
+    QFETCH(QStringList, changes);
+    RealisticDiary::Shape shape;
+    shape.reports = 40;
+    shape.reportsPerPhoto = 3;
+    const QString path = m_env->file(QStringLiteral("diary.wl2"));
+    QString error;
+    QVERIFY2(RealisticDiary::copy(shape, path, &error), qPrintable(error));
+    QSqlDatabase db = QSqlDatabase::database(CWkPrintout::DocumentConnection, false);
+    db.close();
+    db.setDatabaseName(path);
+    QVERIFY(db.open());
+    QSqlQuery q(db);
+    QVERIFY(q.exec(QStringLiteral("UPDATE entry SET print_notice=1, print_telephone_notice=1")));
+    for (const QString &change : qAsConst(changes))
+        QVERIFY2(q.exec(change), qPrintable(q.lastError().text()));
+    // A mark of its own after every fourth word of the longer texts: none may print twice, as
+    // a line drawn again on the next page would.
+    int marks = 0;
+    for (const auto &column : QVector<QPair<const char *, const char *>>{
+             {"entry", "progress"},
+             {"entry", "tests"},
+             {"entry", "interventions"},
+             {"entry", "special_incidents"},
+             {"entry", "notice"},
+             {"entry_progress", "description"},
+             {"entry_task", "description"},
+             {"entry_concern", "description"},
+             {"entry_telephone_notice", "description"},
+             {"entry_constructionmeasure", "description"},
+             {"entry_scheduleddelivery", "comment"},
+             {"entry_equipment", "comment"},
+             {"entry_workforce", "comment"},
+             {"entry_attendee", "comment"}}) {
+        const QString table = QLatin1String(column.first), name = QLatin1String(column.second);
+        QVERIFY(q.exec(QStringLiteral("SELECT id, %1 FROM %2").arg(name, table)));
+        QVector<QPair<int, QString>> marked;
+        while (q.next()) {
+            static const QRegularExpression word(QStringLiteral("(\\S+\\s+){4}"));
+            QString text = q.value(1).toString();
+            for (int at = 0; (at = text.indexOf(word, at)) >= 0;) {
+                const QString mark = QStringLiteral("Z%1z ").arg(++marks);
+                at += word.match(text, at).capturedLength();
+                text.insert(at, mark);
+                at += mark.size();
+            }
+            marked.append({q.value(0).toInt(), text});
+        }
+        QSqlQuery u(db);
+        QVERIFY(u.prepare(QStringLiteral("UPDATE %1 SET %2=? WHERE id=?").arg(table, name)));
+        for (const auto &m : qAsConst(marked)) {
+            u.addBindValue(m.second);
+            u.addBindValue(m.first);
+            QVERIFY(u.exec());
+        }
+    }
+    QVERIFY(marks > 3000);
+    const QStringList shown = {
+        "SELECT progress FROM entry", "SELECT tests FROM entry", "SELECT interventions FROM entry",
+        "SELECT special_incidents FROM entry", "SELECT construction_material_sample FROM entry",
+        "SELECT notice FROM entry", "SELECT comment FROM entry_attendee",
+        "SELECT comment FROM entry_workforce", "SELECT person_type FROM entry_workforce",
+        "SELECT description FROM entry_progress", "SELECT roomname FROM entry_progress WHERE type=4",
+        "SELECT description FROM entry_task", "SELECT description FROM entry_telephone_notice",
+        "SELECT description FROM entry_concern", "SELECT description FROM entry_constructionmeasure",
+        "SELECT location FROM entry_constructionmeasure", "SELECT kks FROM entry_constructionmeasure",
+        "SELECT material FROM entry_constructionmaterial", "SELECT note FROM entry_constructionmaterial",
+        "SELECT workflow FROM entry_constructionmaterial", "SELECT conditions FROM entry_constructionmaterial",
+        "SELECT comment FROM entry_scheduleddelivery", "SELECT equipment FROM entry_equipment",
+        "SELECT operating_zone FROM entry_equipment", "SELECT comment FROM entry_equipment",
+        "SELECT caption FROM entry_photo"};
+    QStringList texts;
+    for (const QString &select : shown) {
+        QVERIFY2(q.exec(select), qPrintable(select));
+        while (q.next())
+            texts << q.value(0).toString();
+    }
+    QVERIFY(texts.size() > 1000);
+    QList<int> ids;
+    for (int id = 1; id <= shape.reports; ++id)
+        ids << id;
+    const QString pdf = printPdf(ids);
+    QVERIFY(!pdf.isEmpty());
+    QVERIFY(PdfTools::pdfPages(pdf) > 0);
+    const QStringList words = PdfTools::pdfWordStream(pdf);
+    const QStringList missing = PdfTools::unprintedTexts(words, texts);
+    QVERIFY2(missing.isEmpty(), qPrintable(QString::number(missing.size()) + QLatin1String(" cut short:\n") +
+                                           missing.join(QLatin1Char('\n'))));
+    QHash<QString, int> printed;
+    for (const QString &w : words) {
+        if (w.startsWith(QLatin1Char('Z')) && w.endsWith(QLatin1Char('z')))
+            ++printed[w];
+    }
+    QStringList twice;
+    for (auto it = printed.cbegin(); it != printed.cend(); ++it) {
+        if (it.value() > 1)
+            twice << it.key();
+    }
+    QVERIFY2(twice.isEmpty(), qPrintable(twice.join(QLatin1Char(' '))));
+    QCOMPARE(printed.size(), marks);
 }
 
 void TestReportLayout::emptySectionsAndPrintFlags()
