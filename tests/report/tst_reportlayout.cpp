@@ -121,12 +121,13 @@ void TestReportLayout::overTallParagraphEnds()
     h.checkRow4WidowLines(h.painter, h.contentsFont, {1, 1}, {tall, tall});
     QCOMPARE(h.currentPage, 1);
     QCOMPARE(h.y, y0);
-    // Split by lines over a bounded number of pages, never into the page foot.
+    // Split by lines over a bounded number of pages, never into the page foot. In a column one
+    // point wide every word breaks into lines of a letter or two, each a line's height.
     const int end = h.draw_cell(h.painter, h.contentsFont, QPoint(h.marginLeft, h.y), 1, tall, -1,
                                 CWkPrintoutReport::TableFlags, false);
     QVERIFY(end <= h.bodyBottom + 1);
     const int cellPages = h.currentPage;
-    QVERIFY(cellPages >= 3 && cellPages <= 4);
+    QVERIFY(cellPages >= 3 && cellPages <= tall.first().text.size() / perPage + 2);
     h.y = h.firstLine();
     const int rowEnd =
         h.draw_row(h.painter, h.contentsFont, h.marginLeft, 1, tall, h.marginLeft + 200, 1, tall, -1);
@@ -564,8 +565,7 @@ void TestReportLayout::everyTextPrintsWhole_data()
                                       "description||' '||description||' '||description||' '||description")};
     // Free texts and rows of every kind of table taller than a page, between rows of a few lines.
     const QString x8 = QStringLiteral("%1=%1||' '||%1||' '||%1||' '||%1||' '||%1||' '||%1||' '||%1||' '||%1");
-    QTest::newRow("rows taller than a page")
-        << QStringList{QStringLiteral("UPDATE entry SET %1 WHERE id%3=0").arg(x8.arg("progress")),
+    const QStringList tall{QStringLiteral("UPDATE entry SET %1 WHERE id%3=0").arg(x8.arg("progress")),
                        QStringLiteral("UPDATE entry_progress SET %1 WHERE id%3=0").arg(x8.arg("description")),
                        QStringLiteral("UPDATE entry_progress SET %1 WHERE id%3=0").arg(x8.arg("description")),
                        QStringLiteral("UPDATE entry_task SET %1 WHERE id%2=0").arg(x8.arg("description")),
@@ -579,6 +579,14 @@ void TestReportLayout::everyTextPrintsWhole_data()
                                       "WHERE entry.id=entry_workforce.entry_id) WHERE id%5=0"),
                        QStringLiteral("UPDATE entry_attendee SET comment=comment||' '||(SELECT tests FROM entry "
                                       "WHERE entry.id=entry_attendee.entry_id) WHERE id%5=0")};
+    QTest::newRow("rows taller than a page") << tall;
+    // Words wider than their column in paragraphs taller than a page.
+    const QString huge = QStringLiteral("'Übergangsbereichsabschlusstürenverschlussüberwachungsanlage'");
+    QTest::newRow("huge words in rows taller than a page")
+        << QStringList{QStringLiteral("UPDATE entry SET progress=%1||' '||progress").arg(huge),
+                       QStringLiteral("UPDATE entry_progress SET description=description||' '||%1").arg(huge),
+                       QStringLiteral("UPDATE entry_task SET description=%1||' '||description").arg(huge)} +
+               tall;
     // A line of its own for every few words, in every section.
     QTest::newRow("many short lines")
         << QStringList{QStringLiteral("UPDATE entry SET progress=replace(progress,' ',char(10)), "

@@ -123,7 +123,9 @@ int CWkPrintoutReport::flowCell(QPainter &painter, const QFont &font, const QPoi
                 if (yc + h - 1 > bodyBottom) {
                     // Taller than the whole body: split by lines instead of changing pages without end.
                     const QStringList parts = paragraphLines(painter, width, p);
-                    const int lineH = qMax(1, h / qMax(1, int(parts.size())));
+                    // The height of a line as measured: a word too long for the column is one
+                    // line there but two here, and fewer lines per page must not clip the last.
+                    const int lineH = qMax(1, h / lineCount(painter, h));
                     int from = 0;
                     while (from < parts.size()) {
                         const int fit = qBound(1, (bodyBottom - yc + 1) / lineH, int(parts.size()) - from);
@@ -238,7 +240,7 @@ int CWkPrintoutReport::flowRow(QPainter &painter, const QFont &font, const QList
                     if (tall) {
                         // Taller than the whole body: place the lines that fit, the rest on the next page.
                         const QStringList parts = paragraphLines(painter, widths.at(k), p);
-                        const int lineH = qMax(1, h / qMax(1, int(parts.size())));
+                        const int lineH = qMax(1, h / lineCount(painter, h));
                         const int left = int(parts.size()) - lineOffset[k];
                         const int fit = qBound(1, (bodyBottom - yk + 1) / lineH, qMax(1, left));
                         if (drawing && left > 0)
