@@ -554,7 +554,9 @@ void TestReportLayout::everyTextPrintsWhole_data()
 {
     // Statements that make the diary's texts harder to lay out.
     QTest::addColumn<QStringList>("changes");
-    QTest::newRow("as kept") << QStringList();
+    // Rows taller than a page make pages by the hundred: a few reports show it.
+    QTest::addColumn<int>("reports");
+    QTest::newRow("as kept") << QStringList() << 40;
     // Paragraphs of several hundred words cross page breaks, rows grow taller than a page.
     QTest::newRow("long paragraphs")
         << QStringList{QStringLiteral("UPDATE entry SET progress=progress||' '||tests||' '||interventions||' '||"
@@ -562,7 +564,8 @@ void TestReportLayout::everyTextPrintsWhole_data()
                        QStringLiteral("UPDATE entry_progress SET description=description||' '||description||' '||"
                                       "description||' '||description||' '||description||' '||description"),
                        QStringLiteral("UPDATE entry_task SET description=description||' '||description||' '||"
-                                      "description||' '||description||' '||description||' '||description")};
+                                      "description||' '||description||' '||description||' '||description")}
+        << 40;
     // Free texts and rows of every kind of table taller than a page, between rows of a few lines.
     const QString x8 = QStringLiteral("%1=%1||' '||%1||' '||%1||' '||%1||' '||%1||' '||%1||' '||%1||' '||%1");
     const QStringList tall{QStringLiteral("UPDATE entry SET %1 WHERE id%3=0").arg(x8.arg("progress")),
@@ -579,14 +582,15 @@ void TestReportLayout::everyTextPrintsWhole_data()
                                       "WHERE entry.id=entry_workforce.entry_id) WHERE id%5=0"),
                        QStringLiteral("UPDATE entry_attendee SET comment=comment||' '||(SELECT tests FROM entry "
                                       "WHERE entry.id=entry_attendee.entry_id) WHERE id%5=0")};
-    QTest::newRow("rows taller than a page") << tall;
+    QTest::newRow("rows taller than a page") << tall << 10;
     // Words wider than their column in paragraphs taller than a page.
     const QString huge = QStringLiteral("'Übergangsbereichsabschlusstürenverschlussüberwachungsanlage'");
     QTest::newRow("huge words in rows taller than a page")
         << QStringList{QStringLiteral("UPDATE entry SET progress=%1||' '||progress").arg(huge),
                        QStringLiteral("UPDATE entry_progress SET description=description||' '||%1").arg(huge),
                        QStringLiteral("UPDATE entry_task SET description=%1||' '||description").arg(huge)} +
-               tall;
+               tall
+        << 10;
     // A line of its own for every few words, in every section.
     QTest::newRow("many short lines")
         << QStringList{QStringLiteral("UPDATE entry SET progress=replace(progress,' ',char(10)), "
@@ -596,7 +600,8 @@ void TestReportLayout::everyTextPrintsWhole_data()
                        QStringLiteral("UPDATE entry_concern SET description=replace(description,' ',char(10))"),
                        QStringLiteral("UPDATE entry_constructionmeasure SET description=replace(description,' ',"
                                       "char(10)), location=location||char(10)||kks"),
-                       QStringLiteral("UPDATE entry_equipment SET comment=replace(comment,' ',char(10))")};
+                       QStringLiteral("UPDATE entry_equipment SET comment=replace(comment,' ',char(10))")}
+        << 40;
     // Words wider than their column, umlauts among them.
     QTest::newRow("huge words")
         << QStringList{QStringLiteral("UPDATE entry SET tests=tests||' Grundstücksentwässerungsanlagenüberprüfungs"
@@ -611,7 +616,8 @@ void TestReportLayout::everyTextPrintsWhole_data()
                        QStringLiteral("UPDATE entry_workforce SET comment=comment||' Übergangsbereichsabschluss"
                                       "türenverschlussüberwachungsanlage'"),
                        QStringLiteral("UPDATE entry_attendee SET comment=comment||' Übergangsbereichsabschluss"
-                                      "türenverschlussüberwachungsanlage'")};
+                                      "türenverschlussüberwachungsanlage'")}
+        << 40;
 }
 
 // Every stored text the daily report shows prints whole: its words in their order in the
@@ -619,8 +625,9 @@ void TestReportLayout::everyTextPrintsWhole_data()
 void TestReportLayout::everyTextPrintsWhole()
 {
     QFETCH(QStringList, changes);
+    QFETCH(int, reports);
     RealisticDiary::Shape shape;
-    shape.reports = 40;
+    shape.reports = reports;
     shape.reportsPerPhoto = 3;
     const QString path = m_env->file(QStringLiteral("diary.wl2"));
     QString error;
@@ -673,7 +680,7 @@ void TestReportLayout::everyTextPrintsWhole()
             QVERIFY(u.exec());
         }
     }
-    QVERIFY(marks > 3000);
+    QVERIFY(marks > 75 * reports);
     const QStringList shown = {
         "SELECT progress FROM entry", "SELECT tests FROM entry", "SELECT interventions FROM entry",
         "SELECT special_incidents FROM entry", "SELECT construction_material_sample FROM entry",
@@ -694,7 +701,7 @@ void TestReportLayout::everyTextPrintsWhole()
         while (q.next())
             texts << q.value(0).toString();
     }
-    QVERIFY(texts.size() > 1000);
+    QVERIFY(texts.size() > 25 * reports);
     QList<int> ids;
     for (int id = 1; id <= shape.reports; ++id)
         ids << id;
