@@ -649,3 +649,18 @@ bool RealisticDiary::copy(const Shape &shape, const QString &target, QString *er
     QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
     return true;
 }
+
+bool RealisticDiary::copyAndOpen(const Shape &shape, const QString &target, const QString &connection,
+                                 QString *error)
+{
+    if (!copy(shape, target, error))
+        return false;
+    QSqlDatabase db = QSqlDatabase::database(connection, false);
+    db.close();
+    db.setDatabaseName(target);
+    if (db.open())
+        return true;
+    if (error)
+        *error = db.lastError().text();
+    return false;
+}

@@ -41,6 +41,10 @@ bool cacheAll(const QList<int> &reportCounts, QString *error = nullptr);
 
 // Copies the cached diary to target (replacing it); false when that failed.
 bool copy(const Shape &shape, const QString &target, QString *error = nullptr);
+// The same, then the existing connection of that name reads the copy (as a printout reads
+// its document); false when the copy or the open failed.
+bool copyAndOpen(const Shape &shape, const QString &target, const QString &connection,
+                 QString *error = nullptr);
 
 // Report ids run from 1 to shape.reports in date order; the numbers are four digits wide
 // (five from 10,000 reports) and the last report is a draft.

@@ -305,11 +305,9 @@ void TestListMembers::everyTextPrintsWhole()
     shape.reports = 40;
     const QString path = m_env->file(QStringLiteral("diary.wl2"));
     QString error;
-    QVERIFY2(RealisticDiary::copy(shape, path, &error), qPrintable(error));
+    QVERIFY2(RealisticDiary::copyAndOpen(shape, path, CWkPrintout::DocumentConnection, &error),
+             qPrintable(error));
     QSqlDatabase db = QSqlDatabase::database(CWkPrintout::DocumentConnection, false);
-    db.close();
-    db.setDatabaseName(path);
-    QVERIFY(db.open());
     QSqlQuery q(db);
     static const QRegularExpression select(QStringLiteral("^SELECT (\\w+) FROM (\\w+)(.*)$"));
     // The first text of each list made harder: one word too wide for two columns stops the

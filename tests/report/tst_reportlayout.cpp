@@ -510,11 +510,9 @@ void TestReportLayout::everyLastLinePrints()
     shape.reports = 40;
     const QString path = m_env->file(QStringLiteral("diary.wl2"));
     QString error;
-    QVERIFY2(RealisticDiary::copy(shape, path, &error), qPrintable(error));
+    QVERIFY2(RealisticDiary::copyAndOpen(shape, path, CWkPrintout::DocumentConnection, &error),
+             qPrintable(error));
     QSqlDatabase db = QSqlDatabase::database(CWkPrintout::DocumentConnection, false);
-    db.close();
-    db.setDatabaseName(path);
-    QVERIFY(db.open());
     QSqlQuery q(db);
     // One-column sections (free texts) and sections of two and three columns.
     for (const char *column : {"progress", "special_incidents", "interventions", "tests"})
@@ -631,11 +629,9 @@ void TestReportLayout::everyTextPrintsWhole()
     shape.reportsPerPhoto = 3;
     const QString path = m_env->file(QStringLiteral("diary.wl2"));
     QString error;
-    QVERIFY2(RealisticDiary::copy(shape, path, &error), qPrintable(error));
+    QVERIFY2(RealisticDiary::copyAndOpen(shape, path, CWkPrintout::DocumentConnection, &error),
+             qPrintable(error));
     QSqlDatabase db = QSqlDatabase::database(CWkPrintout::DocumentConnection, false);
-    db.close();
-    db.setDatabaseName(path);
-    QVERIFY(db.open());
     QSqlQuery q(db);
     QVERIFY(q.exec(QStringLiteral("UPDATE entry SET print_notice=1, print_telephone_notice=1")));
     for (const QString &change : qAsConst(changes))
