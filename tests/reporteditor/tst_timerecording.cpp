@@ -413,6 +413,8 @@ void TestTimeRecording::lockedReportHasNoCancel()
     // OK only closes: the finished report's row keeps what it holds, though its records differ.
     QCOMPARE(doc->modelEntryWorkforce(1)->dataById(1, "person_count", Qt::EditRole).toInt(), 0);
     QVERIFY(doc->modelEntryWorkforce(1)->dataById(1, "man_hours", Qt::EditRole).isNull());
+    // Looking at the records changed nothing: closing the document asks nothing.
+    QVERIFY(!doc_modified);
 }
 
 void TestTimeRecording::lockedReportTakesNoDrops()

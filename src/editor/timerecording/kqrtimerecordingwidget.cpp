@@ -358,7 +358,9 @@ void KQRTimeRecordingWidget::on_pushButtonOk_clicked()
     m_totalPersonCount = calculateTotalPersonCount();
     unitePersonTypes();
     accept();
-    doc_modified = true;
+    // A finished report's records are only shown: looking at them changes nothing.
+    if (!m_locked)
+        doc_modified = true;
 }
 
 void KQRTimeRecordingWidget::on_pushButtonCancel_clicked()
