@@ -306,16 +306,15 @@ void TestProgram::handedDiaryIsOpenedBy(QProcess &first, QProcess &second, const
 {
     first.kill();
     QVERIFY(first.waitForFinished(60000));
-    const QString lockOfHanded = handed + ".workingcopy.lock";
-    QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo::exists(lockOfHanded),
+    // The lock file is made empty and written a moment later: its holder is read once written.
+    QLockFile lock(handed + ".workingcopy.lock");
+    qint64 holder = 0;
+    QString host, application;
+    QTRY_VERIFY2_WITH_TIMEOUT(lock.getLockInfo(&holder, &host, &application),
                               qPrintable(QString("second start: %1, exit code %2")
                                              .arg(second.state() == QProcess::Running ? "running" : "ended")
                                              .arg(second.exitCode())),
                               120000);
-    QLockFile lock(lockOfHanded);
-    qint64 holder = 0;
-    QString host, application;
-    QVERIFY(lock.getLockInfo(&holder, &host, &application));
     QCOMPARE(holder, second.processId());
     QTRY_VERIFY_WITH_TIMEOUT(recentFiles().contains(handed), 60000);
 
