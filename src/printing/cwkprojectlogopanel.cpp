@@ -88,6 +88,13 @@ CWkProjectLogoPanel::CWkProjectLogoPanel(int logoIndex_, QWidget *parent)
 
     connect(insertButton, &QPushButton::clicked, this, &CWkProjectLogoPanel::append_clicked);
     connect(removeButton, &QPushButton::clicked, this, &CWkProjectLogoPanel::delete_clicked);
+    // Showing the picture again on a resize selects the button of align: keep the user's choice there.
+    for (QRadioButton *button : {leftButton, centreButton, rightButton}) {
+        connect(button, &QRadioButton::toggled, this, [this](bool checked) {
+            if (checked)
+                align = alignment();
+        });
+    }
 }
 
 QString CWkProjectLogoPanel::imageColumn() const

@@ -53,6 +53,7 @@ public:
     QImage image;
     // Id of the shown picture as read from the document; 0 for a picture inserted here.
     int imageId = 0;
+    // The alignment read from the document, reset by an insert or removal, or chosen by the user.
     int align = 0;
     // Row to delete when the panel is stored: the picture that was removed or replaced.
     int oldImageId = 0;

@@ -110,6 +110,7 @@ private slots:
     void missingPictureRowShowsEmptyPanel();
     void picturesBeyondTheBudgetAreNotDecoded();
     void dialogOkStoresBothAndCancelNothing();
+    void chosenAlignmentSurvivesResize();
     void settingsOpenThePhotoSizeDialog();
 
 private:
@@ -413,6 +414,31 @@ void TestProjectLogo::dialogOkStoresBothAndCancelNothing()
     QCOMPARE(logo(1).align, 3);
     QCOMPARE(scalar("SELECT COUNT(*) FROM image"), 1);
     QVERIFY(doc_modified);
+}
+
+void TestProjectLogo::chosenAlignmentSurvivesResize()
+{
+    // The user's choice of alignment stays when the window is resized before OK, also for a
+    // picture just inserted.
+    ScriptedPrompter prompter;
+    CWkProjectLogoDialog dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    dialog.panel1->rightButton->click();
+    dialog.tabs->setCurrentIndex(1);
+    prompter.answerText(writePicture("two.png", solid(40, 40, Qt::yellow)));
+    dialog.panel2->insertButton->click();
+    dialog.panel2->centreButton->click();
+    dialog.resize(dialog.size() + QSize(120, 90));
+    QTRY_COMPARE(dialog.panel2->size(), dialog.tabs->currentWidget()->size());
+    dialog.tabs->setCurrentIndex(0);
+    QCoreApplication::processEvents();
+    QVERIFY(dialog.panel1->rightButton->isChecked());
+    QVERIFY(dialog.panel2->centreButton->isChecked());
+    dialog.okButton->click();
+    QCOMPARE(logo(0).id, m_logo1);
+    QCOMPARE(logo(0).align, 3);
+    QCOMPARE(logo(1).align, 2);
 }
 
 void TestProjectLogo::settingsOpenThePhotoSizeDialog()
