@@ -59,7 +59,7 @@ KQRPrintPreviewWidget::KQRPrintPreviewWidget(QWidget *parent) : QWidget(parent)
     // The previous button shows the backward arrow and the next button the forward one.
     auto *prev = new QPushButton(this);
     prev->setObjectName("pushButtonPrev");
-    prev->setIcon(QIcon(":/KQRMainWindow/Resources/icon-navigation-zurueck.png"));
+    prev->setIcon(QIcon(":/KQRMainWindow/Resources/icon-navigation-vor.png"));
     prev->setFixedHeight(32);
     prev->setAccessibleName(tr("Vorige Seite"));
     prev->setToolTip(prev->accessibleName());
@@ -67,7 +67,7 @@ KQRPrintPreviewWidget::KQRPrintPreviewWidget(QWidget *parent) : QWidget(parent)
     labelPage->setObjectName("labelPage");
     auto *next = new QPushButton(this);
     next->setObjectName("pushButtonNext");
-    next->setIcon(QIcon(":/KQRMainWindow/Resources/icon-navigation-vor.png"));
+    next->setIcon(QIcon(":/KQRMainWindow/Resources/icon-navigation-zurueck.png"));
     next->setFixedHeight(32);
     next->setAccessibleName(tr("Nächste Seite"));
     next->setToolTip(next->accessibleName());

@@ -87,6 +87,18 @@ private slots:
         QCOMPARE(w.currentPageIndex(), -1);
     }
 
+    void arrowsPointTheWayTheyGo()
+    {
+        // The same arrows as the window's previous and next report.
+        KQRPrintPreviewWidget w;
+        const auto arrow = [](const QIcon &icon) { return icon.pixmap(32, 32).toImage(); };
+        const QImage previous = arrow(QIcon(":/KQRMainWindow/Resources/icon-navigation-vor.png"));
+        const QImage next = arrow(QIcon(":/KQRMainWindow/Resources/icon-navigation-zurueck.png"));
+        QVERIFY(!previous.isNull() && previous != next);
+        QCOMPARE(arrow(w.findChild<QPushButton *>("pushButtonPrev")->icon()), previous);
+        QCOMPARE(arrow(w.findChild<QPushButton *>("pushButtonNext")->icon()), next);
+    }
+
     void unreadablePictureIsAWhitePageStillCounted()
     {
         KQRPrintPreviewWidget w;
