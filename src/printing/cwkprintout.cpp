@@ -11,6 +11,7 @@
 #include "printing/cwkprintpreview.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -168,6 +169,7 @@ bool CWkPrintout::set_output(const QString &path, bool ask)
         printer->setResolution(150);
         paperRect = printer->paperRect(QPrinter::DevicePixel).toRect();
         pictureFiles.clear();
+        m_pictureErrorShown = false;
         const QRect page = printer->pageRect(QPrinter::DevicePixel).toRect();
         pageImage = QImage(page.size(), QImage::Format_RGB32);
         pageImage.setDotsPerMeterX(int(printer->logicalDpiX() * 39.37007874));
@@ -312,8 +314,10 @@ bool CWkPrintout::save_picture()
         return false;
     if (m_pictureDir.isEmpty())
         m_pictureDir = TempFolder::createDir(QStringLiteral("preview-"));
-    if (m_pictureDir.isEmpty())
+    if (m_pictureDir.isEmpty()) {
+        pictureError(tr("Kein temporärer Ordner verfügbar."));
         return false;
+    }
     const QString file = QDir::toNativeSeparators(
         m_pictureDir + QStringLiteral("/picture_%1.jpeg").arg(currentPage, 4, 10, QLatin1Char('0')));
 
@@ -332,10 +336,30 @@ bool CWkPrintout::save_picture()
         p.drawImage(dx / 2, dy / 2, scaled);
     }
     QFile::remove(file);
-    if (!canvas.save(file))
-        return false;
+    // Saved straight to the file, a full disk went unnoticed and left a cut-off page: the
+    // picture is written unbuffered and checked. An unwritten page keeps its place and shows white.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QFile out(file);
+    const bool written = canvas.save(&buffer, "JPEG") &&
+                         out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && out.write(bytes) == bytes.size();
     pictureFiles.append(file);
-    return true;
+    if (!written) {
+        const QString reason = out.errorString();
+        out.resize(0);
+        pictureError(reason);
+    }
+    return written;
+}
+
+void CWkPrintout::pictureError(const QString &reason)
+{
+    if (m_pictureErrorShown)
+        return;
+    m_pictureErrorShown = true;
+    Prompter::critical(QApplication::activeWindow(), tr("Dateifehler"),
+                       tr("Eine Seite der Vorschau konnte nicht gespeichert werden: %1").arg(reason));
 }
 
 void CWkPrintout::releasePrinter()

@@ -206,6 +206,9 @@ private:
     static void fileError(const QString &file);
     static void writeError(const QString &file, const QString &reason);
     QString m_pictureDir;
+    // Said once a run: the first page picture that could not be written.
+    void pictureError(const QString &reason);
+    bool m_pictureErrorShown = false;
     // Measured boxes on the device last measured: the test text's per font, asked before every
     // cell, and short texts', which lists measure in every row and pass (a count, a time).
     struct TextBoxKey {

@@ -1,3 +1,4 @@
+#include "../lifecycle/tinymount.h"
 #include "printfixture.h"
 #include "testenv.h"
 
@@ -120,6 +121,7 @@ private slots:
     void pdfOpenedOnlyWhenChosen();
     void printerOutputThroughDialogSeam();
     void previewPicturesAndCleanup();
+    void previewPagesOnAFullDiskAreReported();
     void previewDialogNavigation();
     void abandonedRunLeavesNothing();
     void pdfTakesItsNameOnlyWhole();
@@ -529,6 +531,33 @@ void TestPrintout::previewPicturesAndCleanup()
         QVERIFY(!QFile::exists(f));
     QVERIFY(p.pictureFiles.isEmpty());
     QVERIFY(!p.printer);
+}
+
+void TestPrintout::previewPagesOnAFullDiskAreReported()
+{
+    // The page pictures go to the private temp folder; a small file system there fills up.
+    TinyMount disk(TempFolder::path(), "12k");
+    if (!disk.ok())
+        QSKIP("a full disk is simulated with a small tmpfs, which needs root");
+    {
+        QFile spacer(TempFolder::filePath(QStringLiteral("spacer")));
+        QVERIFY(spacer.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(1024, 's');
+        while (spacer.write(block) == block.size()) {
+        }
+    }
+    ScriptedPrompter prompter;
+    PreviewSeen seen;
+    inspectPreview(&seen);
+    FramePrintout p(nullptr, QStringLiteral("Vorschau"));
+    p.run(CWkPrintout::OutputPreview, QString(), false, 3);
+    // Said once, not once a page, and every page keeps its place (unwritten ones show white).
+    QCOMPARE(prompter.count(Prompter::Critical), 1);
+    QVERIFY2(prompter.log().first().text.contains(QStringLiteral("No space left on device")),
+             qPrintable(prompter.log().first().text));
+    QCOMPARE(seen.files.size(), 3);
+    for (const QString &file : qAsConst(seen.files))
+        QVERIFY(!QFile::exists(file) || QFileInfo(file).size() == 0 || !QImage(file).isNull());
 }
 
 void TestPrintout::previewDialogNavigation()
