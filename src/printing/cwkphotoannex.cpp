@@ -124,6 +124,8 @@ int CWkPhotoAnnex::printAlbum(QPainter &painter, const QString &title, int kind,
             draw_photo_page1(painter, page.code, page.photos, page.photos.last().type, titleHeight, kind);
         if (hooks.endPage)
             hooks.endPage(painter);
+        if (hooks.pageDone)
+            hooks.pageDone(page.photos.size());
     }
     return pages.size();
 }

@@ -43,6 +43,8 @@ public:
         std::function<void(QPainter &, const QRect &, const QString &)> drawCell;
         // Texts by number, as the user worded them.
         std::function<QString(int)> text;
+        // A page is drawn with that many photos; decoding them is the long part of the run.
+        std::function<void(int photos)> pageDone;
     };
 
     Frame frame;

@@ -131,7 +131,8 @@ void CWkTablePrintout::run(Output o, const QString &path, bool ask, const QVecto
     QVector<QImage> carryOver;
     pageCount = 0;
     currentPage = 0;
-    const int steps = (n + 2) * rows.size();
+    m_annexPhotosDrawn = 0;
+    const int steps = runSteps();
     while (row < rows.size()) {
         ++pageCount;
         const int before[6] = {row, para[0], para[1], para[2], para[3], carryOver.size()};
@@ -170,6 +171,17 @@ void CWkTablePrintout::run(Output o, const QString &path, bool ask, const QVecto
     after_print();
 }
 
+int CWkTablePrintout::runSteps() const
+{
+    int steps = (m_columns + 2) * rows.size();
+    if (m_columns == 4) {
+        for (const CPhotoMap *album : {&relatedPhotos, &unrelatedPhotos})
+            for (const QList<CPhoto> &photos : *album)
+                steps += photos.size();
+    }
+    return steps;
+}
+
 QList<QVector<QString>> CWkTablePrintout::linesOfTallParagraphs(QPainter &painter) const
 {
     QList<QVector<QString>> result = rows;
@@ -196,9 +208,9 @@ int CWkTablePrintout::calcMinColumnWidth(QPainter &painter, const int &column)
 {
     int w = 1;
     for (int i = 0; i < rows.size(); ++i) {
-        // Progress: each printed column's rows, then the counting and the drawing pass.
+        // Progress: each printed column's rows, the counting and the drawing pass, the annex.
         if (i % 256 == 0)
-            reportRunProgress(column * rows.size() + i, (m_columns + 2) * rows.size());
+            reportRunProgress(column * rows.size() + i, runSteps());
         const QVector<QString> &row = rows.at(i);
         if (column >= row.size())
             continue;

@@ -96,4 +96,8 @@ private:
     // Paragraphs taller than the page body, cut into their wrapped lines.
     QList<QVector<QString>> linesOfTallParagraphs(QPainter &painter) const;
     int m_columns = 2; // printed columns of the current run
+    // Steps of a run's progress: each printed column's rows, the counting and the drawing
+    // pass, and each annex photo drawn.
+    int runSteps() const;
+    int m_annexPhotosDrawn = 0;
 };

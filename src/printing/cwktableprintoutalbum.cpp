@@ -36,6 +36,10 @@ int CWkTablePrintout::printAlbum(QPainter &painter, QString title, int kind, boo
         draw_cell(p, cell, text);
     };
     annex.hooks.text = [](int n) { return CWkTexts::self()->text(n); };
+    annex.hooks.pageDone = [this](int photos) {
+        m_annexPhotosDrawn += photos;
+        reportRunProgress((m_columns + 2) * rows.size() + m_annexPhotosDrawn, runSteps());
+    };
 
     const int pages = annex.printAlbum(painter, title, kind, countOnly);
 

@@ -108,6 +108,7 @@ private slots:
     void otherPhotoKindsStayEmpty();
     void tablePrintoutAppendsTheAlbums_data();
     void tablePrintoutAppendsTheAlbums();
+    void albumPagesReportProgress();
 
 private:
     void setUpAlbums(CWkPhotoAnnex &annex);
@@ -386,6 +387,38 @@ void TestPhotoAnnex::tablePrintoutAppendsTheAlbums()
         if (img.width > 100) // the photos, not thumbnails or logos
             perPage << img.page - listPages;
     QCOMPARE(perPage, (QList<int>{1, 1, 2, 3, 3, 4}));
+}
+
+// Decoding the annex photos is the long part of a list with many of them: the run's progress
+// goes on through the album pages, so the window stays painted until the last page.
+void TestPhotoAnnex::albumPagesReportProgress()
+{
+    ScriptedPrompter prompter;
+    RecordingOpener opener;
+    struct Step {
+        int done, total, page;
+    };
+    QList<Step> steps;
+    {
+        CWkTablePrintout printout(nullptr, 1, "Mängelliste");
+        printout.rows << QVector<QString>{"Zeile 1", "Riss", "Stein GmbH", "10.03.2015"};
+        fillAlbums(printout);
+        printout.runProgress = [&](int done, int total) { steps << Step{done, total, printout.currentPage}; };
+        printout.print(CWkPrintout::OutputPdf, m_env->file("progress.pdf"), false, {0.25, 0.25, 0.25, 0.25});
+    }
+    QVERIFY2(prompter.count(Prompter::Critical) == 0, qPrintable(prompter.dump()));
+    QVERIFY(!steps.isEmpty());
+    QList<int> albumPages;
+    for (int i = 0; i < steps.size(); ++i) {
+        QCOMPARE(steps[i].total, steps.first().total);
+        if (i > 0)
+            QVERIFY(steps[i].done >= steps[i - 1].done);
+        if (steps[i].page > 1 && !albumPages.contains(steps[i].page))
+            albumPages << steps[i].page;
+    }
+    // One list page, then four album pages, each followed by a step; the last one ends the run.
+    QCOMPARE(albumPages, (QList<int>{2, 3, 4, 5}));
+    QCOMPARE(steps.last().done, steps.last().total);
 }
 
 QTEST_MAIN(TestPhotoAnnex)
