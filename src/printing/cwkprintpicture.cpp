@@ -1,6 +1,7 @@
 #include "printing/cwkprintpicture.h"
 
 #include "document/images/imagebytes.h"
+#include "document/images/kqrimageloader.h"
 #include "printing/cwkprintout.h"
 
 #include <QBuffer>
@@ -17,6 +18,9 @@ namespace
 struct JpegError {
     jpeg_error_mgr manager;
     std::jmp_buf jump;
+    jpeg_progress_mgr progress;
+    int scan = 0;
+    qint64 scanBlocks = 0;
 };
 
 void jpegErrorExit(j_common_ptr info)
@@ -28,6 +32,23 @@ void jpegNoMessage(j_common_ptr)
 {
 }
 
+// A progressive JPEG's decoder walks the whole picture once per scan, and a file may hold
+// thousands of scans: a few megabytes of a diary could keep a print run busy for minutes per
+// photo. The work is bounded as it is for pictures taken in.
+void jpegScanWork(j_common_ptr common)
+{
+    auto *info = reinterpret_cast<j_decompress_ptr>(common);
+    auto *error = reinterpret_cast<JpegError *>(common->err);
+    if (info->input_scan_number == error->scan)
+        return;
+    error->scan = info->input_scan_number;
+    for (int c = 0; c < info->comps_in_scan; ++c)
+        error->scanBlocks +=
+            qint64(info->cur_comp_info[c]->width_in_blocks) * info->cur_comp_info[c]->height_in_blocks;
+    if (error->scanBlocks > KQRImageLoader::MaxScanBlocks)
+        std::longjmp(error->jump, 1);
+}
+
 bool isJpeg(const QByteArray &bytes)
 {
     return bytes.size() >= 4 && uchar(bytes.at(0)) == 0xFF && uchar(bytes.at(1)) == 0xD8;
@@ -36,9 +57,10 @@ bool isJpeg(const QByteArray &bytes)
 // Decodes a JPEG straight into 32-bit pixels (no detour through 24-bit rows), reduced by the
 // decoder's DCT scaling to the smallest eighth of its size that still has the wanted pixels.
 // Without out only the header is read, for the size (no image reader's plugin lookup).
-// False for what it does not take (no JPEG, CMYK) or cannot read.
+// False for what it does not take (no JPEG, CMYK) or cannot read; refused is set where
+// reading it would cost more than a picture taken in may (then no other reader tries it).
 bool decodeJpeg(const QByteArray &bytes, const QSize &wanted, std::vector<uchar> *scratch, QImage *out,
-                QSize *size = nullptr)
+                QSize *size = nullptr, bool *refused = nullptr)
 {
     if (!isJpeg(bytes))
         return false;
@@ -53,6 +75,8 @@ bool decodeJpeg(const QByteArray &bytes, const QSize &wanted, std::vector<uchar>
         jpeg_destroy_decompress(&info);
         if (out)
             *out = QImage();
+        if (refused && error.scanBlocks > KQRImageLoader::MaxScanBlocks)
+            *refused = true;
         return false;
     }
     jpeg_mem_src(&info, reinterpret_cast<const unsigned char *>(bytes.constData()),
@@ -68,6 +92,20 @@ bool decodeJpeg(const QByteArray &bytes, const QSize &wanted, std::vector<uchar>
         jpeg_destroy_decompress(&info);
         return false;
     }
+    if (info.progressive_mode) {
+        // Its coefficients are kept for the whole picture, 128 bytes per block.
+        qint64 blocks = 0;
+        for (int c = 0; c < info.num_components; ++c)
+            blocks += qint64(info.comp_info[c].width_in_blocks) * info.comp_info[c].height_in_blocks;
+        if (blocks * 128 > KQRImageLoader::MaxDecodeBytes) {
+            jpeg_destroy_decompress(&info);
+            if (refused)
+                *refused = true;
+            return false;
+        }
+    }
+    error.progress.progress_monitor = jpegScanWork;
+    info.progress = &error.progress;
     info.out_color_space = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRA : JCS_EXT_ARGB; // alpha 0xff
     info.scale_denom = 8;
     info.scale_num = 8;
@@ -132,7 +170,10 @@ QImage CWkPrintPicture::forPlace(const QSize &place, Qt::AspectRatioMode mode,
     const QSize wanted(qMax(1, qMin(fitted.width(), m_size.width())),
                        qMax(1, qMin(fitted.height(), m_size.height())));
     QImage image;
-    if (!decodeJpeg(m_bytes, wanted, scratch, &image)) {
+    bool refused = false;
+    if (!decodeJpeg(m_bytes, wanted, scratch, &image, nullptr, &refused)) {
+        if (refused)
+            return QImage();
         QBuffer buffer;
         buffer.setData(m_bytes);
         buffer.open(QIODevice::ReadOnly);

@@ -1,3 +1,5 @@
+#include "../images/imagefixture.h"
+#include "../images/progressivejpeg.h"
 #include "annexfixture.h"
 #include "document/kqrcompanyformat.h"
 #include "document/kqrdocument.h"
@@ -109,6 +111,8 @@ private slots:
     void tablePrintoutAppendsTheAlbums_data();
     void tablePrintoutAppendsTheAlbums();
     void albumPagesReportProgress();
+    void costlyPicturesAreNotDecoded_data();
+    void costlyPicturesAreNotDecoded();
 
 private:
     void setUpAlbums(CWkPhotoAnnex &annex);
@@ -419,6 +423,40 @@ void TestPhotoAnnex::albumPagesReportProgress()
     // One list page, then four album pages, each followed by a step; the last one ends the run.
     QCOMPARE(albumPages, (QList<int>{2, 3, 4, 5}));
     QCOMPARE(steps.last().done, steps.last().total);
+}
+
+void TestPhotoAnnex::costlyPicturesAreNotDecoded_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("decoded");
+    // Its coefficients alone would take 278 MB.
+    QTest::newRow("progressive header of 8000 x 6000, full colour")
+        << ImageFixture::jpegDeclaring(QSize(8000, 6000), true, true) << QSize(8000, 6000) << false;
+    QTest::newRow("progressive, subsampled colour")
+        << ImageFixture::jpegDeclaring(QSize(4000, 3000), true) << QSize(4000, 3000) << true;
+#ifdef WERKOLOG_HAVE_LIBJPEG
+    // Seconds of decoding for a few megabytes, minutes for a larger one.
+    QTest::newRow("progressive in 1325 scans")
+        << ProgressiveJpeg::manyScans(QSize(3000, 2000), 6) << QSize(3000, 2000) << false;
+    QTest::newRow("progressive in 569 scans")
+        << ProgressiveJpeg::manyScans(QSize(1000, 800), 2) << QSize(1000, 800) << true;
+#endif
+}
+
+// A diary comes from anywhere: a stored photo that no picture taken in may cost is printed as
+// an unreadable one, and no other reader decodes it instead.
+void TestPhotoAnnex::costlyPicturesAreNotDecoded()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QSize, size);
+    QFETCH(bool, decoded);
+    QVERIFY(!bytes.isEmpty());
+    const CWkPrintPicture picture(bytes);
+    QCOMPARE(picture.size(), size);
+    std::vector<uchar> scratch;
+    const QImage image = picture.forPlace(QSize(600, 600), Qt::KeepAspectRatio, &scratch);
+    QCOMPARE(!image.isNull(), decoded);
 }
 
 QTEST_MAIN(TestPhotoAnnex)
