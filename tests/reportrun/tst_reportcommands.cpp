@@ -15,6 +15,7 @@
 #include "platform/opener.h"
 #include "platform/scriptedprompter.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressDialog>
@@ -82,6 +83,7 @@ private slots:
     }
 
     void selectorDialog();
+    void selectorKeyboardStartsAtThePresetMode();
     void selectorModes_data();
     void selectorModes();
     void selectorRange();
@@ -128,6 +130,31 @@ void TestReportCommands::selectorDialog()
         QTest::keyClick(to, Qt::Key(key));
         QCOMPARE(dialog.result(), result);
         QVERIFY(dialog.isHidden());
+    }
+}
+
+// Tab enters the modes at the checked one, so a keyboard or screen reader user meets the
+// preset mode first and Space does not pick "all reports" instead of it.
+void TestReportCommands::selectorKeyboardStartsAtThePresetMode()
+{
+    for (int mode : {4, 2}) {
+        KQREntrySelectorWidget d;
+        d.setSelectedMode(mode);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QApplication::setActiveWindow(&d);
+        QTRY_VERIFY(d.isActiveWindow());
+        const QString checked = QString("radioButtonEntry%1").arg(mode);
+        QCOMPARE(QApplication::focusWidget()->objectName(), checked);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QCOMPARE(d.getSelectedMode(), mode);
+        // Around the dialog and back: From, To, OK, Cancel, then the modes again.
+        for (int i = 0; i < 5; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), checked);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(d.getSelectedMode(), mode + 1);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QString("radioButtonEntry%1").arg(mode + 1));
     }
 }
 

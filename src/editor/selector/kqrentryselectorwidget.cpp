@@ -87,8 +87,11 @@ void KQREntrySelectorWidget::setLabelText(const QString &text)
 
 void KQREntrySelectorWidget::setSelectedMode(int mode)
 {
-    if (mode >= 1 && mode <= m_buttons.size())
+    if (mode >= 1 && mode <= m_buttons.size()) {
         m_buttons.at(mode - 1)->setChecked(true);
+        // The keyboard enters the modes where the choice is, not at the first of them.
+        m_buttons.at(mode - 1)->setFocus();
+    }
 }
 
 int KQREntrySelectorWidget::getSelectedMode() const
