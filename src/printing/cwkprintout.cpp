@@ -428,12 +428,16 @@ bool CWkPrintout::start_print(Output o, const QString &path, bool ask, QPainter 
 bool CWkPrintout::begin_painter(QPainter &painter)
 {
     if (!painter.begin(paintDevice())) {
-        // A PDF that cannot be written is said so; a silent end would look like success.
+        // Output that cannot start is said so; a silent end would look like success.
         if (output == OutputPdf)
             Prompter::critical(nullptr, tr("Dateifehler"),
                                tr("Die Datei\n%1\nkann nicht geschrieben werden.\nÜberprüfen Sie Ihre "
                                   "Schreibrechte für den Ordner.")
                                    .arg(QDir::toNativeSeparators(pdfPath)));
+        else if (output == OutputPrinter)
+            Prompter::critical(nullptr, tr("Fehler"),
+                               tr("Der Drucker konnte nicht gestartet werden.\nÜberprüfen Sie den im "
+                                  "Druckdialog gewählten Drucker."));
         abandon_print(painter);
         return false;
     }

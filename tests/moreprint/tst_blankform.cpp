@@ -7,6 +7,7 @@
 #include "platform/scriptedprompter.h"
 #include "printing/form/cwkprintoutformblatt.h"
 
+#include <QPrinter>
 #include <QtTest>
 
 #include <memory>
@@ -23,6 +24,7 @@ private slots:
     void pdf_data();
     void pdf();
     void printCommands();
+    void printerThatCannotStart();
 
 private:
     std::unique_ptr<TestEnv> m_env;
@@ -153,6 +155,40 @@ void TestBlankForm::printCommands()
     QVERIFY(PrintFixture::pdfTexts(printer.files.at(0)).join(QString()).contains(QStringLiteral("Wetter:")));
     QVERIFY(QFile::exists(printer.files.at(1)));
     QVERIFY(prompter.log().isEmpty());
+}
+
+namespace
+{
+// A print dialog whose chosen printer cannot take the output: printing into a file of a
+// folder that does not exist.
+class DeadPrinterDialog : public PrintDialogProvider
+{
+public:
+    explicit DeadPrinterDialog(const QString &file) : m_file(file) { setInstance(this); }
+    ~DeadPrinterDialog() override { setInstance(nullptr); }
+    bool exec(QPrinter *printer, QWidget *) override
+    {
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(m_file);
+        return true;
+    }
+
+private:
+    QString m_file;
+};
+} // namespace
+
+void TestBlankForm::printerThatCannotStart()
+{
+    // The printer's failure is said, not ended in silence as if the form had printed.
+    ScriptedPrompter prompter;
+    RecordingOpener opener;
+    DeadPrinterDialog printer(m_env->file(QStringLiteral("kein/Ordner/form.pdf")));
+    CWkPrintoutFormblatt form(nullptr);
+    form.print(false);
+    QCOMPARE(prompter.count(Prompter::Critical), 1);
+    QVERIFY(opener.opened.isEmpty());
+    QVERIFY(!form.printer);
 }
 
 QTEST_MAIN(TestBlankForm)
