@@ -38,6 +38,7 @@ private slots:
     void reportsPrintAscendingEachFromPageOne();
     void printerOutputGoesThroughAPrivatePdf();
     void printerOutputWithoutTemporaryFolder();
+    void printerOutputWithoutViewer();
     void pdfOutputPaths();
     void cancelledRunLeavesNothing();
     void killedRunsLeaveTheEarlierFileWhole();
@@ -111,6 +112,27 @@ void TestReportRun::printerOutputWithoutTemporaryFolder()
     QVERIFY(opener.opened.isEmpty());
     QCOMPARE(m_prompter->count(Prompter::Critical), 1);
     QVERIFY(m_prompter->hasText("Datei konnte nicht geschrieben werden"));
+}
+
+void TestReportRun::printerOutputWithoutViewer()
+{
+    // A desktop with no program for PDF files: the user learns that nothing opened, and where
+    // the printout lies.
+    struct NoViewer : RecordingOpener {
+        bool openUrl(const QUrl &url) override
+        {
+            RecordingOpener::openUrl(url);
+            return false;
+        }
+    } opener;
+    const int id = fixture->report({{"number", "012"}});
+    CWkPrintoutReport report(nullptr, {id});
+    QVERIFY(report.print(CWkPrintout::OutputPrinter, QString(), true));
+    QTRY_COMPARE_WITH_TIMEOUT(opener.opened.size(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_prompter->count(Prompter::Warning), 1, 10000);
+    const QString file = opener.opened.first().toLocalFile();
+    QVERIFY(QFile::exists(file));
+    QVERIFY2(m_prompter->hasText(QDir::toNativeSeparators(file)), qPrintable(m_prompter->dump()));
 }
 
 void TestReportRun::pdfOutputPaths()
