@@ -371,8 +371,10 @@ void TestEquipment::pdfWithSummary()
 void TestEquipment::longWordsStayInTheirColumns()
 {
     // A machine name or a note of one word wider than its column breaks inside the column:
-    // it neither runs over the date nor out of the page with its end cut off.
-    const QString machine = QStringLiteral("Autobetonpumpenfahrzeugmitverteilermastundsonderausstattung");
+    // it neither runs over the date nor out of the page with its end cut off, in the table
+    // and in the company summary.
+    const QString machine =
+        QStringLiteral("Autobetonpumpenfahrzeugmitverteilermastundsonderausstattungundhydraulikstuetzenfuerdenhochbau");
     const QString note =
         QStringLiteral("Hydraulikschlauchwechselundoelstandkontrollebeiderpumpeneinheitvorne");
     QSqlQuery q(CWkPrintout::database());
@@ -383,15 +385,17 @@ void TestEquipment::longWordsStayInTheirColumns()
     RecordingOpener opener;
     CWkPrintoutEquipment p(nullptr, 1, {});
     const QString pdf = m_env->file(QStringLiteral("words.pdf"));
-    QCOMPARE(p.printTable(CWkPrintout::OutputPdf, bits("100"), bits("01"), false, QDate(), QDate(), {}, 0,
+    QCOMPARE(p.printTable(CWkPrintout::OutputPdf, bits("100"), bits("01"), false, QDate(), QDate(), {}, 2,
                           pdf, false),
              1);
     struct Word {
         QString text;
         QRectF box;
+        int page;
     };
     QList<Word> words;
     double pageWidth = 0;
+    int pages = 0;
     const QRegularExpression wordRe(QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" "
                                                    "xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
     const QRegularExpression pageRe(QStringLiteral("<page width=\"([\\d.]+)\""));
@@ -399,30 +403,38 @@ void TestEquipment::longWordsStayInTheirColumns()
          PdfTools::run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")})
              .split(QLatin1Char('\n'))) {
         const auto page = pageRe.match(line);
-        if (page.hasMatch())
+        if (page.hasMatch()) {
             pageWidth = page.captured(1).toDouble();
+            ++pages;
+        }
         const auto m = wordRe.match(line);
         if (m.hasMatch())
             words.append(
-                {m.captured(5), QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
-                                       QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))});
+                {m.captured(5),
+                 QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                        QPointF(m.captured(3).toDouble(), m.captured(4).toDouble())),
+                 pages});
     }
     QVERIFY(pageWidth > 0);
+    QCOMPARE(pages, 2);
     QString machineSeen, noteSeen;
     for (int i = 0; i < words.size(); ++i) {
         const Word &w = words.at(i);
         QVERIFY2(w.box.right() < pageWidth - 20, qPrintable(w.text));
-        if (w.text.size() > 2 && machine.contains(w.text))
-            machineSeen += w.text;
-        if (w.text.size() > 2 && note.contains(w.text))
-            noteSeen += w.text;
-        for (int j = i + 1; j < words.size(); ++j) {
+        // A piece of a broken word, however short, goes on with the word begun.
+        const auto piece = [&w](QString &seen, const QString &whole) {
+            if (whole.contains(w.text) && (w.text.size() > 2 || seen.size() % whole.size() != 0))
+                seen += w.text;
+        };
+        piece(machineSeen, machine);
+        piece(noteSeen, note);
+        for (int j = i + 1; j < words.size() && words.at(j).page == w.page; ++j) {
             const QRectF overlap = w.box.intersected(words.at(j).box);
             QVERIFY2(overlap.width() < 0.5 || overlap.height() < 0.5,
                      qPrintable(w.text + QStringLiteral(" / ") + words.at(j).text));
         }
     }
-    QCOMPARE(machineSeen, machine);
+    QCOMPARE(machineSeen, machine + machine);
     QCOMPARE(noteSeen, note);
 }
 

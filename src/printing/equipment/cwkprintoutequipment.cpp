@@ -130,6 +130,8 @@ bool holdsText(const CCell &cell)
 
 constexpr int LineFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip;
 constexpr int RightFlags = Qt::AlignRight | Qt::AlignTop | Qt::TextDontClip;
+// A word wider than its column breaks inside it instead of running over the next column.
+constexpr int ColumnWrap = CWkPrintout::WrapFlags | Qt::TextWrapAnywhere;
 } // namespace
 
 // One machine entry as read from either table statement.
@@ -439,8 +441,6 @@ bool CWkPrintoutEquipment::drawTable(QPainter &painter, const CColumn &c1, const
     const int x0 = marginLeft + headlineWidth;
     const QList<int> xs{x0 + g, x0 + 2 * g + w1, x0 + 2 * g + w1 + w2 + g / 2};
     const QList<int> ws{w1, w2, w3};
-    // A word wider than its column breaks inside it instead of running over the next column.
-    constexpr int ColumnWrap = WrapFlags | Qt::TextWrapAnywhere;
     const QList<int> flags{ColumnWrap, LineFlags, ColumnWrap};
     const int bottom = bodyTop + bodyHeight;
     for (int r = 0; r < rows; ++r) {
@@ -533,7 +533,8 @@ void CWkPrintoutEquipment::drawTable4Companies(QPainter &painter, const CColumn 
     };
     int w1 = 0, w2 = 0, w3 = 0;
     const int max1 = int((W - 2.0 * g) / 2);
-    const int m1 = measured(c1, max1, LineFlags);
+    // Company and machine wrap within their column rather than run into the period and times.
+    const int m1 = measured(c1, max1, ColumnWrap);
     companyWidths(W, g, m1, 0, 0, w1, w2, w3);
     const int m2 = measured(c2, (W - w1 - 2 * g) / 2, RightFlags);
     companyWidths(W, g, m1, m2, 0, w1, w2, w3);
@@ -543,7 +544,7 @@ void CWkPrintoutEquipment::drawTable4Companies(QPainter &painter, const CColumn 
     const int x0 = marginLeft;
     const QList<int> xs{x0, x0 + w1 + g, x0 + w1 + g + w2 + g};
     const QList<int> ws{std::max(1, w1), std::max(1, w2), std::max(1, w3)};
-    const QList<int> flags{LineFlags, RightFlags, RightFlags};
+    const QList<int> flags{ColumnWrap, RightFlags, RightFlags};
     const int bottom = bodyTop + bodyHeight;
     const int rows = std::max({c1.size(), c2.size(), c3.size()});
     for (int r = 0; r < rows; ++r) {
