@@ -68,6 +68,7 @@ private slots:
     void nothingFoundAsksNothing();
     void pdfWithSummary();
     void tallRowsRepeatTheTitle();
+    void rowTallerThanAPageKeepsItsTimesBeside();
     void longWordsStayInTheirColumns();
     void listRun();
 
@@ -373,8 +374,8 @@ void TestEquipment::longWordsStayInTheirColumns()
     // A machine name or a note of one word wider than its column breaks inside the column:
     // it neither runs over the date nor out of the page with its end cut off, in the table
     // and in the company summary.
-    const QString machine =
-        QStringLiteral("Autobetonpumpenfahrzeugmitverteilermastundsonderausstattungundhydraulikstuetzenfuerdenhochbau");
+    const QString machine = QStringLiteral(
+        "Autobetonpumpenfahrzeugmitverteilermastundsonderausstattungundhydraulikstuetzenfuerdenhochbau");
     const QString note =
         QStringLiteral("Hydraulikschlauchwechselundoelstandkontrollebeiderpumpeneinheitvorne");
     QSqlQuery q(CWkPrintout::database());
@@ -409,11 +410,10 @@ void TestEquipment::longWordsStayInTheirColumns()
         }
         const auto m = wordRe.match(line);
         if (m.hasMatch())
-            words.append(
-                {m.captured(5),
-                 QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
-                        QPointF(m.captured(3).toDouble(), m.captured(4).toDouble())),
-                 pages});
+            words.append({m.captured(5),
+                          QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                 QPointF(m.captured(3).toDouble(), m.captured(4).toDouble())),
+                          pages});
     }
     QVERIFY(pageWidth > 0);
     QCOMPARE(pages, 2);
@@ -467,6 +467,43 @@ void TestEquipment::tallRowsRepeatTheTitle()
                  pages.at(i).count(QStringLiteral("Wartung")));
     }
     QCOMPARE(machines, 60);
+}
+
+void TestEquipment::rowTallerThanAPageKeepsItsTimesBeside()
+{
+    // A machine text longer than a page runs on over the next pages; its date, times and
+    // remarks stand beside its beginning, not pages later beside its end.
+    QString machine;
+    for (int i = 0; i < 500; ++i)
+        machine += QStringLiteral("Wort%1 ").arg(i);
+    QSqlQuery q(CWkPrintout::database());
+    QVERIFY(q.exec(QStringLiteral("INSERT INTO entry_equipment VALUES (20, 1, '%1', 'Nord', 10, '06:15:00', "
+                                  "'16:30:00', 480, 30, 'Regenpause', 'Notiz', 20)")
+                       .arg(machine.trimmed())));
+    ScriptedPrompter prompter;
+    RecordingOpener opener;
+    CWkPrintoutEquipment p(nullptr, 1, {});
+    const QString pdf = m_env->file(QStringLiteral("tallcell.pdf"));
+    QCOMPARE(p.printTable(CWkPrintout::OutputPdf, bits("100"), bits("01"), false, QDate(), QDate(), {}, 0,
+                          pdf, false),
+             1);
+    const QStringList pages = PrintFixture::pdfTexts(pdf);
+    QCOMPARE(pages.size(), PdfTools::pdfPages(pdf));
+    QVERIFY(pages.size() > 2);
+    int first = -1, last = -1;
+    for (int i = 0; i < pages.size(); ++i) {
+        QVERIFY(pages.at(i).contains(QStringLiteral("Seite %1/%2").arg(i + 1).arg(pages.size())));
+        if (first < 0 && pages.at(i).contains(QStringLiteral("Wort0 ")))
+            first = i;
+        if (pages.at(i).contains(QStringLiteral("Wort499")))
+            last = i;
+    }
+    QVERIFY(first >= 0 && last > first);
+    for (const char *beside : {"Zugang: 06:15 Uhr", "Stillstandsgründe: Regenpause", "Notiz: Notiz"}) {
+        QVERIFY2(pages.at(first).contains(QString::fromUtf8(beside)), beside);
+        for (int i = first + 1; i < pages.size(); ++i)
+            QVERIFY2(!pages.at(i).contains(QString::fromUtf8(beside)), beside);
+    }
 }
 
 void TestEquipment::listRun()

@@ -447,12 +447,12 @@ bool CWkPrintoutEquipment::drawTable(QPainter &painter, const CColumn &c1, const
         if (r % 16 == 0)
             reportRunProgress((drawing ? 3 : 2) * rows + r, 4 * rows);
         const QList<CCell> cells{c1.value(r), c2.value(r), c3.value(r)};
-        int height = 0;
+        int heights[3] = {0, 0, 0};
         for (int c = 0; c < 3; ++c)
             if (!cells.at(c).isEmpty())
-                height = std::max(
-                    height,
-                    cellRect4Workforce(painter, contentsFont, ws.at(c), cells.at(c), flags.at(c)).height());
+                heights[c] =
+                    cellRect4Workforce(painter, contentsFont, ws.at(c), cells.at(c), flags.at(c)).height();
+        const int height = *std::max_element(heights, heights + 3);
         // A row taller than a page starts where it is and continues on the next pages.
         if (y + height - 1 > bottom && y > pageTop)
             next_page(painter);
@@ -465,11 +465,25 @@ bool CWkPrintoutEquipment::drawTable(QPainter &painter, const CColumn &c1, const
             continue;
         }
         const int top = y;
-        int b = top;
+        // The cells that fit on this page first: a cell that runs on over the next pages
+        // takes the page with it, and the others would stand beside its end.
+        QList<int> order;
         for (int c = 0; c < 3; ++c)
             if (!cells.at(c).isEmpty())
-                b = std::max(b, draw_cell(painter, contentsFont, QPoint(xs.at(c), top), ws.at(c), cells.at(c),
-                                          -1, flags.at(c), false));
+                (top + heights[c] - 1 > bottom ? order.append(c) : order.prepend(c));
+        int b = top;
+        int bPage = currentPage;
+        for (const int c : qAsConst(order)) {
+            const int end = draw_cell(painter, contentsFont, QPoint(xs.at(c), top), ws.at(c), cells.at(c), -1,
+                                      flags.at(c), false);
+            // Only the ends on the page the row ends on count for the next row.
+            if (currentPage != bPage) {
+                b = end;
+                bPage = currentPage;
+            } else {
+                b = std::max(b, end);
+            }
+        }
         y = b + lineHeight;
     }
     if (drawing) {
