@@ -2,11 +2,13 @@
 // partial refreshes and the focus rule.
 #include "editorfixture.h"
 
+#include "editor/inputs/kqrtimeedit.h"
 #include "editor/report/kqrdatawidgetmapper.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QTextEdit>
 
 using namespace EditorFixture;
 
@@ -23,6 +25,8 @@ private slots:
     void partialDataChanged();
     void focusOutCommits_data();
     void focusOutCommits();
+    void untouchedFieldWritesNothing_data();
+    void untouchedFieldWritesNothing();
 
 private:
     struct Bound {
@@ -153,6 +157,58 @@ void TestDataWidgetMapper::focusOutCommits()
     QFocusEvent out(QEvent::FocusOut, Qt::FocusReason(reason));
     QCoreApplication::sendEvent(b.weather, &out);
     QCOMPARE(all->data(0, "env_weather1", Qt::EditRole).toString() == "Schnee", written);
+}
+
+void TestDataWidgetMapper::untouchedFieldWritesNothing_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("midnight, shown empty") << "inspection_time_from" << QVariant("00:00:00") << "time";
+    QTest::newRow("time with seconds") << "env_time" << QVariant("07:30:45") << "time";
+    QTest::newRow("no-break space") << "progress" << QVariant(QString::fromUtf8("5\u00A0m Mauer, Größe ok"))
+                                    << "plainText";
+    QTest::newRow("Windows line ends") << "progress" << QVariant("Mauern\r\nPutzen") << "plainText";
+    QTest::newRow("text longer than a line edit holds")
+        << "env_weather1" << QVariant(QString(40000, QChar(0x00FC))) << "text";
+}
+
+// A field the user did not touch leaves its column alone, even where the widget cannot show
+// the stored value exactly: leaving it must neither change the text nor mark the report edited.
+void TestDataWidgetMapper::untouchedFieldWritesNothing()
+{
+    QFETCH(QString, column);
+    QFETCH(QVariant, stored);
+    QFETCH(QString, kind);
+    Document doc(*env, [&](ReportFixture &f, QSqlDatabase db) {
+        if (!numbered({"001"})(f, db))
+            return false;
+        QSqlQuery q(db);
+        q.prepare(QString("UPDATE entry SET %1 = ?").arg(column));
+        q.addBindValue(stored);
+        return q.exec();
+    });
+    QVERIFY(doc.get());
+    KQRSqlTableModel *all = doc->modelEntryAll();
+    QWidget window;
+    QWidget *field = nullptr;
+    if (kind == "time")
+        field = new KQRTimeEdit(&window);
+    else if (kind == "plainText")
+        field = new QTextEdit(&window);
+    else
+        field = new QLineEdit(&window);
+    KQRDataWidgetMapper mapper;
+    mapper.setModel(all);
+    mapper.setSubmitPolicy(KQRDataWidgetMapper::AutoSubmit);
+    mapper.addMapping(field, column, kind.toLatin1());
+    QVERIFY(mapper.setCurrentRow(0));
+    QSignalSpy changes(all, &QAbstractItemModel::dataChanged);
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(field, &out);
+    QVERIFY(mapper.submit());
+    QCOMPARE(changes.size(), 0);
+    QVERIFY(!all->isDirty());
 }
 
 QTEST_MAIN(TestDataWidgetMapper)

@@ -49,6 +49,7 @@ private slots:
     void numberShownAsWritten_data();
     void numberShownAsWritten();
     void lockedReportRefusesCommands();
+    void finishedReportUnchangedByFocusInField();
     void refusedWriteKeepsEdit();
     void reportListChoiceCommitsFirst();
     void reportListChoiceFollowsItsReport();
@@ -441,6 +442,30 @@ void TestReportEditor::numberShownAsWritten()
     QCOMPARE(shown.toPlainText(), "Baubericht " + stored + " vom 01.03.15.");
     QVERIFY2(editor.form.labelEntryInfo->minimumSizeHint().width() < 2000,
              qPrintable(QString::number(editor.form.labelEntryInfo->minimumSizeHint().width())));
+}
+
+// Arriving at a finished report locks its fields; the field that held the focus loses it then.
+// Its time, stored with seconds as the mobile app writes it, must not be written back shortened.
+void TestReportEditor::finishedReportUnchangedByFocusInField()
+{
+    Document doc(*env, [](ReportFixture &f, QSqlDatabase db) {
+        return numbered({"001", "002"}, {"002"})(f, db) &&
+               QSqlQuery(db).exec("UPDATE entry SET env_time = '07:30:45'");
+    });
+    QVERIFY(doc.get());
+    KQREntryWidget editor;
+    editor.slotDocumentOpened(doc.get());
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowActive(&editor));
+    editor.form.tabWidget->setCurrentIndex(0);
+    editor.form.entrydataEnvTime->setFocus();
+    QTRY_VERIFY(editor.form.entrydataEnvTime->hasFocus());
+    editor.actionGoto(1, -1);
+    QVERIFY(!editor.form.entrydataEnvTime->isEnabled());
+    QVERIFY(!editor.hasPendingEdits());
+    QVERIFY(!doc->modelEntryAll()->isDirty());
+    QVERIFY(editor.actionAskForSubmit());
+    QCOMPARE(raw("SELECT env_time FROM entry WHERE id = 2").toString(), QString("07:30:45"));
 }
 
 void TestReportEditor::lockedReportRefusesCommands()

@@ -26,6 +26,7 @@ void KQRDataWidgetMapper::addMapping(QWidget *widget, int column, const QByteArr
 {
     m_widgets.insert(column, widget);
     m_properties.insert(column, propertyName);
+    m_shown.remove(column);
     if (widget)
         widget->installEventFilter(this);
 }
@@ -50,6 +51,14 @@ void KQRDataWidgetMapper::clearMapping()
     removeFilters();
     m_widgets.clear();
     m_properties.clear();
+    m_shown.clear();
+}
+
+void KQRDataWidgetMapper::rememberShown(int column)
+{
+    const QPointer<QWidget> widget = m_widgets.value(column);
+    if (widget)
+        m_shown.insert(column, widget->property(m_properties.value(column).constData()));
 }
 
 int KQRDataWidgetMapper::rowCount()
@@ -80,6 +89,9 @@ bool KQRDataWidgetMapper::commit(int row)
         if (!it.value())
             continue;
         const QVariant value = it.value()->property(m_properties.value(it.key()).constData());
+        const auto shown = m_shown.constFind(it.key());
+        if (shown != m_shown.constEnd() && *shown == value)
+            continue;
         const QModelIndex index = m_model->index(row, it.key());
         if (value != m_model->data(index, Qt::EditRole))
             m_model->setData(index, value, Qt::EditRole);
@@ -97,6 +109,7 @@ bool KQRDataWidgetMapper::populate(int row, int fromColumn, int toColumn)
             continue;
         it.value()->setProperty(m_properties.value(column).constData(),
                                 m_model->data(m_model->index(row, column), Qt::EditRole));
+        rememberShown(column);
     }
     return true;
 }
@@ -113,6 +126,7 @@ void KQRDataWidgetMapper::populateEmpty()
         const int index = meta->indexOfProperty(name.constData());
         if (index >= 0)
             it.value()->setProperty(name.constData(), QVariant(meta->property(index).type()));
+        rememberShown(it.key());
     }
 }
 

@@ -62,10 +62,15 @@ private:
     int rowCount();
     bool isValidRow(int row);
     void removeFilters();
+    void rememberShown(int column);
 
     KQRSqlTableModel *m_model = nullptr;
     QMap<int, QPointer<QWidget>> m_widgets;
     QMap<int, QByteArray> m_properties;
+    // What each widget read back right after it was filled. A widget that still reads so was
+    // not touched, even where it cannot hold the stored value exactly (seconds of a time,
+    // a no-break space, a text longer than a line edit takes), and is not written back.
+    QMap<int, QVariant> m_shown;
     SubmitPolicy m_policy = ManualSubmit;
     int m_row = -1;
 };
