@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSqlQuery>
 #include <QToolButton>
 #include <QtTest>
 
@@ -30,6 +31,8 @@ private slots:
     void namesReachNothingOutside();
     void removedFileGoesAtSaveWhenUnnamed_data();
     void removedFileGoesAtSaveWhenUnnamed();
+    void emptyCellLeftAloneStaysUnchanged_data();
+    void emptyCellLeftAloneStaysUnchanged();
 
 private:
     QString folder() const { return dir->path() + QStringLiteral("/proj_files"); }
@@ -320,6 +323,38 @@ void TestAttachments::removedFileGoesAtSaveWhenUnnamed()
     QCOMPARE(doc->saveDocument(), 0);
     QCOMPARE(QFile::exists(file), !deleted);
     QVERIFY(doc->filesToRemove().isEmpty());
+}
+
+void TestAttachments::emptyCellLeftAloneStaysUnchanged_data()
+{
+    QTest::addColumn<bool>("locked");
+    QTest::newRow("draft") << false;
+    QTest::newRow("finished report") << true;
+}
+
+// A delivery without a document, its editor opened and left without attaching anything: the
+// row is not changed (a finished report least of all).
+void TestAttachments::emptyCellLeftAloneStaysUnchanged()
+{
+    QFETCH(bool, locked);
+    QSqlQuery update(KQRDocument::db);
+    QVERIFY(update.exec("UPDATE entry_scheduleddelivery SET document = NULL"));
+    KQRSqlTableModel *deliveries = doc->modelEntryScheduleddelivery(1);
+    QVERIFY(deliveries->select());
+    KQRTableView view;
+    view.setModel(deliveries);
+    view.disable_editors(!locked);
+    auto *delegate = qobject_cast<KQRItemDelegate *>(view.itemDelegate());
+    const QModelIndex index = deliveries->index(0, deliveries->fieldIndex(QStringLiteral("document")));
+    QVERIFY(index.data(Qt::EditRole).isNull());
+    std::unique_ptr<QWidget> widget(delegate->createEditor(view.viewport(), QStyleOptionViewItem(), index));
+    auto *edit = qobject_cast<KQRFileLineEdit *>(widget.get());
+    QVERIFY(edit);
+    QCOMPARE(edit->attachButton() == nullptr, locked);
+    delegate->setEditorData(edit, index);
+    delegate->setModelData(edit, deliveries, index);
+    QVERIFY(!deliveries->isDirty());
+    QVERIFY(index.data(Qt::EditRole).isNull());
 }
 
 QTEST_MAIN(TestAttachments)

@@ -308,6 +308,10 @@ void KQRItemDelegate::writeDocument(QWidget *editor, QAbstractItemModel *model, 
     if (!edit)
         return;
     const QString old = index.data(Qt::EditRole).toString();
+    // Nothing attached or removed: an empty cell may be stored as NULL, and writing "" over it
+    // would change the row, in a finished report too.
+    if (edit->text() == old)
+        return;
     model->setData(index, edit->text(), Qt::EditRole);
     // The removed file goes at the next save, and only now that the cell no longer names it.
     auto *file = qobject_cast<KQRFileLineEdit *>(editor);
