@@ -23,10 +23,12 @@ private slots:
     void chooseFromTheList();
     void typedOrCancelled_data();
     void typedOrCancelled();
+    void linkLeftAsItWasKeepsTheDescription_data();
+    void linkLeftAsItWasKeepsTheDescription();
 
 private:
     // The link cell of photo 3 (linked to nothing) in the window's table.
-    QModelIndex photoCell() const;
+    QModelIndex photoCell(int photo = 3) const;
     // Opens its chooser with F2.
     KQRTextEditComboBox *openChooser();
 
@@ -68,12 +70,12 @@ void TestPhotoLink::cleanup()
     doc.reset();
 }
 
-QModelIndex TestPhotoLink::photoCell() const
+QModelIndex TestPhotoLink::photoCell(int photo) const
 {
     const QAbstractItemModel *model = window->table()->model();
     const int id = window->photoModel()->fieldIndex("id");
     for (int row = 0; row < model->rowCount(); ++row)
-        if (model->index(row, id).data().toInt() == 3)
+        if (model->index(row, id).data().toInt() == photo)
             return model->index(row, window->photoModel()->fieldIndex("relation_id"));
     return QModelIndex();
 }
@@ -181,6 +183,44 @@ void TestPhotoLink::typedOrCancelled()
         QCOMPARE(dfcy->dataById(relation, "description", Qt::EditRole).toString(), created);
         QCOMPARE(dfcy->dataById(relation, "image_cnt", Qt::EditRole).toInt(), 1);
     }
+}
+
+void TestPhotoLink::linkLeftAsItWasKeepsTheDescription_data()
+{
+    QTest::addColumn<QString>("description");
+    QTest::newRow("Windows line ends") << "Fleck\r\nam Sockel";
+    QTest::newRow("no-break space") << QString::fromUtf8("Fleck 2\u00A0m² groß");
+}
+
+// A linked photo's cell opened and left without a change: the deficiency's description, which
+// the text field cannot show exactly as stored, is not rewritten in the field's form.
+void TestPhotoLink::linkLeftAsItWasKeepsTheDescription()
+{
+    QFETCH(QString, description);
+    QSqlQuery update(KQRDocument::db);
+    update.prepare(QStringLiteral("UPDATE entry_progress SET description = ? WHERE id = 5"));
+    update.addBindValue(description);
+    QVERIFY(update.exec());
+    KQRSqlTableModel *dfcy = (*doc)->modelEntryDfcy(1);
+    QVERIFY(dfcy->select());
+    window->setModel(2, 1);
+    KQRTableView *view = window->table();
+    cell = photoCell(1);
+    QVERIFY(cell.isValid());
+    view->setFocus();
+    view->setCurrentIndex(cell);
+    QTest::keyClick(view, Qt::Key_F2);
+    auto *chooser = qobject_cast<KQRTextEditComboBox *>(view->indexWidget(cell));
+    QVERIFY(chooser);
+    QTRY_VERIFY(chooser->listView()->isVisible());
+    QTest::keyClick(chooser->listView(), Qt::Key_Escape);
+    QTRY_VERIFY(!chooser->listView()->isVisible());
+    QPointer<KQRTextEditComboBox> closing(chooser);
+    QTest::keyClick(chooser->textEdit(), Qt::Key_Tab);
+    QTRY_VERIFY(!closing);
+    QCOMPARE(window->photoModel()->dataById(1, "relation_id", Qt::EditRole).toInt(), 5);
+    QCOMPARE(dfcy->dataById(5, "description", Qt::EditRole).toString(), description);
+    QVERIFY(!dfcy->isDirty());
 }
 
 QTEST_MAIN(TestPhotoLink)

@@ -349,7 +349,7 @@ bool KQRTextEditComboBox::setCurrentId(int id)
     }
     list->setCurrentIndex(index);
     current_id = id;
-    edit->setPlainText(index.data().toString());
+    showText(index.data().toString());
     return true;
 }
 
@@ -360,18 +360,26 @@ bool KQRTextEditComboBox::setCurrentId(const QString &text)
         return false;
     list->setCurrentIndex(model->indexById(id));
     current_id = id;
-    edit->setPlainText(text);
+    showText(text);
     return true;
 }
 
 QString KQRTextEditComboBox::currentText() const
 {
-    return edit->toPlainText();
+    const QString plain = edit->toPlainText();
+    return plain == given_plain ? given_text : plain;
 }
 
 void KQRTextEditComboBox::setText(const QString &text)
 {
+    showText(text);
+}
+
+void KQRTextEditComboBox::showText(const QString &text)
+{
     edit->setPlainText(text);
+    given_text = text;
+    given_plain = edit->toPlainText();
 }
 
 void KQRTextEditComboBox::resizeEditor(int w, int h)
@@ -430,7 +438,7 @@ void KQRTextEditComboBox::slot_tbOpenBoxClicked()
 void KQRTextEditComboBox::slot_itemClicked(const QModelIndex &index)
 {
     current_id = index.data(Qt::UserRole).toInt();
-    edit->setPlainText(index.data().toString());
+    showText(index.data().toString());
     edit->setFocus();
     edit->moveCursor(QTextCursor::End);
     list->hide();

@@ -140,6 +140,8 @@ protected:
     void showEvent(QShowEvent *e) override;
 
 private:
+    void showText(const QString &text);
+
     KQRDocument *m_document = nullptr;
     KQRTextEditComboBoxListView *list = nullptr;
     KQRIntModel *model = nullptr;
@@ -150,4 +152,8 @@ private:
     bool moved = false;
     QPoint remembered;
     bool listOnOpen = false;
+    // The text last put into the field and what the field made of it: a description with
+    // Windows line ends or a no-break space reads back changed although nobody typed.
+    QString given_text;
+    QString given_plain;
 };
