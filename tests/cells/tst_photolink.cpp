@@ -6,7 +6,9 @@
 #include "photos/kqrimagemanagerwidget.h"
 #include "platform/scriptedprompter.h"
 
+#include <QAccessible>
 #include <QSqlQuery>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace CellsFixture;
@@ -108,6 +110,11 @@ void TestPhotoLink::chooseFromTheList()
     QTRY_VERIFY(list->isVisible());
     QCOMPARE(chooser->getLvModelStringList(), (QStringList{"Riss", "Fleck"}));
     QTRY_COMPARE(QApplication::focusWidget(), list);
+    // A screen reader names the list, the text field and its arrow button.
+    for (QWidget *part : {static_cast<QWidget *>(list), static_cast<QWidget *>(chooser->textEdit()),
+                          static_cast<QWidget *>(chooser->textEdit()->openButton())})
+        QVERIFY2(!QAccessible::queryAccessibleInterface(part)->text(QAccessible::Name).isEmpty(),
+                 part->metaObject()->className());
 
     if (how == "altdown") {
         QTest::keyClick(list, Qt::Key_Escape);

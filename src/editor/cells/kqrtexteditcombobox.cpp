@@ -76,6 +76,7 @@ KQRTextEditComboBoxTextEdit::KQRTextEditComboBoxTextEdit(KQRTextEditComboBox *c,
     open_button->setCursor(Qt::ArrowCursor);
     open_button->hide();
     open_button->setToolTip(tr("Mängel-Auswahlliste öffnen"));
+    open_button->setAccessibleName(open_button->toolTip());
     KQRItemDelegate::connectRehighlight(this);
     connect(this, &QTextEdit::cursorPositionChanged, this,
             &KQRTextEditComboBoxTextEdit::slot_checkCursorPosition);
@@ -319,6 +320,8 @@ KQRTextEditComboBox::KQRTextEditComboBox(QWidget *parent, bool withHelpToolTip)
     list->setModel(model);
     list->installEventFilter(this);
     list->setToolTip(tr("Wählen Sie den Mangel aus, dem das Foto zugeordnet werden soll."));
+    // It takes the focus when the edit begins; a screen reader announces it by this name.
+    list->setAccessibleName(tr("Mängel-Auswahlliste"));
     list->hide();
 
     connect(edit->openButton(), &QToolButton::clicked, this, &KQRTextEditComboBox::slot_tbOpenBoxClicked);
