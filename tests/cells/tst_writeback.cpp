@@ -55,6 +55,8 @@ private slots:
 
     void blankRunsFolded_data();
     void blankRunsFolded();
+    void untouchedTextWritesNothing_data();
+    void untouchedTextWritesNothing();
     void equipmentTimes_data();
     void equipmentTimes();
     void timeRecordingTimes_data();
@@ -127,6 +129,39 @@ void TestWriteBack::blankRunsFolded()
     edit.as<QTextEdit>()->setPlainText(typed);
     edit.commit();
     QCOMPARE(edit.index.data(Qt::EditRole).toString(), stored);
+}
+
+void TestWriteBack::untouchedTextWritesNothing_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QVariant>("stored");
+    // Texts a text field cannot show exactly: left alone, the cell keeps them as they are.
+    for (const char *field : {"description", "equipment"}) {
+        const QByteArray kind = field == QByteArray("description") ? "lines" : "line";
+        QTest::newRow(kind + ", empty") << field << QVariant(QStringLiteral(""));
+        QTest::newRow(kind + ", blank runs") << field << QVariant(QStringLiteral("Wand   verputzt"));
+        QTest::newRow(kind + ", Windows line ends") << field << QVariant(QStringLiteral("Zeile 1\r\nZeile 2"));
+        QTest::newRow(kind + ", no-break space") << field << QVariant(QStringLiteral("5\u00A0m"));
+    }
+}
+
+void TestWriteBack::untouchedTextWritesNothing()
+{
+    QFETCH(QString, field);
+    QFETCH(QVariant, stored);
+    const bool lines = field == QLatin1String("description");
+    KQRSqlTableModel *model = lines ? (*doc)->modelEntryConcern(1) : (*doc)->modelEntryEquipment(1);
+    const int row = lines ? (*doc)->appendEntryConcern(1) : 0;
+    QVERIFY(row >= 0);
+    model->setData(model->index(row, model->fieldIndex(field)), stored, Qt::EditRole);
+    QVERIFY2(!model->isDirty() || model->submitAll(), qPrintable(model->lastError().text()));
+    const QVariant before = model->index(row, model->fieldIndex(field)).data(Qt::EditRole);
+    QVERIFY(!model->isDirty());
+    Cell edit(model, row, field);
+    QVERIFY(lines ? edit.as<QTextEdit>() != nullptr : edit.as<QLineEdit>() != nullptr);
+    edit.commit();
+    QVERIFY(!model->isDirty());
+    QCOMPARE(edit.index.data(Qt::EditRole), before);
 }
 
 void TestWriteBack::completerLearnsWrittenText()

@@ -408,6 +408,7 @@ void KQRItemDelegate::setEditorData(QWidget *editor, const QModelIndex &index) c
     if (isMultiLineKind(kind)) {
         if (auto *text = qobject_cast<QTextEdit *>(editor)) {
             text->setPlainText(check_text(value.toString()));
+            text->setProperty(ShownText, text->toPlainText());
             return;
         }
     }

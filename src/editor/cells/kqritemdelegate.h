@@ -92,6 +92,10 @@ protected:
     bool eventFilter(QObject *object, QEvent *event) override;
 
 private:
+    // What a text editor read back right after it was filled: one that still reads so was not
+    // touched, even where it cannot hold the stored text exactly (Windows line ends, a no-break
+    // space, runs of blanks), and is not written back.
+    static constexpr const char *ShownText = "kqrShownText";
     QWidget *createKindEditor(QWidget *parent, const QStyleOptionViewItem &option,
                               const QModelIndex &index) const;
     QWidget *createPicker(QWidget *parent, KQRSqlTableModel *model, int kind) const;

@@ -185,6 +185,9 @@ bool KQRItemDelegate::setTextKindModelData(QWidget *editor, QAbstractItemModel *
         auto *text = qobject_cast<QTextEdit *>(editor);
         if (!text)
             return false;
+        const QVariant shown = text->property(ShownText);
+        if (shown.isValid() && shown.toString() == text->toPlainText())
+            return true;
         const QString written = check_text(text->toPlainText());
         model->setData(index, written, Qt::EditRole);
         learnText(editor, written);
