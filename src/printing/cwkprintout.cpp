@@ -343,7 +343,8 @@ bool CWkPrintout::save_picture()
     buffer.open(QIODevice::WriteOnly);
     QFile out(file);
     const bool written = canvas.save(&buffer, "JPEG") &&
-                         out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && out.write(bytes) == bytes.size();
+                         out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
+                         out.write(bytes) == bytes.size();
     pictureFiles.append(file);
     if (!written) {
         const QString reason = out.errorString();

@@ -140,7 +140,8 @@ void TestWriteBack::untouchedTextWritesNothing_data()
         const QByteArray kind = field == QByteArray("description") ? "lines" : "line";
         QTest::newRow(kind + ", empty") << field << QVariant(QStringLiteral(""));
         QTest::newRow(kind + ", blank runs") << field << QVariant(QStringLiteral("Wand   verputzt"));
-        QTest::newRow(kind + ", Windows line ends") << field << QVariant(QStringLiteral("Zeile 1\r\nZeile 2"));
+        QTest::newRow(kind + ", Windows line ends")
+            << field << QVariant(QStringLiteral("Zeile 1\r\nZeile 2"));
         QTest::newRow(kind + ", no-break space") << field << QVariant(QStringLiteral("5\u00A0m"));
     }
 }
