@@ -106,18 +106,6 @@ bool CWkPrintoutReport::print(Output o, const QString &path, bool ask)
     return true;
 }
 
-bool CWkPrintoutReport::begin_painter(QPainter &painter)
-{
-    if (!painter.begin(paintDevice())) {
-        abandon_print(painter);
-        Prompter::critical(nullptr, tr("Dateifehler"), tr("Datei konnte nicht geschrieben werden"));
-        return false;
-    }
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-    painter.setPen(QPen(Qt::black, 2));
-    return true;
-}
-
 void CWkPrintoutReport::print_document(QPainter &painter)
 {
     const CWkTexts *texts = CWkTexts::self();

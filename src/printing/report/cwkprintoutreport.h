@@ -215,9 +215,6 @@ public:
     QSet<int> photoIds1, photoIds2, photoIds3, photoIds4, photoIds5;
 
 protected:
-    // Starts the painter on the run's output; when the output cannot be written the run is
-    // ended, reported once and false returned.
-    bool begin_painter(QPainter &painter);
     // Closes the current page (its foot unless drawn already) and opens the next one.
     void turn_page(QPainter &painter, bool drawFoot = true);
     // Pages of the lists that carry only a title line above their body (equipment, working hours).
