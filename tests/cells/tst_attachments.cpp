@@ -7,6 +7,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProgressDialog>
+#include <QTimer>
 #include <QSqlQuery>
 #include <QToolButton>
 #include <QtTest>
@@ -33,6 +35,8 @@ private slots:
     void removedFileGoesAtSaveWhenUnnamed();
     void emptyCellLeftAloneStaysUnchanged_data();
     void emptyCellLeftAloneStaysUnchanged();
+    void largeFileCopiedBehindProgress_data();
+    void largeFileCopiedBehindProgress();
 
 private:
     QString folder() const { return dir->path() + QStringLiteral("/proj_files"); }
@@ -358,4 +362,55 @@ void TestAttachments::emptyCellLeftAloneStaysUnchanged()
 }
 
 QTEST_MAIN(TestAttachments)
+void TestAttachments::largeFileCopiedBehindProgress_data()
+{
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("copied") << false;
+    QTest::newRow("cancelled") << true;
+}
+
+void TestAttachments::largeFileCopiedBehindProgress()
+{
+    QFETCH(bool, cancel);
+    // A film of the site: the window keeps answering while it is copied.
+    const QString film = source(QStringLiteral("Rundgang.mp4"));
+    {
+        QFile file(film);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.resize(KQRFileLineEdit::ProgressFrom + 12345));
+        QVERIFY(file.seek(KQRFileLineEdit::ProgressFrom));
+        file.write("end of the film");
+    }
+    KQRFileLineEdit edit(nullptr, false);
+    bool answered = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto *progress = edit.findChild<QProgressDialog *>();
+        if (!progress || !progress->isVisible())
+            return;
+        answered = true;
+        if (cancel)
+            progress->cancel();
+    });
+    watch.start(0);
+    prompter->answerText(film);
+    edit.completer_clicked();
+    watch.stop();
+    QVERIFY(answered);
+    const QString copy = folder() + QStringLiteral("/Rundgang_00001.mp4");
+    if (cancel) {
+        // Nothing attached, nothing left behind, no message: the user chose so.
+        QVERIFY(edit.text().isEmpty());
+        QCOMPARE(QDir(folder()).entryList(QDir::Files), QStringList({QStringLiteral("counter.txt")}));
+        QCOMPARE(prompter->count(Prompter::Warning), 0);
+        return;
+    }
+    QCOMPARE(edit.text(), QStringLiteral("Rundgang_00001.mp4"));
+    QCOMPARE(QFileInfo(copy).size(), QFileInfo(film).size());
+    QFile copied(copy);
+    QVERIFY(copied.open(QIODevice::ReadOnly) && copied.seek(KQRFileLineEdit::ProgressFrom));
+    QCOMPARE(copied.read(15), QByteArray("end of the film"));
+    QCOMPARE(QDir(folder()).entryList(QDir::Files).size(), 2); // the copy and the counter
+}
+
 #include "tst_attachments.moc"

@@ -13,6 +13,7 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QResizeEvent>
 #include <QStyle>
 #include <QToolButton>
@@ -223,17 +224,58 @@ void KQRFileLineEdit::completer_clicked()
         return;
     }
     const QString name = attachmentName(chosen, n + 1);
-    // QFile::copy never overwrites an existing file.
-    if (QFile::copy(chosen, folder + QLatin1Char('/') + name)) {
+    bool cancelled = false;
+    if (copyChosen(chosen, folder + QLatin1Char('/') + name, &cancelled)) {
         save_counter(counter, n + 1);
         setText(name);
         removed_name.clear();
         updateButtons();
         doc_modified = true;
-    } else {
+    } else if (!cancelled) {
         Prompter::warning(this, tr("Fehler"), tr("Die gewählte Datei konnte nicht kopiert werden."));
     }
     setFocus();
+}
+
+bool KQRFileLineEdit::copyChosen(const QString &chosen, const QString &target, bool *cancelled)
+{
+    // QFile::copy never overwrites an existing file.
+    if (QFileInfo(chosen).size() < ProgressFrom)
+        return QFile::copy(chosen, target);
+    // A film or a scanned plan of hundreds of megabytes would hold the window for seconds: it is
+    // copied in pieces behind a progress window, into a name of its own that takes the target's
+    // name only when whole (a rename never overwrites either).
+    QFile in(chosen);
+    if (!in.open(QIODevice::ReadOnly) || QFileInfo::exists(target))
+        return false;
+    QFile out(target + QStringLiteral(".part"));
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return false;
+    const qint64 size = in.size();
+    QProgressDialog progress(tr("Das Dokument wird kopiert ..."), tr("Abbrechen"), 0, 1000, this);
+    progress.setWindowTitle(tr("Dokument auswählen"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(0);
+    progress.setValue(0);
+    // The editor stays open while the progress window has the focus, as for the file dialog.
+    file_dialog_open = true;
+    QByteArray piece;
+    qint64 copied = 0;
+    bool ok = true;
+    while (ok && copied < size && !progress.wasCanceled()) {
+        piece = in.read(qint64(4) << 20);
+        ok = !piece.isEmpty() && out.write(piece) == piece.size();
+        copied += piece.size();
+        progress.setValue(int(qMin<qint64>(999, copied * 1000 / qMax<qint64>(1, size))));
+    }
+    *cancelled = progress.wasCanceled();
+    ok = ok && !*cancelled && copied == size && out.flush();
+    out.close();
+    ok = ok && out.error() == QFileDevice::NoError && out.rename(target);
+    file_dialog_open = false;
+    if (!ok)
+        out.remove();
+    return ok;
 }
 
 QString KQRFileLineEdit::attachmentPath() const

@@ -26,6 +26,8 @@ public:
     void save_counter(const QString &path, int value);
 
     bool fileDialogOpen() const { return file_dialog_open; }
+    // Files from this size on are copied piece by piece behind a progress window.
+    static constexpr qint64 ProgressFrom = qint64(64) << 20;
     // The name the remove button cleared; its file is queued only when the cleared cell is
     // written back.
     QString removedName() const { return removed_name; }
@@ -50,6 +52,9 @@ private:
     void updateButtons();
     // The attachment of the cell's name in the open document's folder; empty when there is none.
     QString attachmentPath() const;
+    // Copies a chosen file to target, which it never overwrites; false when it could not be
+    // copied or *cancelled by the user.
+    bool copyChosen(const QString &chosen, const QString &target, bool *cancelled);
 
     QToolButton *completer = nullptr;
     QToolButton *opener = nullptr;
