@@ -133,36 +133,45 @@ void TestWriteBack::blankRunsFolded()
 
 void TestWriteBack::untouchedTextWritesNothing_data()
 {
-    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("table");
     QTest::addColumn<QVariant>("stored");
     // Texts a text field cannot show exactly: left alone, the cell keeps them as they are.
-    for (const char *field : {"description", "equipment"}) {
-        const QByteArray kind = field == QByteArray("description") ? "lines" : "line";
-        QTest::newRow(kind + ", empty") << field << QVariant(QStringLiteral(""));
-        QTest::newRow(kind + ", blank runs") << field << QVariant(QStringLiteral("Wand   verputzt"));
+    for (const char *table : {"concern", "equipment", "deficiency"}) {
+        const QByteArray kind(table);
+        // A deficiency's description is never empty: emptied, it is no deficiency.
+        if (kind != "deficiency")
+            QTest::newRow(kind + ", empty") << table << QVariant(QStringLiteral(""));
+        QTest::newRow(kind + ", blank runs") << table << QVariant(QStringLiteral("Wand   verputzt"));
         QTest::newRow(kind + ", Windows line ends")
-            << field << QVariant(QStringLiteral("Zeile 1\r\nZeile 2"));
-        QTest::newRow(kind + ", no-break space") << field << QVariant(QStringLiteral("5\u00A0m"));
+            << table << QVariant(QStringLiteral("Zeile 1\r\nZeile 2"));
+        QTest::newRow(kind + ", no-break space") << table << QVariant(QStringLiteral("5\u00A0m"));
     }
 }
 
 void TestWriteBack::untouchedTextWritesNothing()
 {
-    QFETCH(QString, field);
+    QFETCH(QString, table);
     QFETCH(QVariant, stored);
-    const bool lines = field == QLatin1String("description");
-    KQRSqlTableModel *model = lines ? (*doc)->modelEntryConcern(1) : (*doc)->modelEntryEquipment(1);
-    const int row = lines ? (*doc)->appendEntryConcern(1) : 0;
+    KQRSqlTableModel *model = table == QLatin1String("concern")     ? (*doc)->modelEntryConcern(1)
+                              : table == QLatin1String("equipment") ? (*doc)->modelEntryEquipment(1)
+                                                                    : (*doc)->modelEntryDfcy(1);
+    const int row = table == QLatin1String("concern")      ? (*doc)->appendEntryConcern(1)
+                    : table == QLatin1String("deficiency") ? model->rowById(5)
+                                                           : 0;
+    const QString field = table == QLatin1String("equipment") ? QStringLiteral("equipment")
+                                                              : QStringLiteral("description");
     QVERIFY(row >= 0);
     model->setData(model->index(row, model->fieldIndex(field)), stored, Qt::EditRole);
     QVERIFY2(!model->isDirty() || model->submitAll(), qPrintable(model->lastError().text()));
     const QVariant before = model->index(row, model->fieldIndex(field)).data(Qt::EditRole);
     QVERIFY(!model->isDirty());
     Cell edit(model, row, field);
-    QVERIFY(lines ? edit.as<QTextEdit>() != nullptr : edit.as<QLineEdit>() != nullptr);
+    QVERIFY(field == QLatin1String("equipment") ? edit.as<QLineEdit>() != nullptr
+                                                : edit.as<QTextEdit>() != nullptr);
     edit.commit();
     QVERIFY(!model->isDirty());
     QCOMPARE(edit.index.data(Qt::EditRole), before);
+    QVERIFY(prompter->log().isEmpty());
 }
 
 void TestWriteBack::completerLearnsWrittenText()

@@ -264,6 +264,10 @@ void KQRItemDelegate::writeDescription(QWidget *editor, QAbstractItemModel *mode
     if (!edit)
         return;
     const QString plain = edit->toPlainText();
+    // Left as it was shown, it is not written (a duplicate still pending asks again).
+    const QVariant shown = edit->property(ShownText);
+    if (origDescription.isEmpty() && shown.isValid() && shown.toString() == plain)
+        return;
     const QString text = check_text(plain);
     const QString old = index.data(Qt::EditRole).toString();
     const int row = sourceRow(index);
