@@ -9,6 +9,7 @@
 #include "document/lifecycle/backgroundread.h"
 #include "document/lifecycle/trackeddatabase.h"
 #include "platform/busycursor.h"
+#include "platform/keychords.h"
 #include "platform/prompter.h"
 
 #include <QDate>
@@ -1168,9 +1169,7 @@ bool KQRSearchWidget::eventFilter(QObject *watched, QEvent *event)
 {
     // Return opens a found report as a double click does, so the hits need no mouse.
     if (watched == ui.treeWidgetResult && event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-            !(key->modifiers() & ~Qt::KeypadModifier) && ui.treeWidgetResult->currentItem()) {
+        if (KeyChords::isPlainEnter(static_cast<QKeyEvent *>(event)) && ui.treeWidgetResult->currentItem()) {
             on_treeWidgetResult_itemDoubleClicked(ui.treeWidgetResult->currentItem(),
                                                   qMax(ui.treeWidgetResult->currentColumn(), 0));
             return true;

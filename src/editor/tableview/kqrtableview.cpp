@@ -5,6 +5,7 @@
 #include "document/kqrsqltablemodel.h"
 #include "editor/cells/kqritemdelegate.h"
 #include "editor/tableview/kqrheaderview.h"
+#include "platform/keychords.h"
 #include "platform/prompter.h"
 #include "printing/wkevent.h"
 #include "printing/wkeventscontroller.h"
@@ -618,17 +619,16 @@ void KQRTableView::mousePressEvent(QMouseEvent *event)
 
 void KQRTableView::keyPressEvent(QKeyEvent *event)
 {
-    if ((event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) &&
-        (event->modifiers() & ~Qt::KeypadModifier) == (Qt::ControlModifier | Qt::ShiftModifier) &&
-        state() != EditingState) {
+    const int step = KeyChords::rowMoveStep(event);
+    if (step != 0 && state() != EditingState) {
         event->accept();
-        moveRowsByKey(event->key() == Qt::Key_Up ? -1 : 1);
+        moveRowsByKey(step);
         return;
     }
     // Without a mouse, Return is the way to the working times and the deficiency photos.
-    const bool enter = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-                       !(event->modifiers() & ~Qt::KeypadModifier);
-    const CellDialog dialog = enter && state() != EditingState ? cellDialog(currentIndex()) : NoCellDialog;
+    const CellDialog dialog = KeyChords::isPlainEnter(event) && state() != EditingState
+                                  ? cellDialog(currentIndex())
+                                  : NoCellDialog;
     if (dialog == NoCellDialog) {
         QTableView::keyPressEvent(event);
         return;

@@ -2,6 +2,7 @@
 
 #include "document/completerstore.h"
 #include "document/completiondefaults.h"
+#include "platform/keychords.h"
 #include "platform/prompter.h"
 #include "platform/settingsfile.h"
 #include "text/kqrcompleter.h"
@@ -388,15 +389,13 @@ bool CompleterEditor::eventFilter(QObject *watched, QEvent *event)
     // Texts are reordered by dragging; Ctrl+Shift+Up/Down moves the current one without a mouse.
     // While a text is edited its keys go to the editor.
     if (watched == lvValues && event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        const bool up = key->key() == Qt::Key_Up;
-        if ((up || key->key() == Qt::Key_Down) &&
-            (key->modifiers() & ~Qt::KeypadModifier) == (Qt::ControlModifier | Qt::ShiftModifier)) {
+        const int step = KeyChords::rowMoveStep(static_cast<QKeyEvent *>(event));
+        if (step != 0) {
             QAbstractItemModel *values = lvValues->model();
             const int row = lvValues->currentIndex().row();
-            const int to = up ? row - 1 : row + 1;
+            const int to = row + step;
             if (values && row >= 0 && to >= 0 && to < values->rowCount() &&
-                values->moveRow(QModelIndex(), row, QModelIndex(), up ? to : to + 1))
+                values->moveRow(QModelIndex(), row, QModelIndex(), step < 0 ? to : to + 1))
                 lvValues->setCurrentIndex(values->index(to, 0));
             return true;
         }
