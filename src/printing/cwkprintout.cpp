@@ -5,6 +5,7 @@
 #include "platform/opener.h"
 #include "platform/printdialogprovider.h"
 #include "platform/prompter.h"
+#include "platform/savefile.h"
 #include "platform/tempfolder.h"
 #include "printing/cwkconfig.h"
 #include "printing/cwkpdffile.h"
@@ -337,20 +338,15 @@ bool CWkPrintout::save_picture()
     }
     QFile::remove(file);
     // Saved straight to the file, a full disk went unnoticed and left a cut-off page: the
-    // picture is written unbuffered and checked. An unwritten page keeps its place and shows white.
+    // picture is written whole or not at all. An unwritten page keeps its place and shows white.
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    QFile out(file);
-    const bool written = canvas.save(&buffer, "JPEG") &&
-                         out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
-                         out.write(bytes) == bytes.size();
+    QString reason;
+    const bool written = canvas.save(&buffer, "JPEG") && writeWhole(file, bytes, &reason);
     pictureFiles.append(file);
-    if (!written) {
-        const QString reason = out.errorString();
-        out.resize(0);
+    if (!written)
         pictureError(reason);
-    }
     return written;
 }
 

@@ -4,6 +4,7 @@
 #include "document/kqrsqltablemodel.h"
 #include "platform/kqrfiledialoghelper.h"
 #include "platform/printdialogprovider.h"
+#include "platform/savefile.h"
 #include "printing/cwkpdffile.h"
 #include "printing/kqrprinttextmodel.h"
 #include "printlib/backend.h"
@@ -250,11 +251,10 @@ bool KQRScriptEnv::processPrinting(int target, int mode, KQRDocument *doc, const
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
         pic.save(&buffer);
-        QFile file(path);
-        if (path.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
-            file.write(bytes) != bytes.size()) {
-            const QString why = path.isEmpty() ? tr("Kein temporärer Ordner verfügbar.") : file.errorString();
-            file.resize(0); // a cut-off page would show half
+        QString why;
+        if (path.isEmpty() || !writeWhole(path, bytes, &why)) {
+            if (path.isEmpty())
+                why = tr("Kein temporärer Ordner verfügbar.");
             if (picturesSaved)
                 emit scriptErrorOccured(
                     path, 0, tr("Eine Seite der Vorschau konnte nicht gespeichert werden: %1").arg(why));
