@@ -290,6 +290,36 @@ int measure(int reports, int runs, bool openedOnly)
             if (!openWith(opened, widget, true))
                 return 1;
             search(widget, Kinds[0]);
+            // The kept index read and taken apart as the first search after an open waits for
+            // it, against a plain read of its file.
+            {
+                FileIdentity state;
+                qint64 written = -1;
+                SearchIndexFile::Identity identity;
+                QList<double> copy, read, parsed;
+                if (opened.workingCopyFileState(&state, &written) && written == 0 &&
+                    SearchIndexFile::identify(file, state, &identity)) {
+                    for (int r = 0; r < runs; ++r) {
+                        QElapsedTimer t;
+                        t.start();
+                        QFile plain(SearchIndexFile::fileName(file));
+                        if (!plain.open(QIODevice::ReadOnly) || plain.readAll().isEmpty())
+                            return 1;
+                        plain.close();
+                        copy << t.nsecsElapsed() / 1e6;
+                        t.start();
+                        const QByteArray bytes = SearchIndexFile::read(file, identity);
+                        read << t.nsecsElapsed() / 1e6;
+                        SearchIndex::Kept kept;
+                        if (!SearchIndex::read(bytes, widget.searchIndex().key(), 1 << 30, &kept))
+                            return 1;
+                        parsed << t.nsecsElapsed() / 1e6;
+                    }
+                }
+                line("kept_copy", copy);
+                line("kept_file_read", read);
+                line("kept_read_and_parsed", parsed);
+            }
             for (const Kind &kind : Kinds) {
                 QList<double> later;
                 for (int r = 0; r < runs; ++r)
@@ -445,6 +475,12 @@ void printOpened(const Figures &f)
                 qPrintable(spread(f.series["gap_slices"], 1)));
     std::printf("  first search right after the diary is opened, kept index of %.1f MB:\n",
                 f.series["kept_bytes"].value(0) / 1e6);
+    std::printf("    the kept index read %s ms, read and taken apart %s ms (x %.2f a plain read of its file, "
+                "%s ms)\n",
+                qPrintable(spread(f.series["kept_file_read"], 1)),
+                qPrintable(spread(f.series["kept_read_and_parsed"], 1)),
+                median(f.series["kept_read_and_parsed"]) / median(f.series["kept_copy"]),
+                qPrintable(spread(f.series["kept_copy"], 2)));
     std::printf("  %-12s  %-24s  %-24s %9s  %-24s %9s %8s  %-24s %8s\n", "kind", "nothing kept, threads",
                 "nothing kept, slices", "x slices", "with kept index", "x threads", "x floor",
                 "later searches", "x floor");

@@ -8,7 +8,7 @@ $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends \
   build-essential cmake ccache pkg-config \
   qtbase5-dev qtbase5-dev-tools libxcb1-dev qttools5-dev-tools libqt5sql5-sqlite libqt5svg5-dev qtscript5-dev \
-  qt5-image-formats-plugins libhunspell-dev libcurl4-openssl-dev libssl-dev libjpeg-dev \
+  qt5-image-formats-plugins libhunspell-dev libcurl4-openssl-dev libssl-dev zlib1g-dev libjpeg-dev \
   hunspell-de-de hunspell-en-gb hunspell-en-us hunspell-es hunspell-el hunspell-ro hunspell-ru \
   qttranslations5-l10n \
   fonts-liberation fonts-dejavu-core fonts-symbola \

@@ -40,6 +40,8 @@ private slots:
     void returnNamesTheReport();
     void keptReportListsAreChecked_data();
     void keptReportListsAreChecked();
+    void keptWordsAreChecked_data();
+    void keptWordsAreChecked();
     void scanOfRowIdsAtTheEndsOfTheRange_data();
     void scanOfRowIdsAtTheEndsOfTheRange();
 
@@ -581,6 +583,44 @@ void tst_Search::keptReportListsAreChecked()
     if (taken) {
         QCOMPARE(kept.words, (QVector<QString>{QStringLiteral("beton"), QStringLiteral("kran")}));
     }
+}
+
+void tst_Search::keptWordsAreChecked_data()
+{
+    QTest::addColumn<QByteArray>("word");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("umlauts") << QByteArray("außenwände") << true;
+    QTest::newRow("digits and underscore") << QByteArray("b25_c30") << true;
+    QTest::newRow("empty") << QByteArray() << false;
+    QTest::newRow("a blank inside") << QByteArray("kran 2") << false;
+    QTest::newRow("a lone continuation byte") << QByteArray("kr\x80n") << false;
+    QTest::newRow("an overlong slash") << QByteArray("a\xc0\xaf"
+                                                     "b")
+                                       << false;
+    QTest::newRow("a surrogate") << QByteArray("a\xed\xa0\x80") << false;
+    QTest::newRow("cut off after its first byte") << QByteArray("au\xc3") << false;
+    QTest::newRow("a byte order mark") << QByteArray("\xef\xbb\xbfkran") << false;
+}
+
+void tst_Search::keptWordsAreChecked()
+{
+    // A kept word that is no text of word characters refuses the whole file: the search would
+    // compare it with what it could never be.
+    QFETCH(QByteArray, word);
+    QFETCH(bool, taken);
+    const QString key = QStringLiteral("de_DE");
+    QByteArray bytes;
+    putBytes(bytes, key.toUtf8());
+    put32(bytes, 1);
+    putBytes(bytes, word);
+    put32(bytes, 3);
+    putBytes(bytes, steps({1, 2}));
+    put32(bytes, 0);
+    put32(bytes, 0);
+    SearchIndex::Kept kept;
+    QCOMPARE(SearchIndex::read(bytes, key, 16, &kept), taken);
+    if (taken)
+        QCOMPARE(kept.words, QVector<QString>{QString::fromUtf8(word)});
 }
 
 void tst_Search::scanOfRowIdsAtTheEndsOfTheRange_data()

@@ -1,5 +1,7 @@
 #include "app/search/searchindex.h"
 
+#include "document/lifecycle/trackeddatabase.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QtDebug>
@@ -549,9 +551,14 @@ bool SearchIndex::read(const QByteArray &bytes, const QString &key, int maxChang
         list.last = in.number();
         list.bytes = in.view();
         list.storage = storage;
+        // A byte order mark in front is no word character, but the decoding would drop it.
+        if (!in.ok() || utf8.isEmpty() || quint32(utf8.size()) > LongestWord ||
+            !TrackedDatabase::wellFormedUtf8(reinterpret_cast<const uchar *>(utf8.constData()),
+                                             utf8.size()) ||
+            utf8.startsWith("\xef\xbb\xbf"))
+            return false;
         const QString word = QString::fromUtf8(utf8);
-        if (!in.ok() || word.isEmpty() || quint32(utf8.size()) > LongestWord || word.toUtf8() != utf8 ||
-            !std::all_of(word.cbegin(), word.cend(), isWordChar) || !wellFormed(list.bytes, list.last))
+        if (!std::all_of(word.cbegin(), word.cend(), isWordChar) || !wellFormed(list.bytes, list.last))
             return false;
         kept->words.append(word);
         kept->wordReports.append(list);

@@ -12,25 +12,24 @@
 
 #include <algorithm>
 
-// SHA-1 through OpenSSL's direct interface, which uses the processor's SHA instructions: Qt's
-// own took 12 ms instead of 4 for the index of 32,000 reports, which the first search after an
-// open waits for. The same sum, so files kept before stay good.
-#define OPENSSL_API_COMPAT 10101
-#include <openssl/sha.h>
+// A CRC-32 through zlib against damage: the first search after an open waits for the index
+// of years of reports to be read, and a SHA-1 of its megabytes took three times as long.
+#include <zlib.h>
 
 namespace
 {
 const char Marker[8] = {'W', 'L', 'S', 'R', 'C', 'H', 'I', 'X'};
-// Version 2 lists lacked company 0, and dates read as the text of another column type.
-const quint32 Version = 3;
+// Version 2 lists lacked company 0, and dates read as the text of another column type;
+// version 3 ended in a SHA-1 sum.
+const quint32 Version = 4;
 // Against damage, not against a writer, who could write the sum as well.
-const int ChecksumBytes = SHA_DIGEST_LENGTH;
+const int ChecksumBytes = 4;
 
 QByteArray checksum(const char *bytes, int size)
 {
-    QByteArray sum(ChecksumBytes, Qt::Uninitialized);
-    SHA1(reinterpret_cast<const unsigned char *>(bytes), size_t(size), reinterpret_cast<unsigned char *>(sum.data()));
-    return sum;
+    const uLong sum = crc32_z(crc32_z(0, nullptr, 0), reinterpret_cast<const Bytef *>(bytes), size_t(size));
+    const char out[ChecksumBytes] = {char(sum), char(sum >> 8), char(sum >> 16), char(sum >> 24)};
+    return QByteArray(out, ChecksumBytes);
 }
 
 quint32 bigEndian(const char *bytes)
