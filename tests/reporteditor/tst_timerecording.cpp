@@ -2,6 +2,7 @@
 #include "editorfixture.h"
 
 #include "editor/inputs/kqrtimeedit.h"
+#include "editor/list/kqrentrylistwidget.h"
 #include "editor/timerecording/kqrtimerecordingwidget.h"
 
 #include <QHeaderView>
@@ -59,6 +60,7 @@ private slots:
     void removedRecordLeavesTotal();
     void acceptedTotalsReachWorkforceRow();
     void cancelAsksOnce();
+    void cancelledRowsLeaveNoRowChangeBehind();
     void lockedReportHasNoCancel();
     void lockedReportTakesNoDrops();
     void lockedReportKeepsTypedTotals();
@@ -392,6 +394,35 @@ void TestTimeRecording::cancelAsksOnce()
     QCOMPARE(doc->modelEntryTimeRecording(1)->rowCount(), 0);
     QCOMPARE(raw("SELECT COUNT(*) FROM entry_time_recording").toInt(), 0);
     QCOMPARE(doc->modelEntryWorkforce(1)->dataById(1, "person_count", Qt::EditRole).toInt(), 0);
+}
+
+void TestTimeRecording::cancelledRowsLeaveNoRowChangeBehind()
+{
+    // Cancel takes the added rows out of the table, which moves its current row; the dialog is
+    // gone before the report list reads that change.
+    Document doc(*env, workforceWith({{{"person_count", 2}, {"hours", 6.0}}}));
+    QVERIFY(doc.get());
+    ScriptedPrompter prompter;
+    KQREntryWidget editor;
+    editor.slotDocumentOpened(doc.get());
+    KQREntryListWidget list;
+    list.slotDocumentOpened(doc.get());
+    QCoreApplication::processEvents();
+    QSignalSpy unlocked(&list, &KQREntryListWidget::rowChangedToUnlockedEntry);
+    QSignalSpy locked(&list, &KQREntryListWidget::rowChangedToLockedEntry);
+    onModalDialog<KQRTimeRecordingWidget>(&editor, [&](KQRTimeRecordingWidget *d) {
+        d->slot_addButtonClicked();
+        d->slot_addButtonClicked();
+        KQRTableView *view = d->form.tableViewTimeRecording;
+        view->setCurrentIndex(view->model()->index(2, 1));
+        QCoreApplication::processEvents();
+        prompter.answer(QMessageBox::Ok);
+        d->form.pushButtonCancel->click();
+    });
+    emit editor.form.entrydataWorkforce->mouseClick4TimeRecording(0, 1, 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(unlocked.count() + locked.count(), 0);
+    QCOMPARE(raw("SELECT COUNT(*) FROM entry_time_recording").toInt(), 1);
 }
 
 void TestTimeRecording::lockedReportHasNoCancel()

@@ -222,8 +222,11 @@ void KQREntryListWidget::customEvent(QEvent *event)
     auto *bus = dynamic_cast<WkEvent *>(event);
     if (!bus || int(event->type()) != WkEventsController::CurrentRowChanged)
         return;
-    // Every table view posts its row changes; only this list's rows are reports.
-    if (bus->value(2).value<QObject *>() != tableViewEntriesAll)
+    // Every table view posts its row changes; only this list's rows are reports. The sender is
+    // compared by address only: a dialog's table may be gone by now (its rows dropped on Cancel).
+    const QVariant sender = bus->value(2);
+    if (sender.userType() != QMetaType::QObjectStar ||
+        *static_cast<QObject *const *>(sender.constData()) != tableViewEntriesAll)
         return;
     current_row = bus->value(0).toInt();
     previous_row = bus->value(1).toInt();
