@@ -38,8 +38,7 @@ void KQRDocument::entrySetNumberText(int row)
         return;
     const QString field = QStringLiteral("number");
     const QString number = model_entry_all->data(row, field, Qt::EditRole).toString();
-    const bool locked =
-        KQRDocumentSchema::readFlag(model_entry_all->data(row, QStringLiteral("locked"), Qt::EditRole));
+    const bool locked = KQRDocumentSchema::reportLocked(model_entry_all, row);
     const QString wanted = numberForLockState(number, locked);
     if (wanted != number)
         model_entry_all->setData(row, field, wanted, Qt::EditRole);

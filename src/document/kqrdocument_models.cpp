@@ -201,9 +201,10 @@ bool KQRDocument::reportsWithNumberToMend(sqlite3 *connection, QList<int> *ids)
 
 bool KQRDocument::numberToMend(sqlite3_stmt *row, int numberColumn, int lockedColumn)
 {
-    const bool locked = sqlite3_column_type(row, lockedColumn) == SQLITE_INTEGER
-                            ? sqlite3_column_int64(row, lockedColumn) != 0
-                            : KQRDocumentSchema::readFlag(TrackedDatabase::columnValue(row, lockedColumn));
+    const bool locked =
+        sqlite3_column_type(row, lockedColumn) == SQLITE_INTEGER
+            ? sqlite3_column_int64(row, lockedColumn) != 0
+            : KQRDocumentSchema::reportLocked(TrackedDatabase::columnValue(row, lockedColumn));
     bool decided = false;
     const bool mend = asciiNumberToMend(row, numberColumn, locked, &decided);
     if (decided)

@@ -1,4 +1,5 @@
 #include "document/kqrdocumentschema.h"
+#include "document/kqrsqltablemodel.h"
 
 #include <QFile>
 #include <QSqlError>
@@ -139,6 +140,25 @@ bool KQRDocumentSchema::readFlag(const QVariant &value)
     const QString text = value.toString();
     return !(text.isEmpty() || text == QLatin1String("0") ||
              text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0);
+}
+
+bool KQRDocumentSchema::reportLocked(const QVariant &stored)
+{
+    return readFlag(stored);
+}
+
+bool KQRDocumentSchema::reportLocked(const KQRSqlTableModel *reports, int row)
+{
+    return reports && reportLocked(reports->storedValue(row, QStringLiteral("locked")));
+}
+
+QString KQRDocumentSchema::reportLockedSql(const QString &column)
+{
+    // readFlag in SQL: numbers count when not zero, texts unless empty, "0" or "false".
+    return QStringLiteral("(CASE typeof(%1) WHEN 'null' THEN 0 WHEN 'integer' THEN %1 <> 0 "
+                          "WHEN 'real' THEN %1 <> 0 "
+                          "ELSE lower(CAST(%1 AS TEXT)) NOT IN ('', '0', 'false') END)")
+        .arg(column);
 }
 
 QString KQRDocumentSchema::timeText(const QTime &time)

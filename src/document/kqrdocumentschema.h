@@ -8,6 +8,8 @@
 #include <QTime>
 #include <QVariant>
 
+class KQRSqlTableModel;
+
 // The built-in schema of a document file, the names every part of the program agrees on
 // (meta keys, id generator tables) and the stored forms of values.
 class KQRDocumentSchema
@@ -44,6 +46,16 @@ public:
 
     // Flags: 0, "0", "false" in any case, the empty text and NULL are no; anything else is yes.
     static bool readFlag(const QVariant &value);
+
+    // A report is finished (locked) when its stored `locked` reads as a set flag. The program
+    // writes 0 and 1; a file of the mobile app, of an older version or edited by hand may hold
+    // NULL, 2, "true" or "" there, and every reader has to take the same side on it.
+    static bool reportLocked(const QVariant &stored);
+    // The same for the report in that row of a model of table entry, pending edits included.
+    // Read from the stored value: the model's integer rule would take "true" for 0.
+    static bool reportLocked(const KQRSqlTableModel *reports, int row);
+    // The same as an SQL expression (1 or 0) over the column, for queries of the file.
+    static QString reportLockedSql(const QString &column = QStringLiteral("locked"));
 
     // Stored forms. Qt 5's SQLite driver would append ".000" to times and date-times.
     static QString timeText(const QTime &time);             // "07:30:00"

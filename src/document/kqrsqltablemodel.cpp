@@ -122,6 +122,11 @@ QVariant KQRSqlTableModel::data(int row, const QString &field, int role) const
     return data(index(row, field), role);
 }
 
+QVariant KQRSqlTableModel::storedValue(int row, const QString &field) const
+{
+    return storedData(index(row, field), Qt::EditRole);
+}
+
 bool KQRSqlTableModel::setData(int row, const QString &field, const QVariant &value, int role)
 {
     return setData(index(row, field), value, role);

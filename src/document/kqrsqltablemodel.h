@@ -108,6 +108,8 @@ public:
     QVariant data(int row, const QString &field, int role = Qt::DisplayRole) const;
     using QSqlTableModel::setData;
     bool setData(int row, const QString &field, const QVariant &value, int role = Qt::EditRole);
+    // The stored value of a cell (pending edits included), before the column rules apply.
+    QVariant storedValue(int row, const QString &field) const;
 
     // Cell access by record id (column "id"); every lookup fetches the whole table first. Ids are
     // looked up in an index kept with the model, rebuilt after a select, an insertion, a removal

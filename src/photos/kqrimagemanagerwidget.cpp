@@ -2,6 +2,7 @@
 
 #include "document/documenthost.h"
 #include "document/kqrdocument.h"
+#include "document/kqrdocumentschema.h"
 #include "document/kqrsqltablemodel.h"
 #include "editor/tableview/kqrtableview.h"
 #include "photos/kqrfotoconfigdialog.h"
@@ -286,7 +287,7 @@ bool KQRImageManagerWidget::reportLocked() const
         return false;
     KQRSqlTableModel *all = document->modelEntryAll();
     const int row = all ? all->rowById(m_reportId) : -1;
-    return row >= 0 && all->data(row, QStringLiteral("locked"), Qt::EditRole).toInt() != 0;
+    return row >= 0 && KQRDocumentSchema::reportLocked(all, row);
 }
 
 void KQRImageManagerWidget::followLockState()

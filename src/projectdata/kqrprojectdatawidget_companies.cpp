@@ -2,6 +2,7 @@
 
 #include "document/documenthost.h"
 #include "document/kqrdocument.h"
+#include "document/kqrdocumentschema.h"
 #include "document/kqrsqltablemodel.h"
 #include "platform/prompter.h"
 #include "projectdata/kqrcompanytableview.h"
@@ -172,8 +173,8 @@ int KQRProjectDataWidget::openReportReferences(int companyId) const
             continue;
         QSqlQuery query(*KQRDocument::database());
         query.prepare(QStringLiteral("SELECT count(*) FROM %1 WHERE company_id = :id AND entry_id IN "
-                                     "(SELECT id FROM entry WHERE locked = 0)")
-                          .arg(table));
+                                     "(SELECT id FROM entry WHERE NOT %2)")
+                          .arg(table, KQRDocumentSchema::reportLockedSql()));
         query.bindValue(QStringLiteral(":id"), companyId);
         if (query.exec() && query.next())
             count += query.value(0).toInt();

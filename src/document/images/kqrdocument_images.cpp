@@ -4,6 +4,7 @@
 #include "document/images/kqrimageexif.h"
 #include "document/images/kqrimageloader.h"
 #include "document/kqrdocument.h"
+#include "document/kqrdocumentschema.h"
 #include "document/kqrsqltablemodel.h"
 #include "document/lifecycle/durablefile.h"
 #include "document/lifecycle/trackeddatabase.h"
@@ -203,8 +204,9 @@ namespace
 bool reportsShowingImage(int id, QList<int> *locked, int *drafts)
 {
     QSqlQuery query(KQRDocument::db);
-    if (!query.prepare(QStringLiteral("SELECT p.entry_id, ifnull(e.locked, 0) <> 0 FROM entry_photo AS p "
-                                      "JOIN entry AS e ON e.id = p.entry_id WHERE p.photo_image_id = :id")))
+    if (!query.prepare(QStringLiteral("SELECT p.entry_id, %1 FROM entry_photo AS p "
+                                      "JOIN entry AS e ON e.id = p.entry_id WHERE p.photo_image_id = :id")
+                           .arg(KQRDocumentSchema::reportLockedSql(QStringLiteral("e.locked")))))
         return false;
     query.bindValue(QStringLiteral(":id"), id);
     if (!query.exec())
@@ -235,9 +237,11 @@ bool keepForLockedReports(int id)
     if (kept <= 0)
         return false;
     QSqlQuery repoint(KQRDocument::db);
-    if (!repoint.prepare(QStringLiteral(
-            "UPDATE entry_photo SET photo_image_id = :kept WHERE photo_image_id = :id AND entry_id IN "
-            "(SELECT id FROM entry WHERE ifnull(locked, 0) <> 0)")))
+    if (!repoint.prepare(
+            QStringLiteral(
+                "UPDATE entry_photo SET photo_image_id = :kept WHERE photo_image_id = :id AND entry_id IN "
+                "(SELECT id FROM entry WHERE %1)")
+                .arg(KQRDocumentSchema::reportLockedSql())))
         return false;
     repoint.bindValue(QStringLiteral(":kept"), kept);
     repoint.bindValue(QStringLiteral(":id"), id);

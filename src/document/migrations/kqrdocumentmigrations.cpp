@@ -3,6 +3,7 @@
 
 #include "document/documenthost.h"
 #include "document/kqrdocument.h"
+#include "document/kqrdocumentschema.h"
 #include "document/kqrsqltablemodel.h"
 #include "document/lifecycle/trackeddatabase.h"
 #include "platform/busycursor.h"
@@ -199,7 +200,7 @@ int KQRDocumentMigrations::migrateLockedReportCompanies(KQRDocument *document, c
     const QList<int> ids = reportIds(document);
     for (int row = 0; row < ids.size(); ++row) {
         const int entryId = ids.at(row);
-        if (all->data(row, QStringLiteral("locked"), Qt::EditRole).toInt() == 0)
+        if (!KQRDocumentSchema::reportLocked(all, row))
             continue;
         ReportModelsInUse inUse(document, entryId);
         document->initEntryModels(entryId);

@@ -1,6 +1,7 @@
 // Painting the cells by kind.
 #include "document/kqrallentrytablemodel.h"
 #include "document/kqrdocument.h"
+#include "document/kqrdocumentschema.h"
 #include "document/kqrsqltablemodel.h"
 #include "editor/cells/kqritemdelegate.h"
 
@@ -141,7 +142,7 @@ void KQRItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     if (table && table->tableName() == QLatin1String("entry")) {
         KQRDocument *document = table->getDocument();
         KQRSqlTableModel *all = document ? document->modelEntryAll() : nullptr;
-        if (all && all->data(index.row(), QStringLiteral("locked"), Qt::EditRole).toInt() != 0)
+        if (KQRDocumentSchema::reportLocked(all, index.row()))
             painter->fillRect(option.rect, grey(option));
         QStyledItemDelegate::paint(painter, opt, index);
         return;

@@ -1,6 +1,7 @@
 #include "editor/list/kqrentrylistwidget.h"
 
 #include "document/kqrdocument.h"
+#include "document/kqrdocumentschema.h"
 #include "document/kqrsqltablemodel.h"
 #include "editor/piemenu/kqrpiemenu.h"
 #include "editor/tableview/kqrtableview.h"
@@ -211,7 +212,7 @@ void KQREntryListWidget::emitLockState(int row)
 {
     if (!model_all || row < 0 || row >= model_all->rowCount())
         return;
-    if (model_all->data(row, LockedField, Qt::EditRole).toBool())
+    if (KQRDocumentSchema::reportLocked(model_all, row))
         emit rowChangedToLockedEntry();
     else
         emit rowChangedToUnlockedEntry();
@@ -259,7 +260,7 @@ void KQREntryListWidget::display_piemenu_at(const QModelIndex &index, const QPoi
     if (!model_all || !index.isValid())
         return;
     pie_row = index.row();
-    const bool locked = model_all->data(pie_row, LockedField, Qt::EditRole).toBool();
+    const bool locked = KQRDocumentSchema::reportLocked(model_all, pie_row);
     for (int item = 0; item < pie_menu->count(); ++item)
         pie_menu->setItemEnabled(
             available[item] && !(locked && (item == ItemAlterNumber || item == ItemDelete)), item);

@@ -2,6 +2,7 @@
 
 #include "document/documenthost.h"
 #include "document/kqrdocument.h"
+#include "document/kqrdocumentschema.h"
 #include "document/kqrsqltablemodel.h"
 #include "editor/report/kqrdatawidgetmapper.h"
 #include "editor/timerecording/kqrtableviewdialog.h"
@@ -228,7 +229,7 @@ void KQREntryWidget::updateGui()
         } else {
             KQRSqlTableModel *all = document->modelEntryAll();
             const QSqlRecord record = all->record(current_row);
-            locked = record.value(QStringLiteral("locked")).toBool();
+            locked = KQRDocumentSchema::reportLocked(all, current_row);
             const QDate date =
                 all->data(current_row, QStringLiteral("inspection_date"), Qt::EditRole).toDate();
             // The number is the diary's text, shown as written inside the caption's markup.

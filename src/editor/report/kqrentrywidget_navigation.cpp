@@ -4,6 +4,7 @@
 #include "document/documenthost.h"
 #include "document/kqrallentrytablemodel.h"
 #include "document/kqrdocument.h"
+#include "document/kqrdocumentschema.h"
 #include "document/kqrsqltablemodel.h"
 #include "document/sqlerrorreport.h"
 #include "editor/report/kqrdatawidgetmapper.h"
@@ -406,7 +407,7 @@ void KQREntryWidget::on_pushButtonFinish_clicked()
     // snapshot again.
     if (!document || current_row < 0)
         return;
-    if (document->modelEntryAll()->data(current_row, QStringLiteral("locked"), Qt::EditRole).toBool())
+    if (KQRDocumentSchema::reportLocked(document->modelEntryAll(), current_row))
         return;
     if (!actionAskForSubmit())
         return;

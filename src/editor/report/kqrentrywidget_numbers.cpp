@@ -3,6 +3,7 @@
 
 #include "document/documenthost.h"
 #include "document/kqrdocument.h"
+#include "document/kqrdocumentschema.h"
 #include "document/kqrsqltablemodel.h"
 #include "editor/report/kqrdatawidgetmapper.h"
 #include "editor/report/kqrentryinsertdialog.h"
@@ -138,7 +139,7 @@ void KQREntryWidget::actionAlterNumber()
     if (!document || !mapper || current_row < 0)
         return;
     KQRSqlTableModel *all = document->modelEntryAll();
-    if (all->data(current_row, QStringLiteral("locked"), Qt::EditRole).toBool())
+    if (KQRDocumentSchema::reportLocked(all, current_row))
         return;
     if (!actionAskForSubmit())
         return;
@@ -198,7 +199,7 @@ void KQREntryWidget::actionDelete()
     if (!document || !mapper || current_row < 0)
         return;
     KQRSqlTableModel *all = document->modelEntryAll();
-    if (all->record(current_row).value(QStringLiteral("locked")).toBool()) {
+    if (KQRDocumentSchema::reportLocked(all, current_row)) {
         Prompter::information(this, tr("Bericht löschen"),
                               tr("Sie können einen abgeschlossenen Bericht nicht löschen!"));
         return;

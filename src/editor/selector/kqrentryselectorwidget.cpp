@@ -1,6 +1,7 @@
 #include "editor/selector/kqrentryselectorwidget.h"
 
 #include "document/kqrdocument.h"
+#include "document/kqrdocumentschema.h"
 #include "document/kqrsqltablemodel.h"
 
 #include <QGroupBox>
@@ -168,7 +169,7 @@ QList<int> KQREntrySelectorWidget::chosenIds(KQRDocument *document, int mode, in
             break;
         case 2:
         case 3:
-            take = model->data(row, QStringLiteral("locked"), Qt::EditRole).toInt() == (mode == 2 ? 1 : 0);
+            take = KQRDocumentSchema::reportLocked(model, row) == (mode == 2);
             break;
         case 4:
             take = row == currentRow;

@@ -2,6 +2,7 @@
 
 #include "document/documenthost.h"
 #include "document/kqrdocument.h"
+#include "document/kqrdocumentschema.h"
 #include "document/kqrsqltablemodel.h"
 #include "platform/prompter.h"
 
@@ -166,7 +167,7 @@ int KQRTimeRecordingWidget::exec()
 
     KQRSqlTableModel *all = m_document->modelEntryAll();
     const int reportRow = all->rowById(m_entryId);
-    m_locked = reportRow >= 0 && all->data(reportRow, QStringLiteral("locked"), Qt::EditRole).toInt() == 1;
+    m_locked = reportRow >= 0 && KQRDocumentSchema::reportLocked(all, reportRow);
     if (m_locked) {
         view->disable_editors(false);
         // A drop copies or reorders rows, which a finished report must not have either.

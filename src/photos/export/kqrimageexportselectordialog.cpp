@@ -1,6 +1,7 @@
 #include "photos/export/kqrimageexportselectordialog.h"
 
 #include "document/kqrdocument.h"
+#include "document/kqrdocumentschema.h"
 #include "document/kqrsqltablemodel.h"
 #include "photos/export/imageexportnames.h"
 #include "platform/kqrfiledialoghelper.h"
@@ -219,8 +220,7 @@ void KQRImageExportSelectorDialog::getSelectedEntries()
     for (int row = 0; row < model->rowCount(); ++row) {
         bool take = mode == 1;
         if (mode == 2 || mode == 3) {
-            const int locked = model->data(row, QStringLiteral("locked"), Qt::EditRole).toInt();
-            take = (mode == 2) == (locked == 1) && (locked == 0 || locked == 1);
+            take = KQRDocumentSchema::reportLocked(model, row) == (mode == 2);
         } else if (mode == 5) {
             const int number = m_document->entryNumberInt(row);
             take = number >= from && number <= to;
