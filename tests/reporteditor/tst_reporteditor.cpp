@@ -51,6 +51,8 @@ private slots:
     void lockedReportRefusesCommands();
     void finishedReportUnchangedByFocusInField();
     void refusedWriteKeepsEdit();
+    void longStoredTextKeptWhenTyping_data();
+    void longStoredTextKeptWhenTyping();
     void reportListChoiceCommitsFirst();
     void reportListChoiceFollowsItsReport();
     void sectionsOnOtherTabsFollowTheReport();
@@ -536,6 +538,49 @@ void TestReportEditor::refusedWriteKeepsEdit()
     QVERIFY(editor.actionAskForSubmit());
     QCOMPARE(raw("SELECT env_weather3 FROM entry WHERE id = 1").toString(), QString("Sturm"));
     QVERIFY(!editor.hasPendingEdits());
+}
+
+void TestReportEditor::longStoredTextKeptWhenTyping_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("widget");
+    QTest::newRow("weather 1") << "env_weather1" << "entrydataEnvWeather1";
+    QTest::newRow("weather 2") << "env_weather2" << "entrydataEnvWeather2";
+    QTest::newRow("weather 3") << "env_weather3" << "entrydataEnvWeather3";
+    QTest::newRow("temperature") << "env_temperature" << "entrydataEnvTemperature";
+    QTest::newRow("humidity") << "env_humidity" << "entrydataEnvHumidity";
+}
+
+void TestReportEditor::longStoredTextKeptWhenTyping()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, widget);
+    // A text from another program or an import, longer than a line edit holds by default.
+    const QString stored = QStringLiteral("Sonnig, leichter Wind aus Südwest. ").repeated(1000);
+    QVERIFY(stored.size() > 32767);
+    Document doc(*env, [&](ReportFixture &f, QSqlDatabase db) {
+        if (!numbered({"001"})(f, db))
+            return false;
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("UPDATE entry SET %1 = :text").arg(field));
+        q.bindValue(QStringLiteral(":text"), stored);
+        return q.exec();
+    });
+    QVERIFY(doc.get());
+    KQREntryWidget editor;
+    editor.slotDocumentOpened(doc.get());
+    auto *edit = editor.findChild<QLineEdit *>(widget);
+    QVERIFY(edit);
+    QCOMPARE(edit->text().size(), stored.size());
+    // The last character replaced: the rest of the text stays.
+    edit->end(false);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClick(edit, Qt::Key_X);
+    editor.dataMapper()->submit();
+    QVERIFY(editor.actionAskForSubmit());
+    QCOMPARE(raw(QStringLiteral("SELECT length(%1) FROM entry WHERE id = 1").arg(field)).toInt(),
+             stored.size());
+    QCOMPARE(raw(QStringLiteral("SELECT %1 FROM entry WHERE id = 1").arg(field)).toString(), stored.chopped(1) + "x");
 }
 
 void TestReportEditor::reportListChoiceCommitsFirst()

@@ -14,8 +14,11 @@
 #include "text/kqrcompleter.h"
 #include "text/registernames.h"
 
+#include <QLineEdit>
 #include <QLocale>
 #include <QSettings>
+
+#include <limits>
 
 std::function<bool(KQREntryWidget *, KQRDocument *, int, const QImage &, int, int *)>
     KQREntryWidget::sketchEditor;
@@ -36,6 +39,13 @@ KQREntryWidget::KQREntryWidget(QWidget *parent) : QWidget(parent)
     KQRTableViewDialog::install();
     form.setupUi(this);
     makeTabPagesScroll(form.tabWidget);
+    // A stored text may be longer than a line edit holds by default (a synced or imported file);
+    // cut to that length, it would be written back so at the first keystroke.
+    for (QLineEdit *edit : {static_cast<QLineEdit *>(form.entrydataEnvWeather1),
+                            static_cast<QLineEdit *>(form.entrydataEnvWeather2),
+                            static_cast<QLineEdit *>(form.entrydataEnvWeather3), form.entrydataEnvTemperature,
+                            form.entrydataEnvHumidity})
+        edit->setMaxLength(std::numeric_limits<int>::max());
     nameByLabels();
 
     _registerNames.clear();
