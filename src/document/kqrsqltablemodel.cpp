@@ -127,6 +127,11 @@ QVariant KQRSqlTableModel::storedValue(int row, const QString &field) const
     return storedData(index(row, field), Qt::EditRole);
 }
 
+bool KQRSqlTableModel::setStoredValue(int row, const QString &field, const QVariant &value)
+{
+    return setStoredData(index(row, field), value, Qt::EditRole);
+}
+
 bool KQRSqlTableModel::setData(int row, const QString &field, const QVariant &value, int role)
 {
     return setData(index(row, field), value, role);

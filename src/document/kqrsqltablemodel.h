@@ -110,6 +110,8 @@ public:
     bool setData(int row, const QString &field, const QVariant &value, int role = Qt::EditRole);
     // The stored value of a cell (pending edits included), before the column rules apply.
     QVariant storedValue(int row, const QString &field) const;
+    // Puts such a value back as it was read, without the column rules.
+    bool setStoredValue(int row, const QString &field, const QVariant &value);
 
     // Cell access by record id (column "id"); every lookup fetches the whole table first. Ids are
     // looked up in an index kept with the model, rebuilt after a select, an insertion, a removal

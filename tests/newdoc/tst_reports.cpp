@@ -1,4 +1,5 @@
 #include "docfixture.h"
+#include "document/kqrdocumentschema.h"
 #include "platform/clock.h"
 #include "platform/scriptedprompter.h"
 #include "testenv.h"
@@ -30,6 +31,8 @@ private slots:
     void lockTakesSnapshots();
     void lockTwiceAndSecondReport();
     void refusedSnapshotRollsBack();
+    void refusedLockKeepsAnOddFlag_data();
+    void refusedLockKeepsAnOddFlag();
 
 private:
     // Gives the document exactly these report numbers (row order = id order), all submitted.
@@ -323,6 +326,35 @@ void TestReports::lockTwiceAndSecondReport()
     QCOMPARE(value("SELECT count(DISTINCT company_id) FROM entry_workforce").toInt(), 2);
     QCOMPARE(storedNumbers(), QStringList({"001", "002"}));
     verifyCountersMatchIds();
+}
+
+void TestReports::refusedLockKeepsAnOddFlag_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("locked");
+    QTest::newRow("a draft as the empty text") << "''" << false;
+    QTest::newRow("a draft as false") << "'false'" << false;
+    QTest::newRow("finished as true") << "'true'" << true;
+}
+
+void TestReports::refusedLockKeepsAnOddFlag()
+{
+    // A flag another program wrote in its own way: a refused change of it leaves it as it was,
+    // and the report list's next write does not put a NULL into the column.
+    QFETCH(QString, stored);
+    QFETCH(bool, locked);
+    QVERIFY(exec(QStringLiteral("UPDATE entry SET locked = %1").arg(stored)));
+    doc->modelEntryAll()->select();
+    QCOMPARE(KQRDocumentSchema::reportLocked(doc->modelEntryAll(), 0), locked);
+    QVERIFY(exec("CREATE TRIGGER refuse_lock BEFORE UPDATE OF locked ON entry "
+                 "BEGIN SELECT RAISE(ABORT, 'no lock change'); END"));
+    QVERIFY(!doc->lockEntry(0, !locked));
+    QVERIFY(prompter->hasText("no lock change"));
+    QVERIFY(exec("DROP TRIGGER refuse_lock"));
+    QCOMPARE(KQRDocumentSchema::reportLocked(doc->modelEntryAll(), 0), locked);
+    QVERIFY2(doc->modelEntryAll()->submitAll(), qPrintable(doc->modelEntryAll()->lastError().text()));
+    QCOMPARE(value("SELECT locked IS NULL FROM entry").toInt(), 0);
+    QCOMPARE(KQRDocumentSchema::readFlag(value("SELECT locked FROM entry")), locked);
 }
 
 void TestReports::refusedSnapshotRollsBack()

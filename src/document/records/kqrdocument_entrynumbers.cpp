@@ -208,8 +208,10 @@ int KQRDocument::appendEntry()
 bool KQRDocument::lockEntry(int row, bool locked)
 {
     KQRSqlTableModel *model = modelEntryAll();
-    const QVariant oldLocked = model->data(row, LockedField, Qt::EditRole);
-    const QVariant oldNumber = model->data(row, NumberField, Qt::EditRole);
+    // As stored: a flag another program wrote as "true" or "" reads as no number, and would
+    // come back as NULL.
+    const QVariant oldLocked = model->storedValue(row, LockedField);
+    const QVariant oldNumber = model->storedValue(row, NumberField);
 
     // The flag, the number and the snapshots go to the file together or not at all.
     beginTransaction();
@@ -236,8 +238,8 @@ bool KQRDocument::lockEntry(int row, bool locked)
     } else {
         rollbackTransaction();
     }
-    model->setData(row, LockedField, oldLocked, Qt::EditRole);
-    model->setData(row, NumberField, oldNumber, Qt::EditRole);
+    model->setStoredValue(row, LockedField, oldLocked);
+    model->setStoredValue(row, NumberField, oldNumber);
     reselectAfterRollback(row);
     // A failed id was reported where it was drawn; database refusals are reported here.
     if (error.type() != QSqlError::NoError)
