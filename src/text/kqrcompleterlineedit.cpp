@@ -9,8 +9,13 @@
 #include <QStyle>
 #include <QToolButton>
 
+#include <limits>
+
 KQRCompleterLineEdit::KQRCompleterLineEdit(QWidget *parent) : QLineEdit(parent)
 {
+    // A stored text may be longer than a line edit holds by default (a synced or imported
+    // file); cut to that length, it would be written back so at the first keystroke.
+    setMaxLength(std::numeric_limits<int>::max());
     m_button = new QToolButton(this);
     m_button->setObjectName(QStringLiteral("toolButtonCompleter"));
     m_button->setArrowType(Qt::DownArrow);

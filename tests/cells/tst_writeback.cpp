@@ -62,6 +62,7 @@ private slots:
     void timeRecordingTimes_data();
     void timeRecordingTimes();
     void completerLearnsWrittenText();
+    void longCellTextKeptWhenTyping();
     void durations_data();
     void durations();
     void breaksAndHoursSignal_data();
@@ -194,6 +195,26 @@ void TestWriteBack::completerLearnsWrittenText()
     line.commit();
     QCOMPARE((*doc)->modelEntryEquipment(1)->data(0, QStringLiteral("equipment"), Qt::EditRole).toString(),
              QStringLiteral("Radlader"));
+}
+
+void TestWriteBack::longCellTextKeptWhenTyping()
+{
+    // A text of a synced or imported file may be longer than a line edit holds by default: cut
+    // to that length, it was written back so at the first keystroke.
+    KQRSqlTableModel *equipment = (*doc)->modelEntryEquipment(1);
+    const QString stored = QString(40000, QLatin1Char('x'));
+    QVERIFY(equipment->setData(equipment->index(0, equipment->fieldIndex(QStringLiteral("equipment"))),
+                               stored, Qt::EditRole));
+    QVERIFY2(equipment->submitAll(), qPrintable(equipment->lastError().text()));
+    Cell line(equipment, 0, QStringLiteral("equipment"));
+    auto *edit = line.as<KQRCompleterLineEdit>();
+    QVERIFY(edit);
+    QCOMPARE(edit->text().size(), stored.size());
+    edit->end(false);
+    QTest::keyClick(edit, Qt::Key_Y);
+    line.commit();
+    QCOMPARE(equipment->data(0, QStringLiteral("equipment"), Qt::EditRole).toString(),
+             stored + QLatin1Char('y'));
 }
 
 void TestWriteBack::equipmentTimes_data()

@@ -40,11 +40,9 @@ KQREntryWidget::KQREntryWidget(QWidget *parent) : QWidget(parent)
     form.setupUi(this);
     makeTabPagesScroll(form.tabWidget);
     // A stored text may be longer than a line edit holds by default (a synced or imported file);
-    // cut to that length, it would be written back so at the first keystroke.
-    for (QLineEdit *edit : {static_cast<QLineEdit *>(form.entrydataEnvWeather1),
-                            static_cast<QLineEdit *>(form.entrydataEnvWeather2),
-                            static_cast<QLineEdit *>(form.entrydataEnvWeather3), form.entrydataEnvTemperature,
-                            form.entrydataEnvHumidity})
+    // cut to that length, it would be written back so at the first keystroke. The weather's
+    // fields are completion line edits, which take any length themselves.
+    for (QLineEdit *edit : {form.entrydataEnvTemperature, form.entrydataEnvHumidity})
         edit->setMaxLength(std::numeric_limits<int>::max());
     nameByLabels();
 
