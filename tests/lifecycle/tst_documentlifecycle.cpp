@@ -1,7 +1,9 @@
+#include "boundedchild.h"
 #include "childsaves.h"
 #include "document/documenthost.h"
 #include "document/kqrdocument.h"
 #include "document/kqrsqltablemodel.h"
+#include "document/lifecycle/backgroundread.h"
 #include "document/lifecycle/backuprotation.h"
 #include "document/lifecycle/documentopenhooks.h"
 #include "document/lifecycle/documentpreread.h"
@@ -16,7 +18,6 @@
 #include "platform/scriptedprompter.h"
 #include "platform/tempfolder.h"
 #include "schemafixtures.h"
-#include "boundedchild.h"
 #include "testenv.h"
 #include "tinymount.h"
 
@@ -33,8 +34,11 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
+#include <optional>
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -1846,6 +1850,7 @@ void TestDocumentLifecycle::largeFilesOpenWhileTheirCopyIsMade_data()
     QTest::newRow("written, saved") << "write";
     QTest::newRow("closed") << "close";
     QTest::newRow("document written meanwhile") << "changed";
+    QTest::newRow("written while the user waits for a read") << "foreground";
 }
 
 // A large file's working copy is made while the document opens: the open reads the document
@@ -1918,6 +1923,39 @@ void TestDocumentLifecycle::largeFilesOpenWhileTheirCopyIsMade()
         QCOMPARE(valueIn(path, "SELECT count(*) FROM filler WHERE length(data) = 2097152").toInt(), 17);
         QCOMPARE(valueIn(path, "PRAGMA quick_check").toString(), QString("ok"));
         QCOMPARE(m_prompter->log().size(), 0);
+    } else if (then == "foreground") {
+        // The copy rests while the user waits for a search...
+        std::optional<BackgroundRead::Foreground> foreground(std::in_place);
+        held = false;
+        QTest::qWait(300);
+        QVERIFY(!QFile::exists(wc));
+        // ...but not for a write that waits for it: a read that ends only after the write would
+        // never end. A watchdog ends the read where the copy does not go on.
+        std::mutex mutex;
+        std::condition_variable written;
+        bool done = false;
+        bool stuck = false;
+        std::thread watchdog([&] {
+            std::unique_lock<std::mutex> lock(mutex);
+            if (!written.wait_for(lock, std::chrono::seconds(30), [&] { return done; })) {
+                stuck = true;
+                foreground.reset();
+            }
+        });
+        const bool ok = QSqlQuery(KQRDocument::db).exec("UPDATE kqr SET name = 'Neu'");
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            done = true;
+        }
+        written.notify_all();
+        watchdog.join();
+        QVERIFY(!stuck);
+        QVERIFY(ok);
+        foreground.reset();
+        QVERIFY(QFile::exists(wc));
+        QCOMPARE(doc.saveDocument(), 0);
+        QVERIFY(doc.closeDocument());
+        QCOMPARE(valueIn(path, "SELECT name FROM kqr").toString(), QString("Neu"));
     } else if (then == "close") {
         const QByteArray before = hashOf(path);
         std::thread letGo = letGoLater();

@@ -42,8 +42,7 @@ bool otherProcessors(cpu_set_t *allowed)
 int stopRequested(void *stopping)
 {
     const auto *stop = static_cast<std::atomic<bool> *>(stopping);
-    while (foregroundReads.load(std::memory_order_relaxed) > 0 && !stop->load())
-        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    BackgroundRead::restWhileForeground(stop);
     return stop->load() ? 1 : 0;
 }
 } // namespace
@@ -65,6 +64,12 @@ std::thread BackgroundRead::startBeside(std::function<void()> work)
     ::pthread_setaffinity_np(thread.native_handle(), sizeof allowed, &allowed);
     moved.set_value();
     return thread;
+}
+
+void BackgroundRead::restWhileForeground(const std::atomic<bool> *stopping)
+{
+    while (foregroundReads.load(std::memory_order_relaxed) > 0 && !(stopping && stopping->load()))
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
 }
 
 void BackgroundRead::yieldToWindow()

@@ -20,6 +20,9 @@ void yieldToWindow();
 // db waits for a writing connection (up to a minute) and ends its statements with
 // SQLITE_INTERRUPT once *stopping turns true; while a Foreground read is under way, it rests.
 void stopWhenAsked(sqlite3 *db, std::atomic<bool> *stopping);
+// Rests while a Foreground read is under way, unless *stopping (if any) turns true; for
+// background work that reads or copies a file without SQLite.
+void restWhileForeground(const std::atomic<bool> *stopping = nullptr);
 
 // A read the user waits for, on threads of its own for as long as it lives: the background
 // reads rest meanwhile, so it has every processor.

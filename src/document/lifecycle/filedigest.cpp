@@ -76,6 +76,8 @@ QByteArray FileDigest::of(const QString &path, const FileIdentity &state, const 
     const auto work = [&] {
         QByteArray buffer(int(ReadSize), Qt::Uninitialized);
         for (qint64 i = next++; i < pieces && !failed.load(); i = next++) {
+            // A search the user waits for reads the same file on every processor.
+            BackgroundRead::restWhileForeground(stopping);
             if ((stopping && stopping->load()) ||
                 !digestPiece(fd, i * PieceSize, qMin(PieceSize, state.size - i * PieceSize),
                              out + i * SHA256Size, buffer.data()))

@@ -120,6 +120,8 @@ void WorkingCopyFill::run()
     for (qint64 from = 0; whole && from < m_size; from += PieceSize) {
         if (beforePiece())
             beforePiece()();
+        // Not while the user waits for a read, unless someone waits for the copy itself.
+        BackgroundRead::restWhileForeground(&m_awaited);
         whole = DurableFile::copyBytes(m_source, m_copy, from, qMin(PieceSize, m_size - from), &error);
     }
     struct stat st {
@@ -179,6 +181,7 @@ WorkingCopyFill::~WorkingCopyFill()
 
 bool WorkingCopyFill::wait(QString *error)
 {
+    m_awaited = true;
     std::unique_lock<std::mutex> lock(m_mutex);
     m_ended.wait(lock, [this] { return m_done.load(std::memory_order_acquire); });
     if (error)

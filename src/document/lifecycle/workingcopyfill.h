@@ -55,6 +55,8 @@ private:
     // Gives the copy its name (or takes it away) and tells whoever waits.
     void finish();
 
+    // Someone waits for the copy's end: it no longer rests for reads the user waits for.
+    std::atomic<bool> m_awaited{false};
     QByteArray m_temporary;
     QByteArray m_target;
     QByteArray m_key;
