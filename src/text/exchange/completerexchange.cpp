@@ -214,11 +214,22 @@ bool readXmlFile(QIODevice &device, QSettings::SettingsMap &map)
     QXmlStreamReader xml(&device);
     QStringList path;
     QString text;
+    // Each key spells out its whole path: a file nested deep, or with long names above many
+    // entries, would make keys without end out of a few kilobytes. Real keys are about as long as
+    // the lines that carry them.
+    qint64 keyBudget = 8 * device.size() + 64 * 1024;
     // Text may come in many pieces (CDATA sections, entities): they are gathered and the
     // element's whole text is stored once, when the element ends or a child begins.
     auto store = [&] {
-        if (!path.isEmpty() && !text.trimmed().isEmpty())
-            map.insert(CompleterExchange::keyFromXml(path), text);
+        if (!path.isEmpty() && !text.trimmed().isEmpty()) {
+            const QString key = CompleterExchange::keyFromXml(path);
+            keyBudget -= key.size();
+            if (keyBudget < 0)
+                xml.raiseError(tr("Die Datei ist tiefer verschachtelt oder hat längere Namen, als "
+                                  "Autovervollständigen-Texte es haben."));
+            else
+                map.insert(key, text);
+        }
         text.clear();
     };
     while (!xml.atEnd() && !xml.hasError()) {
