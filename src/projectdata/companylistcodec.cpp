@@ -158,35 +158,95 @@ QString decodeText(const QByteArray &bytes, bool *ok)
     return cp1252->toUnicode(data);
 }
 
-bool recordOpen(const QString &record, QChar separator)
+namespace
 {
-    // Only a quote at the start of a field opens a quoted field; elsewhere it is text.
+// Goes on over record from *at, inside a quoted field when *quoted; stops at its end and tells
+// whether a quoted field is open there. Only a quote at the start of a field opens a quoted
+// field; elsewhere it is text.
+bool scanOpen(const QString &record, QChar separator, int *at, bool *quoted)
+{
     const QChar quote(QLatin1Char('"'));
     const int n = record.size();
-    int i = 0;
-    while (i < n) {
-        if (record.at(i) == quote) {
+    int i = *at;
+    while (i < n || *quoted) {
+        if (!*quoted) {
+            if (record.at(i) != quote) {
+                const int end = record.indexOf(separator, i);
+                if (end < 0) {
+                    *at = n;
+                    return false;
+                }
+                i = end + 1;
+                continue;
+            }
+            *quoted = true;
             ++i;
-            while (true) {
-                if (i >= n)
-                    return true;
-                if (record.at(i) == quote) {
-                    if (i + 1 < n && record.at(i + 1) == quote) {
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
+        }
+        while (true) {
+            if (i >= n) {
+                *at = n;
+                return true;
+            }
+            if (record.at(i) == quote) {
+                if (i + 1 < n && record.at(i + 1) == quote) {
+                    i += 2;
+                    continue;
                 }
                 ++i;
+                break;
             }
+            ++i;
         }
+        *quoted = false;
         const int end = record.indexOf(separator, i);
-        if (end < 0)
+        if (end < 0) {
+            *at = n;
             return false;
+        }
         i = end + 1;
     }
+    *at = n;
     return false;
+}
+} // namespace
+
+bool recordOpen(const QString &record, QChar separator)
+{
+    int at = 0;
+    bool quoted = false;
+    return scanOpen(record, separator, &at, &quoted);
+}
+
+bool splitRecords(const QString &text, QChar separator, QStringList *records)
+{
+    records->clear();
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    QString record;
+    // Where the record read so far was scanned to: each line is looked at once, however many
+    // lines a quoted field spans.
+    int at = 0;
+    bool quoted = false;
+    for (int i = 0; i < lines.size(); ++i) {
+        QString line = lines.at(i);
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (record.isNull()) {
+            record = line;
+        } else {
+            record += QLatin1Char('\n');
+            record += line;
+        }
+        if (record.size() > MaxRecordLength)
+            return false;
+        if (scanOpen(record, separator, &at, &quoted) && i + 1 < lines.size())
+            continue;
+        if (!record.isEmpty())
+            records->append(record);
+        record = QString();
+        at = 0;
+        quoted = false;
+    }
+    return true;
 }
 
 } // namespace CompanyListCodec

@@ -55,5 +55,9 @@ QString quoteValue(const QString &value, QChar separator);
 QString decodeText(const QByteArray &bytes, bool *ok);
 // Whether a record read so far ends inside an open quoted field (it continues on the next line).
 bool recordOpen(const QString &record, QChar separator);
+// The records of a list file's text: its lines (without a "\r" at their end) joined while a
+// quoted field stays open, empty ones left out. False when a record grows beyond
+// MaxRecordLength.
+bool splitRecords(const QString &text, QChar separator, QStringList *records);
 
 } // namespace CompanyListCodec

@@ -328,24 +328,10 @@ bool KQRExportoptionsDialog::importText(KQRDocument *document, const QString &te
         return false;
     };
 
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    int records = 0;
-    QString record;
-    for (int i = 0; i < lines.size(); ++i) {
-        QString line = lines.at(i);
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        record = record.isNull() ? line : record + QLatin1Char('\n') + line;
-        if (record.size() > C::MaxRecordLength)
-            return fail();
-        if (C::recordOpen(record, separator) && i + 1 < lines.size())
-            continue;
-        const QString current = record;
-        record = QString();
-        if (current.isEmpty())
-            continue;
-        if (++records > C::MaxRecords)
-            return fail();
+    QStringList records;
+    if (!C::splitRecords(text, separator, &records) || records.size() > C::MaxRecords)
+        return fail();
+    for (const QString &current : qAsConst(records)) {
         QStringList values;
         if (!C::splitRecord(current, separator, &values))
             return fail();

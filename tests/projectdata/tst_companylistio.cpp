@@ -23,6 +23,8 @@ private slots:
     void splitRecord_data();
     void splitRecord();
     void quotedValuesRoundTrip();
+    void splitRecords_data();
+    void splitRecords();
     void storedChoice_data();
     void storedChoice();
     void dialogStoresItsChoice();
@@ -123,6 +125,42 @@ void TestCompanyListIo::quotedValuesRoundTrip()
         QCOMPARE(back, values);
         QVERIFY(!C::recordOpen(record, separator));
         QVERIFY(C::recordOpen(record.left(record.indexOf(QLatin1Char('\n'))), separator));
+    }
+}
+
+void TestCompanyListIo::splitRecords_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QStringList>("records");
+    QTest::newRow("lines") << "a;b\r\nc;d\n\ne" << true << QStringList{"a;b", "c;d", "e"};
+    QTest::newRow("a quoted field over lines")
+        << "a;\"x\r\ny\n\nz\";b\nc" << true << QStringList{"a;\"x\ny\n\nz\";b", "c"};
+    QTest::newRow("a doubled quote before the line end")
+        << "\"x\"\"\ny\";b\nc" << true << QStringList{"\"x\"\"\ny\";b", "c"};
+    QTest::newRow("a quote closing at the line end") << "\"x\"\ny" << true << QStringList{"\"x\"", "y"};
+    QTest::newRow("a quote inside a field opens nothing")
+        << "a\"b;c\nd" << true << QStringList{"a\"b;c", "d"};
+    QTest::newRow("still open at the end") << "a;\"b\nc" << true << QStringList{"a;\"b\nc"};
+    QTest::newRow("a record too long")
+        << QString(C::MaxRecordLength + 1, QLatin1Char('x')) << false << QStringList();
+    QTest::newRow("an open field too long") << "\"" + QString(C::MaxRecordLength / 2, QLatin1Char('\n')) +
+                                                   QString(C::MaxRecordLength / 2, QLatin1Char('x'))
+                                            << false << QStringList();
+}
+
+void TestCompanyListIo::splitRecords()
+{
+    // Lines are joined while a quoted field stays open, as each record was looked at whole.
+    QFETCH(QString, text);
+    QFETCH(bool, ok);
+    QFETCH(QStringList, records);
+    QStringList out;
+    QCOMPARE(C::splitRecords(text, QLatin1Char(';'), &out), ok);
+    if (ok) {
+        QCOMPARE(out, records);
+        for (const QString &record : qAsConst(out))
+            QVERIFY(!C::recordOpen(record, QLatin1Char(';')) || record == records.last());
     }
 }
 

@@ -36,20 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t length)
     const QString text = C::decodeText(QByteArray(reinterpret_cast<const char *>(bytes), int(length)), &ok);
     if (!ok)
         return 0;
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    QString record;
-    for (int i = 0; i < lines.size(); ++i) {
-        QString line = lines.at(i);
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        record = record.isNull() ? line : record + QLatin1Char('\n') + line;
-        if (record.size() > C::MaxRecordLength)
-            return 0;
-        if (C::recordOpen(record, QLatin1Char(';')) && i + 1 < lines.size())
-            continue;
-        if (!record.isEmpty())
-            checkRecord(record);
-        record = QString();
-    }
+    QStringList records;
+    if (!C::splitRecords(text, QLatin1Char(';'), &records))
+        return 0;
+    for (const QString &record : qAsConst(records))
+        checkRecord(record);
     return 0;
 }
