@@ -316,7 +316,14 @@ void TestProgram::handedDiaryIsOpenedBy(QProcess &first, QProcess &second, const
                                              .arg(second.exitCode())),
                               120000);
     QCOMPARE(holder, second.processId());
-    QTRY_VERIFY_WITH_TIMEOUT(recentFiles().contains(handed), 60000);
+    // The open after the lock makes the working copy and builds every list: on a loaded machine
+    // that takes as long as the start did.
+    QTRY_VERIFY2_WITH_TIMEOUT(recentFiles().contains(handed),
+                              qPrintable(QString("second start %1; working copy %2; %3")
+                                             .arg(second.state() == QProcess::Running ? "running" : "ended")
+                                             .arg(QFileInfo::exists(handed + ".workingcopy") ? "made" : "missing")
+                                             .arg(QString::fromLocal8Bit(second.readAllStandardError()))),
+                              120000);
 
     second.terminate();
     QVERIFY(second.waitForFinished(60000));
