@@ -24,6 +24,8 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include <limits>
+
 bool importedSettings = false;
 
 const QString KQRProjectDataWidget::geometrySettingsGroup = QStringLiteral("Geometries/ProjectData");
@@ -127,6 +129,12 @@ QWidget *KQRProjectDataWidget::createProjectTab()
     lineEditFooterLeft = named(new QLineEdit, "lineEditFooterLeft");
     lineEditFooterCenter = named(new QLineEdit, "lineEditFooterCenter");
     lineEditFooterRight = named(new QLineEdit, "lineEditFooterRight");
+    // A stored text may be longer than a line edit holds by default (a synced or imported file);
+    // cut to that length, it would be written back so at the next OK.
+    for (QLineEdit *edit :
+         {lineEditProjectname, lineEditProjectNumber, lineEditHeadlineLeft, lineEditHeadlineCenter,
+          lineEditHeadlineRight, lineEditFooterLeft, lineEditFooterCenter, lineEditFooterRight})
+        edit->setMaxLength(std::numeric_limits<int>::max());
     lineEditHeadlineLeft->setAccessibleName(tr("Kopfzeile links"));
     lineEditHeadlineCenter->setAccessibleName(tr("Kopfzeile mitte"));
     lineEditHeadlineRight->setAccessibleName(tr("Kopfzeile rechts"));

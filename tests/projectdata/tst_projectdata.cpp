@@ -30,6 +30,8 @@ private slots:
 
     void projectTabRoundTrip_data();
     void projectTabRoundTrip();
+    void longStoredTextKeptWhenTyping_data();
+    void longStoredTextKeptWhenTyping();
     void modifiedFlag_data();
     void modifiedFlag();
     void snapshotRowsOnlyWhileClosed_data();
@@ -190,6 +192,44 @@ void TestProjectData::projectTabRoundTrip()
         QCOMPARE(
             widget->findChild<AllCompanyModel *>("allCompanyModel")->getIdForIndex(picker->currentIndex()),
             value.toInt());
+}
+
+void TestProjectData::longStoredTextKeptWhenTyping_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("column");
+    const QList<QPair<const char *, const char *>> lines = {{"lineEditProjectname", "name"},
+                                                            {"lineEditProjectNumber", "projectnumber"},
+                                                            {"lineEditHeadlineLeft", "headline_left"},
+                                                            {"lineEditHeadlineCenter", "headline_center"},
+                                                            {"lineEditHeadlineRight", "headline_right"},
+                                                            {"lineEditFooterLeft", "footer_left"},
+                                                            {"lineEditFooterCenter", "footer_center"},
+                                                            {"lineEditFooterRight", "footer_right"}};
+    for (const auto &l : lines)
+        QTest::newRow(l.first) << l.first << l.second;
+}
+
+void TestProjectData::longStoredTextKeptWhenTyping()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, column);
+    // A text from the mobile app or an import, longer than a line edit holds by default.
+    const QString stored = QStringLiteral("Neubau Halle Süd, Bauabschnitt 2. ").repeated(1000);
+    QVERIFY(stored.size() > 32767);
+    QVERIFY(DocFixture::exec(QStringLiteral("UPDATE kqr SET %1 = '%2' WHERE id = 1").arg(column, stored)));
+    doc->modelKqr()->select();
+    widget->slotDocumentOpened(doc.get());
+    auto *edit = widget->findChild<QLineEdit *>(name);
+    QVERIFY(edit);
+    QCOMPARE(edit->text().size(), stored.size());
+    // The last character replaced: the rest of the text stays.
+    edit->end(false);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClick(edit, Qt::Key_X);
+    widget->findChild<QPushButton *>("pushButtonOk")->click();
+    QCOMPARE(DocFixture::value(QStringLiteral("SELECT %1 FROM kqr WHERE id = 1").arg(column)).toString(),
+             stored.chopped(1) + "x");
 }
 
 void TestProjectData::modifiedFlag_data()
