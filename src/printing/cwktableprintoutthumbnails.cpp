@@ -18,7 +18,7 @@ QVector<QImage> CWkTablePrintout::getThumbnailsOfRecord(int id) const
         query.bindValue(QStringLiteral(":id"), id);
         if (query.exec()) {
             while (query.next()) {
-                const QImage image = ImageBytes::decode(query.value(0).toByteArray());
+                const QImage image = ImageBytes::decodeThumbnail(query.value(0).toByteArray());
                 if (!image.isNull())
                     thumbnails.append(image);
             }

@@ -51,6 +51,8 @@ private slots:
     void bytesAsStored();
     void storedPicturesBeyondTheBudget_data();
     void storedPicturesBeyondTheBudget();
+    void largeThumbnailsHeldSmall_data();
+    void largeThumbnailsHeldSmall();
     void countAndMetadata();
     void unreferencedPicturesDropped();
     void exportImage();
@@ -572,6 +574,32 @@ void TestImageStore::storedPicturesBeyondTheBudget()
     const qint64 grown = peakResidentMb() - before;
     QVERIFY2(grown < 64, qPrintable(QStringLiteral("decoding took %1 MB").arg(grown)));
     QVERIFY(refused);
+}
+
+void TestImageStore::largeThumbnailsHeldSmall_data()
+{
+    // Within the budget of pictures taken in, but no thumbnail this program makes: a report's
+    // thumbnails are held together (its printout, its photo list's tips), so each is held small.
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QSize>("held");
+    QTest::newRow("as the program stores it") << encoded(marked(240, 180), "JPEG") << QSize(240, 180);
+    QTest::newRow("a photo as thumbnail") << encoded(marked(3000, 2000), "JPEG") << QSize(1024, 682);
+    QTest::newRow("1-bit PNG of 8000 x 7000") << monoPng(8000, 7000) << QSize(1024, 896);
+}
+
+void TestImageStore::largeThumbnailsHeldSmall()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QSize, held);
+    const int id = doc->createImage(QPixmap::fromImage(marked(100, 75)));
+    QVERIFY(id > 0);
+    QSqlQuery query(KQRDocument::db);
+    QVERIFY(query.prepare(QStringLiteral("UPDATE image SET thumbnail = :bytes WHERE id = :id")));
+    query.bindValue(QStringLiteral(":bytes"), bytes);
+    query.bindValue(QStringLiteral(":id"), id);
+    QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
+    QCOMPARE(doc->getImageThumbnailPixmap(id).size(), held);
+    QCOMPARE(ImageBytes::decodeThumbnail(bytes).size(), held);
 }
 
 void TestImageStore::countAndMetadata()

@@ -47,7 +47,9 @@ bool ImageBytes::withinBudget(const QSize &size)
     return size.isValid() && KQRImageLoader::withinBudget(size);
 }
 
-QImage ImageBytes::decode(const QByteArray &bytes)
+namespace
+{
+QImage decodeWithin(const QByteArray &bytes, int bound)
 {
     if (bytes.isEmpty())
         return QImage();
@@ -56,7 +58,21 @@ QImage ImageBytes::decode(const QByteArray &bytes)
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setDecideFormatFromContent(true);
-    if (!withinBudget(reader.size()))
+    const QSize declared = reader.size();
+    if (!ImageBytes::withinBudget(declared))
         return QImage();
+    if (bound > 0 && (declared.width() > bound || declared.height() > bound))
+        reader.setScaledSize(declared.scaled(bound, bound, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
     return reader.read();
+}
+} // namespace
+
+QImage ImageBytes::decode(const QByteArray &bytes)
+{
+    return decodeWithin(bytes, 0);
+}
+
+QImage ImageBytes::decodeThumbnail(const QByteArray &bytes)
+{
+    return decodeWithin(bytes, ThumbnailBound);
 }

@@ -18,6 +18,11 @@ bool read(const QSqlDatabase &db, qint64 id, const char *column, QByteArray *byt
 // picture taken in may have: a diary comes from anywhere, and a few bytes of a picture can
 // declare gigabytes of pixels.
 QImage decode(const QByteArray &bytes);
+// A stored thumbnail decoded as decode() does, at most ThumbnailBound pixels wide and high: a
+// diary from elsewhere may hold a full picture as a thumbnail, and a report's thumbnails are
+// held together.
+constexpr int ThumbnailBound = 1024;
+QImage decodeThumbnail(const QByteArray &bytes);
 // A size that is known and within the budget of pictures taken in.
 bool withinBudget(const QSize &size);
 } // namespace ImageBytes

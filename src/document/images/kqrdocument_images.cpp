@@ -362,7 +362,7 @@ QPixmap KQRDocument::getImageThumbnailPixmap(int id)
     const QByteArray bytes = getImageThumbnailData(id);
     if (bytes.isNull())
         return QPixmap();
-    const QImage image = ImageBytes::decode(bytes);
+    const QImage image = ImageBytes::decodeThumbnail(bytes);
     if (image.isNull())
         return QPixmap();
     return QPixmap::fromImage(image);
