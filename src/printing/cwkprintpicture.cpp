@@ -153,8 +153,12 @@ CWkPrintPicture::CWkPrintPicture(const QByteArray &bytes) : m_bytes(bytes)
         m_size = QSize();
         QBuffer buffer;
         buffer.setData(m_bytes);
-        if (buffer.open(QIODevice::ReadOnly))
-            m_size = QImageReader(&buffer).size();
+        if (buffer.open(QIODevice::ReadOnly)) {
+            QImageReader reader(&buffer);
+            reader.setDecideFormatFromContent(true);
+            if (ImageBytes::acceptedKind(reader))
+                m_size = reader.size();
+        }
     }
     // Printed as missing, not decoded.
     if (!ImageBytes::withinBudget(m_size))
@@ -178,6 +182,7 @@ QImage CWkPrintPicture::forPlace(const QSize &place, Qt::AspectRatioMode mode,
         buffer.setData(m_bytes);
         buffer.open(QIODevice::ReadOnly);
         QImageReader reader(&buffer);
+        reader.setDecideFormatFromContent(true);
         if (wanted != m_size)
             reader.setScaledSize(wanted);
         image = reader.read();

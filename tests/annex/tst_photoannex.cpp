@@ -435,6 +435,14 @@ void TestPhotoAnnex::costlyPicturesAreNotDecoded_data()
         << ImageFixture::jpegDeclaring(QSize(8000, 6000), true, true) << QSize(8000, 6000) << false;
     QTest::newRow("progressive, subsampled colour")
         << ImageFixture::jpegDeclaring(QSize(4000, 3000), true) << QSize(4000, 3000) << true;
+    // A drawing would draw the picture file of this disk it names into the printout.
+    QTest::newRow("drawing naming a picture file")
+        << QByteArray(
+               "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+               "width=\"60\" height=\"40\"><image xlink:href=\"" +
+               qgetenv("WERKOLOG_SOURCE_DIR") +
+               "/tests/data/exif/exiftool-mm.jpg\" width=\"60\" height=\"40\"/></svg>")
+        << QSize() << false;
 #ifdef WERKOLOG_HAVE_LIBJPEG
     // Seconds of decoding for a few megabytes, minutes for a larger one.
     QTest::newRow("progressive in 1325 scans")

@@ -53,6 +53,7 @@ private slots:
     void storedPicturesBeyondTheBudget();
     void largeThumbnailsHeldSmall_data();
     void largeThumbnailsHeldSmall();
+    void drawingsAreNoPictures();
     void countAndMetadata();
     void unreferencedPicturesDropped();
     void exportImage();
@@ -600,6 +601,34 @@ void TestImageStore::largeThumbnailsHeldSmall()
     QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
     QCOMPARE(doc->getImageThumbnailPixmap(id).size(), held);
     QCOMPARE(ImageBytes::decodeThumbnail(bytes).size(), held);
+}
+
+// A diary comes from anywhere: a drawing stored as a picture would draw a picture file of this
+// disk, named in it, into the photo window, exports, printouts and uploaded albums.
+void TestImageStore::drawingsAreNoPictures()
+{
+    const QString secret = writeTemp(QStringLiteral("secret.png"), encoded(marked(60, 40), "PNG"));
+    QVERIFY(!secret.isEmpty());
+    const QByteArray drawing =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"60\" "
+        "height=\"40\"><image xlink:href=\"" +
+        QFile::encodeName(secret) + "\" width=\"60\" height=\"40\"/></svg>";
+    const int id = doc->createImage(QPixmap::fromImage(marked(100, 75)));
+    QVERIFY(id > 0);
+    QSqlQuery query(KQRDocument::db);
+    QVERIFY(
+        query.prepare(QStringLiteral("UPDATE image SET image = :bytes, thumbnail = :bytes WHERE id = :id")));
+    query.bindValue(QStringLiteral(":bytes"), drawing);
+    query.bindValue(QStringLiteral(":id"), id);
+    QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
+
+    QVERIFY(doc->getImagePixmap(id).isNull());
+    QVERIFY(doc->getImageThumbnailPixmap(id).isNull());
+    const QString exported = env->file(QStringLiteral("exported.png"));
+    QCOMPARE(doc->exportImage(id, exported), 1);
+    QVERIFY(!QFileInfo::exists(exported));
+    QVERIFY(doc->getImageTempPath(id).isEmpty());
+    QVERIFY(doc->getImageThumbnailTempPath(id).isEmpty());
 }
 
 void TestImageStore::countAndMetadata()

@@ -47,6 +47,21 @@ bool ImageBytes::withinBudget(const QSize &size)
     return size.isValid() && KQRImageLoader::withinBudget(size);
 }
 
+bool ImageBytes::acceptedKind(QImageReader &reader)
+{
+    return KQRImageLoader::acceptedFormats().contains(reader.format().toLower());
+}
+
+bool ImageBytes::acceptedKind(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    return acceptedKind(reader);
+}
+
 namespace
 {
 QImage decodeWithin(const QByteArray &bytes, int bound)
@@ -59,7 +74,7 @@ QImage decodeWithin(const QByteArray &bytes, int bound)
     QImageReader reader(&buffer);
     reader.setDecideFormatFromContent(true);
     const QSize declared = reader.size();
-    if (!ImageBytes::withinBudget(declared))
+    if (!ImageBytes::acceptedKind(reader) || !ImageBytes::withinBudget(declared))
         return QImage();
     if (bound > 0 && (declared.width() > bound || declared.height() > bound))
         reader.setScaledSize(declared.scaled(bound, bound, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));

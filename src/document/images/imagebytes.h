@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QImage>
 
+class QImageReader;
 class QSqlDatabase;
 
 // A stored picture's bytes, read straight from its row of table image: SQLite copies them into
@@ -25,4 +26,8 @@ constexpr int ThumbnailBound = 1024;
 QImage decodeThumbnail(const QByteArray &bytes);
 // A size that is known and within the budget of pictures taken in.
 bool withinBudget(const QSize &size);
+// Whether what the reader reads is a picture of a kind pictures are taken in as. A drawing
+// (SVG) is not: it draws any picture file on the disk it names into itself.
+bool acceptedKind(QImageReader &reader);
+bool acceptedKind(const QByteArray &bytes);
 } // namespace ImageBytes

@@ -423,7 +423,8 @@ QString KQRDocument::imageTempFile(int id, bool thumbnail)
     if (folder.isEmpty())
         return QString();
     const QByteArray bytes = thumbnail ? getImageThumbnailData(id) : getImageData(id);
-    if (bytes.isNull())
+    // Scripts' printouts and uploaded albums read the file as a picture of its content's kind.
+    if (bytes.isNull() || !ImageBytes::acceptedKind(bytes))
         return QString();
     const QString name =
         thumbnail ? QStringLiteral("image-%1-thumbnail.jpg").arg(id) : QStringLiteral("image-%1.jpg").arg(id);
