@@ -418,6 +418,8 @@ private:
     // The oldest backup a save in place moved out of the way, removed behind the window.
     QString retired_backup;
     WorkBehind work_behind_save;
+    // The models the document holds (some may be null).
+    QList<KQRSqlTableModel *> heldModels();
     // Submits every model with pending changes; the first database error goes to *error.
     bool submitAllModels(QString *error);
     // Opens the working copy again after a save and announces the document; holdsFile when the
@@ -519,6 +521,9 @@ public:
     int exchangeImage(int id, const QPixmap &pixmap, bool scale);
     bool deleteImage(int id);
     QList<int> getImageIds();
+    // Reads every model's remaining rows: a model that has not read them all keeps its
+    // statement open, beside which SQLite refuses a VACUUM.
+    void readAllModelRows();
     // Photo rows using the image; -1 when the query fails.
     int countImageAccess(int id);
     QByteArray getImageData(int id);

@@ -115,7 +115,7 @@ QStringList KQRDocument::attachmentNamesInUse() const
     return names;
 }
 
-bool KQRDocument::submitAllModels(QString *error)
+QList<KQRSqlTableModel *> KQRDocument::heldModels()
 {
     QList<KQRSqlTableModel *> models = {model_meta,     model_kqr,      model_addresslist,
                                         model_company1, model_company2, model_external_entry_number,
@@ -123,7 +123,21 @@ bool KQRDocument::submitAllModels(QString *error)
     models += model_addresslist_item.values();
     for (QMap<int, KQRSqlTableModel *> *cache : entryModelCaches())
         models += cache->values();
-    for (KQRSqlTableModel *model : qAsConst(models)) {
+    return models;
+}
+
+void KQRDocument::readAllModelRows()
+{
+    for (KQRSqlTableModel *model : heldModels()) {
+        if (model)
+            model->fetch_all();
+    }
+}
+
+bool KQRDocument::submitAllModels(QString *error)
+{
+    const QList<KQRSqlTableModel *> models = heldModels();
+    for (KQRSqlTableModel *model : models) {
         if (!model || !model->isDirty())
             continue;
         if (!model->submitAll()) {

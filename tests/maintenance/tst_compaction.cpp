@@ -4,6 +4,7 @@
 #include "document/maintenance/kqrcompactor.h"
 #include "document/models/reportindexes.h"
 #include "maintfixture.h"
+#include "realisticdiary.h"
 #include "testenv.h"
 
 #include <QtTest>
@@ -27,6 +28,7 @@ private slots:
     void cleanupMarker();
     void modifiedDocumentAsksFirst();
     void neverSavedDocument();
+    void diaryOfYears();
 
 private:
     bool openDocument(const QStringList &extra = {});
@@ -235,6 +237,24 @@ void TestCompaction::neverSavedDocument()
     // The save refuses with its own message; no size report follows.
     QCOMPARE(prompter->count(Prompter::Information), 1);
     QVERIFY(!prompter->hasText("erfolgreich bereinigt"));
+}
+
+void TestCompaction::diaryOfYears()
+{
+    // More reports than a model reads at once: the rest waits behind an open statement.
+    RealisticDiary::Shape shape;
+    shape.reports = 1000;
+    QString error;
+    QVERIFY2(RealisticDiary::copy(shape, path, &error), qPrintable(error));
+    QCOMPARE(doc->openDocument(path), 0);
+    prompter->clear();
+    const QVariant reports = value(path, "SELECT count(*) FROM entry");
+    KQRCompactor compactor(doc.get());
+    compactor.setPauseMilliseconds(0);
+    QVERIFY2(compactor.run(), qPrintable(prompter->dump()));
+    QVERIFY(prompter->log().last().text.startsWith("Die Datenbank wurde erfolgreich bereinigt.\n"));
+    QCOMPARE(value(path, "SELECT count(*) FROM entry"), reports);
+    QVERIFY(doc->isStateValid());
 }
 
 QTEST_MAIN(TestCompaction)

@@ -192,6 +192,7 @@ bool KQRCompactor::run()
         Prompter::critical(parent, title(), sqlFailure);
         return false;
     }
+    document->readAllModelRows();
     QSqlQuery vacuum(*KQRDocument::database());
     if (!vacuum.exec(QStringLiteral("VACUUM"))) {
         hideProgress();
