@@ -156,14 +156,18 @@ public:
     QFont bottomLineFont;
     int pageCount = 0;
     int currentPage = 0;
-    // Told how far a list run has come (done of total steps), so the window can show it; the
-    // run goes on whatever the receiver does.
+    // Told how far a list run has come (done of total steps), so the window can show it; total
+    // 0 while the rows are still read and their number is not known.
     std::function<void(int done, int total)> runProgress;
     void reportRunProgress(int done, int total) const
     {
         if (runProgress)
             runProgress(done, total);
     }
+    // Asked between the steps of a list run whether the user stopped it: the run then ends
+    // without output, an earlier file of the name left as it was.
+    std::function<bool()> runCancelled;
+    bool runStopped() const { return runCancelled && runCancelled(); }
     int logo1Align = 0;
     int logo2Align = 0;
     int textWidth = 0;

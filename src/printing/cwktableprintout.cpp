@@ -85,6 +85,11 @@ void CWkTablePrintout::run(Output o, const QString &path, bool ask, const QVecto
             minimums[k] = calcMinColumnWidth(painter, k);
             sum += minimums[k];
         }
+        if (runStopped()) {
+            contentsFont.setPointSize(pointSize);
+            abandon_print(painter);
+            return;
+        }
         if (available >= sum)
             break;
         if (nextSize < 6) {
@@ -133,7 +138,17 @@ void CWkTablePrintout::run(Output o, const QString &path, bool ask, const QVecto
     currentPage = 0;
     m_annexPhotosDrawn = 0;
     const int steps = runSteps();
+    const auto stopped = [&] {
+        if (!runStopped())
+            return false;
+        contentsFont.setPointSize(pointSize);
+        rows = stored;
+        abandon_print(painter);
+        return true;
+    };
     while (row < rows.size()) {
+        if (stopped())
+            return;
         ++pageCount;
         const int before[6] = {row, para[0], para[1], para[2], para[3], carryOver.size()};
         print_page(painter, n, row, para[0], para[1], para[2], para[3], true, carryOver);
@@ -152,6 +167,8 @@ void CWkTablePrintout::run(Output o, const QString &path, bool ask, const QVecto
     para[0] = para[1] = para[2] = para[3] = 0;
     carryOver.clear();
     while (currentPage < pageCount && row < rows.size()) {
+        if (stopped())
+            return;
         ++currentPage;
         before_print_page(painter);
         const bool more = print_page(painter, n, row, para[0], para[1], para[2], para[3], false, carryOver);
@@ -166,6 +183,10 @@ void CWkTablePrintout::run(Output o, const QString &path, bool ask, const QVecto
     if (n == 4) {
         printAlbum(painter, CWkTexts::self()->text(84), 1, false);
         printAlbum(painter, CWkTexts::self()->text(85), 2, false);
+    }
+    if (runStopped()) {
+        abandon_print(painter);
+        return;
     }
     painter.end();
     after_print();
@@ -209,8 +230,11 @@ int CWkTablePrintout::calcMinColumnWidth(QPainter &painter, const int &column)
     int w = 1;
     for (int i = 0; i < rows.size(); ++i) {
         // Progress: each printed column's rows, the counting and the drawing pass, the annex.
-        if (i % 256 == 0)
+        if (i % 256 == 0) {
             reportRunProgress(column * rows.size() + i, runSteps());
+            if (runStopped())
+                return w;
+        }
         const QVector<QString> &row = rows.at(i);
         if (column >= row.size())
             continue;

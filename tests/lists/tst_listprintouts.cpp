@@ -69,6 +69,8 @@ private slots:
     void familyAfterDeficiencyHasNoThumbnails();
     void deficiencyPdf();
     void runProgress();
+    void cancelledRun_data();
+    void cancelledRun();
     void unwritablePdf();
 
 private:
@@ -565,6 +567,64 @@ void TestListPrintouts::runProgress()
     for (int i = 1; i < steps.size(); ++i)
         QVERIFY(steps.at(i).second == steps.first().second && steps.at(i).first >= steps.at(i - 1).first);
     QCOMPARE(steps.last().first, steps.last().second);
+}
+
+void TestListPrintouts::cancelledRun_data()
+{
+    // Cancel once this many steps with a known total were reported; -1: while the rows are read.
+    QTest::addColumn<int>("afterSteps");
+    QTest::newRow("while reading") << -1;
+    QTest::newRow("at the first step") << 1;
+    QTest::newRow("in the drawing pass") << 40;
+}
+
+void TestListPrintouts::cancelledRun()
+{
+    // A stopped run writes nothing and opens nothing: an earlier file of the name stays.
+    QFETCH(int, afterSteps);
+    ReportFixture f(CWkPrintout::database());
+    QVERIFY(CWkPrintout::database().transaction());
+    for (int i = 0; i < 600; ++i)
+        f.insert(
+            QStringLiteral("entry_progress"),
+            {{"id", 1000 + i},
+             {"entry_id", 1},
+             {"type", 2},
+             {"description", QStringLiteral("Behinderung %1: Zufahrt gesperrt, Kran nicht nutzbar").arg(i)},
+             {"roomname", QString("")},
+             {"roombook_number", QString("")},
+             {"pos", 1000 + i}});
+    QVERIFY(CWkPrintout::database().commit());
+    QVERIFY(f.ok());
+    ScriptedPrompter prompter;
+    RecordingOpener opener;
+    const QString pdf = m_env->file(QStringLiteral("Behinderungen-%1.pdf").arg(afterSteps));
+    {
+        QFile earlier(pdf);
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier list");
+    }
+    prompter.answerText(pdf);
+    CWkPrintoutObstructions list(nullptr, 1);
+    int known = 0;
+    bool reading = false;
+    list.runProgress = [&](int, int total) {
+        if (total > 0)
+            ++known;
+        else
+            reading = true;
+    };
+    list.runCancelled = [&] { return afterSteps < 0 ? reading : known >= afterSteps; };
+    const bool read = list.read_data(bits("010"), false, QDate(), QDate(), {});
+    QCOMPARE(read, afterSteps >= 0);
+    if (read) {
+        list.print(true, bits("010"), {}, QStringLiteral("Liste.pdf"), 0.3, 0.3, 0.2, 0.2);
+        QVERIFY(known < 600 * 6);
+    }
+    QVERIFY(opener.opened.isEmpty());
+    QFile earlier(pdf);
+    QVERIFY(earlier.open(QIODevice::ReadOnly));
+    QCOMPARE(earlier.readAll(), QByteArray("earlier list"));
 }
 
 void TestListPrintouts::unwritablePdf()

@@ -13,6 +13,7 @@
 
 #include <QBitArray>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QProgressDialog>
 #include <QRadioButton>
 
@@ -54,20 +55,20 @@ const QVector<double> &fractions(int type)
     return all.at(type);
 }
 
-// A long list run shows how far it is and keeps the windows painted; it cannot be stopped.
-// The bar comes with the run's first step, after the file is chosen, and only for a run that
-// takes a while.
+// A long list run shows how far it is, keeps the windows painted and can be stopped. The bar
+// comes with the run's first step and only for a run that takes a while; while the rows are
+// still read their number is not known, and it shows that it is busy.
 class RunProgress
 {
 public:
-    explicit RunProgress(QDialog *dialog) : m_dialog(dialog) {}
+    explicit RunProgress(QDialog *dialog) : m_dialog(dialog) { m_started.start(); }
 
     std::function<void(int, int)> callback()
     {
         return [this](int done, int total) {
             if (!m_bar) {
-                m_bar =
-                    std::make_unique<QProgressDialog>(m_dialog->windowTitle(), QString(), 0, total, m_dialog);
+                m_bar = std::make_unique<QProgressDialog>(
+                    m_dialog->windowTitle(), CWkMangelListeDialog::tr("Abbrechen"), 0, 1, m_dialog);
                 m_bar->setObjectName(QStringLiteral("listRunProgress"));
                 m_bar->setWindowTitle(m_dialog->windowTitle());
                 m_bar->setWindowModality(Qt::WindowModal);
@@ -76,13 +77,30 @@ public:
                 m_bar->setMinimumDuration(500);
                 m_bar->setValue(0);
             }
-            m_bar->setMaximum(qMax(1, total));
+            if (m_bar->wasCanceled())
+                return;
+            if (total <= 0) {
+                // Reading: the bar cannot estimate the rest, so it comes after the same delay.
+                m_bar->setRange(0, 0);
+                if (!m_bar->isVisible() && m_started.elapsed() >= m_bar->minimumDuration())
+                    m_bar->show();
+                if (m_bar->isVisible())
+                    QCoreApplication::processEvents();
+                return;
+            }
+            m_bar->setMaximum(total);
             m_bar->setValue(qBound(0, done, m_bar->maximum()));
         };
     }
 
+    std::function<bool()> cancelled()
+    {
+        return [this] { return m_bar && m_bar->wasCanceled(); };
+    }
+
 private:
     QDialog *m_dialog;
+    QElapsedTimer m_started;
     std::unique_ptr<QProgressDialog> m_bar;
 };
 
@@ -153,6 +171,7 @@ void CWkMangelListeDialog::print_clicked()
         // The dialog stays open when nothing was printed.
         CWkPrintoutTimeRecording hours(this, m_currentReportId, {});
         hours.runProgress = progress.callback();
+        hours.runCancelled = progress.cancelled();
         if (hours.printTable(m_pdf, filter, sortBits, useDates, from, to, ids, companyListFlag, file))
             accept();
         return;
@@ -161,6 +180,7 @@ void CWkMangelListeDialog::print_clicked()
         // Nothing printed (nothing found, dialog cancelled) keeps the dialog open.
         CWkPrintoutEquipment equipment(this, m_currentReportId, {});
         equipment.runProgress = progress.callback();
+        equipment.runCancelled = progress.cancelled();
         if (equipment.printTable(m_pdf, filter, sortBits, useDates, from, to, ids, companyListFlag, file))
             accept();
         return;
@@ -169,6 +189,7 @@ void CWkMangelListeDialog::print_clicked()
     if (!printout)
         return;
     printout->runProgress = progress.callback();
+    printout->runCancelled = progress.cancelled();
     if (m_listType == 0) {
         auto *deficiencies = static_cast<CWkMangelPrintout *>(printout.get());
         if (deficiencies->read_data(filter, useDates, from, to, ids, imagesAsAnnexFlag)) {
@@ -183,5 +204,7 @@ void CWkMangelListeDialog::print_clicked()
         printColumns(*printout, m_pdf, filter, ids, file, fractions(m_listType));
     }
     printout.reset();
-    accept();
+    // A stopped run leaves the dialog open, its choices as they were.
+    if (!progress.cancelled()())
+        accept();
 }

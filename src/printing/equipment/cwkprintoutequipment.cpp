@@ -380,7 +380,12 @@ int CWkPrintoutEquipment::printTable(Output o, const QBitArray &filterBits, cons
     for (const bool pass : {false, true}) {
         drawing = pass;
         heading = CWkTexts::self()->text(69);
-        drawTable(painter, c1, c2, c3, w1, w2, w3);
+        if (!runStopped())
+            drawTable(painter, c1, c2, c3, w1, w2, w3);
+        if (runStopped()) {
+            abandon_print(painter);
+            return 0;
+        }
         if (companyListFlag != 0)
             printCompanies(painter, filterBits, sortBits, useDates, fromDate, toDate, companyIds);
         if (!drawing)
@@ -444,8 +449,11 @@ bool CWkPrintoutEquipment::drawTable(QPainter &painter, const CColumn &c1, const
     const QList<int> flags{ColumnWrap, LineFlags, ColumnWrap};
     const int bottom = bodyTop + bodyHeight;
     for (int r = 0; r < rows; ++r) {
-        if (r % 16 == 0)
+        if (r % 16 == 0) {
             reportRunProgress((drawing ? 3 : 2) * rows + r, 4 * rows);
+            if (runStopped())
+                return false;
+        }
         const QList<CCell> cells{c1.value(r), c2.value(r), c3.value(r)};
         int heights[3] = {0, 0, 0};
         for (int c = 0; c < 3; ++c)

@@ -138,8 +138,15 @@ bool CWkListPrintout::runQuery(QSqlQuery &q, QString text, const QString &report
             q.bindValue(QStringLiteral(":toDate"), c.to.toString(Qt::ISODate));
         }
         if (q.exec()) {
-            while (q.next())
+            // The rows of a whole diary take seconds to read: the window goes on answering.
+            for (int n = 1; q.next(); ++n) {
                 eachRow();
+                if (n % 256 == 0) {
+                    reportRunProgress(0, 0);
+                    if (runStopped())
+                        return false;
+                }
+            }
         }
     }
     CWkShared::check_sql_error(q.lastError(), QString::fromLatin1(metaObject()->className()),

@@ -40,6 +40,10 @@ bool CWkPrintoutTimeRecording::printTable(bool pdf, const QBitArray &filter, con
     int persons = StartPersonsWidth, types = StartTypeWidth, times = StartTimeWidth,
         breaks = StartBreaksWidth, hours = StartHoursWidth;
     calcColumnWidths4Entries(painter, filter, companyIds, reports, persons, types, times, breaks, hours);
+    if (runStopped()) {
+        abandon_print(painter);
+        return false;
+    }
     m_needed = {persons, types, times, breaks, hours};
     const QList<int> widths = columnWidths(textWidth, gapWidth, persons, types, times, breaks, hours);
 
@@ -48,6 +52,10 @@ bool CWkPrintoutTimeRecording::printTable(bool pdf, const QBitArray &filter, con
         title = texts->text(50);
         drawing = pass;
         printEntries(painter, filter, companyIds, reports, widths);
+        if (runStopped()) {
+            abandon_print(painter);
+            return false;
+        }
         if (companyList != 0)
             printCompanies(painter, filter, useRange, from, to, companyIds);
         if (!pass)
@@ -66,6 +74,8 @@ void CWkPrintoutTimeRecording::calcColumnWidths4Entries(QPainter &painter, const
     // Progress: the reports measured here, then those of the counting and the drawing pass.
     for (int i = 0; i < reports.size(); ++i) {
         reportRunProgress(i, 3 * reports.size());
+        if (runStopped())
+            return;
         calcColumnWidths4Entry(painter, filter, companyIds, reports.at(i), persons, types, times, breaks,
                                hours);
     }
@@ -116,6 +126,8 @@ void CWkPrintoutTimeRecording::printEntries(QPainter &painter, const QBitArray &
     firstPage(painter);
     for (int i = 0; i < reports.size(); ++i) {
         reportRunProgress((drawing ? 2 : 1) * reports.size() + i, 3 * reports.size());
+        if (runStopped())
+            return;
         printTimeRecordings4Entry(painter, filter, companyIds, reports.at(i), widths);
     }
     if (drawing) {
