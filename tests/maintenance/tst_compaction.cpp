@@ -1,5 +1,6 @@
 #include "document/kqrdocument.h"
 #include "document/lifecycle/backuprotation.h"
+#include "document/lifecycle/trackeddatabase.h"
 #include "document/maintenance/filesizetext.h"
 #include "document/maintenance/kqrcompactor.h"
 #include "document/models/reportindexes.h"
@@ -8,6 +9,10 @@
 #include "testenv.h"
 
 #include <QtTest>
+
+#include <atomic>
+#include <sqlite3.h>
+#include <thread>
 
 using namespace MaintFixture;
 
@@ -29,6 +34,7 @@ private slots:
     void modifiedDocumentAsksFirst();
     void neverSavedDocument();
     void diaryOfYears();
+    void windowAnswersWhileRebuilding();
 
 private:
     bool openDocument(const QStringList &extra = {});
@@ -255,6 +261,58 @@ void TestCompaction::diaryOfYears()
     QVERIFY(prompter->log().last().text.startsWith("Die Datenbank wurde erfolgreich bereinigt.\n"));
     QCOMPARE(value(path, "SELECT count(*) FROM entry"), reports);
     QVERIFY(doc->isStateValid());
+}
+
+namespace
+{
+std::atomic<bool> rebuilding{false};
+std::atomic<bool> tickedWhileRebuilding{false};
+} // namespace
+
+void TestCompaction::windowAnswersWhileRebuilding()
+{
+    // The rebuild of a diary of years takes seconds. Here it waits at its start until the
+    // window's event loop has run once more: where it blocked the loop, it would wait in vain.
+    RealisticDiary::Shape shape;
+    shape.reports = 1000;
+    QString error;
+    QVERIFY2(RealisticDiary::copy(shape, path, &error), qPrintable(error));
+    QCOMPARE(doc->openDocument(path), 0);
+    prompter->clear();
+    sqlite3 *connection = TrackedDatabase::handle(*KQRDocument::database());
+    QVERIFY(connection);
+    rebuilding = false;
+    tickedWhileRebuilding = false;
+    bool sawTick = false;
+    sqlite3_trace_v2(
+        connection, SQLITE_TRACE_STMT,
+        [](unsigned, void *context, void *, void *sql) {
+            if (qstrcmp(static_cast<const char *>(sql), "VACUUM") != 0)
+                return 0;
+            rebuilding = true;
+            for (int waited = 0; !tickedWhileRebuilding && waited < 10000; ++waited)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            *static_cast<bool *>(context) = tickedWhileRebuilding;
+            return 0;
+        },
+        &sawTick);
+    QTimer ticker;
+    ticker.setInterval(1);
+    connect(&ticker, &QTimer::timeout, [] {
+        if (rebuilding)
+            tickedWhileRebuilding = true;
+    });
+    ticker.start();
+    KQRCompactor compactor(doc.get());
+    compactor.setPauseMilliseconds(0);
+    const bool ran = compactor.run();
+    ticker.stop();
+    if (sqlite3 *now = TrackedDatabase::handle(*KQRDocument::database()))
+        sqlite3_trace_v2(now, 0, nullptr, nullptr);
+    QVERIFY2(ran, qPrintable(prompter->dump()));
+    QVERIFY(rebuilding);
+    QVERIFY(sawTick);
+    QVERIFY(prompter->log().last().text.startsWith("Die Datenbank wurde erfolgreich bereinigt.\n"));
 }
 
 QTEST_MAIN(TestCompaction)

@@ -4,6 +4,7 @@
 #include "document/kqrdocument.h"
 #include "document/kqrdocumentschema.h"
 #include "document/kqrsqltablemodel.h"
+#include "document/lifecycle/trackeddatabase.h"
 #include "document/maintenance/filesizetext.h"
 #include "platform/busycursor.h"
 #include "platform/prompter.h"
@@ -14,6 +15,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTimer>
+
+#include <sqlite3.h>
+#include <thread>
 
 namespace
 {
@@ -71,6 +75,40 @@ void KQRCompactor::pause()
     QEventLoop loop;
     QTimer::singleShot(pauseMilliseconds, &loop, &QEventLoop::quit);
     loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+bool KQRCompactor::vacuum(QString *error)
+{
+    QSqlDatabase db = *KQRDocument::database();
+    sqlite3 *connection = TrackedDatabase::handle(db);
+    if (!connection || !sqlite3_threadsafe()) {
+        QSqlQuery query(db);
+        if (query.exec(QStringLiteral("VACUUM")))
+            return true;
+        *error = query.lastError().text();
+        return false;
+    }
+    // Rewriting a diary of years takes many seconds: it runs on a thread of its own while the
+    // window goes on painting, its input waiting as during the pause. Nothing of the window uses
+    // the connection meanwhile; a statement it started would wait for SQLite's lock of it.
+    QEventLoop loop;
+    int result = SQLITE_OK;
+    QString message;
+    std::thread worker([&] {
+        char *text = nullptr;
+        result = sqlite3_exec(connection, "VACUUM", nullptr, nullptr, &text);
+        if (text) {
+            message = QString::fromUtf8(text);
+            sqlite3_free(text);
+        }
+        QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
+    });
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    worker.join();
+    if (result == SQLITE_OK)
+        return true;
+    *error = message.isEmpty() ? QString::fromUtf8(sqlite3_errstr(result)) : message;
+    return false;
 }
 
 int KQRCompactor::removeObsoleteImages()
@@ -193,10 +231,10 @@ bool KQRCompactor::run()
         return false;
     }
     document->readAllModelRows();
-    QSqlQuery vacuum(*KQRDocument::database());
-    if (!vacuum.exec(QStringLiteral("VACUUM"))) {
+    QString vacuumError;
+    if (!vacuum(&vacuumError)) {
         hideProgress();
-        Prompter::warning(nullptr, QStringLiteral("SQL Error"), vacuum.lastError().text());
+        Prompter::warning(nullptr, QStringLiteral("SQL Error"), vacuumError);
         Prompter::critical(parent, title(), sqlFailure);
         return false;
     }

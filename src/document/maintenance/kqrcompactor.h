@@ -31,6 +31,8 @@ private:
     void showProgress(const QString &text);
     void hideProgress();
     void pause();
+    // VACUUM on the document's connection; false with SQLite's message in *error.
+    bool vacuum(QString *error);
 
     KQRDocument *document;
     std::unique_ptr<Prompter::NoticeHandle> progress;
