@@ -178,6 +178,24 @@ QList<Command> commands()
                         qobject_cast<QDialog *>(modal)->reject();
                         return true;
                     }};
+    list << Command{"company list export",
+                    [](Context &c) {
+                        c.prompter->answerText(c.home + QStringLiteral("/Firmen.csv"));
+                        return c.window->ui.actionEntryExportTextCompany;
+                    },
+                    [](QWidget *modal) {
+                        if (modal->objectName() != QLatin1String("exportoptionsDialog"))
+                            return false;
+                        child<QAbstractButton>(modal, "ok")->click();
+                        return true;
+                    }};
+    list << Command{"completion lists dialog", [](Context &c) { return c.window->ui.actionVorschlagtexte; },
+                    [](QWidget *modal) {
+                        if (modal->objectName() != QLatin1String("completerEditor"))
+                            return false;
+                        qobject_cast<QDialog *>(modal)->reject();
+                        return true;
+                    }};
     return list;
 }
 
