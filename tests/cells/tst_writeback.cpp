@@ -2,16 +2,20 @@
 #include "editor/cells/cwkcompanycombobox.h"
 #include "editor/cells/kqritemdelegate.h"
 #include "editor/cells/kqrtexteditcombobox.h"
+#include "editor/inputs/kqrdateedit.h"
 #include "editor/inputs/kqrtimeedit.h"
 #include "editor/tableview/kqrtableview.h"
+#include "platform/clock.h"
 #include "platform/scriptedprompter.h"
 #include "text/kqrcompleter.h"
 #include "text/kqrcompleterlineedit.h"
 #include "text/kqrcompletertextedit.h"
 
+#include <QCalendarWidget>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QSqlQuery>
 #include <QTextEdit>
 #include <QtTest>
 
@@ -57,6 +61,8 @@ private slots:
     void blankRunsFolded();
     void untouchedTextWritesNothing_data();
     void untouchedTextWritesNothing();
+    void untouchedDateWritesNothing_data();
+    void untouchedDateWritesNothing();
     void equipmentTimes_data();
     void equipmentTimes();
     void timeRecordingTimes_data();
@@ -99,6 +105,7 @@ void TestWriteBack::init()
 void TestWriteBack::cleanup()
 {
     KQRItemDelegate::clearReopenedDescription();
+    Clock::setFixed(QDateTime());
     prompter.reset();
     host.reset();
     doc.reset();
@@ -215,6 +222,62 @@ void TestWriteBack::longCellTextKeptWhenTyping()
     line.commit();
     QCOMPARE(equipment->data(0, QStringLiteral("equipment"), Qt::EditRole).toString(),
              stored + QLatin1Char('y'));
+}
+
+void TestWriteBack::untouchedDateWritesNothing_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("stored");
+    // An empty date shows today and one the field cannot read shows today too: left alone,
+    // neither is a date the user gave.
+    QTest::newRow("deficiency not yet removed") << "entry_progress" << 5 << "date"
+                                                << "NULL";
+    QTest::newRow("photo without date") << "entry_photo" << 3 << "date"
+                                        << "''";
+    QTest::newRow("delivery on a day that is none") << "entry_scheduleddelivery" << 1 << "deliverydate"
+                                                    << "'2015-02-30'";
+    QTest::newRow("delivery week as text") << "entry_scheduleddelivery" << 1 << "deliverydate"
+                                           << "'KW 12'";
+}
+
+void TestWriteBack::untouchedDateWritesNothing()
+{
+    QFETCH(QString, table);
+    QFETCH(int, id);
+    QFETCH(QString, field);
+    QFETCH(QString, stored);
+    Clock::setFixed(QDateTime(QDate(2016, 5, 4), QTime(9, 0)));
+    const QString where = QStringLiteral(" FROM %1 WHERE id = %2").arg(table).arg(id);
+    QSqlQuery update(KQRDocument::db);
+    QVERIFY(
+        update.exec(QStringLiteral("UPDATE %1 SET %2 = %3 WHERE id = %4").arg(table, field, stored).arg(id)));
+    const QVariant before = raw(QStringLiteral("SELECT ") + field + where);
+    KQRSqlTableModel *model = table == QLatin1String("entry_progress") ? (*doc)->modelEntryDfcy(1)
+                              : table == QLatin1String("entry_photo")
+                                  ? (*doc)->modelEntryPhoto2(1)
+                                  : (*doc)->modelEntryScheduleddelivery(1);
+    QVERIFY(model->select());
+    const int row = model->rowById(id);
+    QVERIFY(row >= 0);
+    {
+        Cell cell(model, row, field);
+        auto *edit = cell.as<KQRDateEdit>();
+        QVERIFY(edit);
+        QCOMPARE(edit->text(), QStringLiteral("04.05.2016"));
+        cell.commit();
+        QVERIFY(!model->isDirty());
+        QVERIFY(prompter->log().isEmpty());
+        QVERIFY(model->submitAll());
+        QCOMPARE(raw(QStringLiteral("SELECT ") + field + where), before);
+    }
+    // Today taken from the calendar is the user's date, though the field showed it already.
+    Cell cell(model, row, field);
+    auto *edit = cell.as<KQRDateEdit>();
+    emit edit->calendar()->clicked(QDate(2016, 5, 4));
+    cell.commit();
+    QCOMPARE(model->data(row, field, Qt::EditRole).toDate(), QDate(2016, 5, 4));
 }
 
 void TestWriteBack::equipmentTimes_data()

@@ -140,6 +140,8 @@ bool KQRItemDelegate::setTextKindEditorData(QWidget *editor, const QVariant &val
     }
     if (auto *date = qobject_cast<KQRDateEdit *>(editor); date && isDateKind(kind)) {
         date->setDate(value.toDate());
+        date->setModified(false);
+        date->setProperty(ShownText, date->text());
         return true;
     }
     if (!isLineKind(kind))
@@ -177,6 +179,9 @@ bool KQRItemDelegate::setTextKindModelData(QWidget *editor, QAbstractItemModel *
         return true;
     }
     if (auto *date = qobject_cast<KQRDateEdit *>(editor); date && isDateKind(kind)) {
+        // An empty or unreadable date shows today: left so, it is no date the user gave.
+        if (!date->isModified() && date->text() == date->property(ShownText).toString())
+            return true;
         const QDate value = kind == K::DATE_EDITOR ? date->date() : date->date2();
         model->setData(index, value.isValid() ? QVariant(value) : QVariant(), Qt::EditRole);
         return true;

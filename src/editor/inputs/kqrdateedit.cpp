@@ -106,6 +106,8 @@ void KQRDateEdit::on_toolButtonPopup_clicked(bool)
 void KQRDateEdit::on_calendarWidget_clicked(const QDate &date)
 {
     setDate(date);
+    // A picked day is the user's, even the one the field showed already.
+    setModified(true);
     calendar()->hide();
     calendarActive = false;
 }
