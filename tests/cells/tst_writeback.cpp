@@ -63,6 +63,8 @@ private slots:
     void untouchedTextWritesNothing();
     void untouchedDateWritesNothing_data();
     void untouchedDateWritesNothing();
+    void untouchedTimeWritesNothing_data();
+    void untouchedTimeWritesNothing();
     void equipmentTimes_data();
     void equipmentTimes();
     void timeRecordingTimes_data();
@@ -278,6 +280,75 @@ void TestWriteBack::untouchedDateWritesNothing()
     emit edit->calendar()->clicked(QDate(2016, 5, 4));
     cell.commit();
     QCOMPARE(model->data(row, field, Qt::EditRole).toDate(), QDate(2016, 5, 4));
+}
+
+void TestWriteBack::untouchedTimeWritesNothing_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("shown");
+    // Times a time field shows only in part (seconds) or not at all (24:00 for the end of a
+    // day, a time as text): left alone, the cell keeps them.
+    QTest::newRow("call with seconds") << "entry_telephone_notice" << 1 << "time"
+                                       << "'10:15:30'"
+                                       << "10:15";
+    QTest::newRow("measure until 24:00") << "entry_constructionmeasure" << 1 << "timeto"
+                                         << "'24:00'"
+                                         << "";
+    QTest::newRow("measure from text") << "entry_constructionmeasure" << 1 << "timefrom"
+                                       << "'7.30 Uhr'"
+                                       << "";
+    QTest::newRow("equipment entry with seconds") << "entry_equipment" << 1 << "entry_time"
+                                                  << "'22:00:30'"
+                                                  << "22:00";
+    QTest::newRow("record with seconds") << "entry_time_recording" << 3 << "time_from"
+                                         << "'07:00:30'"
+                                         << "07:00";
+}
+
+void TestWriteBack::untouchedTimeWritesNothing()
+{
+    QFETCH(QString, table);
+    QFETCH(int, id);
+    QFETCH(QString, field);
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
+    QSqlQuery query(KQRDocument::db);
+    QVERIFY(
+        query.exec("INSERT INTO entry_telephone_notice (id, entry_id, description, company_id, time, pos) "
+                   "VALUES (1, 1, 'Statiker angerufen', 3, '00:00:10', 1)"));
+    QVERIFY(query.exec(
+        "INSERT INTO entry_constructionmeasure (id, entry_id, description, timefrom, timeto, "
+        "company_id, location, kks, pos) VALUES (1, 1, 'Verbau', '07:00:00', '16:00:00', 3, '', '', 1)"));
+    QVERIFY(
+        query.exec(QStringLiteral("UPDATE %1 SET %2 = %3 WHERE id = %4").arg(table, field, stored).arg(id)));
+    const QString select = QStringLiteral("SELECT %1 FROM %2 WHERE id = %3");
+    const QString others = table == QLatin1String("entry_equipment")        ? QStringLiteral("operating_time")
+                           : table == QLatin1String("entry_time_recording") ? QStringLiteral("hours")
+                                                                            : QStringLiteral("pos");
+    const QVariant before = raw(select.arg(field, table).arg(id));
+    const QVariant otherBefore = raw(select.arg(others, table).arg(id));
+    KQRSqlTableModel *model =
+        table == QLatin1String("entry_telephone_notice")      ? (*doc)->modelEntryTelephoneNotice(1)
+        : table == QLatin1String("entry_constructionmeasure") ? (*doc)->modelEntryConstructionmeasure(1)
+        : table == QLatin1String("entry_equipment")           ? (*doc)->modelEntryEquipment(1)
+                                                              : (*doc)->modelEntryTimeRecording(1);
+    QVERIFY(model->select());
+    const int row = model->rowById(id);
+    QVERIFY(row >= 0);
+    QSignalSpy recorded(model, &KQRSqlTableModel::timeRecordingTimeChangedByUser);
+    Cell cell(model, row, field);
+    auto *edit = cell.as<KQRTimeEdit>();
+    QVERIFY(edit);
+    QCOMPARE(edit->text(), shown);
+    cell.commit();
+    QVERIFY(!model->isDirty());
+    QCOMPARE(recorded.count(), 0);
+    QVERIFY(model->submitAll());
+    QCOMPARE(raw(select.arg(field, table).arg(id)), before);
+    QCOMPARE(raw(select.arg(others, table).arg(id)), otherBefore);
 }
 
 void TestWriteBack::equipmentTimes_data()

@@ -136,6 +136,7 @@ bool KQRItemDelegate::setTextKindEditorData(QWidget *editor, const QVariant &val
     if (auto *time = qobject_cast<KQRTimeEdit *>(editor); time && isTimeKind(kind)) {
         time->setTime(value.toTime());
         time->setModified(false);
+        time->setProperty(ShownText, time->text());
         return true;
     }
     if (auto *date = qobject_cast<KQRDateEdit *>(editor); date && isDateKind(kind)) {
@@ -157,12 +158,12 @@ bool KQRItemDelegate::setTextKindModelData(QWidget *editor, QAbstractItemModel *
                                            const QModelIndex &index, KQRSqlTableModel *table, int kind) const
 {
     if (auto *time = qobject_cast<KQRTimeEdit *>(editor); time && isTimeKind(kind)) {
-        // Midnight shows as an empty field: left so, it is no cleared time (a shift to 24:00
-        // would lose its end, its hours or its operating time).
-        const QTime old = index.data(Qt::EditRole).toTime();
-        if (kind != K::TIME_EDITOR && old.isValid() && old.hour() == 0 && old.minute() == 0 &&
-            time->text().isEmpty() && !time->isModified())
+        // The field shows a time only in part (seconds; midnight as empty) or not at all (24:00,
+        // a time as text): left so, it is no time the user gave, and writing it back would lose
+        // the stored one, and with it a shift's hours or an equipment's operating time.
+        if (!time->isModified() && time->text() == time->property(ShownText).toString())
             return true;
+        const QTime old = index.data(Qt::EditRole).toTime();
         if (kind == K::EQUIPMENT_ENTRY_TIME || kind == K::EQUIPMENT_EXIT_TIME) {
             writeEquipmentTime(time->time2(), model, index, table, kind);
         } else if (kind == K::TIME_RECORDING_TIME) {
