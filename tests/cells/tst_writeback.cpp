@@ -71,6 +71,8 @@ private slots:
     void timeRecordingTimes();
     void completerLearnsWrittenText();
     void longCellTextKeptWhenTyping();
+    void plainCellsKeepWhatTheyCannotShow_data();
+    void plainCellsKeepWhatTheyCannotShow();
     void durations_data();
     void durations();
     void breaksAndHoursSignal_data();
@@ -349,6 +351,75 @@ void TestWriteBack::untouchedTimeWritesNothing()
     QVERIFY(model->submitAll());
     QCOMPARE(raw(select.arg(field, table).arg(id)), before);
     QCOMPARE(raw(select.arg(others, table).arg(id)), otherBefore);
+}
+
+void TestWriteBack::plainCellsKeepWhatTheyCannotShow_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QVariant>("stored");
+    // Cells with the plain editor of their type: a line edit holds 32,767 characters by
+    // default, a spin box whole numbers only.
+    const QString longText = QStringLiteral("Hochbau Süd GmbH & Co. KG, Niederlassung Nord. ").repeated(900);
+    QVERIFY(longText.size() > 32767);
+    QTest::newRow("company name") << "company" << 5 << "company" << QVariant(longText);
+    QTest::newRow("photo caption") << "entry_photo" << 3 << "caption" << QVariant(longText);
+    QTest::newRow("address list e-mail") << "addresslist_item" << 1 << "email" << QVariant(longText);
+    QTest::newRow("temperature with decimals")
+        << "entry_constructionmaterial" << 1 << "material_temperature" << QVariant(20.5);
+    QTest::newRow("temperature as text")
+        << "entry_constructionmaterial" << 1 << "material_temperature" << QVariant(QStringLiteral("ca. 20"));
+}
+
+void TestWriteBack::plainCellsKeepWhatTheyCannotShow()
+{
+    QFETCH(QString, table);
+    QFETCH(int, id);
+    QFETCH(QString, field);
+    QFETCH(QVariant, stored);
+    QSqlQuery query(KQRDocument::db);
+    QVERIFY(
+        query.exec("INSERT INTO entry_constructionmaterial (id, entry_id, material, quantity, unit, process, "
+                   "company_id, material_temperature, conditions, workflow, note, document, pos) VALUES "
+                   "(1, 1, 'Beton C25/30', 12, 'm³', '', 3, 0, '', '', '', NULL, 1)"));
+    QVERIFY(query.exec("INSERT INTO addresslist (id, name) VALUES (1, 'Bauherr')"));
+    QVERIFY(
+        query.exec("INSERT INTO addresslist_item (id, addresslist_id, active, bcc, type, lastname, company, "
+                   "email) VALUES (1, 1, 1, 0, 'Bauherr', 'Huber', 'Neue Bau AG', 'huber@example.com')"));
+    QVERIFY(query.prepare(QStringLiteral("UPDATE %1 SET %2 = :value WHERE id = :id").arg(table, field)));
+    query.bindValue(QStringLiteral(":value"), stored);
+    query.bindValue(QStringLiteral(":id"), id);
+    QVERIFY(query.exec());
+    const QString select = QStringLiteral("SELECT %1 FROM %2 WHERE id = %3").arg(field, table).arg(id);
+    QCOMPARE(raw(select), stored);
+    KQRSqlTableModel *model = table == QLatin1String("company")       ? (*doc)->modelCompany2()
+                              : table == QLatin1String("entry_photo") ? (*doc)->modelEntryPhoto2(1)
+                              : table == QLatin1String("addresslist_item")
+                                  ? (*doc)->modelAddresslistItem(1)
+                                  : (*doc)->modelEntryConstructionmaterial(1);
+    QVERIFY(model->select());
+    const int row = model->rowById(id);
+    QVERIFY(row >= 0);
+    bool line = false;
+    {
+        Cell cell(model, row, field);
+        QVERIFY(cell.editor);
+        line = cell.as<QLineEdit>() != nullptr;
+        cell.commit();
+        QVERIFY(!model->isDirty());
+        QCOMPARE(raw(select), stored);
+    }
+    if (!line)
+        return;
+    // Typed at its end, the text keeps all that comes before.
+    Cell cell(model, row, field);
+    auto *edit = cell.as<QLineEdit>();
+    edit->end(false);
+    QTest::keyClick(edit, Qt::Key_Y);
+    cell.commit();
+    QVERIFY(model->submitAll());
+    QCOMPARE(raw(select).toString(), stored.toString() + QLatin1Char('y'));
 }
 
 void TestWriteBack::equipmentTimes_data()

@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMetaProperty>
 #include <QRegExpValidator>
 #include <QSpinBox>
 #include <QStandardItemModel>
@@ -160,6 +161,9 @@ QWidget *KQRItemDelegate::createKindEditor(QWidget *parent, const QStyleOptionVi
         return QStyledItemDelegate::createEditor(parent, option, index);
     auto defaultEditor = [&] {
         QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        // A stored text may be longer than a line edit holds by default (a synced or imported file).
+        if (auto *line = qobject_cast<QLineEdit *>(editor))
+            line->setMaxLength(std::numeric_limits<int>::max());
         addDefaultCompleter(editor, table, index.column());
         return editor;
     };
@@ -235,8 +239,11 @@ QWidget *KQRItemDelegate::createKindEditor(QWidget *parent, const QStyleOptionVi
             break;
         }
     }
-    if (!editor)
+    if (!editor) {
         editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto *line = qobject_cast<QLineEdit *>(editor))
+            line->setMaxLength(std::numeric_limits<int>::max());
+    }
     if (editor)
         editor->setProperty(CellProperty, QVariant::fromValue(QPersistentModelIndex(index)));
     return editor;
@@ -356,7 +363,7 @@ void KQRItemDelegate::setEditorData(QWidget *editor, const QModelIndex &index) c
     KQRSqlTableModel *table = kqrModel(index.model());
     const int kind = editorType(index.column());
     if (!table || kind < 0) {
-        QStyledItemDelegate::setEditorData(editor, index);
+        fillPlainEditor(editor, index);
         return;
     }
     const QVariant value = index.data(Qt::EditRole);
@@ -400,7 +407,7 @@ void KQRItemDelegate::setEditorData(QWidget *editor, const QModelIndex &index) c
         return;
     case K::BOOL_EDITOR:
         // The default editor of a boolean cell is no check box; the base class fills it.
-        QStyledItemDelegate::setEditorData(editor, index);
+        fillPlainEditor(editor, index);
         return;
     default:
         break;
@@ -414,7 +421,15 @@ void KQRItemDelegate::setEditorData(QWidget *editor, const QModelIndex &index) c
     }
     if (setTextKindEditorData(editor, value, kind))
         return;
+    fillPlainEditor(editor, index);
+}
+
+void KQRItemDelegate::fillPlainEditor(QWidget *editor, const QModelIndex &index) const
+{
     QStyledItemDelegate::setEditorData(editor, index);
+    const QMetaProperty user = editor->metaObject()->userProperty();
+    if (user.isValid())
+        editor->setProperty(ShownValue, user.read(editor));
 }
 
 void KQRItemDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,

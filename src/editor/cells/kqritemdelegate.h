@@ -96,6 +96,11 @@ private:
     // touched, even where it cannot hold the stored text exactly (Windows line ends, a no-break
     // space, runs of blanks), and is not written back.
     static constexpr const char *ShownText = "kqrShownText";
+    // The same for the plain editors the base class makes and fills: a line edit holds a text
+    // only up to its length, a spin box whole numbers only.
+    static constexpr const char *ShownValue = "kqrShownValue";
+    void fillPlainEditor(QWidget *editor, const QModelIndex &index) const;
+    void writePlainEditor(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const;
     QWidget *createKindEditor(QWidget *parent, const QStyleOptionViewItem &option,
                               const QModelIndex &index) const;
     QWidget *createPicker(QWidget *parent, KQRSqlTableModel *model, int kind) const;

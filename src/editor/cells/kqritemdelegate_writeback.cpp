@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMetaProperty>
 #include <QSpinBox>
 #include <QTextEdit>
 #include <QTime>
@@ -113,7 +114,7 @@ void KQRItemDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, c
     const int kind = editorType(index.column());
     if (!table || kind < 1 || kind > 55 || kind == K::PERSON_COUNT || kind == K::NO_EDITOR ||
         kind == K::DOCUMENT_PATH_READONLY || kind == K::READONLY_LINE_EDITOR || kind == K::IMAGE_COUNT) {
-        QStyledItemDelegate::setModelData(editor, model, index);
+        writePlainEditor(editor, model, index);
         return;
     }
     const QVariant old = index.data(Qt::EditRole);
@@ -155,7 +156,7 @@ void KQRItemDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, c
         if (auto *box = qobject_cast<QCheckBox *>(editor))
             model->setData(index, box->isChecked(), Qt::EditRole);
         else
-            QStyledItemDelegate::setModelData(editor, model, index);
+            writePlainEditor(editor, model, index);
         return;
     case K::DFCY_CHOOSER:
         writeChooser(editor, model, index, table);
@@ -173,6 +174,18 @@ void KQRItemDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, c
         model->setData(index, check_text(text->toPlainText()), Qt::EditRole);
         return;
     }
+    writePlainEditor(editor, model, index);
+}
+
+void KQRItemDelegate::writePlainEditor(QWidget *editor, QAbstractItemModel *model,
+                                       const QModelIndex &index) const
+{
+    // Still holding what it was filled with, the editor was not touched: written back, a number
+    // with decimals or a text where a number belongs would become what the spin box showed.
+    const QVariant shown = editor->property(ShownValue);
+    const QMetaProperty user = editor->metaObject()->userProperty();
+    if (shown.isValid() && user.isValid() && user.read(editor) == shown)
+        return;
     QStyledItemDelegate::setModelData(editor, model, index);
 }
 
