@@ -381,8 +381,9 @@ QList<QPair<QString, QVariant>> KQRProjectDataWidget::projectValues() const
         {QStringLiteral("footer_right"), lineEditFooterRight->text()},
         {QStringLiteral("display_empty_categories"), checkBoxEmptyCategories->isChecked()},
         {QStringLiteral("projectnumber"), lineEditProjectNumber->text()},
-        {QStringLiteral("projectaddress"), te_projectaddress->toPlainText()},
-        {QStringLiteral("projectdescription"), te_projectdescription->toPlainText()}};
+        {QStringLiteral("projectaddress"), textOf(te_projectaddress, storedAddress, shownAddress)},
+        {QStringLiteral("projectdescription"),
+         textOf(te_projectdescription, storedDescription, shownDescription)}};
     for (int i = 0; i < showBoxes.size(); ++i)
         values.append({QLatin1String(showColumns[i]), showBoxes.at(i)->isChecked() ? 1 : 0});
     const QList<CWkCompanyComboBox4ProjectData *> combos = pickers();
@@ -391,6 +392,12 @@ QList<QPair<QString, QVariant>> KQRProjectDataWidget::projectValues() const
         values.append({QStringLiteral("address%1").arg(i + 1), id});
     }
     return values;
+}
+
+QString KQRProjectDataWidget::textOf(const QTextEdit *edit, const QString &stored, const QString &shown) const
+{
+    const QString text = edit->toPlainText();
+    return text == shown ? stored : text;
 }
 
 quint64 KQRProjectDataWidget::checkBoxPattern() const
@@ -446,8 +453,12 @@ void KQRProjectDataWidget::actionRevert()
         checkBoxEmptyCategories->setChecked(value("display_empty_categories").toBool());
         // Both are stored as plain text; reading them back as rich text would drop what
         // looks like markup at the next save.
-        te_projectaddress->setPlainText(value("projectaddress").toString());
-        te_projectdescription->setPlainText(value("projectdescription").toString());
+        storedAddress = value("projectaddress").toString();
+        te_projectaddress->setPlainText(storedAddress);
+        shownAddress = te_projectaddress->toPlainText();
+        storedDescription = value("projectdescription").toString();
+        te_projectdescription->setPlainText(storedDescription);
+        shownDescription = te_projectdescription->toPlainText();
         for (int i = 0; i < showBoxes.size(); ++i)
             showBoxes.at(i)->setChecked(value(showColumns[i]).toBool());
         // The lists' edits were just dropped; the pickers offer what is stored.

@@ -126,6 +126,11 @@ private:
     KQRSqlTableModel *modelCompany2 = nullptr;
     quint64 checkBoxSnapshot = 0;
     QList<QPair<QString, QVariant>> loadedValues;
+    // The address and description as stored and as their fields read them back after filling:
+    // a field left so gives the stored text, which it may not hold exactly (Windows line ends,
+    // no-break spaces).
+    QString storedAddress, shownAddress, storedDescription, shownDescription;
+    QString textOf(const QTextEdit *edit, const QString &stored, const QString &shown) const;
     bool savedDocModified = true;
     bool reminderShown = false;
 

@@ -32,6 +32,8 @@ private slots:
     void projectTabRoundTrip();
     void longStoredTextKeptWhenTyping_data();
     void longStoredTextKeptWhenTyping();
+    void untouchedTextsKeptAsStored_data();
+    void untouchedTextsKeptAsStored();
     void modifiedFlag_data();
     void modifiedFlag();
     void snapshotRowsOnlyWhileClosed_data();
@@ -230,6 +232,44 @@ void TestProjectData::longStoredTextKeptWhenTyping()
     widget->findChild<QPushButton *>("pushButtonOk")->click();
     QCOMPARE(DocFixture::value(QStringLiteral("SELECT %1 FROM kqr WHERE id = 1").arg(column)).toString(),
              stored.chopped(1) + "x");
+}
+
+void TestProjectData::untouchedTextsKeptAsStored_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("stored");
+    // Texts a text field reads back in its own form: Windows line ends, no-break spaces.
+    for (const char *column : {"projectaddress", "projectdescription"}) {
+        const QByteArray c(column);
+        QTest::newRow(c + ", Windows line ends") << column << "Am Hafen 3\r\n20457 Hamburg";
+        QTest::newRow(c + ", no-break space") << column << QStringLiteral("Halle\u00A07, Bauteil\u00A0B");
+    }
+}
+
+void TestProjectData::untouchedTextsKeptAsStored()
+{
+    QFETCH(QString, column);
+    QFETCH(QString, stored);
+    QVERIFY(DocFixture::exec(QStringLiteral("UPDATE kqr SET %1 = '%2' WHERE id = 1").arg(column, stored)));
+    doc->modelKqr()->select();
+    widget->slotDocumentOpened(doc.get());
+    // Another field changed, this one left alone.
+    widget->findChild<QLineEdit *>("lineEditProjectname")->setText(QStringLiteral("Neubau Halle 7"));
+    widget->findChild<QPushButton *>("pushButtonOk")->click();
+    QCOMPARE(DocFixture::value(QStringLiteral("SELECT %1 FROM kqr WHERE id = 1").arg(column)).toString(),
+             stored);
+    QCOMPARE(DocFixture::value(QStringLiteral("SELECT name FROM kqr WHERE id = 1")).toString(),
+             QStringLiteral("Neubau Halle 7"));
+
+    // Edited at its end, the text is the user's as typed.
+    auto *text = widget->findChild<QTextEdit *>(
+        column == QLatin1String("projectaddress") ? "te_projectaddress" : "te_projectdescription");
+    QVERIFY(text);
+    text->moveCursor(QTextCursor::End);
+    QTest::keyClicks(text, QStringLiteral(" Nord"));
+    widget->findChild<QPushButton *>("pushButtonOk")->click();
+    QCOMPARE(DocFixture::value(QStringLiteral("SELECT %1 FROM kqr WHERE id = 1").arg(column)).toString(),
+             text->toPlainText());
 }
 
 void TestProjectData::modifiedFlag_data()
