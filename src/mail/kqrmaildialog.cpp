@@ -9,6 +9,8 @@
 #include <QIcon>
 #include <QItemSelectionModel>
 
+#include <limits>
+
 namespace
 {
 const QStringList comparedFields{QStringLiteral("type"), QStringLiteral("lastname"),
@@ -25,6 +27,9 @@ KQRMailDialog::KQRMailDialog(QWidget *parent)
 {
     ui.setupUi(this);
     setObjectName(QStringLiteral("KQRMailDialogClass"));
+    // A stored subject may be longer than a line edit holds by default (a synced or imported
+    // file); cut to that length, it would be written back so at the next close.
+    ui.lineEditMailSubject->setMaxLength(std::numeric_limits<int>::max());
     ui.pushButtonCancel->setIcon(
         QIcon(QStringLiteral(":/KQRMainWindow/Resources/icon-allgemein-cancel.png")));
     setEnabled(false);
@@ -210,7 +215,8 @@ bool KQRMailDialog::actionSubmit()
 
     KQRSqlTableModel *kqr = document->modelKqr();
     const QString subject = ui.lineEditMailSubject->text();
-    const QString body = ui.textEditMailContent->toPlainText();
+    const QString shown = ui.textEditMailContent->toPlainText();
+    const QString body = shown == shownBody ? storedBody : shown;
     if (kqr->dataById(1, QStringLiteral("email_subject"), Qt::EditRole).toString() != subject ||
         kqr->dataById(1, QStringLiteral("email_body"), Qt::EditRole).toString() != body) {
         kqr->setDataById(1, QStringLiteral("email_subject"), subject);
@@ -245,10 +251,14 @@ void KQRMailDialog::actionRevert()
     }
     ui.lineEditMailSubject->setText(subject);
     ui.textEditMailContent->setPlainText(body);
+    storedBody = body;
+    shownBody = ui.textEditMailContent->toPlainText();
 }
 
 void KQRMailDialog::revertMailContent()
 {
+    storedBody.clear();
+    shownBody.clear();
     ui.lineEditMailSubject->setText(defaultSubject());
     ui.textEditMailContent->setPlainText(defaultBody());
 }

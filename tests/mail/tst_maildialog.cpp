@@ -55,6 +55,8 @@ private slots:
     void boundAndReleased();
     void storedTexts_data();
     void storedTexts();
+    void untouchedTextsKeptAsStored_data();
+    void untouchedTextsKeptAsStored();
     void revertButtonAsksFirst();
     void importAddsEachPersonOnce();
     void cancelDropsCloseKeeps_data();
@@ -124,6 +126,38 @@ void TestMailDialog::storedTexts()
              QStringList{(defaults ? KQRMailDialog::defaultSubject() : storedSubject) + "|" +
                          (defaults ? KQRMailDialog::defaultBody() : storedBody)});
     QVERIFY(prompter->log().isEmpty());
+}
+
+void TestMailDialog::untouchedTextsKeptAsStored_data()
+{
+    QTest::addColumn<QString>("storedSubject");
+    QTest::addColumn<QString>("storedBody");
+    // What the fields cannot hold or read back in their own form, from an older or synced file.
+    QTest::newRow("body with Windows line ends") << "Bericht $Nummer"
+                                                 << "Guten Tag,\r\nanbei der Bericht.\r\n";
+    QTest::newRow("body with no-break spaces")
+        << "Bericht $Nummer" << QStringLiteral("Bauteil\u00A0B, Achse\u00A012");
+    QTest::newRow("subject longer than a line edit")
+        << QStringLiteral("Bericht $Nummer, Neubau Halle Süd. ").repeated(1000) << "Hallo";
+}
+
+void TestMailDialog::untouchedTextsKeptAsStored()
+{
+    QFETCH(QString, storedSubject);
+    QFETCH(QString, storedBody);
+    storeTexts(storedSubject, storedBody);
+    dialog->slotDocumentOpened(doc.get());
+    MailFixture::button(*dialog, "pushButtonClose")->click();
+    QCOMPARE(DocFixture::value("SELECT email_subject FROM kqr WHERE id = 1").toString(), storedSubject);
+    QCOMPARE(DocFixture::value("SELECT email_body FROM kqr WHERE id = 1").toString(), storedBody);
+    QVERIFY(!doc_modified);
+
+    // Typed at the end, the subject keeps all that comes before.
+    dialog->slotDocumentOpened(doc.get());
+    subject()->end(false);
+    QTest::keyClick(subject(), Qt::Key_X);
+    MailFixture::button(*dialog, "pushButtonClose")->click();
+    QCOMPARE(DocFixture::value("SELECT email_subject FROM kqr WHERE id = 1").toString(), storedSubject + "x");
 }
 
 void TestMailDialog::revertButtonAsksFirst()
