@@ -77,6 +77,8 @@ private slots:
     void durations();
     void breaksAndHoursSignal_data();
     void breaksAndHoursSignal();
+    void untouchedBreaksWriteNothing_data();
+    void untouchedBreaksWriteNothing();
     void escapeRestoresOnlyTheReopenedCell();
     void emptiedDescriptionUnlinksPhotos();
     void companySpreads_data();
@@ -648,6 +650,39 @@ void TestWriteBack::breaksAndHoursSignal()
     if (timeSignals)
         QCOMPARE(times.first().at(1).toBool(), false);
     QCOMPARE(hours.count(), hourSignals);
+}
+
+void TestWriteBack::untouchedBreaksWriteNothing_data()
+{
+    QTest::addColumn<QString>("stored");
+    // Breaks the spin box shows differently or not at all: left alone, they stay, and the
+    // record's hours are not counted again.
+    QTest::newRow("none") << "NULL";
+    QTest::newRow("with decimals") << "2.5";
+    QTest::newRow("below zero") << "-15";
+    QTest::newRow("as text") << "'30 min'";
+}
+
+void TestWriteBack::untouchedBreaksWriteNothing()
+{
+    QFETCH(QString, stored);
+    QSqlQuery query(KQRDocument::db);
+    QVERIFY(
+        query.exec(QStringLiteral("UPDATE entry_time_recording SET breaks = %1 WHERE id = 3").arg(stored)));
+    const QVariant before = raw(QStringLiteral("SELECT breaks FROM entry_time_recording WHERE id = 3"));
+    KQRSqlTableModel *model = (*doc)->modelEntryTimeRecording(1);
+    QVERIFY(model->select());
+    const int row = model->rowById(3);
+    QSignalSpy times(model, &KQRSqlTableModel::timeRecordingTimeChangedByUser);
+    {
+        Cell cell(model, row, QStringLiteral("breaks"));
+        QVERIFY(cell.as<QSpinBox>());
+        cell.commit();
+    }
+    QVERIFY(!model->isDirty());
+    QCOMPARE(times.count(), 0);
+    QVERIFY(model->submitAll());
+    QCOMPARE(raw(QStringLiteral("SELECT breaks FROM entry_time_recording WHERE id = 3")), before);
 }
 
 void TestWriteBack::escapeRestoresOnlyTheReopenedCell()

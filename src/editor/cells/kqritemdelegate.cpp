@@ -385,6 +385,7 @@ void KQRItemDelegate::setEditorData(QWidget *editor, const QModelIndex &index) c
                 spin->clear();
             else
                 spin->setValue(value.toInt());
+            spin->setProperty(ShownText, spin->text());
         }
         return;
     case K::MATERIAL_QUANTITY:

@@ -122,6 +122,10 @@ void KQRItemDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, c
     switch (kind) {
     case K::BREAKS_MINUTES:
         if (auto *spin = qobject_cast<QSpinBox *>(editor)) {
+            // Left as shown, the breaks stay as stored (the box holds whole minutes from 0 on,
+            // and nothing for a text) and the record's hours are not counted again.
+            if (spin->text() == spin->property(ShownText).toString())
+                return;
             // An emptied field clears the breaks; what cannot be read keeps the old value.
             const bool cleared = spin->cleanText().isEmpty();
             if (!cleared && !spin->hasAcceptableInput()) {
