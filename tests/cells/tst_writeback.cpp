@@ -75,6 +75,8 @@ private slots:
     void plainCellsKeepWhatTheyCannotShow();
     void durations_data();
     void durations();
+    void untouchedDurationWritesNothing_data();
+    void untouchedDurationWritesNothing();
     void breaksAndHoursSignal_data();
     void breaksAndHoursSignal();
     void untouchedBreaksWriteNothing_data();
@@ -594,6 +596,43 @@ void TestWriteBack::durations()
     QCOMPARE(!model->data(row, QStringLiteral("exit_time"), Qt::EditRole).toTime().isValid(),
              timesCleared || row == 1);
     QCOMPARE(prompter->hasText(QStringLiteral("ungültigen Wert")), warned);
+}
+
+void TestWriteBack::untouchedDurationWritesNothing_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("stored");
+    // Durations the field shows differently or not at all: left alone, they stay as stored,
+    // without a warning about a value nobody typed.
+    QTest::newRow("operating time as text") << "operating_time"
+                                            << "'1:30'";
+    QTest::newRow("operating time below zero") << "operating_time"
+                                               << "-30";
+    QTest::newRow("downtime as text") << "downtime"
+                                      << "'45 min'";
+}
+
+void TestWriteBack::untouchedDurationWritesNothing()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, stored);
+    QSqlQuery query(KQRDocument::db);
+    QVERIFY(query.exec(QStringLiteral("UPDATE entry_equipment SET %1 = %2 WHERE id = 1").arg(field, stored)));
+    const QString select = QStringLiteral("SELECT %1 || '|' || entry_time || '|' || exit_time FROM "
+                                          "entry_equipment WHERE id = 1")
+                               .arg(field);
+    const QVariant before = raw(select);
+    KQRSqlTableModel *model = (*doc)->modelEntryEquipment(1);
+    QVERIFY(model->select());
+    {
+        Cell cell(model, model->rowById(1), field);
+        QVERIFY(cell.as<QLineEdit>());
+        cell.commit();
+    }
+    QVERIFY(!model->isDirty());
+    QVERIFY(prompter->log().isEmpty());
+    QVERIFY(model->submitAll());
+    QCOMPARE(raw(select), before);
 }
 
 void TestWriteBack::breaksAndHoursSignal_data()

@@ -400,6 +400,7 @@ void KQRItemDelegate::setEditorData(QWidget *editor, const QModelIndex &index) c
             const int minutes = value.toInt();
             if (minutes != 0)
                 edit->setText(minutesText(minutes));
+            edit->setProperty(ShownText, edit->text());
         }
         return;
     case K::DFCY_CHOOSER:

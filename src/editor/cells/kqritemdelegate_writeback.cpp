@@ -249,6 +249,10 @@ void KQRItemDelegate::writeDuration(QWidget *editor, QAbstractItemModel *model, 
     auto *edit = qobject_cast<QLineEdit *>(editor);
     if (!edit)
         return;
+    // Left as shown, the duration stays as stored: the field shows whole minutes, nothing for
+    // a text, and reads a time below zero back without its sign.
+    if (edit->text() == edit->property(ShownText).toString())
+        return;
     const int old = index.data(Qt::EditRole).toInt();
     auto clearTimes = [&] {
         if (kind != K::EQUIPMENT_OPERATING_TIME || model != table)
