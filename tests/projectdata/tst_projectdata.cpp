@@ -19,6 +19,19 @@
 
 using F = KQRCompanyFormat;
 
+namespace
+{
+// The project tab's line edits and their kqr columns.
+const QList<QPair<const char *, const char *>> projectLines = {{"lineEditProjectname", "name"},
+                                                               {"lineEditProjectNumber", "projectnumber"},
+                                                               {"lineEditHeadlineLeft", "headline_left"},
+                                                               {"lineEditHeadlineCenter", "headline_center"},
+                                                               {"lineEditHeadlineRight", "headline_right"},
+                                                               {"lineEditFooterLeft", "footer_left"},
+                                                               {"lineEditFooterCenter", "footer_center"},
+                                                               {"lineEditFooterRight", "footer_right"}};
+} // namespace
+
 class TestProjectData : public QObject
 {
     Q_OBJECT
@@ -119,15 +132,7 @@ void TestProjectData::projectTabRoundTrip_data()
     QTest::addColumn<QString>("column");
     QTest::addColumn<QVariant>("value"); // a text, a tick, or a company id for a picker
     QTest::addColumn<QString>("stored");
-    const QList<QPair<const char *, const char *>> lines = {{"lineEditProjectname", "name"},
-                                                            {"lineEditProjectNumber", "projectnumber"},
-                                                            {"lineEditHeadlineLeft", "headline_left"},
-                                                            {"lineEditHeadlineCenter", "headline_center"},
-                                                            {"lineEditHeadlineRight", "headline_right"},
-                                                            {"lineEditFooterLeft", "footer_left"},
-                                                            {"lineEditFooterCenter", "footer_center"},
-                                                            {"lineEditFooterRight", "footer_right"}};
-    for (const auto &l : lines)
+    for (const auto &l : projectLines)
         QTest::newRow(l.first) << l.first << l.second << QVariant("Text; \"ä\"") << "Text; \"ä\"";
     QTest::newRow("te_projectaddress") << "te_projectaddress"
                                        << "projectaddress" << QVariant("Weg 1\nOrt") << "Weg 1\nOrt";
@@ -200,15 +205,7 @@ void TestProjectData::longStoredTextKeptWhenTyping_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("column");
-    const QList<QPair<const char *, const char *>> lines = {{"lineEditProjectname", "name"},
-                                                            {"lineEditProjectNumber", "projectnumber"},
-                                                            {"lineEditHeadlineLeft", "headline_left"},
-                                                            {"lineEditHeadlineCenter", "headline_center"},
-                                                            {"lineEditHeadlineRight", "headline_right"},
-                                                            {"lineEditFooterLeft", "footer_left"},
-                                                            {"lineEditFooterCenter", "footer_center"},
-                                                            {"lineEditFooterRight", "footer_right"}};
-    for (const auto &l : lines)
+    for (const auto &l : projectLines)
         QTest::newRow(l.first) << l.first << l.second;
 }
 
