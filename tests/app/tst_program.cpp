@@ -76,6 +76,10 @@ private:
     // Starts the program without a document and waits until it answers on its socket.
     bool startFirst(QProcess &first);
     static QStringList recentFiles();
+    // Whether a later start says it waits for the running program, within the time a loaded
+    // machine takes to start it; what it said stays readable for later diagnostics.
+    bool waitsForTheRunningProgram(QProcess &later);
+    QByteArray laterSaid;
     // Kills the running program and checks that the later start took over and opened handed.
     void handedDiaryIsOpenedBy(QProcess &first, QProcess &second, const QString &handed);
     QScopedPointer<TestEnv> env;
@@ -120,6 +124,16 @@ bool TestProgram::startFirst(QProcess &first)
         QTest::qWait(100);
     }
     return false;
+}
+
+bool TestProgram::waitsForTheRunningProgram(QProcess &later)
+{
+    laterSaid.clear();
+    const auto said = [&] { return (laterSaid += later.readAllStandardError()).contains("does not answer yet"); };
+    // A later start that ended has said all it will.
+    if (!QTest::qWaitFor([&] { return said() || later.state() != QProcess::Running; }, 120000))
+        return false;
+    return said();
 }
 
 QStringList TestProgram::recentFiles()
@@ -295,7 +309,8 @@ void TestProgram::documentHandedToAProgramThatEndsIsNotLost()
     second.setWorkingDirectory(env->path());
     second.start(program(), {handed});
     QVERIFY(second.waitForStarted());
-    QTest::qWait(3000);
+    // It has sent the diary and waits for an answer that does not come.
+    QVERIFY2(waitsForTheRunningProgram(second), laterSaid.constData());
 
     // The running program ends before it gets to the handed diary (killed here; a user's quit
     // after the warning comes to the same). The diary is not lost: it is opened all the same.
@@ -322,7 +337,7 @@ void TestProgram::handedDiaryIsOpenedBy(QProcess &first, QProcess &second, const
                               qPrintable(QString("second start %1; working copy %2; %3")
                                              .arg(second.state() == QProcess::Running ? "running" : "ended")
                                              .arg(QFileInfo::exists(handed + ".workingcopy") ? "made" : "missing")
-                                             .arg(QString::fromLocal8Bit(second.readAllStandardError()))),
+                                             .arg(QString::fromLocal8Bit(laterSaid + second.readAllStandardError()))),
                               120000);
 
     second.terminate();
@@ -374,7 +389,7 @@ void TestProgram::documentHandedWhileTheProgramStartsIsNotLost()
     second.setWorkingDirectory(env->path());
     second.start(program(), {handed});
     QVERIFY(second.waitForStarted());
-    QTest::qWait(3000);
+    QVERIFY2(waitsForTheRunningProgram(second), laterSaid.constData());
     handedDiaryIsOpenedBy(first, second, handed);
 }
 
