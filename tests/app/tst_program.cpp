@@ -129,7 +129,9 @@ bool TestProgram::startFirst(QProcess &first)
 bool TestProgram::waitsForTheRunningProgram(QProcess &later)
 {
     laterSaid.clear();
-    const auto said = [&] { return (laterSaid += later.readAllStandardError()).contains("does not answer yet"); };
+    const auto said = [&] {
+        return (laterSaid += later.readAllStandardError()).contains("does not answer yet");
+    };
     // A later start that ended has said all it will.
     if (!QTest::qWaitFor([&] { return said() || later.state() != QProcess::Running; }, 120000))
         return false;
@@ -333,12 +335,13 @@ void TestProgram::handedDiaryIsOpenedBy(QProcess &first, QProcess &second, const
     QCOMPARE(holder, second.processId());
     // The open after the lock makes the working copy and builds every list: on a loaded machine
     // that takes as long as the start did.
-    QTRY_VERIFY2_WITH_TIMEOUT(recentFiles().contains(handed),
-                              qPrintable(QString("second start %1; working copy %2; %3")
-                                             .arg(second.state() == QProcess::Running ? "running" : "ended")
-                                             .arg(QFileInfo::exists(handed + ".workingcopy") ? "made" : "missing")
-                                             .arg(QString::fromLocal8Bit(laterSaid + second.readAllStandardError()))),
-                              120000);
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        recentFiles().contains(handed),
+        qPrintable(QString("second start %1; working copy %2; %3")
+                       .arg(second.state() == QProcess::Running ? "running" : "ended")
+                       .arg(QFileInfo::exists(handed + ".workingcopy") ? "made" : "missing")
+                       .arg(QString::fromLocal8Bit(laterSaid + second.readAllStandardError()))),
+        120000);
 
     second.terminate();
     QVERIFY(second.waitForFinished(60000));
