@@ -5,11 +5,10 @@
 #include "document/kqrdocument.h"
 #include "document/kqrsqltablemodel.h"
 #include "platform/prompter.h"
+#include "platform/storedtext.h"
 
 #include <QIcon>
 #include <QItemSelectionModel>
-
-#include <limits>
 
 namespace
 {
@@ -27,9 +26,7 @@ KQRMailDialog::KQRMailDialog(QWidget *parent)
 {
     ui.setupUi(this);
     setObjectName(QStringLiteral("KQRMailDialogClass"));
-    // A stored subject may be longer than a line edit holds by default (a synced or imported
-    // file); cut to that length, it would be written back so at the next close.
-    ui.lineEditMailSubject->setMaxLength(std::numeric_limits<int>::max());
+    StoredText::holdAnyLength(ui.lineEditMailSubject);
     ui.pushButtonCancel->setIcon(
         QIcon(QStringLiteral(":/KQRMainWindow/Resources/icon-allgemein-cancel.png")));
     setEnabled(false);
@@ -215,8 +212,7 @@ bool KQRMailDialog::actionSubmit()
 
     KQRSqlTableModel *kqr = document->modelKqr();
     const QString subject = ui.lineEditMailSubject->text();
-    const QString shown = ui.textEditMailContent->toPlainText();
-    const QString body = shown == shownBody ? storedBody : shown;
+    const QString body = keptBody.text(ui.textEditMailContent);
     if (kqr->dataById(1, QStringLiteral("email_subject"), Qt::EditRole).toString() != subject ||
         kqr->dataById(1, QStringLiteral("email_body"), Qt::EditRole).toString() != body) {
         kqr->setDataById(1, QStringLiteral("email_subject"), subject);
@@ -250,15 +246,12 @@ void KQRMailDialog::actionRevert()
         return;
     }
     ui.lineEditMailSubject->setText(subject);
-    ui.textEditMailContent->setPlainText(body);
-    storedBody = body;
-    shownBody = ui.textEditMailContent->toPlainText();
+    keptBody.fill(ui.textEditMailContent, body);
 }
 
 void KQRMailDialog::revertMailContent()
 {
-    storedBody.clear();
-    shownBody.clear();
+    keptBody.forget();
     ui.lineEditMailSubject->setText(defaultSubject());
     ui.textEditMailContent->setPlainText(defaultBody());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/storedtext.h"
 #include "ui_kqrmaildialog.h"
 
 #include <QDialog>
@@ -89,8 +90,5 @@ private:
     KQRDocument *document = nullptr;
     int send_entry_id = -1;
     int current_addresslist_id = -1;
-    // The body as stored and as its field read it back after filling: left so, the stored text
-    // stays, which the field may not hold exactly (Windows line ends, no-break spaces).
-    QString storedBody;
-    QString shownBody;
+    StoredText::Kept keptBody;
 };

@@ -7,6 +7,7 @@
 #include "editor/tableview/kqrtableview.h"
 #include "platform/prompter.h"
 #include "platform/scrollingtabs.h"
+#include "platform/storedtext.h"
 #include "projectdata/allcompanymodel.h"
 #include "projectdata/kqrcompanytableview.h"
 #include "text/kqrspellcheckertextedit.h"
@@ -23,8 +24,6 @@
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QVBoxLayout>
-
-#include <limits>
 
 bool importedSettings = false;
 
@@ -129,12 +128,10 @@ QWidget *KQRProjectDataWidget::createProjectTab()
     lineEditFooterLeft = named(new QLineEdit, "lineEditFooterLeft");
     lineEditFooterCenter = named(new QLineEdit, "lineEditFooterCenter");
     lineEditFooterRight = named(new QLineEdit, "lineEditFooterRight");
-    // A stored text may be longer than a line edit holds by default (a synced or imported file);
-    // cut to that length, it would be written back so at the next OK.
     for (QLineEdit *edit :
          {lineEditProjectname, lineEditProjectNumber, lineEditHeadlineLeft, lineEditHeadlineCenter,
           lineEditHeadlineRight, lineEditFooterLeft, lineEditFooterCenter, lineEditFooterRight})
-        edit->setMaxLength(std::numeric_limits<int>::max());
+        StoredText::holdAnyLength(edit);
     lineEditHeadlineLeft->setAccessibleName(tr("Kopfzeile links"));
     lineEditHeadlineCenter->setAccessibleName(tr("Kopfzeile mitte"));
     lineEditHeadlineRight->setAccessibleName(tr("Kopfzeile rechts"));
@@ -381,9 +378,8 @@ QList<QPair<QString, QVariant>> KQRProjectDataWidget::projectValues() const
         {QStringLiteral("footer_right"), lineEditFooterRight->text()},
         {QStringLiteral("display_empty_categories"), checkBoxEmptyCategories->isChecked()},
         {QStringLiteral("projectnumber"), lineEditProjectNumber->text()},
-        {QStringLiteral("projectaddress"), textOf(te_projectaddress, storedAddress, shownAddress)},
-        {QStringLiteral("projectdescription"),
-         textOf(te_projectdescription, storedDescription, shownDescription)}};
+        {QStringLiteral("projectaddress"), keptAddress.text(te_projectaddress)},
+        {QStringLiteral("projectdescription"), keptDescription.text(te_projectdescription)}};
     for (int i = 0; i < showBoxes.size(); ++i)
         values.append({QLatin1String(showColumns[i]), showBoxes.at(i)->isChecked() ? 1 : 0});
     const QList<CWkCompanyComboBox4ProjectData *> combos = pickers();
@@ -392,12 +388,6 @@ QList<QPair<QString, QVariant>> KQRProjectDataWidget::projectValues() const
         values.append({QStringLiteral("address%1").arg(i + 1), id});
     }
     return values;
-}
-
-QString KQRProjectDataWidget::textOf(const QTextEdit *edit, const QString &stored, const QString &shown) const
-{
-    const QString text = edit->toPlainText();
-    return text == shown ? stored : text;
 }
 
 quint64 KQRProjectDataWidget::checkBoxPattern() const
@@ -453,12 +443,8 @@ void KQRProjectDataWidget::actionRevert()
         checkBoxEmptyCategories->setChecked(value("display_empty_categories").toBool());
         // Both are stored as plain text; reading them back as rich text would drop what
         // looks like markup at the next save.
-        storedAddress = value("projectaddress").toString();
-        te_projectaddress->setPlainText(storedAddress);
-        shownAddress = te_projectaddress->toPlainText();
-        storedDescription = value("projectdescription").toString();
-        te_projectdescription->setPlainText(storedDescription);
-        shownDescription = te_projectdescription->toPlainText();
+        keptAddress.fill(te_projectaddress, value("projectaddress").toString());
+        keptDescription.fill(te_projectdescription, value("projectdescription").toString());
         for (int i = 0; i < showBoxes.size(); ++i)
             showBoxes.at(i)->setChecked(value(showColumns[i]).toBool());
         // The lists' edits were just dropped; the pickers offer what is stored.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/storedtext.h"
+
 #include <QDialog>
 #include <QList>
 #include <QStringList>
@@ -126,11 +128,7 @@ private:
     KQRSqlTableModel *modelCompany2 = nullptr;
     quint64 checkBoxSnapshot = 0;
     QList<QPair<QString, QVariant>> loadedValues;
-    // The address and description as stored and as their fields read them back after filling:
-    // a field left so gives the stored text, which it may not hold exactly (Windows line ends,
-    // no-break spaces).
-    QString storedAddress, shownAddress, storedDescription, shownDescription;
-    QString textOf(const QTextEdit *edit, const QString &stored, const QString &shown) const;
+    StoredText::Kept keptAddress, keptDescription;
     bool savedDocModified = true;
     bool reminderShown = false;
 

@@ -1,6 +1,7 @@
 #include "text/kqrcompleterlineedit.h"
 
 #include "document/documenthost.h"
+#include "platform/storedtext.h"
 #include "text/completionkeys.h"
 #include "text/kqrcompleter.h"
 
@@ -9,13 +10,9 @@
 #include <QStyle>
 #include <QToolButton>
 
-#include <limits>
-
 KQRCompleterLineEdit::KQRCompleterLineEdit(QWidget *parent) : QLineEdit(parent)
 {
-    // A stored text may be longer than a line edit holds by default (a synced or imported
-    // file); cut to that length, it would be written back so at the first keystroke.
-    setMaxLength(std::numeric_limits<int>::max());
+    StoredText::holdAnyLength(this);
     m_button = new QToolButton(this);
     m_button->setObjectName(QStringLiteral("toolButtonCompleter"));
     m_button->setArrowType(Qt::DownArrow);

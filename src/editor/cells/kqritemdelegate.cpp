@@ -7,6 +7,7 @@
 #include "editor/cells/kqrfilelineedit.h"
 #include "editor/cells/kqrtexteditcombobox.h"
 #include "editor/inputs/kqrminutesspinbox.h"
+#include "platform/storedtext.h"
 #include "printing/cwkshared.h"
 
 #include <QAbstractItemView>
@@ -159,11 +160,15 @@ QWidget *KQRItemDelegate::createKindEditor(QWidget *parent, const QStyleOptionVi
     const int kind = editorType(index.column());
     if (!table)
         return QStyledItemDelegate::createEditor(parent, option, index);
-    auto defaultEditor = [&] {
+    // The base class's editor of the cell's type; its line edit holds a stored text whole.
+    auto plainEditor = [&] {
         QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
-        // A stored text may be longer than a line edit holds by default (a synced or imported file).
         if (auto *line = qobject_cast<QLineEdit *>(editor))
-            line->setMaxLength(std::numeric_limits<int>::max());
+            StoredText::holdAnyLength(line);
+        return editor;
+    };
+    auto defaultEditor = [&] {
+        QWidget *editor = plainEditor();
         addDefaultCompleter(editor, table, index.column());
         return editor;
     };
@@ -239,11 +244,8 @@ QWidget *KQRItemDelegate::createKindEditor(QWidget *parent, const QStyleOptionVi
             break;
         }
     }
-    if (!editor) {
-        editor = QStyledItemDelegate::createEditor(parent, option, index);
-        if (auto *line = qobject_cast<QLineEdit *>(editor))
-            line->setMaxLength(std::numeric_limits<int>::max());
-    }
+    if (!editor)
+        editor = plainEditor();
     if (editor)
         editor->setProperty(CellProperty, QVariant::fromValue(QPersistentModelIndex(index)));
     return editor;

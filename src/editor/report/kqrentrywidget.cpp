@@ -8,6 +8,7 @@
 #include "editor/timerecording/kqrtableviewdialog.h"
 #include "editor/timerecording/kqrtimerecordingwidget.h"
 #include "platform/scrollingtabs.h"
+#include "platform/storedtext.h"
 #include "printing/cwkconfig.h"
 #include "printing/wkevent.h"
 #include "printing/wkeventscontroller.h"
@@ -17,8 +18,6 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QSettings>
-
-#include <limits>
 
 std::function<bool(KQREntryWidget *, KQRDocument *, int, const QImage &, int, int *)>
     KQREntryWidget::sketchEditor;
@@ -39,11 +38,9 @@ KQREntryWidget::KQREntryWidget(QWidget *parent) : QWidget(parent)
     KQRTableViewDialog::install();
     form.setupUi(this);
     makeTabPagesScroll(form.tabWidget);
-    // A stored text may be longer than a line edit holds by default (a synced or imported file);
-    // cut to that length, it would be written back so at the first keystroke. The weather's
-    // fields are completion line edits, which take any length themselves.
+    // The weather's fields are completion line edits, which take any length themselves.
     for (QLineEdit *edit : {form.entrydataEnvTemperature, form.entrydataEnvHumidity})
-        edit->setMaxLength(std::numeric_limits<int>::max());
+        StoredText::holdAnyLength(edit);
     nameByLabels();
 
     _registerNames.clear();
