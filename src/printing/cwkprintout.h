@@ -59,6 +59,14 @@ public:
     // Ends a run that cannot be completed: the painter is ended, the incomplete PDF is
     // dropped (an earlier file of its name stays) and nothing is opened or shown.
     void abandon_print(QPainter &painter);
+    // Abandons the run where the user stopped it; true then.
+    bool abandonedWhenStopped(QPainter &painter)
+    {
+        if (!runStopped())
+            return false;
+        abandon_print(painter);
+        return true;
+    }
     // Opens the painter on the run's paint device with antialiasing and the black 2-pixel
     // pen. When it cannot, a PDF that cannot be written is said so, the run is abandoned and
     // the result is false.

@@ -184,10 +184,8 @@ void CWkTablePrintout::run(Output o, const QString &path, bool ask, const QVecto
         printAlbum(painter, CWkTexts::self()->text(84), 1, false);
         printAlbum(painter, CWkTexts::self()->text(85), 2, false);
     }
-    if (runStopped()) {
-        abandon_print(painter);
+    if (abandonedWhenStopped(painter))
         return;
-    }
     painter.end();
     after_print();
 }

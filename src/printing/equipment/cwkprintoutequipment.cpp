@@ -382,10 +382,8 @@ int CWkPrintoutEquipment::printTable(Output o, const QBitArray &filterBits, cons
         heading = CWkTexts::self()->text(69);
         if (!runStopped())
             drawTable(painter, c1, c2, c3, w1, w2, w3);
-        if (runStopped()) {
-            abandon_print(painter);
+        if (abandonedWhenStopped(painter))
             return 0;
-        }
         if (companyListFlag != 0)
             printCompanies(painter, filterBits, sortBits, useDates, fromDate, toDate, companyIds);
         if (!drawing)

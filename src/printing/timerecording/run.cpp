@@ -40,10 +40,8 @@ bool CWkPrintoutTimeRecording::printTable(bool pdf, const QBitArray &filter, con
     int persons = StartPersonsWidth, types = StartTypeWidth, times = StartTimeWidth,
         breaks = StartBreaksWidth, hours = StartHoursWidth;
     calcColumnWidths4Entries(painter, filter, companyIds, reports, persons, types, times, breaks, hours);
-    if (runStopped()) {
-        abandon_print(painter);
+    if (abandonedWhenStopped(painter))
         return false;
-    }
     m_needed = {persons, types, times, breaks, hours};
     const QList<int> widths = columnWidths(textWidth, gapWidth, persons, types, times, breaks, hours);
 
@@ -52,10 +50,8 @@ bool CWkPrintoutTimeRecording::printTable(bool pdf, const QBitArray &filter, con
         title = texts->text(50);
         drawing = pass;
         printEntries(painter, filter, companyIds, reports, widths);
-        if (runStopped()) {
-            abandon_print(painter);
+        if (abandonedWhenStopped(painter))
             return false;
-        }
         if (companyList != 0)
             printCompanies(painter, filter, useRange, from, to, companyIds);
         if (!pass)
