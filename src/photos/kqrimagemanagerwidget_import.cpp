@@ -8,14 +8,13 @@
 #include "editor/tableview/kqrtableview.h"
 #include "photos/kqrimagemanagerwidget.h"
 #include "platform/kqrfiledialoghelper.h"
+#include "platform/offthread.h"
 #include "platform/prompter.h"
 
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QGraphicsScene>
 #include <QProgressDialog>
 #include <QSqlError>
-#include <QThread>
 
 namespace
 {
@@ -33,19 +32,12 @@ struct Prepared {
 Prepared prepareOffThread(const QString &path, const QString &title, int limit)
 {
     Prepared result;
-    QThread *thread = QThread::create([&result, path, title, limit] {
+    OffThread::runWhileWindowPaints([&result, path, title, limit] {
         result.ok =
             KQRDocument::prepareImage(path, limit, &result.image, &result.refusal, title, &result.unreadable);
         if (result.ok)
             result.date = KQRImageExif::dateTimeOriginal(path).date();
     });
-    QEventLoop loop;
-    QObject::connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
-    thread->start();
-    if (!thread->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    thread->wait();
-    delete thread;
     return result;
 }
 

@@ -7,6 +7,7 @@
 #include "document/lifecycle/trackeddatabase.h"
 #include "document/maintenance/filesizetext.h"
 #include "platform/busycursor.h"
+#include "platform/offthread.h"
 #include "platform/prompter.h"
 
 #include <QEventLoop>
@@ -17,7 +18,6 @@
 #include <QTimer>
 
 #include <sqlite3.h>
-#include <thread>
 
 namespace
 {
@@ -91,20 +91,16 @@ bool KQRCompactor::vacuum(QString *error)
     // Rewriting a diary of years takes many seconds: it runs on a thread of its own while the
     // window goes on painting, its input waiting as during the pause. Nothing of the window uses
     // the connection meanwhile; a statement it started would wait for SQLite's lock of it.
-    QEventLoop loop;
     int result = SQLITE_OK;
     QString message;
-    std::thread worker([&] {
+    OffThread::runWhileWindowPaints([&] {
         char *text = nullptr;
         result = sqlite3_exec(connection, "VACUUM", nullptr, nullptr, &text);
         if (text) {
             message = QString::fromUtf8(text);
             sqlite3_free(text);
         }
-        QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
     });
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    worker.join();
     if (result == SQLITE_OK)
         return true;
     *error = message.isEmpty() ? QString::fromUtf8(sqlite3_errstr(result)) : message;
