@@ -184,14 +184,7 @@ int measure(const QString &folder, int reports, int type, int runs, bool whole)
 
     // The window's event loop ticks; the longest gap between two ticks is how long it did not
     // answer.
-    QElapsedTimer sinceTick;
-    qint64 longestGap = 0;
-    QTimer ticker;
-    ticker.setInterval(20);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        longestGap = qMax(longestGap, sinceTick.nsecsElapsed());
-        sinceTick.restart();
-    });
+    BenchCommon::LoopGaps loopGaps(20);
 
     const QString pdf = folder + "/List.pdf";
     const QString keep = qEnvironmentVariable("WERKOLOG_BENCH_KEEP_PDFS");
@@ -234,16 +227,13 @@ int measure(const QString &folder, int reports, int type, int runs, bool whole)
                     d->reject();
             });
             driver.start();
-            longestGap = 0;
-            sinceTick.start();
-            ticker.start();
+            loopGaps.start();
             QElapsedTimer command;
             command.start();
             pdfAction(window, type)->trigger();
             const double commanded = command.nsecsElapsed() / 1e6;
             QApplication::processEvents();
-            ticker.stop();
-            longestGap = qMax(longestGap, sinceTick.nsecsElapsed());
+            const qint64 longestGap = loopGaps.stop();
             // The hours and equipment lists say so when the reports hold nothing to print.
             const bool nothing = rows == 0 && prompter.count(Prompter::Information) == 1;
             if (!nothing && (printed < 0 || !QFileInfo::exists(pdf) || opener.opened.size() != 1 ||

@@ -220,14 +220,7 @@ int measure(int reports, int index)
     const QByteArray fileBefore = command.cancel ? fileDigest(c.diary) : QByteArray();
 
     QElapsedTimer clock;
-    QElapsedTimer sinceTick;
-    qint64 longestGap = 0;
-    QTimer ticker;
-    ticker.setInterval(10);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        longestGap = qMax(longestGap, sinceTick.nsecsElapsed());
-        sinceTick.restart();
-    });
+    BenchCommon::LoopGaps loopGaps(10);
 
     // Progress dialogs come up by themselves; a Cancel is pressed two seconds after. Watched on
     // a timer of its own: a timer does not fire again while its handler (the driver's click
@@ -267,16 +260,14 @@ int measure(int reports, int index)
 
     QAction *action = command.prepare(c);
     clock.start();
-    sinceTick.start();
-    ticker.start();
+    loopGaps.start();
     driver.start();
     watcher.start();
     action->trigger();
     BenchCommon::settle();
-    ticker.stop();
     driver.stop();
     watcher.stop();
-    longestGap = qMax(longestGap, sinceTick.nsecsElapsed());
+    const qint64 longestGap = loopGaps.stop();
     const double total = clock.nsecsElapsed() / 1e9;
 
     BenchCommon::printSeries("total", QList<double>{total});

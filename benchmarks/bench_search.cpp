@@ -233,22 +233,14 @@ int measure(int reports, int runs, bool openedOnly)
                 sinceOpen.start();
                 if (!openWith(opened, widget, threads))
                     return 1;
-                QElapsedTimer sinceTick;
-                double longest = 0;
-                QTimer ticks;
-                ticks.setInterval(1);
-                QObject::connect(&ticks, &QTimer::timeout, [&] {
-                    longest = qMax(longest, sinceTick.nsecsElapsed() / 1e6);
-                    sinceTick.start();
-                });
-                sinceTick.start();
-                ticks.start();
+                BenchCommon::LoopGaps loopGaps(1);
+                loopGaps.start();
                 while (!widget.searchIndex().isBuilt() && sinceOpen.elapsed() < 600000)
                     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
                 whole << sinceOpen.nsecsElapsed() / 1e6;
                 // The turn that took the index in ends after it is whole.
                 QCoreApplication::processEvents();
-                gap << qMax(longest, sinceTick.nsecsElapsed() / 1e6);
+                gap << loopGaps.stop() / 1e6;
                 opened.closeDocument();
             }
             line(threads ? "whole_threads" : "whole_slices", whole);

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QList>
@@ -13,6 +14,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -107,6 +109,43 @@ inline void settle(int rounds = 4)
     for (int i = 0; i < rounds; ++i)
         QCoreApplication::processEvents();
 }
+
+// How long the window's event loop did not run: a timer ticks at the interval, and the longest
+// time between two ticks, or from the last tick to stop(), is the longest gap.
+class LoopGaps
+{
+public:
+    explicit LoopGaps(int intervalMs)
+    {
+        m_ticker.setInterval(intervalMs);
+        QObject::connect(&m_ticker, &QTimer::timeout, [this] { note(); });
+    }
+    LoopGaps(const LoopGaps &) = delete;
+    LoopGaps &operator=(const LoopGaps &) = delete;
+    void start()
+    {
+        m_longest = 0;
+        m_since.start();
+        m_ticker.start();
+    }
+    // Stops the ticks; the longest gap in nanoseconds.
+    qint64 stop()
+    {
+        m_ticker.stop();
+        note();
+        return m_longest;
+    }
+
+private:
+    void note()
+    {
+        m_longest = qMax(m_longest, m_since.nsecsElapsed());
+        m_since.restart();
+    }
+    QTimer m_ticker;
+    QElapsedTimer m_since;
+    qint64 m_longest = 0;
+};
 
 // In a measuring child the figures are the output; the widgets' own complaints are not.
 inline void quietWidgetMessages()
