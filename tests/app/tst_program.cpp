@@ -75,7 +75,10 @@ private:
     QString copyOfSample(const QString &name) const;
     // Starts the program without a document and waits until it answers on its socket.
     bool startFirst(QProcess &first);
-    static QStringList recentFiles();
+    // The recent files as the programs wrote them, parsed afresh on every call.
+    QStringList recentFiles() const;
+    // What the settings folder holds, and the file's own line of recent files, for a failure.
+    QString settingsOnDisk() const;
     // Whether a later start says it waits for the running program, within the time a loaded
     // machine takes to start it; what it said stays readable for later diagnostics.
     bool waitsForTheRunningProgram(QProcess &later);
@@ -138,11 +141,33 @@ bool TestProgram::waitsForTheRunningProgram(QProcess &later)
     return said();
 }
 
-QStringList TestProgram::recentFiles()
+QStringList TestProgram::recentFiles() const
 {
-    QSettings settings;
-    settings.sync();
-    return settings.value("recentFileList").toStringList();
+    // A settings object of this process goes on answering from what it read while the file's
+    // size and time look unchanged; each reading here is of its own copy of the file.
+    static int readings = 0;
+    const QString copy = env->file(QStringLiteral("recent-%1.conf").arg(++readings));
+    if (!QFile::copy(QSettings().fileName(), copy))
+        return {};
+    const QStringList files = QSettings(copy, QSettings::IniFormat).value("recentFileList").toStringList();
+    QFile::remove(copy);
+    return files;
+}
+
+QString TestProgram::settingsOnDisk() const
+{
+    const QFileInfo file(QSettings().fileName());
+    QString line;
+    QFile conf(file.filePath());
+    if (conf.open(QIODevice::ReadOnly)) {
+        while (!conf.atEnd()) {
+            const QByteArray read = conf.readLine();
+            if (read.startsWith("recentFileList="))
+                line = QString::fromLatin1(read.trimmed());
+        }
+    }
+    return QStringLiteral("settings folder: %1; %2")
+        .arg(file.dir().entryList(QDir::Files | QDir::Hidden).join(QLatin1Char(',')), line);
 }
 
 void TestProgram::runningCopyTakesTheSecondCopysDocument()
@@ -337,9 +362,10 @@ void TestProgram::handedDiaryIsOpenedBy(QProcess &first, QProcess &second, const
     // that takes as long as the start did.
     QTRY_VERIFY2_WITH_TIMEOUT(
         recentFiles().contains(handed),
-        qPrintable(QString("second start %1; working copy %2; %3")
+        qPrintable(QString("second start %1; working copy %2; %3; %4")
                        .arg(second.state() == QProcess::Running ? "running" : "ended")
                        .arg(QFileInfo::exists(handed + ".workingcopy") ? "made" : "missing")
+                       .arg(settingsOnDisk())
                        .arg(QString::fromLocal8Bit(laterSaid + second.readAllStandardError()))),
         120000);
 
