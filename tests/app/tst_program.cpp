@@ -75,6 +75,9 @@ private:
     QString copyOfSample(const QString &name) const;
     // Starts the program without a document and waits until it answers on its socket.
     bool startFirst(QProcess &first);
+    // Which of the two programs holds the lock, and what the later start said, for a failure.
+    static QString lockHolder(const QString &lockPath, QProcess &first, QProcess &second,
+                              const QByteArray &said);
     // The recent files as the programs wrote them, parsed afresh on every call.
     QStringList recentFiles() const;
     // What the settings folder holds, and the file's own line of recent files, for a failure.
@@ -154,6 +157,19 @@ QStringList TestProgram::recentFiles() const
     return files;
 }
 
+QString TestProgram::lockHolder(const QString &lockPath, QProcess &first, QProcess &second,
+                                const QByteArray &said)
+{
+    qint64 holder = 0;
+    QString host, application;
+    QLockFile(lockPath).getLockInfo(&holder, &host, &application);
+    return QStringLiteral("held by process %1 (first %2, later start %3); the later start said: %4")
+        .arg(holder)
+        .arg(first.processId())
+        .arg(second.processId())
+        .arg(QString::fromLocal8Bit(said + second.readAllStandardError()));
+}
+
 QString TestProgram::settingsOnDisk() const
 {
     const QFileInfo file(QSettings().fileName());
@@ -228,7 +244,8 @@ void TestProgram::secondStartWaitsForABusyProgram()
     waited.start();
     while (waited.elapsed() < 3000) {
         QVERIFY2(second.state() == QProcess::Running, said.constData());
-        QVERIFY(!QFileInfo::exists(workingCopyLock));
+        QVERIFY2(!QFileInfo::exists(workingCopyLock),
+                 qPrintable(lockHolder(workingCopyLock, first, second, said)));
         QTest::qWait(100);
     }
 
