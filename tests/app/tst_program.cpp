@@ -32,12 +32,37 @@ void privateRuntimeFolder(const QString &root)
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
 }
 
+// Whether the process has come to a stop.
+bool hasStopped(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true; // gone
+    const QByteArray line = stat.readAll();
+    // The state follows the command name in parentheses.
+    const int end = line.lastIndexOf(')');
+    return end < 0 || line.mid(end + 2, 1) == "T";
+}
+
 // Stops a program for the length of a test, as a long print or save would hold it, and lets it
-// go on at the end whatever the test's outcome.
+// go on at the end whatever the test's outcome. It is stopped while it writes no settings: a
+// program stopped with the settings file's lock, or killed with it half written, holds up every
+// later writer for half a minute or more, this test's own included, which no long print does.
 class Stopped
 {
 public:
-    explicit Stopped(qint64 pid) : m_pid(pid) { ::kill(pid_t(pid), SIGSTOP); }
+    explicit Stopped(qint64 pid) : m_pid(pid)
+    {
+        const QString settingsLock = QSettings().fileName() + QStringLiteral(".lock");
+        for (int attempt = 0; attempt < 500; ++attempt) {
+            ::kill(pid_t(pid), SIGSTOP);
+            QTRY_VERIFY_WITH_TIMEOUT(hasStopped(pid), 10000);
+            if (!QFileInfo::exists(settingsLock))
+                return;
+            ::kill(pid_t(pid), SIGCONT);
+            QTest::qWait(20);
+        }
+    }
     ~Stopped() { resume(); }
     void resume()
     {
@@ -163,11 +188,19 @@ QString TestProgram::lockHolder(const QString &lockPath, QProcess &first, QProce
     qint64 holder = 0;
     QString host, application;
     QLockFile(lockPath).getLockInfo(&holder, &host, &application);
-    return QStringLiteral("held by process %1 (first %2, later start %3); the later start said: %4")
+    const QString firstState = first.state() == QProcess::Running
+                                   ? QStringLiteral("running as %1").arg(first.processId())
+                                   : QStringLiteral("ended (%1, code %2)")
+                                         .arg(first.exitStatus() == QProcess::CrashExit ? "crashed" : "exit")
+                                         .arg(first.exitCode());
+    return QStringLiteral(
+               "held by process %1 (first %2, later start %3); the first said: %4; the later start "
+               "said: %5")
         .arg(holder)
-        .arg(first.processId())
+        .arg(firstState)
         .arg(second.processId())
-        .arg(QString::fromLocal8Bit(said + second.readAllStandardError()));
+        .arg(QString::fromLocal8Bit(first.readAllStandardError()),
+             QString::fromLocal8Bit(said + second.readAllStandardError()));
 }
 
 QString TestProgram::settingsOnDisk() const
