@@ -53,6 +53,9 @@ class Stopped
 public:
     explicit Stopped(qint64 pid) : m_pid(pid)
     {
+        // A program that ended has no process of its own: 0 would stop this test's whole group.
+        if (pid <= 0)
+            return;
         const QString settingsLock = QSettings().fileName() + QStringLiteral(".lock");
         for (int attempt = 0; attempt < 500; ++attempt) {
             ::kill(pid_t(pid), SIGSTOP);
