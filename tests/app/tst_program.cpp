@@ -32,6 +32,10 @@ void privateRuntimeFolder(const QString &root)
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
 }
 
+// The settings file the programs share with this test, named once: a settings object made while
+// a program holds the file's lock would wait for it.
+QString settingsFile;
+
 // Whether the process has come to a stop.
 bool hasStopped(qint64 pid)
 {
@@ -56,7 +60,7 @@ public:
         // A program that ended has no process of its own: 0 would stop this test's whole group.
         if (pid <= 0)
             return;
-        const QString settingsLock = QSettings().fileName() + QStringLiteral(".lock");
+        const QString settingsLock = settingsFile + QStringLiteral(".lock");
         for (int attempt = 0; attempt < 500; ++attempt) {
             ::kill(pid_t(pid), SIGSTOP);
             QTRY_VERIFY_WITH_TIMEOUT(hasStopped(pid), 10000);
@@ -122,6 +126,7 @@ private:
 void TestProgram::initTestCase()
 {
     env.reset(new TestEnv);
+    settingsFile = QSettings().fileName();
     privateRuntimeFolder(env->path());
     QVERIFY2(QFileInfo::exists(program()), qPrintable(program()));
 }
@@ -178,7 +183,7 @@ QStringList TestProgram::recentFiles() const
     // size and time look unchanged; each reading here is of its own copy of the file.
     static int readings = 0;
     const QString copy = env->file(QStringLiteral("recent-%1.conf").arg(++readings));
-    if (!QFile::copy(QSettings().fileName(), copy))
+    if (!QFile::copy(settingsFile, copy))
         return {};
     const QStringList files = QSettings(copy, QSettings::IniFormat).value("recentFileList").toStringList();
     QFile::remove(copy);
@@ -208,7 +213,7 @@ QString TestProgram::lockHolder(const QString &lockPath, QProcess &first, QProce
 
 QString TestProgram::settingsOnDisk() const
 {
-    const QFileInfo file(QSettings().fileName());
+    const QFileInfo file(settingsFile);
     QString line;
     QFile conf(file.filePath());
     if (conf.open(QIODevice::ReadOnly)) {
