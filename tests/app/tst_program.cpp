@@ -285,8 +285,9 @@ void TestProgram::secondStartWaitsForABusyProgram()
     waited.start();
     while (waited.elapsed() < 3000) {
         QVERIFY2(second.state() == QProcess::Running, said.constData());
-        QVERIFY2(!QFileInfo::exists(workingCopyLock),
-                 qPrintable(lockHolder(workingCopyLock, first, second, said)));
+        // Asked only on failure: the question reads what the programs said.
+        if (QFileInfo::exists(workingCopyLock))
+            QFAIL(qPrintable(lockHolder(workingCopyLock, first, second, said)));
         QTest::qWait(100);
     }
 
