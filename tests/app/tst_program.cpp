@@ -405,6 +405,12 @@ void TestProgram::documentHandedToAProgramThatEndsIsNotLost()
 
 void TestProgram::handedDiaryIsOpenedBy(QProcess &first, QProcess &second, const QString &handed)
 {
+    // Killed at a moment it writes no settings: a half-written lock on them would hold up the
+    // later start's settings for half a minute, which is not what this test is about.
+    {
+        Stopped atRest(first.processId());
+        atRest.forget();
+    }
     first.kill();
     QVERIFY(first.waitForFinished(60000));
     // The lock file is made empty and written a moment later: its holder is read once written.
