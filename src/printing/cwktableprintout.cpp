@@ -78,6 +78,11 @@ void CWkTablePrintout::run(Output o, const QString &path, bool ask, const QVecto
     int nextSize = pointSize - 1;
     bool reduced = false;
     const int available = textWidth - ColSpacing * (n - 1);
+    // Ends the run without output, the contents font as it was.
+    const auto giveUp = [&] {
+        contentsFont.setPointSize(pointSize);
+        abandon_print(painter);
+    };
     QVector<int> minimums(n);
     for (;;) {
         int sum = 0;
@@ -86,16 +91,14 @@ void CWkTablePrintout::run(Output o, const QString &path, bool ask, const QVecto
             sum += minimums[k];
         }
         if (runStopped()) {
-            contentsFont.setPointSize(pointSize);
-            abandon_print(painter);
+            giveUp();
             return;
         }
         if (available >= sum)
             break;
         if (nextSize < 6) {
             formatError();
-            contentsFont.setPointSize(pointSize);
-            abandon_print(painter);
+            giveUp();
             return;
         }
         contentsFont.setPointSize(nextSize);
@@ -111,8 +114,7 @@ void CWkTablePrintout::run(Output o, const QString &path, bool ask, const QVecto
     QVector<int> widths;
     if (!calcColumnWidths(available, minimums, fractions, widths)) {
         formatError();
-        contentsFont.setPointSize(pointSize);
-        abandon_print(painter);
+        giveUp();
         return;
     }
     for (int k = 0; k < 4; ++k)
@@ -141,9 +143,8 @@ void CWkTablePrintout::run(Output o, const QString &path, bool ask, const QVecto
     const auto stopped = [&] {
         if (!runStopped())
             return false;
-        contentsFont.setPointSize(pointSize);
         rows = stored;
-        abandon_print(painter);
+        giveUp();
         return true;
     };
     while (row < rows.size()) {
