@@ -93,9 +93,10 @@ public:
         };
     }
 
+    bool wasCancelled() const { return m_bar && m_bar->wasCanceled(); }
     std::function<bool()> cancelled()
     {
-        return [this] { return m_bar && m_bar->wasCanceled(); };
+        return [this] { return wasCancelled(); };
     }
 
 private:
@@ -205,6 +206,6 @@ void CWkMangelListeDialog::print_clicked()
     }
     printout.reset();
     // A stopped run leaves the dialog open, its choices as they were.
-    if (!progress.cancelled()())
+    if (!progress.wasCancelled())
         accept();
 }
