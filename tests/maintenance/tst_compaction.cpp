@@ -38,6 +38,9 @@ private slots:
 
 private:
     bool openDocument(const QStringList &extra = {});
+    // Opens a diary of 1,000 reports: more than a model reads at once, so the rest waits behind
+    // an open statement.
+    void openDiaryOfYears();
     QList<int> imageIds();
 
     std::unique_ptr<TestEnv> env;
@@ -245,15 +248,21 @@ void TestCompaction::neverSavedDocument()
     QVERIFY(!prompter->hasText("erfolgreich bereinigt"));
 }
 
-void TestCompaction::diaryOfYears()
+void TestCompaction::openDiaryOfYears()
 {
-    // More reports than a model reads at once: the rest waits behind an open statement.
     RealisticDiary::Shape shape;
     shape.reports = 1000;
     QString error;
     QVERIFY2(RealisticDiary::copy(shape, path, &error), qPrintable(error));
     QCOMPARE(doc->openDocument(path), 0);
     prompter->clear();
+}
+
+void TestCompaction::diaryOfYears()
+{
+    openDiaryOfYears();
+    if (QTest::currentTestFailed())
+        return;
     const QVariant reports = value(path, "SELECT count(*) FROM entry");
     KQRCompactor compactor(doc.get());
     compactor.setPauseMilliseconds(0);
@@ -273,12 +282,9 @@ void TestCompaction::windowAnswersWhileRebuilding()
 {
     // The rebuild of a diary of years takes seconds. Here it waits at its start until the
     // window's event loop has run once more: where it blocked the loop, it would wait in vain.
-    RealisticDiary::Shape shape;
-    shape.reports = 1000;
-    QString error;
-    QVERIFY2(RealisticDiary::copy(shape, path, &error), qPrintable(error));
-    QCOMPARE(doc->openDocument(path), 0);
-    prompter->clear();
+    openDiaryOfYears();
+    if (QTest::currentTestFailed())
+        return;
     sqlite3 *connection = TrackedDatabase::handle(*KQRDocument::database());
     QVERIFY(connection);
     rebuilding = false;
