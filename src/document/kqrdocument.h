@@ -438,9 +438,10 @@ private:
     qint64 rows_written_at_deficiency_texts = 0;
     void offerDeficiencyTexts(QHash<int, QString> texts);
     qint64 rows_written_at_file_state = 0;
-    // The save with the connection closed: the working copy checked whole, written in place
-    // (empty target) or to target, and the connection reopened only when that failed.
-    bool writeClosed(const QString &target);
+    // The save with the connection closed: the working copy checked whole (unless known whole),
+    // written in place (empty target) or to target, and the connection reopened only when that
+    // failed.
+    bool writeClosed(const QString &target, bool knownWhole);
 
 public:
     // Reports whose stored number disagrees with their lock state about the draft suffix, read

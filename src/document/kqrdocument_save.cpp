@@ -291,9 +291,10 @@ int KQRDocument::saveDocument(const QString &requestedTarget)
     // by this connection alone, it is whole after every finished transaction, as SQLite makes
     // it: it is copied while the connection stays open, and the models stay as they are. When
     // anything else may have changed it, it is closed, checked whole and reopened.
-    kept_models_on_save = inPlace && !wholeness_unknown && transaction_depth == 0 &&
-                          TrackedDatabase::isIdle(db) &&
-                          TrackedDatabase::unchangedByOthers(filepath_working_copy);
+    // Saved under another name, it is closed and reopened there, but needs no check either.
+    const bool knownWhole = !wholeness_unknown && transaction_depth == 0 && TrackedDatabase::isIdle(db) &&
+                            TrackedDatabase::unchangedByOthers(filepath_working_copy);
+    kept_models_on_save = inPlace && knownWhole;
     saved_state = FileIdentity();
     if (kept_models_on_save) {
         BusyCursor::set();
@@ -304,10 +305,10 @@ int KQRDocument::saveDocument(const QString &requestedTarget)
         if (!written)
             return 2;
         noteFileState(true, FileIdentity::of(filepath));
-    } else if (!writeClosed(target)) {
+    } else if (!writeClosed(target, knownWhole)) {
         return 2;
     } else {
-        // Checked whole before it was written.
+        // Whole when it was written: checked then, or known whole.
         wholeness_unknown = false;
     }
 
@@ -335,7 +336,7 @@ int KQRDocument::saveDocument(const QString &requestedTarget)
     return 0;
 }
 
-bool KQRDocument::writeClosed(const QString &target)
+bool KQRDocument::writeClosed(const QString &target, bool knownWhole)
 {
     QWidget *parent = DocumentHost::instance()->messageParent();
     // Close for writing: the working copy is a complete database file once the connection
@@ -351,7 +352,7 @@ bool KQRDocument::writeClosed(const QString &target)
 
     // A damaged working copy is never written over a file.
     QString damage;
-    if (!DatabaseCheck::quickCheck(filepath_working_copy, &damage)) {
+    if (!knownWhole && !DatabaseCheck::quickCheck(filepath_working_copy, &damage)) {
         Prompter::critical(
             parent, tr("Datenbankfehler"),
             tr("Die Arbeitskopie\n%1\nist beschädigt:\n%2\nDas Dokument wurde nicht gespeichert.")

@@ -1182,6 +1182,7 @@ void TestDocumentLifecycle::damagedFilesAreNeverTaken_data()
     QTest::newRow("left working copy") << "copy";
     QTest::newRow("document") << "document";
     QTest::newRow("working copy before the save") << "save";
+    QTest::newRow("working copy before a save as") << "save as";
 }
 
 void TestDocumentLifecycle::damagedFilesAreNeverTaken()
@@ -1218,11 +1219,15 @@ void TestDocumentLifecycle::damagedFilesAreNeverTaken()
         QVERIFY2(m_prompter->log().at(0).text.contains("beschädigt"), qPrintable(m_prompter->dump()));
         QCOMPARE(QDir(m_dir).entryList(QDir::Files | QDir::Hidden), QStringList{"Strom.wl2"});
     } else {
+        // Damaged by someone else while open: no save takes it, under any name.
         QCOMPARE(doc.openDocument(path), 0);
         QVERIFY(zeroPages(doc.getFilepathWorkingCopy(), 3, 4));
-        QCOMPARE(doc.saveDocument(), 2);
+        const QString target = damaged == "save as" ? m_dir + "/Kopie.wl2" : QString();
+        QCOMPARE(doc.saveDocument(target), 2);
         QVERIFY2(m_prompter->hasText("beschädigt"), qPrintable(m_prompter->dump()));
         QVERIFY(!QFile::exists(BackupRotation::backupName(path, 0)));
+        QVERIFY(!QFile::exists(m_dir + "/Kopie.wl2"));
+        QCOMPARE(doc.getFilepath(), path);
         QVERIFY(doc.closeDocument());
     }
     QCOMPARE(hashOf(path), before);
