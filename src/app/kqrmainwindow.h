@@ -340,7 +340,9 @@ private:
     void runProjectDataWidget(int tab);
     void runCompanyListDialog(bool import);
     // entryId: the report shown before the save, found again by its id.
-    void afterSave(int entryId);
+    // renumber: bring every number in line with its lock state first (the models may hold
+    // edits the file does not).
+    void afterSave(int entryId, bool renumber);
     void renumberReports();
     void fileSizeCheck();
 

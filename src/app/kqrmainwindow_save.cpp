@@ -59,7 +59,7 @@ int KQRMainWindow::saveDocument(bool saveAs, bool byCommand)
                 tr("Das Dokument wurde geändert. Möchten Sie die Änderungen speichern?"),
                 QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
         if (answer == QMessageBox::Discard) {
-            afterSave(shownId);
+            afterSave(shownId, true);
             return 0;
         }
         if (answer != QMessageBox::Save)
@@ -109,11 +109,12 @@ int KQRMainWindow::saveDocument(bool saveAs, bool byCommand)
     }
     updateGui();
     addRecentFile(document->getFilepath());
-    // A save that kept the models leaves the window as it was.
+    // A save that kept the models leaves the window as it was; one that reopened the document
+    // brought every number in line with its lock state as it made the models.
     if (document->savedWithoutReopening())
         doc_modified = false;
     else
-        afterSave(shownId);
+        afterSave(shownId, false);
     if (resetSyncActions)
         setSyncActions(false);
     syncCompleterTexts();
@@ -130,16 +131,18 @@ void KQRMainWindow::renumberReports()
         document->entrySetNumberText(r);
 }
 
-void KQRMainWindow::afterSave(int entryId)
+void KQRMainWindow::afterSave(int entryId, bool renumber)
 {
-    renumberReports();
+    if (renumber)
+        renumberReports();
     // The save closed and reopened the document, and the list is sorted by number again; the
     // editor shows the same report again, wherever it stands now.
     KQRSqlTableModel *all = document->modelEntryAll();
     const int row = all && entryId >= 0 ? all->rowById(entryId) : -1;
     ui.widgetEntry->actionGoto(row, -1);
     WkEventsController::instance()->send_event(WkEventsController::SetCurrentRow, row);
-    renumberReports();
+    if (renumber)
+        renumberReports();
     doc_modified = false;
 }
 
