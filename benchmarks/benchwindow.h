@@ -2,6 +2,7 @@
 
 #include "app/kqrmainwindow.h"
 #include "benchcommon.h"
+#include "document/kqrdocument.h"
 #include "document/maintenance/kqrfilesizecheck.h"
 #include "platform/scriptedprompter.h"
 #include "realisticdiary.h"
@@ -17,9 +18,10 @@ namespace BenchWindow
 {
 
 // The realistic diary of this many reports, copied to path (replacing a file there), opened in
-// the window, which is shown first, as a user opens it; returns once the window is idle, or
-// false with the reason on stderr. Its user has long since raised the size warning above the
-// diary.
+// the window, which is shown first, as a user opens it; returns once the window is idle and the
+// open's work behind the window (the working copy, the damage check of a large file) is done, as
+// for a user who has worked in the diary a while, or false with the reason on stderr. Its user
+// has long since raised the size warning above the diary.
 inline bool openRealistic(KQRMainWindow &w, const QString &path, int reports,
                           const ScriptedPrompter &prompter)
 {
@@ -38,6 +40,18 @@ inline bool openRealistic(KQRMainWindow &w, const QString &path, int reports,
         return false;
     }
     BenchCommon::settle();
+    KQRDocument *document = KQRDocument::theDocument;
+    if (!document || !document->awaitWorkingCopy()) {
+        std::fprintf(stderr, "no working copy: %s\n", qPrintable(prompter.dump()));
+        return false;
+    }
+    // The check's answer arrives as an event.
+    while (document->checkingWholeness())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    if (document->isDamaged()) {
+        std::fprintf(stderr, "found damaged: %s\n", qPrintable(prompter.dump()));
+        return false;
+    }
     return true;
 }
 

@@ -285,6 +285,8 @@ public:
     // The document's file was found damaged after it opened: it cannot be saved and is closed
     // unsaved as soon as the window is free.
     bool isDamaged() const { return !damage_found.isEmpty(); }
+    // A large document's file is still being read for damage since it opened; a save waits for it.
+    bool checkingWholeness() const { return wholeness_check != nullptr; }
 
 signals:
     void documentOpened(KQRDocument *document);
