@@ -126,6 +126,8 @@ int CWkPhotoAnnex::printAlbum(QPainter &painter, const QString &title, int kind,
             hooks.endPage(painter);
         if (hooks.pageDone)
             hooks.pageDone(page.photos.size());
+        if (hooks.stopped && hooks.stopped())
+            break;
     }
     return pages.size();
 }

@@ -45,6 +45,8 @@ public:
         std::function<QString(int)> text;
         // A page is drawn with that many photos; decoding them is the long part of the run.
         std::function<void(int photos)> pageDone;
+        // The run was stopped: no further page is drawn.
+        std::function<bool()> stopped;
     };
 
     Frame frame;

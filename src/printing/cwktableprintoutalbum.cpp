@@ -40,6 +40,7 @@ int CWkTablePrintout::printAlbum(QPainter &painter, QString title, int kind, boo
         m_annexPhotosDrawn += photos;
         reportRunProgress((m_columns + 2) * rows.size() + m_annexPhotosDrawn, runSteps());
     };
+    annex.hooks.stopped = [this] { return runStopped(); };
 
     const int pages = annex.printAlbum(painter, title, kind, countOnly);
 

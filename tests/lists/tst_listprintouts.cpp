@@ -71,6 +71,7 @@ private slots:
     void runProgress();
     void cancelledRun_data();
     void cancelledRun();
+    void cancelledInTheAnnex();
     void unwritablePdf();
 
 private:
@@ -625,6 +626,33 @@ void TestListPrintouts::cancelledRun()
     QFile earlier(pdf);
     QVERIFY(earlier.open(QIODevice::ReadOnly));
     QCOMPARE(earlier.readAll(), QByteArray("earlier list"));
+}
+
+void TestListPrintouts::cancelledInTheAnnex()
+{
+    // Stopped on the photo annex's first page: no further page is drawn, nothing is written.
+    ScriptedPrompter prompter;
+    RecordingOpener opener;
+    const QString pdf = m_env->file(QStringLiteral("Mängel-abgebrochen.pdf"));
+    prompter.answerText(pdf);
+    const QBitArray filter = bits("010");
+    CWkMangelPrintout list(nullptr, 1);
+    QVERIFY(list.read_data(filter, false, QDate(), QDate(), {}, true));
+    list.sort(bits("11"));
+    list.readImagesInfo(filter, false, QDate(), QDate(), {}, true, true);
+    list.imagesInList = true;
+    // The table's steps come first (its two passes and the counting); the annex's follow.
+    const int tableSteps = 6 * list.rows.size();
+    int annexSteps = 0;
+    list.runProgress = [&](int done, int) {
+        if (done > tableSteps)
+            ++annexSteps;
+    };
+    list.runCancelled = [&] { return annexSteps > 0; };
+    list.print(true, filter, {}, QStringLiteral("Liste.pdf"), 0.28, 0.28, 0.2, 0.24);
+    QCOMPARE(annexSteps, 1);
+    QVERIFY(opener.opened.isEmpty());
+    QVERIFY(!QFile::exists(pdf));
 }
 
 void TestListPrintouts::unwritablePdf()
