@@ -39,6 +39,18 @@ QString shortDate(int report)
 {
     return ListFixture::reportDate(report).toString(QStringLiteral("dd.MM.yyyy"));
 }
+
+// The deficiency list of every report as the dialog prepares it with both photo albums as an
+// annex and thumbnails in the table.
+bool readWithAnnex(CWkMangelPrintout &list, const QBitArray &filter)
+{
+    if (!list.read_data(filter, false, QDate(), QDate(), {}, true))
+        return false;
+    list.sort(bits("11"));
+    list.readImagesInfo(filter, false, QDate(), QDate(), {}, true, true);
+    list.imagesInList = true;
+    return true;
+}
 } // namespace
 
 class TestListPrintouts : public QObject
@@ -501,10 +513,7 @@ void TestListPrintouts::deficiencyPdf()
 
     const QBitArray filter = bits("010");
     CWkMangelPrintout list(nullptr, 1);
-    QVERIFY(list.read_data(filter, false, QDate(), QDate(), {}, true));
-    list.sort(bits("11"));
-    list.readImagesInfo(filter, false, QDate(), QDate(), {}, true, true);
-    list.imagesInList = true;
+    QVERIFY(readWithAnnex(list, filter));
     list.print(true, filter, {}, CWkPdfName::proposed(CWkPdfName::DeficiencyList, QStringLiteral("Kita")),
                0.28, 0.28, 0.2, 0.24);
     QVERIFY2(prompter.log().size() == 1, qPrintable(prompter.dump()));
@@ -637,10 +646,7 @@ void TestListPrintouts::cancelledInTheAnnex()
     prompter.answerText(pdf);
     const QBitArray filter = bits("010");
     CWkMangelPrintout list(nullptr, 1);
-    QVERIFY(list.read_data(filter, false, QDate(), QDate(), {}, true));
-    list.sort(bits("11"));
-    list.readImagesInfo(filter, false, QDate(), QDate(), {}, true, true);
-    list.imagesInList = true;
+    QVERIFY(readWithAnnex(list, filter));
     // The table's steps come first (its two passes and the counting); the annex's follow.
     const int tableSteps = 6 * list.rows.size();
     int annexSteps = 0;
