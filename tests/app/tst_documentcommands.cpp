@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTimer>
@@ -71,6 +72,7 @@ private slots:
     void saveQuestion_data();
     void saveQuestion();
     void saveAsThenOpenAndRecentFiles();
+    void saveAsShowsTheSameReportWithItsNumberMended();
     void refusedFileLeavesTheDiaryOpen_data();
     void refusedFileLeavesTheDiaryOpen();
     void sampleProjectIsProtected();
@@ -353,6 +355,52 @@ void TestDocumentCommands::saveAsThenOpenAndRecentFiles()
     QCOMPARE(w.recentFiles(), QStringList({link, a, b}));
     w.addRecentFile(env->path() + "/sub/../Halle 3.wl2");
     QCOMPARE(w.recentFiles(), QStringList({a, link, b}));
+}
+
+// Save As reopens the document under its new name: the editor shows the report it showed, and
+// a number that disagrees with its report's lock state is brought in line in the window, as
+// every open does.
+void TestDocumentCommands::saveAsShowsTheSameReportWithItsNumberMended()
+{
+    ScriptedPrompter prompter;
+    KQRMainWindow w;
+    makeDocument(w, prompter, env->file("Bauteil A.wl2"));
+    KQRDocument *doc = w.getDocument();
+    QVERIFY(doc->appendEntry() >= 0);
+    QVERIFY(doc->appendEntry() >= 0);
+    KQRSqlTableModel *all = doc->modelEntryAll();
+    QCOMPARE(all->rowCount(), 3);
+    const auto rowOf = [&](const QString &number) {
+        for (int row = 0; row < all->rowCount(); ++row)
+            if (all->data(row, "number", Qt::EditRole).toString() == number)
+                return row;
+        return -1;
+    };
+    const int second = rowOf("002 (Entwurf)");
+    QVERIFY(second >= 0 && rowOf("003 (Entwurf)") >= 0);
+    QVERIFY(doc->lockEntry(second, true));
+    const int shown = all->data(second, "id", Qt::EditRole).toInt();
+    const int draft = all->data(rowOf("003 (Entwurf)"), "id", Qt::EditRole).toInt();
+    QVERIFY2(all->submitAll(), qPrintable(all->lastError().text()));
+    // The third report's number lost its draft suffix in the file, as another program may leave it.
+    QSqlQuery strip(KQRDocument::db);
+    QVERIFY(strip.exec(QString("UPDATE entry SET number = '003' WHERE id = %1").arg(draft)));
+    w.ui.widgetEntry->actionGoto(all->rowById(shown), -1);
+    QCOMPARE(w.ui.widgetEntry->currentEntryId(), shown);
+
+    const QString copy = env->file("Bauteil A Kopie.wl2");
+    prompter.answerText(copy);
+    QCOMPARE(w.saveDocument(true, true), 0);
+    QVERIFY2(prompter.count(Prompter::Critical) == 0, qPrintable(prompter.dump()));
+    QCOMPARE(doc->getFilepath(), copy);
+    QVERIFY(!doc->savedWithoutReopening());
+    QCOMPARE(w.ui.widgetEntry->currentEntryId(), shown);
+    all = doc->modelEntryAll();
+    QStringList numbers;
+    for (int row = 0; row < all->rowCount(); ++row)
+        numbers << all->data(row, "number", Qt::EditRole).toString();
+    numbers.sort();
+    QCOMPARE(numbers, (QStringList{"001 (Entwurf)", "002", "003 (Entwurf)"}));
 }
 
 // A file that is no diary is refused before anything happens to the diary in the window.
