@@ -110,6 +110,8 @@ int CWkPhotoAnnex::printAlbum(QPainter &painter, const QString &title, int kind,
         return pages.size();
 
     for (int i = 0; i < pages.size(); ++i) {
+        if (hooks.stopped && hooks.stopped())
+            break;
         const CWkPhotoPageLayout::Page &page = pages[i];
         // No sheet before the first page of the run: a PDF must not start blank.
         if (pageDrawn && hooks.newPage)
@@ -126,8 +128,6 @@ int CWkPhotoAnnex::printAlbum(QPainter &painter, const QString &title, int kind,
             hooks.endPage(painter);
         if (hooks.pageDone)
             hooks.pageDone(page.photos.size());
-        if (hooks.stopped && hooks.stopped())
-            break;
     }
     return pages.size();
 }

@@ -45,7 +45,7 @@ public:
         std::function<QString(int)> text;
         // A page is drawn with that many photos; decoding them is the long part of the run.
         std::function<void(int photos)> pageDone;
-        // The run was stopped: no further page is drawn.
+        // The run was stopped: no page is drawn from then on.
         std::function<bool()> stopped;
     };
 

@@ -183,8 +183,7 @@ void CWkTablePrintout::run(Output o, const QString &path, bool ask, const QVecto
 
     if (n == 4) {
         printAlbum(painter, CWkTexts::self()->text(84), 1, false);
-        if (!runStopped())
-            printAlbum(painter, CWkTexts::self()->text(85), 2, false);
+        printAlbum(painter, CWkTexts::self()->text(85), 2, false);
     }
     if (abandonedWhenStopped(painter))
         return;
