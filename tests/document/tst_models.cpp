@@ -8,6 +8,7 @@
 #include <QAbstractItemModelTester>
 #include <QColor>
 #include <QSignalSpy>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QtTest>
@@ -47,6 +48,7 @@ private slots:
     void flagsOfCells();
     void longReportTextsReadOnDemand();
     void everyReportsListColumnsAsStored();
+    void listColumnsOfAnyStoredKind();
     void longReportTextEdits_data();
     void longReportTextEdits();
     void editsAreWrittenReportByReport_data();
@@ -704,6 +706,54 @@ void TestModels::everyReportsListColumnsAsStored()
     QCOMPARE(all->rowCount(), 1000);
     QCOMPARE(all->dataById(1000, QStringLiteral("number"), Qt::EditRole).toString(),
              stored(QStringLiteral("SELECT number FROM entry WHERE id = 1000")).toString());
+}
+
+// Values of any kind SQLite stores in the list's columns reach the model as the driver reads
+// them: the same type and value, text that is not well-formed UTF-8 included.
+void TestModels::listColumnsOfAnyStoredKind()
+{
+    QVERIFY(attachRealistic(m_doc, m_env->file(QStringLiteral("kinds.wl2.workingcopy")), 12));
+    const QStringList odd{
+        "UPDATE entry SET number = 17 WHERE id = 1",
+        "UPDATE entry SET number = 2.5, inspection_date = X'3230' WHERE id = 2",
+        "UPDATE entry SET number = X'00FF41' WHERE id = 3",
+        "UPDATE entry SET number = CAST(X'C328A0' AS TEXT) WHERE id = 4",
+        "UPDATE entry SET number = CAST(X'EFBBBF303035' AS TEXT) WHERE id = 5",
+        "UPDATE entry SET number = 'Nr. 6 – Süd', inspection_date = 20240105 WHERE id = 6",
+        "UPDATE entry SET locked = 'ja' WHERE id = 7",
+        "UPDATE entry SET locked = -0.0 WHERE id = 8",
+    };
+    QSqlQuery change(KQRDocument::db);
+    for (const QString &sql : odd)
+        QVERIFY2(change.exec(sql), qPrintable(change.lastError().text()));
+    KQRSqlTableModel *all = m_doc->modelEntryAll();
+    all->setSort(all->fieldIndex(QStringLiteral("number")), Qt::DescendingOrder);
+    QVERIFY(all->select());
+    all->fetch_all();
+
+    QSqlQuery expected(KQRDocument::db);
+    QVERIFY(
+        expected.exec(QStringLiteral("SELECT id, locked, number, inspection_date FROM entry ORDER BY id")));
+    QSqlQuery held = all->query();
+    int seen = 0;
+    while (expected.next()) {
+        const int id = expected.value(0).toInt();
+        const int row = all->rowById(id);
+        QVERIFY(row >= 0);
+        QVERIFY(held.seek(row));
+        for (const QString &field : KQRAllEntryTableModel::listFields()) {
+            const QVariant driver = expected.value(field);
+            const QVariant model = held.value(field);
+            QVERIFY2(model.userType() == driver.userType() && model.isNull() == driver.isNull() &&
+                         model == driver,
+                     qPrintable(QStringLiteral("report %1, %2: %3 against %4")
+                                    .arg(id)
+                                    .arg(field, model.toString(), driver.toString())));
+        }
+        ++seen;
+    }
+    QCOMPARE(seen, 12);
+    QCOMPARE(all->rowCount(), 12);
 }
 
 void TestModels::longReportTextEdits_data()

@@ -1,12 +1,15 @@
 #include "document/models/keptcolumnsresult.h"
 
+#include "document/lifecycle/trackeddatabase.h"
+
 #include <QSqlError>
+
+#include <sqlite3.h>
 
 KeptColumnsResult::KeptColumnsResult(const QSqlDatabase &db, const QSqlRecord &fields,
                                      const QVector<int> &readAs)
-    : QSqlResult(db.driver()), source(db), fields(fields), readAs(readAs)
+    : QSqlResult(db.driver()), db(db), fields(fields), readAs(readAs)
 {
-    source.setForwardOnly(true);
 }
 
 bool KeptColumnsResult::reset(const QString &statement)
@@ -14,52 +17,49 @@ bool KeptColumnsResult::reset(const QString &statement)
     values.clear();
     null = QVariant();
     rows = 0;
-    atEnd = false;
-    if (!source.exec(statement)) {
-        setLastError(source.lastError());
+    setActive(false);
+    sqlite3 *connection = TrackedDatabase::handle(db);
+    const auto refused = [this, connection](const QString &text) {
+        setLastError(QSqlError(text, connection ? QString::fromUtf8(sqlite3_errmsg(connection)) : QString(),
+                               QSqlError::StatementError));
+        values.clear();
+        rows = 0;
         return false;
+    };
+    if (!connection)
+        return refused(QStringLiteral("Not an SQLite connection"));
+    const QByteArray sql = statement.toUtf8();
+    sqlite3_stmt *rowsRead = nullptr;
+    if (sqlite3_prepare_v2(connection, sql.constData(), int(sql.size()), &rowsRead, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(rowsRead);
+        return refused(QStringLiteral("Unable to execute statement"));
     }
-    width = source.record().count() - 1;
+    width = sqlite3_column_count(rowsRead) - 1;
     for (const int column : readAs) {
         if (column >= width) {
-            setLastError(QSqlError(QStringLiteral("Column %1 is not read").arg(column), QString(),
-                                   QSqlError::StatementError));
-            source.finish();
-            return false;
+            sqlite3_finalize(rowsRead);
+            return refused(QStringLiteral("Column %1 is not read").arg(column));
         }
     }
-    setSelect(source.isSelect());
-    setActive(true);
-    return true;
-}
-
-bool KeptColumnsResult::readNext()
-{
-    if (atEnd)
-        return false;
-    if (!source.next()) {
-        atEnd = true;
-        if (source.lastError().isValid())
-            setLastError(source.lastError());
-        // Nothing more to read: the statement lets go of the file.
-        source.finish();
-        return false;
+    int step;
+    while ((step = sqlite3_step(rowsRead)) == SQLITE_ROW) {
+        if (rows == 0)
+            null = TrackedDatabase::columnValue(rowsRead, width);
+        for (int column = 0; column < width; ++column)
+            values.append(TrackedDatabase::columnValue(rowsRead, column));
+        ++rows;
     }
-    if (rows == 0)
-        null = source.value(width);
-    for (int column = 0; column < width; ++column)
-        values.append(source.value(column));
-    ++rows;
+    // An error on the way fails the whole reading, as a statement SQLite refuses does.
+    if (sqlite3_finalize(rowsRead) != SQLITE_OK || step != SQLITE_DONE)
+        return refused(QStringLiteral("Unable to fetch row"));
+    setSelect(width >= 0);
+    setActive(true);
     return true;
 }
 
 bool KeptColumnsResult::fetch(int row)
 {
-    if (row < 0 || !isActive())
-        return false;
-    while (rows <= row && readNext()) {
-    }
-    if (row >= rows)
+    if (row < 0 || row >= rows || !isActive())
         return false;
     setAt(row);
     return true;
@@ -72,9 +72,7 @@ bool KeptColumnsResult::fetchFirst()
 
 bool KeptColumnsResult::fetchLast()
 {
-    while (readNext()) {
-    }
-    return rows > 0 && fetch(rows - 1);
+    return fetch(rows - 1);
 }
 
 QVariant KeptColumnsResult::data(int column)

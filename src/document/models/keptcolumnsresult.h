@@ -1,20 +1,21 @@
 #pragma once
 
 #include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlResult>
 #include <QVariant>
 #include <QVector>
 
 // The rows of a model whose statement reads only some of its columns; the others read as
-// NULL in every row. Rows are read forward as they are asked for.
+// NULL in every row.
 //
 // Qt's SQLite result keeps every value of every row and grows its store ten thousand values
 // at a time, copying it whole each time: the all-reports model of years of reports, with two
 // dozen columns of which all but four are read on demand, spent up to 100 ms there and held
-// 13 MB of NULLs. The values are the driver's own, read through a forward-only query on the
-// same connection (which the driver finalizes when the connection closes).
+// 13 MB of NULLs. Its rows are read whole when the statement runs, through SQLite's own
+// interface on the same connection, as the driver reads them: the views of years of reports
+// read every row at once anyway, and the driver's way made each value twice (half the time of
+// a report made or deleted at 32,000 reports). No statement stays open behind the model.
 class KeptColumnsResult : public QSqlResult
 {
 public:
@@ -35,9 +36,7 @@ protected:
     QSqlRecord record() const override;
 
 private:
-    bool readNext();
-
-    QSqlQuery source;
+    QSqlDatabase db;
     const QSqlRecord fields;
     const QVector<int> readAs;
     // Values per row: the statement's columns but its last.
@@ -45,5 +44,4 @@ private:
     QVariant null;
     QVector<QVariant> values;
     int rows = 0;
-    bool atEnd = false;
 };
