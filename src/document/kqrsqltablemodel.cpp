@@ -7,6 +7,9 @@
 #include <QSqlRecord>
 #include <QtDebug>
 
+#include <algorithm>
+#include <climits>
+
 KQRSqlTableModel::KQRSqlTableModel(TABLE_NAMES table, KQRDocument *doc, QSqlDatabase db)
     : QSqlTableModel(doc, db)
 {
@@ -145,28 +148,35 @@ int KQRSqlTableModel::rowById(int id)
         return -1;
     if (idIndexRows != rowCount())
         rebuildIdIndex(column);
-    const auto found = idIndex.constFind(id);
-    if (found == idIndex.cend())
+    const int found = indexedRow(id);
+    if (found < 0)
         return -1;
     // Cheap guard against a change the index did not hear of.
-    if (data(index(*found, column), Qt::DisplayRole).toInt() != id) {
+    if (storedData(index(found, column), Qt::EditRole).toInt() != id) {
         rebuildIdIndex(column);
-        return idIndex.value(id, -1);
+        return indexedRow(id);
     }
-    return *found;
+    return found;
 }
 
 void KQRSqlTableModel::rebuildIdIndex(int idColumn)
 {
-    idIndex.clear();
     const int rows = rowCount();
-    idIndex.reserve(rows);
-    for (int row = 0; row < rows; ++row) {
-        const int id = data(index(row, idColumn), Qt::DisplayRole).toInt();
-        if (!idIndex.contains(id))
-            idIndex.insert(id, row);
-    }
+    idIndex.clear();
+    idIndex.reserve(size_t(rows));
+    // The stored value as the edit role gives it, without the display rules that make no
+    // difference to an id.
+    for (int row = 0; row < rows; ++row)
+        idIndex.emplace_back(storedData(index(row, idColumn), Qt::EditRole).toInt(), row);
+    // By id, and among rows of the same id by row, so the first row of each is found.
+    std::sort(idIndex.begin(), idIndex.end());
     idIndexRows = rows;
+}
+
+int KQRSqlTableModel::indexedRow(int id) const
+{
+    const auto found = std::lower_bound(idIndex.cbegin(), idIndex.cend(), std::make_pair(id, INT_MIN));
+    return found != idIndex.cend() && found->first == id ? found->second : -1;
 }
 
 bool KQRSqlTableModel::select()

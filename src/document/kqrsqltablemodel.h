@@ -8,6 +8,8 @@
 #include <QVariant>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 class KQRDocument;
 
@@ -230,8 +232,11 @@ private:
     bool insertFailed = false;
 
     // First row of each id; valid while idIndexRows equals the row count (-1: to be rebuilt).
+    // Pairs of id and row, sorted: made at every re-read of years of reports, where a hash's
+    // node per report cost more than the reading.
     void rebuildIdIndex(int idColumn);
-    QHash<int, int> idIndex;
+    int indexedRow(int id) const;
+    std::vector<std::pair<int, int>> idIndex;
     int idIndexRows = -1;
     // False while no row was inserted since the last select. The base class then walks all
     // pending changes on every row count and cell read only to count inserted rows, which
