@@ -576,7 +576,7 @@ private:
 public:
     // True when the report and everything of it were removed.
     bool removeEntryAll(int row);
-    // Row of the copy in the all-reports model, or -1 when no copy was made.
+    // Row of the copy in the all-reports model as it is sorted, or -1 when no copy was made.
     int copyEntryAll(int row);
 
 private:

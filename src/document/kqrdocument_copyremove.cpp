@@ -260,8 +260,11 @@ int KQRDocument::copyEntryAll(int row)
     } else {
         rollbackTransaction();
     }
-    if (ok)
-        return newRow;
+    if (ok) {
+        // Found by its id: the list's re-read after the submit sorts it by the list's order.
+        const int copyRow = all->rowById(newEntryId);
+        return copyRow >= 0 ? copyRow : newRow;
+    }
     reselectAfterReportRollback({newEntryId});
     if (error.isValid() || newRow >= 0)
         SqlErrorReport::showFailure(error.isValid() ? error : db.lastError(), ClassName,

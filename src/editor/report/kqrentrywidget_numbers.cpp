@@ -10,8 +10,6 @@
 #include "editor/report/kqrentrynumberdialog.h"
 #include "platform/prompter.h"
 
-#include <QSet>
-
 namespace
 {
 const QString IdField = QStringLiteral("id");
@@ -174,24 +172,11 @@ void KQREntryWidget::actionCopy()
     if (!document || !mapper || current_row < 0)
         return;
     actionRevert();
-    KQRSqlTableModel *all = document->modelEntryAll();
-    // The row the copy reports was taken before its submit re-sorted the list; the copy is
-    // the report whose id was not there before.
-    // The id column is looked up once, not for each of years of reports.
-    const auto idOf = [all, column = all->fieldIndex(IdField)](int row) {
-        return all->data(all->index(row, column), Qt::EditRole).toInt();
-    };
-    QSet<int> before;
-    for (int row = 0; row < rowCount(); ++row)
-        before.insert(idOf(row));
-    if (document->copyEntryAll(current_row) < 0)
+    const int copy = document->copyEntryAll(current_row);
+    if (copy < 0)
         return;
     doc_modified = true;
-    for (int row = 0; row < rowCount(); ++row) {
-        if (!before.contains(idOf(row)))
-            return gotoAndAnnounce(row);
-    }
-    actionGoto(-1, -1);
+    gotoAndAnnounce(copy);
 }
 
 void KQREntryWidget::actionDelete()
