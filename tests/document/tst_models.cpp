@@ -1,6 +1,7 @@
 #include "document/kqrallentrytablemodel.h"
 #include "document/kqrdocument.h"
 #include "document/kqrsqltablemodel.h"
+#include "document/models/keptcolumnsresult.h"
 #include "documentfixture.h"
 #include "realisticdiary.h"
 #include "testenv.h"
@@ -9,6 +10,7 @@
 #include <QColor>
 #include <QSignalSpy>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QtTest>
@@ -49,6 +51,7 @@ private slots:
     void longReportTextsReadOnDemand();
     void everyReportsListColumnsAsStored();
     void listColumnsOfAnyStoredKind();
+    void listRowsEndWithTheirConnection();
     void longReportTextEdits_data();
     void longReportTextEdits();
     void editsAreWrittenReportByReport_data();
@@ -754,6 +757,40 @@ void TestModels::listColumnsOfAnyStoredKind()
     }
     QCOMPARE(seen, 12);
     QCOMPARE(all->rowCount(), 12);
+}
+
+// Rows read as they are asked for end when their connection closes: the driver has let go of
+// their statement then.
+void TestModels::listRowsEndWithTheirConnection()
+{
+    const QString path = m_env->file(QStringLiteral("closing.wl2"));
+    RealisticDiary::Shape shape;
+    shape.reports = 600;
+    QVERIFY(RealisticDiary::copy(shape, path));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("closing"));
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QSqlRecord fields;
+        fields.append(QSqlField(QStringLiteral("id"), QVariant::Int));
+        fields.append(QSqlField(QStringLiteral("shown"), QVariant::String));
+        fields.append(QSqlField(QStringLiteral("number"), QVariant::String));
+        QSqlQuery rows(new KeptColumnsResult(db, fields, {0, -1, 1}));
+        QVERIFY(rows.exec(QStringLiteral("SELECT id, number, NULL FROM entry ORDER BY id")));
+        for (int id = 1; id <= 300; ++id) {
+            QVERIFY(rows.next());
+            QCOMPARE(rows.value(0).toInt(), id);
+            QVERIFY(rows.value(1).isNull());
+            QVERIFY(!rows.value(2).toString().isEmpty());
+        }
+        db.close();
+        QVERIFY(!rows.next());
+        QVERIFY(rows.lastError().isValid());
+        // What was read stays readable.
+        QVERIFY(rows.seek(299));
+        QCOMPARE(rows.value(0).toInt(), 300);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("closing"));
 }
 
 void TestModels::longReportTextEdits_data()

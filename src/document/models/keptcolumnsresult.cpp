@@ -2,14 +2,16 @@
 
 #include "document/lifecycle/trackeddatabase.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
 
 #include <sqlite3.h>
 
 KeptColumnsResult::KeptColumnsResult(const QSqlDatabase &db, const QSqlRecord &fields,
                                      const QVector<int> &readAs)
-    : QSqlResult(db.driver()), db(db), fields(fields), readAs(readAs)
+    : QSqlResult(db.driver()), source(db), fields(fields), readAs(readAs)
 {
+    source.setForwardOnly(true);
 }
 
 bool KeptColumnsResult::reset(const QString &statement)
@@ -17,49 +19,94 @@ bool KeptColumnsResult::reset(const QString &statement)
     values.clear();
     null = QVariant();
     rows = 0;
-    setActive(false);
-    sqlite3 *connection = TrackedDatabase::handle(db);
-    const auto refused = [this, connection](const QString &text) {
-        setLastError(QSqlError(text, connection ? QString::fromUtf8(sqlite3_errmsg(connection)) : QString(),
-                               QSqlError::StatementError));
-        values.clear();
-        rows = 0;
+    atEnd = false;
+    rowsRead = nullptr;
+    firstPending = false;
+    if (!source.exec(statement)) {
+        setLastError(source.lastError());
         return false;
-    };
-    if (!connection)
-        return refused(QStringLiteral("Not an SQLite connection"));
-    const QByteArray sql = statement.toUtf8();
-    sqlite3_stmt *rowsRead = nullptr;
-    if (sqlite3_prepare_v2(connection, sql.constData(), int(sql.size()), &rowsRead, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(rowsRead);
-        return refused(QStringLiteral("Unable to execute statement"));
     }
-    width = sqlite3_column_count(rowsRead) - 1;
+    width = source.record().count() - 1;
     for (const int column : readAs) {
         if (column >= width) {
-            sqlite3_finalize(rowsRead);
-            return refused(QStringLiteral("Column %1 is not read").arg(column));
+            setLastError(QSqlError(QStringLiteral("Column %1 is not read").arg(column), QString(),
+                                   QSqlError::StatementError));
+            source.finish();
+            return false;
         }
     }
-    int step;
-    while ((step = sqlite3_step(rowsRead)) == SQLITE_ROW) {
-        if (rows == 0)
-            null = TrackedDatabase::columnValue(rowsRead, width);
-        for (int column = 0; column < width; ++column)
-            values.append(TrackedDatabase::columnValue(rowsRead, column));
-        ++rows;
+    rowsRead = driverStatement();
+    if (!rowsRead) {
+        setLastError(
+            QSqlError(QStringLiteral("Not an SQLite statement"), QString(), QSqlError::StatementError));
+        source.finish();
+        return false;
     }
-    // An error on the way fails the whole reading, as a statement SQLite refuses does.
-    if (sqlite3_finalize(rowsRead) != SQLITE_OK || step != SQLITE_DONE)
-        return refused(QStringLiteral("Unable to fetch row"));
-    setSelect(width >= 0);
+    // Running the statement, the driver stepped to its first row, or reset it when it had none.
+    firstPending = sqlite3_stmt_busy(rowsRead) != 0;
+    atEnd = !firstPending;
+    if (atEnd)
+        source.finish();
+    setSelect(source.isSelect());
     setActive(true);
     return true;
 }
 
+void KeptColumnsResult::end(const QString &error)
+{
+    atEnd = true;
+    if (!error.isEmpty())
+        setLastError(QSqlError(QStringLiteral("Unable to fetch row"), error, QSqlError::StatementError));
+    // Nothing more to read: the statement lets go of the file.
+    source.finish();
+}
+
+sqlite3_stmt *KeptColumnsResult::driverStatement() const
+{
+    const QVariant handle = source.result() ? source.result()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3_stmt *const *>(handle.constData());
+}
+
+bool KeptColumnsResult::readNext()
+{
+    if (atEnd)
+        return false;
+    if (!firstPending) {
+        const int step = sqlite3_step(rowsRead);
+        if (step != SQLITE_ROW) {
+            end(step == SQLITE_DONE ? QString()
+                                    : QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(rowsRead))));
+            return false;
+        }
+    }
+    firstPending = false;
+    if (rows == 0)
+        null = TrackedDatabase::columnValue(rowsRead, width);
+    for (int column = 0; column < width; ++column)
+        values.append(TrackedDatabase::columnValue(rowsRead, column));
+    ++rows;
+    return true;
+}
+
+bool KeptColumnsResult::stillReadable()
+{
+    // The driver finalizes its statements when the connection closes.
+    if (!atEnd && driverStatement() != rowsRead)
+        end(QStringLiteral("The connection was closed"));
+    return !atEnd;
+}
+
 bool KeptColumnsResult::fetch(int row)
 {
-    if (row < 0 || row >= rows || !isActive())
+    if (row < 0 || !isActive())
+        return false;
+    if (rows <= row && stillReadable()) {
+        while (rows <= row && readNext()) {
+        }
+    }
+    if (row >= rows)
         return false;
     setAt(row);
     return true;
@@ -72,7 +119,11 @@ bool KeptColumnsResult::fetchFirst()
 
 bool KeptColumnsResult::fetchLast()
 {
-    return fetch(rows - 1);
+    if (stillReadable()) {
+        while (readNext()) {
+        }
+    }
+    return rows > 0 && fetch(rows - 1);
 }
 
 QVariant KeptColumnsResult::data(int column)

@@ -1,21 +1,25 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlResult>
 #include <QVariant>
 #include <QVector>
 
+struct sqlite3_stmt;
+
 // The rows of a model whose statement reads only some of its columns; the others read as
-// NULL in every row.
+// NULL in every row. Rows are read forward as they are asked for.
 //
 // Qt's SQLite result keeps every value of every row and grows its store ten thousand values
 // at a time, copying it whole each time: the all-reports model of years of reports, with two
 // dozen columns of which all but four are read on demand, spent up to 100 ms there and held
-// 13 MB of NULLs. Its rows are read whole when the statement runs, through SQLite's own
-// interface on the same connection, as the driver reads them: the views of years of reports
-// read every row at once anyway, and the driver's way made each value twice (half the time of
-// a report made or deleted at 32,000 reports). No statement stays open behind the model.
+// 13 MB of NULLs. The statement is the driver's own, run through a forward-only query on the
+// same connection (which the driver finalizes when the connection closes); after the first
+// row, which the driver reads as it runs the statement, its rows are stepped through SQLite's
+// own interface and each value made once, as the driver makes it. The driver's way made every
+// text twice: half the re-read of the list after a report is made or deleted at 32,000 reports.
 class KeptColumnsResult : public QSqlResult
 {
 public:
@@ -36,12 +40,24 @@ protected:
     QSqlRecord record() const override;
 
 private:
-    QSqlDatabase db;
+    bool readNext();
+    // The driver's statement behind source, while it has one.
+    sqlite3_stmt *driverStatement() const;
+    // Whether rows are left to read; ends the reading once the driver let go of the statement.
+    bool stillReadable();
+    // Ends the reading; with text, because of an error.
+    void end(const QString &error = QString());
+
+    QSqlQuery source;
     const QSqlRecord fields;
     const QVector<int> readAs;
+    // The driver's statement behind source; its current row is the first while firstPending.
+    sqlite3_stmt *rowsRead = nullptr;
+    bool firstPending = false;
     // Values per row: the statement's columns but its last.
     int width = 0;
     QVariant null;
     QVector<QVariant> values;
     int rows = 0;
+    bool atEnd = false;
 };
