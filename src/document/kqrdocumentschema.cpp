@@ -138,8 +138,19 @@ bool KQRDocumentSchema::readFlag(const QVariant &value)
     if (value.isNull())
         return false;
     const QString text = value.toString();
-    return !(text.isEmpty() || text == QLatin1String("0") ||
-             text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0);
+    // Only ASCII letters fold, as in SQLite's lower(), so the file's queries read it alike.
+    const auto isFalse = [&text] {
+        static const QLatin1String word("false");
+        if (text.size() != word.size())
+            return false;
+        for (int i = 0; i < word.size(); ++i) {
+            const ushort c = text.at(i).unicode();
+            if ((c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c) != ushort(word.at(i).unicode()))
+                return false;
+        }
+        return true;
+    };
+    return !(text.isEmpty() || text == QLatin1String("0") || isFalse());
 }
 
 bool KQRDocumentSchema::reportLocked(const QVariant &stored)

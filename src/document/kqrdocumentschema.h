@@ -44,7 +44,8 @@ public:
     // one transaction, rolled back when a statement fails.
     static bool createSchema(QSqlDatabase db, QString *error = nullptr);
 
-    // Flags: 0, "0", "false" in any case, the empty text and NULL are no; anything else is yes.
+    // Flags: 0, "0", "false" in any case of its ASCII letters, the empty text and NULL are no;
+    // anything else is yes.
     static bool readFlag(const QVariant &value);
 
     // A report is finished (locked) when its stored `locked` reads as a set flag. The program

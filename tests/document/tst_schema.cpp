@@ -2,6 +2,7 @@
 #include "testenv.h"
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -381,6 +382,13 @@ void TestSchema::readsFlags_data()
     QTest::newRow("int -1") << QVariant(-1) << true;
     QTest::newRow("bool") << QVariant(true) << true;
     QTest::newRow("bool false") << QVariant(false) << false;
+    QTest::newRow("real 0") << QVariant(0.0) << false;
+    QTest::newRow("real -0") << QVariant(-0.0) << false;
+    QTest::newRow("real 0.5") << QVariant(0.5) << true;
+    QTest::newRow("text 0.0") << QVariant("0.0") << true;
+    // Only ASCII letters fold, as in SQLite's lower(): a long s is no s there.
+    QTest::newRow("fal\u017fe") << QVariant(QStringLiteral("fal\u017fe")) << true;
+    QTest::newRow("FAL\u017fE") << QVariant(QStringLiteral("FAL\u017fE")) << true;
 }
 
 void TestSchema::readsFlags()
@@ -388,6 +396,14 @@ void TestSchema::readsFlags()
     QFETCH(QVariant, value);
     QFETCH(bool, flag);
     QCOMPARE(KQRDocumentSchema::readFlag(value), flag);
+    // The queries of the file read the stored value alike.
+    ScratchDb scratch(newDbPath());
+    QSqlQuery query(scratch.db());
+    QVERIFY(query.prepare(QStringLiteral("SELECT %1 FROM (SELECT ? AS flag)")
+                              .arg(KQRDocumentSchema::reportLockedSql(QStringLiteral("flag")))));
+    query.addBindValue(value);
+    QVERIFY2(query.exec() && query.next(), qPrintable(query.lastError().text()));
+    QCOMPARE(query.value(0).toInt() != 0, flag);
 }
 
 void TestSchema::storedValueForms()
