@@ -19,7 +19,8 @@ struct sqlite3_stmt;
 // same connection (which the driver finalizes when the connection closes); after the first
 // row, which the driver reads as it runs the statement, its rows are stepped through SQLite's
 // own interface and each value made once, as the driver makes it. The driver's way made every
-// text twice: half the re-read of the list after a report is made or deleted at 32,000 reports.
+// text twice (SQLite's conversion, then its own copy), which cost the re-read of the list after
+// each report made or deleted more than the reading itself.
 class KeptColumnsResult : public QSqlResult
 {
 public:
