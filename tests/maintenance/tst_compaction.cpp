@@ -35,6 +35,7 @@ private slots:
     void neverSavedDocument();
     void diaryOfYears();
     void windowAnswersWhileRebuilding();
+    void connectionLeftAloneWhileRebuilding();
 
 private:
     bool openDocument(const QStringList &extra = {});
@@ -318,6 +319,66 @@ void TestCompaction::windowAnswersWhileRebuilding()
     QVERIFY2(ran, qPrintable(prompter->dump()));
     QVERIFY(rebuilding);
     QVERIFY(sawTick);
+    QVERIFY(prompter->log().last().text.startsWith("Die Datenbank wurde erfolgreich bereinigt.\n"));
+}
+
+namespace
+{
+std::atomic<bool> holdingRebuild{false};
+std::atomic<int> windowStatementsWhileRebuilding{0};
+std::thread::id rebuildThread;
+} // namespace
+
+void TestCompaction::connectionLeftAloneWhileRebuilding()
+{
+    // The rebuild runs on a thread of its own on the document's connection, which Qt's driver
+    // opens without SQLite's lock of it: nothing of the window may use the connection
+    // meanwhile. The report indexes still to be made behind the window would.
+    RealisticDiary::Shape shape;
+    shape.reports = 1000;
+    QString error;
+    QVERIFY2(RealisticDiary::copy(shape, path, &error), qPrintable(error));
+    {
+        sqlite3 *file = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &file), SQLITE_OK);
+        for (const ReportIndexes::Index &index : ReportIndexes::all())
+            sqlite3_exec(file, ("DROP INDEX IF EXISTS " + index.name.toUtf8()).constData(), nullptr, nullptr,
+                         nullptr);
+        QCOMPARE(sqlite3_close(file), SQLITE_OK);
+    }
+    QCOMPARE(doc->openDocument(path), 0);
+    prompter->clear();
+    QVERIFY(doc->indexesPending());
+    sqlite3 *connection = TrackedDatabase::handle(*KQRDocument::database());
+    QVERIFY(connection);
+    holdingRebuild = false;
+    windowStatementsWhileRebuilding = 0;
+    sqlite3_trace_v2(
+        connection, SQLITE_TRACE_STMT | SQLITE_TRACE_PROFILE,
+        [](unsigned type, void *, void *, void *sql) {
+            if (type == SQLITE_TRACE_PROFILE) {
+                if (std::this_thread::get_id() == rebuildThread)
+                    holdingRebuild = false;
+                return 0;
+            }
+            if (qstrcmp(static_cast<const char *>(sql), "VACUUM") == 0) {
+                // A slow start of the rebuild: the window's timers run meanwhile.
+                rebuildThread = std::this_thread::get_id();
+                holdingRebuild = true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            } else if (holdingRebuild && std::this_thread::get_id() != rebuildThread) {
+                ++windowStatementsWhileRebuilding;
+            }
+            return 0;
+        },
+        nullptr);
+    KQRCompactor compactor(doc.get());
+    compactor.setPauseMilliseconds(0);
+    const bool ran = compactor.run();
+    if (sqlite3 *now = TrackedDatabase::handle(*KQRDocument::database()))
+        sqlite3_trace_v2(now, 0, nullptr, nullptr);
+    QVERIFY2(ran, qPrintable(prompter->dump()));
+    QCOMPARE(windowStatementsWhileRebuilding.load(), 0);
     QVERIFY(prompter->log().last().text.startsWith("Die Datenbank wurde erfolgreich bereinigt.\n"));
 }
 

@@ -81,7 +81,11 @@ bool KQRCompactor::vacuum(QString *error)
 {
     QSqlDatabase db = *KQRDocument::database();
     sqlite3 *connection = TrackedDatabase::handle(db);
-    if (!connection || !sqlite3_threadsafe()) {
+    // Qt's driver opens the connection without SQLite's lock of it, so nothing of the window may
+    // use it while the rebuild runs on another thread. The report indexes made behind the window
+    // would: they are made first, or the rebuild holds the window.
+    document->finishIndexes();
+    if (!connection || !sqlite3_threadsafe() || document->indexesPending()) {
         QSqlQuery query(db);
         if (query.exec(QStringLiteral("VACUUM")))
             return true;
@@ -89,8 +93,7 @@ bool KQRCompactor::vacuum(QString *error)
         return false;
     }
     // Rewriting a diary of years takes many seconds: it runs on a thread of its own while the
-    // window goes on painting, its input waiting as during the pause. Nothing of the window uses
-    // the connection meanwhile; a statement it started would wait for SQLite's lock of it.
+    // window goes on painting, its input waiting as during the pause.
     int result = SQLITE_OK;
     QString message;
     OffThread::runWhileWindowPaints([&] {
