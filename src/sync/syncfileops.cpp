@@ -35,10 +35,11 @@ bool SyncFileOps::copy(const QString &from, const QString &to, Error *error)
     // Only a regular file: a pipe under a diary's name would wait for a writer, a device never
     // end. Opened without waiting, checked, then read as usual.
     const int fd = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    struct stat st;
-    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
-        const int code = fd < 0 ? errno : S_ISREG(st.st_mode) ? errno : 0;
+    struct stat st {
+    };
+    const bool known = fd >= 0 && ::fstat(fd, &st) == 0;
+    if (!known || !S_ISREG(st.st_mode) || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        const int code = !known || S_ISREG(st.st_mode) ? errno : 0;
         if (fd >= 0)
             ::close(fd);
         if (error) {
