@@ -137,7 +137,11 @@ bool KQRDocumentSchema::readFlag(const QVariant &value)
 {
     if (value.isNull())
         return false;
-    const QString text = value.toString();
+    // Bytes are read whole, zero bytes included, as SQLite reads them as text.
+    const QByteArray bytes = value.userType() == QMetaType::QByteArray ? value.toByteArray() : QByteArray();
+    const QString text = value.userType() == QMetaType::QByteArray
+                             ? QString::fromLatin1(bytes.constData(), bytes.size())
+                             : value.toString();
     // Only ASCII letters fold, as in SQLite's lower(), so the file's queries read it alike.
     const auto isFalse = [&text] {
         static const QLatin1String word("false");

@@ -389,6 +389,10 @@ void TestSchema::readsFlags_data()
     // Only ASCII letters fold, as in SQLite's lower(): a long s is no s there.
     QTest::newRow("fal\u017fe") << QVariant(QStringLiteral("fal\u017fe")) << true;
     QTest::newRow("FAL\u017fE") << QVariant(QStringLiteral("FAL\u017fE")) << true;
+    QTest::newRow("bytes 0") << QVariant(QByteArray("0")) << false;
+    QTest::newRow("bytes FALSE") << QVariant(QByteArray("FALSE")) << false;
+    QTest::newRow("bytes 0 and a zero byte") << QVariant(QByteArray("0\0", 2)) << true;
+    QTest::newRow("bytes false and a zero byte") << QVariant(QByteArray("false\0", 6)) << true;
 }
 
 void TestSchema::readsFlags()
