@@ -138,19 +138,23 @@ void TestAttachments::garbageCounter()
     KQRFileLineEdit edit(nullptr, false);
     QCOMPARE(edit.read_counter(folder() + QStringLiteral("/counter.txt")), 0);
 
-    // Numbering starts again at 1; a file of that name is never overwritten.
+    // Numbering starts again at 1; a file of that name, or the part of a copy a crash cut off,
+    // is never overwritten: the attachment takes the next free number.
     QFile::copy(source(QStringLiteral("plan.pdf")), folder() + QStringLiteral("/plan_00001.pdf"));
+    QFile::copy(source(QStringLiteral("plan.pdf")), folder() + QStringLiteral("/plan_00002.pdf.part"));
     QFile existing(folder() + QStringLiteral("/plan_00001.pdf"));
     QVERIFY(existing.open(QIODevice::ReadOnly));
     const QByteArray before = existing.readAll();
     existing.close();
     prompter->answerText(source(QStringLiteral("plan.pdf")));
     edit.completer_clicked();
-    QVERIFY(prompter->hasText(QStringLiteral("Die gewählte Datei konnte nicht kopiert werden.")));
-    QCOMPARE(edit.text(), QString());
-    QCOMPARE(counterBytes(), garbage);
+    QVERIFY(!prompter->hasText(QStringLiteral("Die gewählte Datei konnte nicht kopiert werden.")));
+    QCOMPARE(edit.text(), QStringLiteral("plan_00003.pdf"));
+    QCOMPARE(counterBytes(), QByteArray("\0\0\0\2\0003", 6));
+    QVERIFY(counterBytes() != garbage);
     QVERIFY(existing.open(QIODevice::ReadOnly));
     QCOMPARE(existing.readAll(), before);
+    QVERIFY(QFileInfo::exists(folder() + QStringLiteral("/plan_00002.pdf.part")));
 }
 
 void TestAttachments::unsavedDocument()

@@ -21,6 +21,8 @@
 namespace
 {
 const QString CounterFile = QStringLiteral("counter.txt");
+// Numbers passed over at most when they are taken; past them the copy fails as for any name.
+constexpr int NamesTried = 10000;
 }
 
 KQRFileLineEdit::KQRFileLineEdit(QWidget *parent, bool readOnly) : QLineEdit(parent)
@@ -223,10 +225,19 @@ void KQRFileLineEdit::completer_clicked()
         setFocus();
         return;
     }
-    const QString name = attachmentName(chosen, n + 1);
+    // A number already taken (a counter file lost or written back, a copy cut off by a crash)
+    // is passed over: nothing is overwritten, and the next attachment does not fail on it again.
+    int number = n + 1;
+    const auto taken = [&folder](const QString &name) {
+        const QString path = folder + QLatin1Char('/') + name;
+        return QFileInfo::exists(path) || QFileInfo::exists(path + QStringLiteral(".part"));
+    };
+    for (int tried = 0; tried < NamesTried && taken(attachmentName(chosen, number)); ++tried)
+        ++number;
+    const QString name = attachmentName(chosen, number);
     bool cancelled = false;
     if (copyChosen(chosen, folder + QLatin1Char('/') + name, &cancelled)) {
-        save_counter(counter, n + 1);
+        save_counter(counter, number);
         setText(name);
         removed_name.clear();
         updateButtons();
