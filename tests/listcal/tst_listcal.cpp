@@ -355,8 +355,11 @@ void TestListCal::sortKeepsEditsTheFileRefused()
     QVERIFY(refuse.exec("CREATE TEMP TRIGGER refuse BEFORE UPDATE ON main.entry "
                         "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
 
+    ScriptedPrompter prompter;
     header->setSortIndicator(dateColumn, Qt::AscendingOrder);
     QCoreApplication::processEvents();
+    // Said, with the file's words.
+    QVERIFY2(prompter.hasText(QStringLiteral("disk full")), qPrintable(prompter.dump()));
     QVERIFY(all->isDirty());
     QCOMPARE(all->data(t.rowOf("002"), "env_weather1").toString(), QString("Regen"));
     QCOMPARE(t.number(0), QString("003 (Entwurf)"));

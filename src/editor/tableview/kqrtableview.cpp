@@ -494,8 +494,8 @@ void KQRTableView::sortByColumn(int column)
     const int id = current.isValid() ? table->index(current.row(), 0).data(Qt::EditRole).toInt() : -1;
     // Without pending changes the submit would only read the whole table again before the sort
     // reads it once more. Changes the file refused stay: the sort's new reading would drop them,
-    // so the rows keep their order and the header shows it.
-    if (table->isDirty() && !table->submitAll()) {
+    // so the rows keep their order and the header shows it; the user is told why.
+    if (table->isDirty() && !table->submitAllReported()) {
         const QSignalBlocker blocker(horizontalHeader());
         horizontalHeader()->setSortIndicator(sorted_column, sorted_order);
         setting_row = false;
