@@ -287,6 +287,10 @@ public:
     bool isDamaged() const { return !damage_found.isEmpty(); }
     // A large document's file is still being read for damage since it opened; a save waits for it.
     bool checkingWholeness() const { return wholeness_check != nullptr; }
+    // Waits for what a large document's open left running (its working copy, the check for
+    // damage), so no answer of it comes while something else uses the connection; false, with
+    // what was found in *damage, when the document was found damaged.
+    bool awaitOpenWork(QString *damage);
 
 signals:
     void documentOpened(KQRDocument *document);

@@ -50,6 +50,14 @@ bool KQRDocument::awaitWholeness()
     return damage_found.isEmpty();
 }
 
+bool KQRDocument::awaitOpenWork(QString *damage)
+{
+    if (awaitWorkingCopy() && awaitWholeness())
+        return true;
+    *damage = damage_found;
+    return false;
+}
+
 void KQRDocument::takeWholenessAnswer(int answer, const QString &reason)
 {
     if (answer == WholenessCheck::Unknown) {

@@ -36,6 +36,7 @@ private slots:
     void diaryOfYears();
     void windowAnswersWhileRebuilding();
     void connectionLeftAloneWhileRebuilding();
+    void damageFoundBeforeRebuilding();
 
 private:
     bool openDocument(const QStringList &extra = {});
@@ -326,7 +327,47 @@ namespace
 {
 std::atomic<bool> holdingRebuild{false};
 std::atomic<int> windowStatementsWhileRebuilding{0};
+std::atomic<int> rebuildHoldMs{0};
+std::atomic<bool> closedWhileRebuilding{false};
 std::thread::id rebuildThread;
+
+// Holds the start of the rebuild up to holdMs, or until another thread used the connection, and
+// counts the statements other threads start on it while the rebuild runs.
+void countWindowStatements(sqlite3 *connection, int holdMs)
+{
+    holdingRebuild = false;
+    windowStatementsWhileRebuilding = 0;
+    closedWhileRebuilding = false;
+    rebuildHoldMs = holdMs;
+    sqlite3_trace_v2(
+        connection, SQLITE_TRACE_STMT | SQLITE_TRACE_PROFILE,
+        [](unsigned type, void *, void *, void *sql) {
+            if (type == SQLITE_TRACE_PROFILE) {
+                if (std::this_thread::get_id() == rebuildThread)
+                    holdingRebuild = false;
+                return 0;
+            }
+            if (qstrcmp(static_cast<const char *>(sql), "VACUUM") == 0) {
+                // A slow start of the rebuild: the window's timers and notices run meanwhile.
+                rebuildThread = std::this_thread::get_id();
+                holdingRebuild = true;
+                for (int waited = 0;
+                     waited < rebuildHoldMs && windowStatementsWhileRebuilding == 0 && !closedWhileRebuilding;
+                     ++waited)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            } else if (holdingRebuild && std::this_thread::get_id() != rebuildThread) {
+                ++windowStatementsWhileRebuilding;
+            }
+            return 0;
+        },
+        nullptr);
+}
+
+void stopCounting()
+{
+    if (sqlite3 *now = TrackedDatabase::handle(*KQRDocument::database()))
+        sqlite3_trace_v2(now, 0, nullptr, nullptr);
+}
 } // namespace
 
 void TestCompaction::connectionLeftAloneWhileRebuilding()
@@ -351,35 +392,72 @@ void TestCompaction::connectionLeftAloneWhileRebuilding()
     QVERIFY(doc->indexesPending());
     sqlite3 *connection = TrackedDatabase::handle(*KQRDocument::database());
     QVERIFY(connection);
-    holdingRebuild = false;
-    windowStatementsWhileRebuilding = 0;
-    sqlite3_trace_v2(
-        connection, SQLITE_TRACE_STMT | SQLITE_TRACE_PROFILE,
-        [](unsigned type, void *, void *, void *sql) {
-            if (type == SQLITE_TRACE_PROFILE) {
-                if (std::this_thread::get_id() == rebuildThread)
-                    holdingRebuild = false;
-                return 0;
-            }
-            if (qstrcmp(static_cast<const char *>(sql), "VACUUM") == 0) {
-                // A slow start of the rebuild: the window's timers run meanwhile.
-                rebuildThread = std::this_thread::get_id();
-                holdingRebuild = true;
-                std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            } else if (holdingRebuild && std::this_thread::get_id() != rebuildThread) {
-                ++windowStatementsWhileRebuilding;
-            }
-            return 0;
-        },
-        nullptr);
+    countWindowStatements(connection, 300);
     KQRCompactor compactor(doc.get());
     compactor.setPauseMilliseconds(0);
     const bool ran = compactor.run();
-    if (sqlite3 *now = TrackedDatabase::handle(*KQRDocument::database()))
-        sqlite3_trace_v2(now, 0, nullptr, nullptr);
+    stopCounting();
     QVERIFY2(ran, qPrintable(prompter->dump()));
     QCOMPARE(windowStatementsWhileRebuilding.load(), 0);
     QVERIFY(prompter->log().last().text.startsWith("Die Datenbank wurde erfolgreich bereinigt.\n"));
+}
+
+void TestCompaction::damageFoundBeforeRebuilding()
+{
+    // A file this large is read for damage while it is open, and nothing waits for the answer
+    // when no save comes first. Another connection holding the file keeps that reading waiting
+    // until the compaction has begun; damage found in the middle of the rebuild would close the
+    // document under it.
+    QStringList filler{"CREATE TABLE filler(data BLOB)"};
+    for (int i = 0; i < 17; ++i)
+        filler << "INSERT INTO filler VALUES(randomblob(2097152))";
+    QVERIFY(build(path, filler));
+    QVERIFY(QFileInfo(path).size() > 32 * 1024 * 1024);
+    {
+        // Deep inside the filler: nothing the open reads, only the whole-file check.
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite) && file.seek(qint64(5000) * 4096));
+        QCOMPARE(file.write(QByteArray(4 * 4096, '\0')), qint64(4 * 4096));
+    }
+    const QByteArray before = [&] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1)
+                                           : QByteArray();
+    }();
+    sqlite3 *holder = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &holder), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    QCOMPARE(doc->openDocument(path), 0);
+    prompter->clear();
+    QVERIFY(!doc->isDamaged());
+    connect(doc.get(), &KQRDocument::documentClosed, this, [] {
+        if (holdingRebuild)
+            closedWhileRebuilding = true;
+    });
+    sqlite3 *connection = TrackedDatabase::handle(*KQRDocument::database());
+    QVERIFY(connection);
+    countWindowStatements(connection, 60000);
+    std::thread release([holder] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(holder);
+    });
+    KQRCompactor compactor(doc.get());
+    compactor.setPauseMilliseconds(0);
+    const bool ran = compactor.run();
+    release.join();
+    stopCounting();
+    QVERIFY(!closedWhileRebuilding);
+    QCOMPARE(windowStatementsWhileRebuilding.load(), 0);
+    QVERIFY(!ran);
+    QVERIFY2(prompter->hasText("beschädigt"), qPrintable(prompter->dump()));
+    QVERIFY2(prompter->hasText("nicht bereinigt"), qPrintable(prompter->dump()));
+    QVERIFY(!prompter->hasText("erfolgreich bereinigt"));
+    // Closed unsaved once the window is free; the file stays as it was.
+    QTRY_VERIFY_WITH_TIMEOUT(!doc->isStateValid(), 30000);
+    QFile after(path);
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(QCryptographicHash::hash(after.readAll(), QCryptographicHash::Sha1), before);
 }
 
 QTEST_MAIN(TestCompaction)

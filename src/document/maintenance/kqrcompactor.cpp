@@ -221,6 +221,15 @@ bool KQRCompactor::run()
         pause();
         // A photo row still pending in the editor must not lose its image to the cleanup.
         host->askForSubmit();
+        // Their answers would come while the rebuild uses the connection, and damage found then
+        // closes the document under it. The save above waits for them as well.
+        QString damage;
+        if (!document->awaitOpenWork(&damage)) {
+            Prompter::critical(parent, title(),
+                               damage + QStringLiteral("\n") +
+                                   tr("Die Datenbank konnte nicht bereinigt werden."));
+            return false;
+        }
     }
 
     const FileSizeText before(QFileInfo(document->getFilepath()).size());
