@@ -7,13 +7,16 @@
 #include "schemadocumentfixture.h"
 
 #include <QBuffer>
+
 #include <QImage>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+
 #include <QSqlRecord>
 #include <QStringList>
 #include <QtTest>
+#include <functional>
 
 // Document files built in code for the maintenance tests, a shell stand-in that really saves,
 // closes and opens through the document, and readers for the prompter log.
@@ -161,6 +164,7 @@ public:
     ~TestHost() override { DocumentHost::setInstance(nullptr); }
 
     bool isInSyncFilelist(const QString &path) override { return syncList.contains(path); }
+
     bool startDropboxSync() override
     {
         calls << "start " + document->getFilepath();
@@ -197,12 +201,19 @@ public:
         calls << QStringLiteral("open %1 %2 %3").arg(path).arg(noRecent).arg(noAskSave);
         return document->openDocument(path) == 0 ? 0 : 2;
     }
-    void askForSubmit() override { calls << QStringLiteral("submit"); }
+    void askForSubmit() override
+    {
+        calls << QStringLiteral("submit");
+        if (onSubmit)
+            onSubmit();
+    }
 
     KQRDocument *document;
     QStringList calls;
     QStringList syncList;
     bool failSave = false;
+    // What the editor commits when asked, as the window's editor would.
+    std::function<void()> onSubmit;
 };
 
 // Entries of the prompter's log of one kind, as "title: text".

@@ -1,3 +1,4 @@
+#include "document/kqrallentrytablemodel.h"
 #include "document/kqrdocument.h"
 #include "document/lifecycle/backuprotation.h"
 #include "document/lifecycle/trackeddatabase.h"
@@ -37,6 +38,7 @@ private slots:
     void windowAnswersWhileRebuilding();
     void connectionLeftAloneWhileRebuilding();
     void damageFoundBeforeRebuilding();
+    void calendarReadBeforeRebuilding();
 
 private:
     bool openDocument(const QStringList &extra = {});
@@ -458,6 +460,57 @@ void TestCompaction::damageFoundBeforeRebuilding()
     QFile after(path);
     QVERIFY(after.open(QIODevice::ReadOnly));
     QCOMPARE(QCryptographicHash::hash(after.readAll(), QCryptographicHash::Sha1), before);
+}
+
+namespace
+{
+std::atomic<bool> rebuildBegun{false};
+std::atomic<int> daysReadBesideRebuild{0};
+} // namespace
+
+void TestCompaction::calendarReadBeforeRebuilding()
+{
+    // A report's day the editor commits as the compaction begins makes the calendar read the
+    // days again once the window is free: that reading must come before the rebuild starts on
+    // its thread, not beside it.
+    openDiaryOfYears();
+    if (QTest::currentTestFailed())
+        return;
+    KQRSqlTableModel *all = doc->modelEntryAll();
+    host->onSubmit = [all] {
+        all->setData(0, QStringLiteral("inspection_date"), QDate(2031, 5, 6));
+        all->submitAll();
+    };
+    QSignalSpy days(all, SIGNAL(reportDatesChanged(QList<QDate>)));
+    sqlite3 *connection = TrackedDatabase::handle(*KQRDocument::database());
+    QVERIFY(connection);
+    rebuildBegun = false;
+    daysReadBesideRebuild = 0;
+    // The days' reading on the window's thread waits a moment: where the rebuild's thread was
+    // already started, its VACUUM begins meanwhile.
+    sqlite3_trace_v2(
+        connection, SQLITE_TRACE_STMT,
+        [](unsigned, void *, void *, void *sql) {
+            const char *text = static_cast<const char *>(sql);
+            if (qstrcmp(text, "VACUUM") == 0) {
+                rebuildBegun = true;
+            } else if (qstrncmp(text, "SELECT \"inspection_date\"", 24) == 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                if (rebuildBegun)
+                    ++daysReadBesideRebuild;
+            }
+            return 0;
+        },
+        nullptr);
+    KQRCompactor compactor(doc.get());
+    compactor.setPauseMilliseconds(0);
+    const bool ran = compactor.run();
+    stopCounting();
+    QVERIFY2(ran, qPrintable(prompter->dump()));
+    QVERIFY(rebuildBegun);
+    QCOMPARE(daysReadBesideRebuild.load(), 0);
+    QVERIFY(!days.isEmpty());
+    QVERIFY(days.last().first().value<QList<QDate>>().contains(QDate(2031, 5, 6)));
 }
 
 QTEST_MAIN(TestCompaction)

@@ -92,6 +92,14 @@ bool KQRCompactor::vacuum(QString *error)
         *error = query.lastError().text();
         return false;
     }
+    // What the window still has to do from before (the calendar reading the days again after a
+    // report's day was committed) runs now, while the connection is free for it.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (!document->isStateValid()) {
+        *error = tr("Das Dokument wurde geschlossen.");
+        return false;
+    }
     // Rewriting a diary of years takes many seconds: it runs on a thread of its own while the
     // window goes on painting, its input waiting as during the pause.
     int result = SQLITE_OK;
