@@ -1,6 +1,7 @@
 // Working times of a workforce row: hours per record, totals, person types and the write-back.
 #include "editorfixture.h"
 
+#include "document/lifecycle/trackeddatabase.h"
 #include "editor/inputs/kqrtimeedit.h"
 #include "editor/list/kqrentrylistwidget.h"
 #include "editor/timerecording/kqrtimerecordingwidget.h"
@@ -38,6 +39,50 @@ QVariant cell(KQRSqlTableModel *model, int row, const char *field)
 {
     return model->data(row, QString::fromLatin1(field), Qt::EditRole);
 }
+
+// Three records of workforce row 1: 8 hours of two masons, 4 of a helper, 9 of a foreman.
+Fill threeRecords()
+{
+    return workforceWith({{{"person_count", 2},
+                           {"person_type", "Maurer"},
+                           {"time_from", "07:00:00"},
+                           {"time_to", "16:00:00"},
+                           {"breaks", 60},
+                           {"hours", 16.0}},
+                          {{"person_count", 1}, {"person_type", "Helfer"}, {"hours", 4.0}},
+                          {{"person_count", 3}, {"person_type", "Polier"}, {"hours", 9.0}}});
+}
+
+// The time records and the workforce row as the file holds them, in the order of their places.
+QStringList storedTimes()
+{
+    QStringList rows;
+    QSqlQuery query(KQRDocument::db);
+    query.exec("SELECT 'record ' || id || ': ' || quote(person_count) || ' ' || quote(person_type) || ' ' || "
+               "quote(hours) || ' pos ' || pos FROM entry_time_recording ORDER BY pos, id");
+    while (query.next())
+        rows << query.value(0).toString();
+    query.exec("SELECT 'workforce: ' || quote(person_count) || ' ' || quote(man_hours) || ' ' || "
+               "quote(person_type) FROM entry_workforce WHERE id = 1");
+    while (query.next())
+        rows << query.value(0).toString();
+    return rows;
+}
+
+// Moves the dialog's first record below the second, as the given way does.
+void moveFirstRecordDown(KQRTimeRecordingWidget *d, const QString &how)
+{
+    KQRTableView *view = d->form.tableViewTimeRecording;
+    auto *model = static_cast<KQRSqlTableModel *>(view->model());
+    const int column = model->fieldIndex("person_type");
+    if (how == QLatin1String("key")) {
+        view->setCurrentIndex(model->index(0, column));
+        QTest::keyClick(view, Qt::Key_Down, Qt::ControlModifier | Qt::ShiftModifier);
+    } else {
+        std::unique_ptr<QMimeData> move(model->mimeData({model->index(0, column)}));
+        QVERIFY(model->dropMimeData(move.get(), Qt::MoveAction, -1, -1, model->index(1, column)));
+    }
+}
 } // namespace
 
 class TestTimeRecording : public QObject
@@ -61,6 +106,9 @@ private slots:
     void acceptedTotalsReachWorkforceRow();
     void cancelAsksOnce();
     void cancelledRowsLeaveNoRowChangeBehind();
+    void cancelTakesBackMovedRecords_data();
+    void cancelTakesBackMovedRecords();
+    void acceptedMoveWritesRecordsAndTotals();
     void lockedReportHasNoCancel();
     void lockedReportTakesNoDrops();
     void lockedReportKeepsTypedTotals();
@@ -423,6 +471,86 @@ void TestTimeRecording::cancelledRowsLeaveNoRowChangeBehind()
     QCoreApplication::processEvents();
     QCOMPARE(unlocked.count() + locked.count(), 0);
     QCOMPARE(raw("SELECT COUNT(*) FROM entry_time_recording").toInt(), 1);
+}
+
+void TestTimeRecording::cancelTakesBackMovedRecords_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("addAndRemove");
+    QTest::newRow("moved by key") << "key" << false;
+    QTest::newRow("moved by drag") << "drag" << false;
+    QTest::newRow("row added and one removed, then moved") << "key" << true;
+}
+
+void TestTimeRecording::cancelTakesBackMovedRecords()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, addAndRemove);
+    Document doc(*env, threeRecords());
+    QVERIFY(doc.get());
+    const QStringList before = storedTimes();
+    QCOMPARE(before.size(), 4);
+    ScriptedPrompter prompter;
+    KQREntryWidget editor;
+    editor.slotDocumentOpened(doc.get());
+    QStringList whileOpen;
+    onModalDialog<KQRTimeRecordingWidget>(&editor, [&](KQRTimeRecordingWidget *d) {
+        KQRTableView *view = d->form.tableViewTimeRecording;
+        auto *model = static_cast<KQRSqlTableModel *>(view->model());
+        if (addAndRemove) {
+            view->selectRow(2);
+            prompter.answer(QMessageBox::Yes);
+            view->buttonDelete()->click();
+            view->buttonAdd()->click();
+        }
+        model->setData(0, "person_count", 4);
+        moveFirstRecordDown(d, how);
+        // The move wrote the typed count and the new order.
+        whileOpen = storedTimes();
+        prompter.answer(QMessageBox::Ok);
+        d->form.pushButtonCancel->click();
+    });
+    emit editor.form.entrydataWorkforce->mouseClick4TimeRecording(0, 1, 1);
+
+    QVERIFY(whileOpen != before);
+    QCOMPARE(prompter.count(Prompter::Question), addAndRemove ? 2 : 1);
+    QCOMPARE(doc->transactionDepth(), 0);
+    QVERIFY(TrackedDatabase::isIdle(KQRDocument::db));
+    QCOMPARE(storedTimes(), before);
+    // The shared model shows the file again, and the workforce row was left alone.
+    KQRSqlTableModel *records = doc->modelEntryTimeRecording(1);
+    QVERIFY(!records->isDirty());
+    QCOMPARE(records->rowCount(), 3);
+    QCOMPARE(cell(records, 0, "person_count").toInt(), 2);
+    QCOMPARE(cell(records, 0, "person_type").toString(), QString("Maurer"));
+    QVERIFY(!doc->modelEntryWorkforce(1)->isDirty());
+}
+
+void TestTimeRecording::acceptedMoveWritesRecordsAndTotals()
+{
+    Document doc(*env, threeRecords());
+    QVERIFY(doc.get());
+    KQREntryWidget editor;
+    editor.slotDocumentOpened(doc.get());
+    onModalDialog<KQRTimeRecordingWidget>(&editor, [&](KQRTimeRecordingWidget *d) {
+        static_cast<KQRSqlTableModel *>(d->form.tableViewTimeRecording->model())->setData(0, "person_count", 4);
+        moveFirstRecordDown(d, "key");
+        d->form.pushButtonOk->click();
+    });
+    emit editor.form.entrydataWorkforce->mouseClick4TimeRecording(0, 1, 1);
+
+    QCOMPARE(doc->transactionDepth(), 0);
+    QVERIFY(TrackedDatabase::isIdle(KQRDocument::db));
+    QCOMPARE(storedTimes().mid(0, 3), (QStringList{"record 2: 1 'Helfer' 4.0 pos 1",
+                                                   "record 1: 4 'Maurer' 32.0 pos 2",
+                                                   "record 3: 3 'Polier' 9.0 pos 3"}));
+    KQRSqlTableModel *workforce = doc->modelEntryWorkforce(1);
+    QCOMPARE(workforce->dataById(1, "person_count", Qt::EditRole).toInt(), 8);
+    QCOMPARE(workforce->dataById(1, "man_hours", Qt::EditRole).toDouble(), 45.0);
+    QCOMPARE(workforce->dataById(1, "person_type", Qt::EditRole).toString(), QString("Helfer, Maurer, Polier"));
+    // The totals reach the file with the report.
+    QVERIFY(editor.actionSubmit());
+    QCOMPARE(storedTimes().last(), QString("workforce: 8 45.0 'Helfer, Maurer, Polier'"));
 }
 
 void TestTimeRecording::lockedReportHasNoCancel()

@@ -4,6 +4,7 @@
 #include "document/kqrdocument.h"
 #include "document/kqrdocumentschema.h"
 #include "document/kqrsqltablemodel.h"
+#include "document/sqlerrorreport.h"
 #include "platform/prompter.h"
 
 #include <QCloseEvent>
@@ -175,8 +176,25 @@ int KQRTimeRecordingWidget::exec()
         view->setAcceptDrops(false);
         view->setDropIndicatorShown(false);
         form.pushButtonCancel->hide();
+    } else {
+        // Moving a record writes the records at once; Cancel must take that back as well.
+        m_transaction = m_document->beginTransaction();
+        if (!m_transaction)
+            m_document->rollbackTransaction(); // the level counted by the document closes at once
     }
-    return QDialog::exec();
+    const int result = QDialog::exec();
+    if (m_transaction) {
+        m_transaction = false;
+        m_document->rollbackTransaction();
+        rereadRecords();
+    }
+    return result;
+}
+
+void KQRTimeRecordingWidget::rereadRecords()
+{
+    m_model->revertAll();
+    m_model->select();
 }
 
 void KQRTimeRecordingWidget::calculateHours(const QModelIndex &index)
@@ -355,6 +373,17 @@ void KQRTimeRecordingWidget::on_pushButtonOk_clicked()
     form.pushButtonOk->setFocus();
     if (m_model && !m_model->submitAllReported())
         return; // the records stay in the dialog; nothing half-written reaches the workforce row
+    if (m_transaction) {
+        m_transaction = false;
+        if (!m_document->endTransaction()) {
+            // Nothing of the dialog reached the file: the workforce row keeps its totals.
+            rereadRecords();
+            SqlErrorReport::showFailure(KQRDocument::db.lastError(), QStringLiteral("KQRTimeRecordingWidget"),
+                                        QStringLiteral("on_pushButtonOk_clicked"));
+            reject();
+            return;
+        }
+    }
     calculateTotalHours();
     m_totalPersonCount = calculateTotalPersonCount();
     unitePersonTypes();

@@ -80,6 +80,7 @@ private:
     void setValue(int row, const char *field, const QVariant &value);
     bool hasTime(int row, const char *field) const;
     void dropModel();
+    void rereadRecords();
 
     KQRDocument *m_document = nullptr;
     KQRSqlTableModel *m_model = nullptr;
@@ -87,6 +88,8 @@ private:
     int m_workforceId = 0;
     bool m_changed = false;
     bool m_locked = false;
+    // Everything the dialog writes stays in one transaction until OK.
+    bool m_transaction = false;
     int m_totalPersonCount = 0;
     double m_totalHours = 0.0;
     bool m_totalHoursValid = false;
