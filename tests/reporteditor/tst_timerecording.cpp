@@ -109,6 +109,7 @@ private slots:
     void cancelTakesBackMovedRecords_data();
     void cancelTakesBackMovedRecords();
     void acceptedMoveWritesRecordsAndTotals();
+    void refusedMoveLeavesRecordsAndTotals();
     void lockedReportHasNoCancel();
     void lockedReportTakesNoDrops();
     void lockedReportKeepsTypedTotals();
@@ -551,6 +552,39 @@ void TestTimeRecording::acceptedMoveWritesRecordsAndTotals()
     // The totals reach the file with the report.
     QVERIFY(editor.actionSubmit());
     QCOMPARE(storedTimes().last(), QString("workforce: 8 45.0 'Helfer, Maurer, Polier'"));
+}
+
+void TestTimeRecording::refusedMoveLeavesRecordsAndTotals()
+{
+    // The file refuses new places; the count typed before is written by the move all the same.
+    Document doc(*env, threeRecords());
+    QVERIFY(doc.get());
+    const QStringList before = storedTimes();
+    QSqlQuery q(KQRDocument::db);
+    QVERIFY(q.exec("CREATE TEMP TRIGGER refuse BEFORE UPDATE OF pos ON main.entry_time_recording "
+                   "BEGIN SELECT RAISE(ABORT, 'gesperrt'); END"));
+    ScriptedPrompter prompter;
+    KQREntryWidget editor;
+    editor.slotDocumentOpened(doc.get());
+    onModalDialog<KQRTimeRecordingWidget>(&editor, [&](KQRTimeRecordingWidget *d) {
+        auto *model = static_cast<KQRSqlTableModel *>(d->form.tableViewTimeRecording->model());
+        model->setData(0, "person_count", 4);
+        moveFirstRecordDown(d, "key");
+        // Typed after the refusal: OK must not store it alone.
+        model->setData(2, "person_count", 5);
+        d->form.pushButtonOk->click();
+    });
+    emit editor.form.entrydataWorkforce->mouseClick4TimeRecording(0, 1, 1);
+    QVERIFY(q.exec("DROP TRIGGER refuse"));
+
+    // Both the refused move and the OK that could not keep the rest are told.
+    QCOMPARE(prompter.count(Prompter::Critical), 2);
+    QCOMPARE(doc->transactionDepth(), 0);
+    QVERIFY(TrackedDatabase::isIdle(KQRDocument::db));
+    // Records and totals still agree: neither changed.
+    QCOMPARE(storedTimes(), before);
+    QVERIFY(!doc->modelEntryWorkforce(1)->isDirty());
+    QCOMPARE(doc->modelEntryWorkforce(1)->dataById(1, "person_count", Qt::EditRole).toInt(), 0);
 }
 
 void TestTimeRecording::lockedReportHasNoCancel()

@@ -170,9 +170,13 @@ bool renumber(KQRSqlTableModel *model, const QList<int> &order)
     }
     model->block_off();
     const bool submitted = model->submitAllReported();
-    if (!submitted && document)
+    // One close for the one level opened: inside a caller's transaction a second one would end
+    // the caller's level too.
+    bool committed = submitted;
+    if (document && submitted)
+        committed = document->endTransaction();
+    else if (document)
         document->rollbackTransaction();
-    const bool committed = document ? document->endTransaction() : submitted;
     if (submitted && committed) {
         // Written at once, by the mouse alone: no key press has marked the document.
         doc_modified = true;
