@@ -131,8 +131,14 @@ public:
     bool deleteCompleterXMLFile();
     CompleterExchange completerExchange;
     bool m_completerIdsDone = false;
-    // Opens and creations of a document under way (their busy steps let events through).
+    // Opens, creations and compactions of a document under way (their busy steps let events
+    // through).
     int m_documentWork = 0;
+    struct DocumentWork {
+        explicit DocumentWork(int &count) : count(count) { ++count; }
+        ~DocumentWork() { --count; }
+        int &count;
+    };
     // Live completers read their lists again (after the list editor or an import).
     void refreshCompleters();
 

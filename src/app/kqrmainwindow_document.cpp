@@ -15,15 +15,6 @@
 #include <QFileInfo>
 #include <QSettings>
 
-namespace
-{
-struct DocumentWork {
-    explicit DocumentWork(int &count) : count(count) { ++count; }
-    ~DocumentWork() { --count; }
-    int &count;
-};
-} // namespace
-
 int KQRMainWindow::openDocument(const QString &requested, bool noRecent, bool force)
 {
     const DocumentWork work(m_documentWork);

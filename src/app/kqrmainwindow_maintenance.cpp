@@ -17,6 +17,9 @@ void KQRMainWindow::fileSizeCheck()
 
 void KQRMainWindow::on_actionCompactDB_triggered()
 {
+    // Its waits let timers run: what waits for a free window (a handed-over document, the
+    // welcome page) must not replace the document under it.
+    const DocumentWork work(m_documentWork);
     KQRCompactor(document).run();
     updateGui();
 }

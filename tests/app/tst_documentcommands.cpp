@@ -2,8 +2,10 @@
 #include "../sync/syncfixture.h"
 #include "app/kqrmainwindow.h"
 #include "app/settingsexchange/kqrsettingsexchange.h"
+#include "app/startup.h"
 #include "document/kqrdocument.h"
 #include "document/kqrsqltablemodel.h"
+#include "document/lifecycle/backuprotation.h"
 #include "filevalue.h"
 #include "modaldriver.h"
 #include "platform/scriptedprompter.h"
@@ -81,6 +83,7 @@ private slots:
     void recoveredWorkIsNotLostOnQuit();
     void startAfterACrashWithANewerMobileCopy();
     void damagedLargeFileClosesWhenTheWindowIsFree();
+    void compactionKeepsTheWindowBusy();
 
 private:
     // A saved document file at path, made through New and Save As.
@@ -710,6 +713,41 @@ void TestDocumentCommands::damagedLargeFileClosesWhenTheWindowIsFree()
     QVERIFY2(prompter.hasText("beschädigt"), qPrintable(prompter.dump()));
     QCOMPARE(fileBytes(path), before);
     QVERIFY(!QFileInfo::exists(path + ".workingcopy"));
+}
+
+void TestDocumentCommands::compactionKeepsTheWindowBusy()
+{
+    // The compaction lets timers run from its question to its report. What waits for the
+    // window to be free (the welcome page, a document a later start hands over) must not come
+    // in the middle: another document opened there would be the one rebuilt.
+    ScriptedPrompter prompter;
+    KQRMainWindow w;
+    const QString handed = env->file("Übergeben.wl2");
+    const QString compacted = env->file("Bereinigt.wl2");
+    makeDocument(w, prompter, handed);
+    w.ui.actionFileNew->trigger();
+    makeDocument(w, prompter, compacted);
+    prompter.clear();
+
+    bool compacting = false;
+    bool ran = false;
+    bool ranWhileCompacting = false;
+    QTimer::singleShot(0, &w, [&] {
+        Startup::whenFree(&w, [&w] { return w.isBusyWithDocument(); }, [&] {
+            ran = true;
+            ranWhileCompacting = compacting;
+            w.openDocument(handed, false, false);
+        });
+    });
+    compacting = true;
+    w.ui.actionCompactDB->trigger();
+    compacting = false;
+    QVERIFY(!ranWhileCompacting);
+    QVERIFY2(prompter.hasText("erfolgreich bereinigt"), qPrintable(prompter.dump()));
+    QVERIFY(QFileInfo::exists(BackupRotation::backupName(compacted, 0)));
+    QVERIFY(!QFileInfo::exists(BackupRotation::backupName(handed, 0)));
+    QTRY_VERIFY(ran);
+    QCOMPARE(w.getDocument()->getFilepath(), handed);
 }
 
 QTEST_MAIN(TestDocumentCommands)
