@@ -79,6 +79,14 @@ void KQRCompactor::pause()
 
 bool KQRCompactor::vacuum(QString *error)
 {
+    // What the window still has to do from before (the calendar reading the days again after a
+    // report's day was committed) runs now, while the connection is free for it.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (!document->isStateValid()) {
+        *error = tr("Das Dokument wurde geschlossen.");
+        return false;
+    }
     QSqlDatabase db = *KQRDocument::database();
     sqlite3 *connection = TrackedDatabase::handle(db);
     // Qt's driver opens the connection without SQLite's lock of it, so nothing of the window may
@@ -90,14 +98,6 @@ bool KQRCompactor::vacuum(QString *error)
         if (query.exec(QStringLiteral("VACUUM")))
             return true;
         *error = query.lastError().text();
-        return false;
-    }
-    // What the window still has to do from before (the calendar reading the days again after a
-    // report's day was committed) runs now, while the connection is free for it.
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    if (!document->isStateValid()) {
-        *error = tr("Das Dokument wurde geschlossen.");
         return false;
     }
     // Rewriting a diary of years takes many seconds: it runs on a thread of its own while the
@@ -230,7 +230,7 @@ bool KQRCompactor::run()
         // A photo row still pending in the editor must not lose its image to the cleanup.
         host->askForSubmit();
         // Their answers would come while the rebuild uses the connection, and damage found then
-        // closes the document under it. The save above waits for them as well.
+        // closes the document under it. A save, as in the branch above, waits for them itself.
         QString damage;
         if (!document->awaitOpenWork(&damage)) {
             Prompter::critical(parent, title(),
