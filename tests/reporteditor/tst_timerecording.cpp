@@ -478,15 +478,23 @@ void TestTimeRecording::cancelTakesBackMovedRecords_data()
 {
     QTest::addColumn<QString>("how");
     QTest::addColumn<bool>("addAndRemove");
-    QTest::newRow("moved by key") << "key" << false;
-    QTest::newRow("moved by drag") << "drag" << false;
-    QTest::newRow("row added and one removed, then moved") << "key" << true;
+    QTest::addColumn<bool>("typed");
+    QTest::addColumn<bool>("escape"); // closed by the Esc key, else by Cancel
+    QTest::newRow("moved by key") << "key" << false << true << false;
+    QTest::newRow("moved by drag") << "drag" << false << true << false;
+    QTest::newRow("row added and one removed, then moved") << "key" << true << true << false;
+    // A new order alone is a change too: Cancel asks before it goes.
+    QTest::newRow("moved only") << "key" << false << false << false;
+    // Esc is Cancel, question included.
+    QTest::newRow("moved by key, closed by Esc") << "key" << false << true << true;
 }
 
 void TestTimeRecording::cancelTakesBackMovedRecords()
 {
     QFETCH(QString, how);
     QFETCH(bool, addAndRemove);
+    QFETCH(bool, typed);
+    QFETCH(bool, escape);
     Document doc(*env, threeRecords());
     QVERIFY(doc.get());
     const QStringList before = storedTimes();
@@ -504,12 +512,16 @@ void TestTimeRecording::cancelTakesBackMovedRecords()
             view->buttonDelete()->click();
             view->buttonAdd()->click();
         }
-        model->setData(0, "person_count", 4);
+        if (typed)
+            model->setData(0, "person_count", 4);
         moveFirstRecordDown(d, how);
         // The move wrote the typed count and the new order.
         whileOpen = storedTimes();
         prompter.answer(QMessageBox::Ok);
-        d->form.pushButtonCancel->click();
+        if (escape)
+            QTest::keyClick(d, Qt::Key_Escape);
+        else
+            d->form.pushButtonCancel->click();
     });
     emit editor.form.entrydataWorkforce->mouseClick4TimeRecording(0, 1, 1);
 

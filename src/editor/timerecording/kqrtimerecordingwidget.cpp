@@ -9,9 +9,11 @@
 
 #include <QCloseEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QScrollBar>
 #include <QSettings>
+#include <QSqlQuery>
 #include <QTime>
 
 const QString KQRTimeRecordingWidget::TimeRecordingWidgetWidthKey =
@@ -181,6 +183,7 @@ int KQRTimeRecordingWidget::exec()
         m_transaction = m_document->beginTransaction();
         if (!m_transaction)
             m_document->rollbackTransaction(); // the level counted by the document closes at once
+        m_writesAtOpen = writesSoFar();
     }
     const int result = QDialog::exec();
     if (m_transaction) {
@@ -350,9 +353,16 @@ void KQRTimeRecordingWidget::slotRowCountChanged(int oldCount, int newCount)
     }
 }
 
+int KQRTimeRecordingWidget::writesSoFar() const
+{
+    QSqlQuery query(KQRDocument::db);
+    return query.exec(QStringLiteral("SELECT total_changes()")) && query.next() ? query.value(0).toInt() : -1;
+}
+
 bool KQRTimeRecordingWidget::allowClose()
 {
-    if (!m_changed)
+    // A new order of the records, written as it was made, is a change as well.
+    if (!m_changed && !(m_transaction && writesSoFar() != m_writesAtOpen))
         return true;
     return Prompter::question(nullptr, tr("Änderungen verwerfen"),
                               tr("Sollen die Änderungen verworfen werden?"),
@@ -400,6 +410,17 @@ void KQRTimeRecordingWidget::on_pushButtonCancel_clicked()
         return;
     dropModel();
     reject();
+}
+
+void KQRTimeRecordingWidget::keyPressEvent(QKeyEvent *event)
+{
+    // A finished report's dialog has no Cancel; there Esc only closes it, as before.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier &&
+        !form.pushButtonCancel->isHidden()) {
+        on_pushButtonCancel_clicked();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void KQRTimeRecordingWidget::closeEvent(QCloseEvent *event)

@@ -72,6 +72,8 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    // Esc is Cancel: it asks before the changes go.
+    void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
@@ -81,6 +83,7 @@ private:
     bool hasTime(int row, const char *field) const;
     void dropModel();
     void rereadRecords();
+    int writesSoFar() const;
 
     KQRDocument *m_document = nullptr;
     KQRSqlTableModel *m_model = nullptr;
@@ -90,6 +93,8 @@ private:
     bool m_locked = false;
     // Everything the dialog writes stays in one transaction until OK.
     bool m_transaction = false;
+    // Rows the connection had written when the dialog opened.
+    int m_writesAtOpen = 0;
     int m_totalPersonCount = 0;
     double m_totalHours = 0.0;
     bool m_totalHoursValid = false;
