@@ -5,6 +5,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
+
 // The resource lives in a static library, so it has to be registered explicitly.
 static void initSchemaResource()
 {
@@ -138,21 +140,18 @@ bool KQRDocumentSchema::readFlag(const QVariant &value)
     if (value.isNull())
         return false;
     // Bytes are read whole, zero bytes included, as SQLite reads them as text.
-    const QByteArray bytes = value.userType() == QMetaType::QByteArray ? value.toByteArray() : QByteArray();
-    const QString text = value.userType() == QMetaType::QByteArray
-                             ? QString::fromLatin1(bytes.constData(), bytes.size())
-                             : value.toString();
+    QString text;
+    if (value.userType() == QMetaType::QByteArray) {
+        const QByteArray bytes = value.toByteArray();
+        text = QString::fromLatin1(bytes.constData(), bytes.size());
+    } else {
+        text = value.toString();
+    }
     // Only ASCII letters fold, as in SQLite's lower(), so the file's queries read it alike.
     const auto isFalse = [&text] {
-        static const QLatin1String word("false");
-        if (text.size() != word.size())
-            return false;
-        for (int i = 0; i < word.size(); ++i) {
-            const ushort c = text.at(i).unicode();
-            if ((c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c) != ushort(word.at(i).unicode()))
-                return false;
-        }
-        return true;
+        const bool ascii =
+            std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+        return ascii && text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0;
     };
     return !(text.isEmpty() || text == QLatin1String("0") || isFalse());
 }
