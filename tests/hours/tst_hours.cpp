@@ -45,6 +45,43 @@ QList<Word> pdfWords(const QString &pdf)
     }
     return words;
 }
+
+// Horizontal rules on a page between two heights in points: dark runs of at least 40 pixels
+// at 144 dpi, longer than any glyph; the pixel rows of one rule count once.
+int horizontalRules(const QString &pdf, int page, double top, double bottom)
+{
+    QTemporaryDir dir;
+    const QString prefix = dir.filePath(QStringLiteral("page"));
+    PdfTools::run(QStringLiteral("pdftoppm"),
+                  {QStringLiteral("-r"), QStringLiteral("144"), QStringLiteral("-f"), QString::number(page),
+                   QStringLiteral("-l"), QString::number(page), QStringLiteral("-singlefile"),
+                   QStringLiteral("-png"), pdf, prefix});
+    const QImage image(prefix + QStringLiteral(".png"));
+    if (image.isNull())
+        return -1;
+    int rules = 0;
+    QList<QPair<int, int>> previous;
+    for (int y = int(top * 2); y < qMin(int(bottom * 2), image.height()); ++y) {
+        QList<QPair<int, int>> runs;
+        int start = -1;
+        for (int x = 0; x <= image.width(); ++x) {
+            const bool dark = x < image.width() && qGray(image.pixel(x, y)) < 128;
+            if (dark && start < 0)
+                start = x;
+            if (!dark && start >= 0) {
+                if (x - start >= 40)
+                    runs << qMakePair(start, x);
+                start = -1;
+            }
+        }
+        for (const auto &run : qAsConst(runs)) {
+            if (!previous.contains(run))
+                ++rules;
+        }
+        previous = runs;
+    }
+    return rules;
+}
 } // namespace
 
 class TestHours : public ReportTestBase
@@ -67,6 +104,7 @@ private slots:
     void printout();
     void rowsMoveWholeUnderTheTitle();
     void companyCellOverPages();
+    void recordsOverPagesStayOnTheirLines();
     void emptyReportWhenAsked();
     void wideColumnsDoNotOverlap();
     void longWordsBreakInTheCompanyColumn();
@@ -452,6 +490,56 @@ void TestHours::companyCellOverPages()
     const QString second = texts.at(1);
     QVERIFY(second.indexOf(QStringLiteral("Baubesetzung und Stundenlisten:")) <
             second.indexOf(QStringLiteral("Bemerkung")));
+    // The persons stand beside the company's beginning, with the rules above their totals.
+    const QList<PdfTools::Word> words = PdfTools::pdfWords(pdf);
+    const QList<PdfTools::Word> name = PdfTools::wordsNamed(words, QStringLiteral("Keller"));
+    const QList<PdfTools::Word> type = PdfTools::wordsNamed(words, QStringLiteral("Facharbeiter"));
+    const QList<PdfTools::Word> total = PdfTools::wordsNamed(words, QStringLiteral("Personen"));
+    QCOMPARE(name.size(), 1);
+    QCOMPARE(type.size(), 1);
+    QVERIFY(!total.isEmpty());
+    QCOMPARE(type.first().page, name.first().page);
+    QCOMPARE(total.last().page, name.first().page);
+    QCOMPARE(horizontalRules(pdf, name.first().page, type.first().box.bottom(), total.last().box.top()), 2);
+}
+
+void TestHours::recordsOverPagesStayOnTheirLines()
+{
+    // A workforce row with more records than a page holds: its persons, types and hours run
+    // over the pages side by side, each record on one line, from the row's first page on.
+    RecordingOpener opener;
+    const int r = dated(QDate(2014, 3, 4));
+    const int wf = workforce(r, fixture->company(QStringLiteral("Rohbau Keller")), QStringLiteral("Kolonne"));
+    const int count = 90;
+    for (int i = 1; i <= count; ++i)
+        record(r, wf, 1000 + i, QStringLiteral("Typ%1").arg(i), 8);
+    const QString pdf = run(bits(3, {}), 0);
+    QVERIFY(!pdf.isEmpty());
+    const QList<PdfTools::Word> words = PdfTools::pdfWords(pdf);
+    QList<PdfTools::Word> persons, types;
+    for (const PdfTools::Word &w : words) {
+        if (w.text.size() == 4 && w.text.startsWith(QLatin1String("10")))
+            persons << w;
+        else if (w.text.startsWith(QLatin1String("Typ")))
+            types << w;
+    }
+    const QList<PdfTools::Word> hours = PdfTools::wordsNamed(words, QStringLiteral("8,00"));
+    QCOMPARE(persons.size(), count);
+    QCOMPARE(types.size(), count);
+    QCOMPARE(hours.size(), count);
+    QVERIFY(persons.last().page > persons.first().page);
+    const QList<PdfTools::Word> company = PdfTools::wordsNamed(words, QStringLiteral("Keller"));
+    QCOMPARE(company.size(), 1);
+    QCOMPARE(persons.first().page, company.first().page);
+    for (int i = 0; i < count; ++i) {
+        const QString n = QString::number(i + 1);
+        QCOMPARE(persons.at(i).text, QString::number(1001 + i));
+        QCOMPARE(types.at(i).text, QStringLiteral("Typ") + n);
+        for (const PdfTools::Word &w : {types.at(i), hours.at(i)}) {
+            QVERIFY2(w.page == persons.at(i).page && qAbs(w.box.top() - persons.at(i).box.top()) < 1,
+                     qPrintable(n));
+        }
+    }
 }
 
 void TestHours::emptyReportWhenAsked()

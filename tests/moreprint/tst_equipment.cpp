@@ -69,6 +69,8 @@ private slots:
     void pdfWithSummary();
     void tallRowsRepeatTheTitle();
     void rowTallerThanAPageKeepsItsTimesBeside();
+    void twoCellsTallerThanAPageRunSideBySide_data();
+    void twoCellsTallerThanAPageRunSideBySide();
     void longWordsStayInTheirColumns();
     void listRun();
 
@@ -504,6 +506,68 @@ void TestEquipment::rowTallerThanAPageKeepsItsTimesBeside()
         for (int i = first + 1; i < pages.size(); ++i)
             QVERIFY2(!pages.at(i).contains(QString::fromUtf8(beside)), beside);
     }
+}
+
+void TestEquipment::twoCellsTallerThanAPageRunSideBySide_data()
+{
+    QTest::addColumn<QString>("times");
+    // Times put blank lines above the note in the remarks.
+    QTest::newRow("no times") << "NULL, NULL, 0, 0, ''";
+    QTest::newRow("times and down reasons") << "'06:15:00', '16:30:00', 480, 30, 'Regen'";
+}
+
+void TestEquipment::twoCellsTallerThanAPageRunSideBySide()
+{
+    // Machine text and note both run over pages: both start beside each other on the row's
+    // first page, every word once and in order, and the next machine follows the longer one.
+    QFETCH(QString, times);
+    QStringList machine, note;
+    for (int i = 1; i <= 500; ++i)
+        machine << QStringLiteral("A%1").arg(i);
+    for (int i = 1; i <= 900; ++i)
+        note << QStringLiteral("R%1").arg(i);
+    QSqlQuery q(CWkPrintout::database());
+    QVERIFY(
+        q.exec(QStringLiteral("INSERT INTO entry_equipment VALUES (20, 1, '%1', 'Nord', 10, %2, '%3', 20)")
+                   .arg(machine.join(QLatin1Char(' ')), times, note.join(QLatin1Char(' ')))));
+    ScriptedPrompter prompter;
+    RecordingOpener opener;
+    CWkPrintoutEquipment p(nullptr, 1, {});
+    const QString pdf = m_env->file(QStringLiteral("twotall.pdf"));
+    QCOMPARE(p.printTable(CWkPrintout::OutputPdf, bits("100"), bits("01"), false, QDate(), QDate(), {}, 0,
+                          pdf, false),
+             1);
+    const QList<PdfTools::Word> words = PdfTools::pdfWords(pdf);
+    const QRegularExpression numbered(QStringLiteral("^([AR])\\d+$"));
+    QStringList machineSeen, noteSeen;
+    QList<PdfTools::Word> machineWords, noteWords;
+    for (const PdfTools::Word &w : words) {
+        const auto m = numbered.match(w.text);
+        if (m.hasMatch())
+            (m.captured(1) == QLatin1String("A") ? machineWords : noteWords).append(w);
+    }
+    for (const PdfTools::Word &w : qAsConst(machineWords))
+        machineSeen << w.text;
+    for (const PdfTools::Word &w : qAsConst(noteWords))
+        noteSeen << w.text;
+    QCOMPARE(machineSeen, machine);
+    QCOMPARE(noteSeen, note);
+    QVERIFY(machineWords.last().page > machineWords.first().page);
+    QVERIFY(noteWords.last().page > machineWords.last().page);
+    QCOMPARE(machineWords.first().page, 1);
+    QCOMPARE(noteWords.first().page, 1);
+    const QList<PdfTools::Word> next = PdfTools::wordsNamed(words, QStringLiteral("Bagger"));
+    QCOMPARE(next.size(), 1);
+    QCOMPARE(next.first().page, noteWords.last().page);
+    QVERIFY(next.first().box.top() > noteWords.last().box.bottom());
+    for (int i = 0; i < words.size(); ++i) {
+        for (int j = i + 1; j < words.size() && words.at(j).page == words.at(i).page; ++j) {
+            const QRectF overlap = words.at(i).box.intersected(words.at(j).box);
+            QVERIFY2(overlap.width() < 0.5 || overlap.height() < 0.5,
+                     qPrintable(words.at(i).text + QStringLiteral(" / ") + words.at(j).text));
+        }
+    }
+    QCOMPARE(PdfTools::pdfPages(pdf), noteWords.last().page);
 }
 
 void TestEquipment::listRun()

@@ -470,27 +470,7 @@ bool CWkPrintoutEquipment::drawTable(QPainter &painter, const CColumn &c1, const
             }
             continue;
         }
-        const int top = y;
-        // The cells that fit on this page first: a cell that runs on over the next pages
-        // takes the page with it, and the others would stand beside its end.
-        QList<int> order;
-        for (int c = 0; c < 3; ++c)
-            if (!cells.at(c).isEmpty())
-                (top + heights[c] - 1 > bottom ? order.append(c) : order.prepend(c));
-        int b = top;
-        int bPage = currentPage;
-        for (const int c : qAsConst(order)) {
-            const int end = draw_cell(painter, contentsFont, QPoint(xs.at(c), top), ws.at(c), cells.at(c), -1,
-                                      flags.at(c), false);
-            // Only the ends on the page the row ends on count for the next row.
-            if (currentPage != bPage) {
-                b = end;
-                bPage = currentPage;
-            } else {
-                b = std::max(b, end);
-            }
-        }
-        y = b + lineHeight;
+        y = drawCells(painter, contentsFont, y, xs, ws, cells, flags, {false, false, false}) + lineHeight;
     }
     if (drawing) {
         after_print_page(painter);

@@ -103,6 +103,14 @@ public:
     QRect cell_rect(QPainter &painter, const QFont &font, const QRect &measure, const CCell &cell);
     int draw_cell(QPainter &painter, const QFont &font, const QPoint &pos, int width, const CCell &cell,
                   int breakLines, int flags, bool fixedFont);
+    // The cells of one row side by side from top on the current page, each going on over the
+    // next pages when it does not fit; the row's end on its last page. ended, if given, is called
+    // on every page of the row that a cell ends on, before the page turns, with each cell's end
+    // there (the row's top on that page for the others) and that top.
+    using CellsEnded = std::function<void(const QList<int> &ends, int rowTop)>;
+    int drawCells(QPainter &painter, const QFont &font, int top, const QList<int> &xs,
+                  const QList<int> &widths, const QList<CCell> &cells, const QList<int> &flags,
+                  const QList<bool> &fixedFont, const CellsEnded &ended = nullptr);
     int draw_row(QPainter &painter, const QFont &font, int x1, int w1, const CCell &c1, int x2, int w2,
                  const CCell &c2, int breakLines);
     int draw_row(QPainter &painter, const QFont &font, int x1, int w1, const CCell &c1, int x2, int w2,
@@ -248,6 +256,15 @@ private:
     int flowRow(QPainter &painter, const QFont &font, const QList<int> &xs, const QList<int> &widths,
                 const QList<CCell> &cells, int breakLines, RowFlow *stats);
     struct CellFlow;
+    // Set while drawCells lays out a cell of a row: its page turns are only counted, and it draws
+    // on the row's page shown alone; the last cell going on turns the pages after that one.
+    struct RowPages {
+        int shown = 0;
+        int reached = 0;
+        bool draw = false;
+        bool last = false;
+    };
+    RowPages *m_rowPages = nullptr;
     int flowCell(QPainter &painter, const QFont &font, const QPoint &pos, int width, const CCell &cell,
                  int breakLines, int flags, bool fixedFont, CellFlow *stats);
     void close_rules(QPainter &painter, const QList<int> &xs);

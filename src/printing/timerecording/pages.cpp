@@ -99,22 +99,21 @@ bool CWkPrintoutTimeRecording::drawTable4Entry(QPainter &painter, const CColumn 
             nextPage(painter);
             ruleTop = ruleBottom = y;
         }
-        const int top = y;
-        const int page = currentPage;
-        QList<int> bottoms;
-        for (int c = 0; c < 6; ++c) {
-            // A cell that changed the page moves the rest of the row with it.
-            const int at = currentPage == page ? top : y;
-            bottoms << (cells.at(c).isEmpty()
-                            ? at
-                            : draw_cell(painter, contentsFont, QPoint(xs.at(c), at), ws.at(c), cells.at(c),
-                                        -1, flags.at(c), c == 3 || c == 4));
-        }
-        const int rowTop = currentPage == page ? top : pageTop;
-        drawSumRules(painter, cells, bottoms, rowTop, k15, xPersons + 5, xType + wType - 5, xHours + 5,
-                     xHours + wHours - 5);
-        const int bottom =
-            qMax(qMax(bottoms.at(0), bottoms.at(1)), qMax(qMax(bottoms.at(3), bottoms.at(4)), bottoms.at(5)));
+        int bottom = y;
+        const auto ended = [&](const QList<int> &bottoms, int rowTop) {
+            // The sum rules of the cells that end on this page.
+            QList<CCell> ending = cells;
+            for (int c = 0; c < ending.size(); ++c) {
+                if (bottoms.at(c) <= rowTop)
+                    ending[c].clear();
+            }
+            drawSumRules(painter, ending, bottoms, rowTop, k15, xPersons + 5, xType + wType - 5, xHours + 5,
+                         xHours + wHours - 5);
+            bottom = qMax(qMax(bottoms.at(0), bottoms.at(1)),
+                          qMax(qMax(bottoms.at(3), bottoms.at(4)), bottoms.at(5)));
+        };
+        drawCells(painter, contentsFont, y, xs, ws, cells, flags, {false, false, false, true, true, false},
+                  ended);
         y = ruleBottom = bottom;
         if (drawing) {
             reset_clipping(painter);

@@ -88,10 +88,18 @@ int CWkPrintoutReport::flowCell(QPainter &painter, const QFont &font, const QPoi
     int yc = pos.y();
     int lines = 0;
     const auto changePage = [&]() {
-        const QFont current = painter.font();
-        next_page(painter);
-        painter.setFont(current);
-        yc = y;
+        RowPages *row = m_rowPages;
+        if (row && (++row->reached <= row->shown || !row->last)) {
+            drawing = row->draw && row->reached == row->shown;
+            yc = pageTop;
+        } else {
+            if (row)
+                row->shown = row->reached;
+            const QFont current = painter.font();
+            next_page(painter);
+            painter.setFont(current);
+            yc = y;
+        }
         if (stats)
             stats->pageChanged();
     };
@@ -118,7 +126,11 @@ int CWkPrintoutReport::flowCell(QPainter &painter, const QFont &font, const QPoi
                     r = text_area_ml(painter, QRect(0, 0, width, 0), p, flags);
                 }
                 const int h = r.height();
-                if (yc + h - 1 > bodyBottom && yc > pageTop)
+                // In a row a paragraph that no page holds starts beside the other cells, below a
+                // blank line before it, rather than alone on the next page.
+                const bool splitHere = m_rowPages && pageTop + h - 1 > bodyBottom &&
+                                       yc + qMax(1, h / lineCount(painter, h)) - 1 <= bodyBottom;
+                if (yc + h - 1 > bodyBottom && yc > pageTop && !splitHere)
                     changePage();
                 if (yc + h - 1 > bodyBottom) {
                     // Taller than the whole body: split by lines instead of changing pages without end.
@@ -158,6 +170,64 @@ int CWkPrintoutReport::flowCell(QPainter &painter, const QFont &font, const QPoi
             painter.restore();
     }
     return yc;
+}
+
+int CWkPrintoutReport::drawCells(QPainter &painter, const QFont &font, int top, const QList<int> &xs,
+                                 const QList<int> &widths, const QList<CCell> &cells, const QList<int> &flags,
+                                 const QList<bool> &fixedFont, const CellsEnded &ended)
+{
+    // Drawn one after the other, a cell after one that went on over the next pages would start
+    // on that one's last page. The pages turn once for the whole row instead: on each page every
+    // cell still going on is laid out again from its beginning and draws there alone, and the
+    // last one going on draws the rest of its pages in one go.
+    const int n = cells.size();
+    const bool draw = drawing;
+    QVector<int> end(n, top);
+    QVector<int> reached(n, -1);
+    int lastPage = 0;
+    // Each cell's end on a page of the row, the row's top there for the others.
+    const auto rowTop = [&](int page) { return page == 0 ? top : pageTop; };
+    const auto endsOn = [&](int page) {
+        QList<int> ends;
+        for (int c = 0; c < n; ++c)
+            ends << (reached[c] == page ? end[c] : rowTop(page));
+        return ends;
+    };
+    RowPages row;
+    row.draw = draw;
+    for (int page = 0; page <= lastPage; ++page) {
+        QList<int> going;
+        for (int c = 0; c < n; ++c) {
+            if (!cells.at(c).isEmpty() && (page == 0 || reached[c] >= page))
+                going << c;
+        }
+        if (page > 0)
+            next_page(painter);
+        row.last = page > 0 && going.size() == 1;
+        for (const int c : qAsConst(going)) {
+            row.shown = page;
+            row.reached = 0;
+            drawing = draw && page == 0;
+            m_rowPages = &row;
+            end[c] = draw_cell(painter, font, QPoint(xs.at(c), top), widths.at(c), cells.at(c), -1,
+                               flags.at(c), fixedFont.at(c));
+            m_rowPages = nullptr;
+            reached[c] = row.reached;
+            lastPage = qMax(lastPage, reached[c]);
+        }
+        drawing = draw;
+        if (row.last)
+            break;
+        if (ended && page < lastPage && reached.contains(page))
+            ended(endsOn(page), rowTop(page));
+    }
+    const QList<int> ends = endsOn(lastPage);
+    if (ended)
+        ended(ends, rowTop(lastPage));
+    int bottom = rowTop(lastPage);
+    for (const int e : ends)
+        bottom = qMax(bottom, e);
+    return bottom;
 }
 
 int CWkPrintoutReport::draw_row(QPainter &painter, const QFont &font, int x1, int w1, const CCell &c1, int x2,
