@@ -2,6 +2,7 @@
 
 #include "document/kqrdocumentschema.h"
 #include "document/lifecycle/trackeddatabase.h"
+#include "document/models/changedrows.h"
 #include "document/models/keptcolumnsresult.h"
 
 #include <QSet>
@@ -23,6 +24,9 @@ namespace
 constexpr int Block = 32;
 // Texts kept at most; more is let go at once (they are read again on demand).
 constexpr int KeptReports = 512;
+// Reports written since the last reading that are read again alone; with more, every report
+// is read again, which then costs less.
+constexpr size_t MostReadAgain = 1024;
 } // namespace
 
 KQRAllEntryTableModel::KQRAllEntryTableModel(const KQRSqlTableModel::TABLE_NAMES &table,
@@ -30,6 +34,13 @@ KQRAllEntryTableModel::KQRAllEntryTableModel(const KQRSqlTableModel::TABLE_NAMES
     : KQRSqlTableModel(table, document, db)
 {
     connect(this, &QAbstractItemModel::dataChanged, this, &KQRAllEntryTableModel::scheduleUpdate);
+}
+
+KQRAllEntryTableModel::~KQRAllEntryTableModel()
+{
+    // The connection outlives the model: it must not call back into it.
+    if (changedReports)
+        changedReports->detach(TrackedDatabase::handle(database()));
 }
 
 const QStringList &KQRAllEntryTableModel::listFields()
@@ -58,12 +69,17 @@ QString KQRAllEntryTableModel::selectStatement() const
     return selectingNoRows && !statement.isEmpty() ? statement + QStringLiteral(" LIMIT 0") : statement;
 }
 
-QString KQRAllEntryTableModel::fromWhere() const
+QString KQRAllEntryTableModel::fromWhere(const QString &also) const
 {
     QString clause =
         QStringLiteral(" FROM ") + database().driver()->escapeIdentifier(tableName(), QSqlDriver::TableName);
+    QStringList conditions;
     if (!filter().isEmpty())
-        clause += QStringLiteral(" WHERE ") + filter();
+        conditions << (also.isEmpty() ? filter() : QLatin1Char('(') + filter() + QLatin1Char(')'));
+    if (!also.isEmpty())
+        conditions << also;
+    if (!conditions.isEmpty())
+        clause += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     return clause;
 }
 
@@ -88,20 +104,41 @@ QString KQRAllEntryTableModel::rowsStatement(QVector<int> *readAs) const
     }
     if (readAs)
         list << QStringLiteral("NULL");
-    QString statement = QStringLiteral("SELECT ") + list.join(QStringLiteral(", ")) + fromWhere();
-    const QString order = orderByClause();
-    // Unsorted, the rows come by id, whichever index SQLite reads them through.
-    statement += QLatin1Char(' ') +
-                 (order.isEmpty() ? QStringLiteral("ORDER BY ") +
-                                        driver->escapeIdentifier(QStringLiteral("id"), QSqlDriver::FieldName)
-                                  : order);
-    return statement;
+    QStringList order;
+    const QString table = driver->escapeIdentifier(tableName(), QSqlDriver::TableName);
+    for (const auto &field : orderFields())
+        order << table + QLatin1Char('.') + driver->escapeIdentifier(field.first, QSqlDriver::FieldName) +
+                     (field.second ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
+    return QStringLiteral("SELECT ") + list.join(QStringLiteral(", ")) + fromWhere() +
+           QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
+}
+
+QVector<QPair<QString, bool>> KQRAllEntryTableModel::orderFields() const
+{
+    const QString id = QStringLiteral("id");
+    const QString field = orderByClause().isEmpty() ? QString() : tableColumns.fieldName(sortColumn);
+    if (field.isEmpty())
+        return {{id, false}};
+    const bool descending = sortOrder == Qt::DescendingOrder;
+    QVector<QPair<QString, bool>> fields{{field, descending}};
+    // Equal numbers come as the index of the numbers holds them, which is then read without
+    // sorting; every order ends with the id, so the rows' order is one and the same each time.
+    QStringList ties;
+    if (field == QLatin1String("number"))
+        ties << QStringLiteral("locked") << QStringLiteral("inspection_date");
+    ties << id;
+    for (const QString &tie : qAsConst(ties))
+        if (tie != field)
+            fields.append({tie, descending});
+    return fields;
 }
 
 bool KQRAllEntryTableModel::select()
 {
     findOnDemandColumns();
     texts.clear();
+    // The rows read last, which a new reading may keep.
+    const QSqlQuery before = query();
     // One reset for the views. The base class clears the pending edits and the rows with a
     // statement that reads none (and learns the columns); the rows then come through a result
     // that reads only the columns read for every report.
@@ -112,7 +149,9 @@ bool KQRAllEntryTableModel::select()
     if (ok) {
         QVector<int> readAs;
         const QString statement = rowsStatement(&readAs);
-        QSqlQuery rows(new KeptColumnsResult(database(), record(), readAs));
+        auto *result = new KeptColumnsResult(database(), record(), readAs);
+        QSqlQuery rows(result);
+        keepUnchangedRows(*result, before, statement, readAs);
         rows.exec(statement);
         setQuery(rows);
         invalidateIdIndex();
@@ -126,8 +165,100 @@ bool KQRAllEntryTableModel::select()
     if (ok) {
         editedRows.clear();
         rowsChanged = false;
+        rowsReadAgain = false;
     }
     return ok;
+}
+
+const KeptColumnsResult *KQRAllEntryTableModel::wholeRows(bool inModel) const
+{
+    if (rowsReadAgain || isDirty())
+        return nullptr;
+    const QSqlQuery rows = query();
+    const auto *result = dynamic_cast<const KeptColumnsResult *>(rows.result());
+    return result && result->readWhole() && (!inModel || result->rowCount() == QSqlQueryModel::rowCount())
+               ? result
+               : nullptr;
+}
+
+bool KQRAllEntryTableModel::storedIds(int idColumn, std::vector<std::pair<int, int>> *ids) const
+{
+    const KeptColumnsResult *rows = wholeRows();
+    if (!rows || isOnDemand(idColumn))
+        return false;
+    const int count = rows->rowCount();
+    for (int row = 0; row < count; ++row)
+        ids->emplace_back(rows->storedValue(row, idColumn).toInt(), row);
+    return true;
+}
+
+bool KQRAllEntryTableModel::eachStoredValue(int column,
+                                            const std::function<void(const QVariant &)> &each) const
+{
+    const KeptColumnsResult *rows = wholeRows();
+    if (!rows || column < 0 || isOnDemand(column))
+        return false;
+    const int count = rows->rowCount();
+    for (int row = 0; row < count; ++row)
+        each(rows->storedValue(row, column));
+    return true;
+}
+
+namespace
+{
+// Whether SQLite orders the columns' texts by their UTF-8 bytes: a file in UTF-8, each column
+// compared by its bytes.
+bool comparedAsStored(sqlite3 *db, const QByteArray &table, const QVector<QPair<QString, bool>> &fields)
+{
+    sqlite3_stmt *statement = nullptr;
+    bool utf8 = sqlite3_prepare_v2(db, "PRAGMA main.encoding", -1, &statement, nullptr) == SQLITE_OK &&
+                sqlite3_step(statement) == SQLITE_ROW &&
+                qstrcmp(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)), "UTF-8") == 0;
+    sqlite3_finalize(statement);
+    for (const auto &field : fields) {
+        const char *collation = nullptr;
+        utf8 = utf8 &&
+               sqlite3_table_column_metadata(db, "main", table.constData(), field.first.toUtf8().constData(),
+                                             nullptr, &collation, nullptr, nullptr, nullptr) == SQLITE_OK &&
+               collation && sqlite3_stricmp(collation, "BINARY") == 0;
+    }
+    return utf8;
+}
+} // namespace
+
+bool KQRAllEntryTableModel::keepUnchangedRows(KeptColumnsResult &rows, const QSqlQuery &before,
+                                              const QString &statement, const QVector<int> &readAs)
+{
+    sqlite3 *db = TrackedDatabase::handle(database());
+    if (!changedReports)
+        changedReports = std::make_unique<ChangedRows>(tableName().toUtf8());
+    // A new report, a copy or a deletion then reads one report, not years of them.
+    auto *previous = dynamic_cast<KeptColumnsResult *>(const_cast<QSqlResult *>(before.result()));
+    QVector<KeptColumnsResult::SortKey> order;
+    for (const auto &field : orderFields())
+        order.append({readAs.value(fieldIndex(field.first), -1), field.second});
+    std::vector<qint64> changed;
+    bool kept = false;
+    if (previous && db && filter().isEmpty() && comparedAsStored(db, tableName().toUtf8(), orderFields()) &&
+        changedReports->since(db, &changed) && changed.size() <= MostReadAgain) {
+        QStringList ids;
+        for (const qint64 id : changed)
+            ids << QString::number(id);
+        const QString idName =
+            database().driver()->escapeIdentifier(QStringLiteral("id"), QSqlDriver::FieldName);
+        // The statement's own columns and order, for the rows of those ids alone.
+        QString again = statement;
+        const QString from = fromWhere();
+        const int at = again.lastIndexOf(from + QStringLiteral(" ORDER BY "));
+        if (at >= 0) {
+            again.replace(
+                at, from.size(),
+                fromWhere(idName + QStringLiteral(" IN (") + ids.join(QLatin1Char(',')) + QLatin1Char(')')));
+            kept = rows.keepRows(*previous, statement, changed, again, order);
+        }
+    }
+    changedReports->restart(db);
+    return kept;
 }
 
 bool KQRAllEntryTableModel::insertRows(int row, int count, const QModelIndex &parent)
@@ -145,6 +276,7 @@ bool KQRAllEntryTableModel::removeRows(int row, int count, const QModelIndex &pa
 void KQRAllEntryTableModel::setSort(int column, Qt::SortOrder order)
 {
     sortColumn = column;
+    sortOrder = order;
     KQRSqlTableModel::setSort(column, order);
 }
 
@@ -172,6 +304,7 @@ bool KQRAllEntryTableModel::submitEdits()
             if (idColumn >= 0)
                 texts.remove(QSqlTableModel::data(index(row, idColumn), Qt::EditRole).toInt());
             // Ids stay as they are: the id index stays valid.
+            rowsReadAgain = true;
             QSqlTableModel::selectRow(row);
         }
         if (!isDirty()) {
@@ -184,6 +317,7 @@ bool KQRAllEntryTableModel::submitEdits()
 
 bool KQRAllEntryTableModel::selectRow(int row)
 {
+    rowsReadAgain = true;
     const int idColumn = fieldIndex(QStringLiteral("id"));
     if (idColumn >= 0)
         texts.remove(QSqlTableModel::data(index(row, idColumn), Qt::EditRole).toInt());
@@ -288,6 +422,48 @@ bool KQRAllEntryTableModel::storedDays(StoredDays *days) const
     sqlite3 *db = TrackedDatabase::handle(database());
     if (!db)
         return false;
+    // The list holds every report's day as the file does, while no report was written since it
+    // was read: years of them need no reading then.
+    const int column = fieldIndex(QStringLiteral("inspection_date"));
+    const KeptColumnsResult *rows = column >= 0 && !isOnDemand(column) ? wholeRows(false) : nullptr;
+    std::vector<qint64> written;
+    if (rows && changedReports && changedReports->since(db, &written) && written.empty()) {
+        days->isoDays.clear();
+        days->others.clear();
+        const QString *last = nullptr;
+        const int count = rows->rowCount();
+        for (int row = 0; row < count; ++row) {
+            const QVariant &stored = rows->storedValue(row, column);
+            const QString *text = stored.userType() == QMetaType::QString && !stored.isNull()
+                                      ? static_cast<const QString *>(stored.constData())
+                                      : nullptr;
+            // Reports of a day mostly stand together.
+            if (text && last && *text == *last)
+                continue;
+            QDate day;
+            if (text && text->size() == 10) {
+                // Stored as UTF-8, a day is ten ASCII bytes.
+                char bytes[10];
+                bool ascii = true;
+                for (int i = 0; i < 10; ++i) {
+                    const ushort unit = text->at(i).unicode();
+                    ascii = ascii && unit < 0x80;
+                    bytes[i] = char(unit);
+                }
+                if (ascii)
+                    day = KQRDocumentSchema::dateOfText(bytes, 10);
+            }
+            if (day.isValid()) {
+                days->isoDays.append(day);
+                last = text;
+            } else {
+                days->others.append(stored);
+                last = nullptr;
+            }
+        }
+        days->finish();
+        return true;
+    }
     const QString statement = QStringLiteral("SELECT %1")
                                   .arg(database().driver()->escapeIdentifier(
                                       QStringLiteral("inspection_date"), QSqlDriver::FieldName)) +

@@ -12,6 +12,11 @@
 #include <QVector>
 
 #include <functional>
+#include <memory>
+#include <vector>
+
+class ChangedRows;
+class KeptColumnsResult;
 
 // All daily reports; also tells the calendar on which days reports exist.
 //
@@ -26,6 +31,7 @@ class KQRAllEntryTableModel : public KQRSqlTableModel
 
 public:
     KQRAllEntryTableModel(const KQRSqlTableModel::TABLE_NAMES &table, KQRDocument *document, QSqlDatabase db);
+    ~KQRAllEntryTableModel() override;
 
     // The columns read for every report; all others are read on demand.
     static const QStringList &listFields();
@@ -48,6 +54,9 @@ public:
     // where nothing was written since and no filter holds. read answers false where it has
     // none.
     void offerDaysAsRead(std::function<bool(StoredDays *)> read);
+    // Calls each with the stored value of column in every row, where nothing is pending and
+    // every row is read; false otherwise (each is not called).
+    bool eachStoredValue(int column, const std::function<void(const QVariant &)> &each) const;
 
 signals:
     void reportDatesChanged(const QList<QDate> &dates);
@@ -60,6 +69,7 @@ protected:
     QString selectStatement() const override;
     QVariant storedData(const QModelIndex &index, int role) const override;
     bool setStoredData(const QModelIndex &index, const QVariant &value, int role) override;
+    bool storedIds(int idColumn, std::vector<std::pair<int, int>> *ids) const override;
 
 private slots:
     void scheduleUpdate(const QModelIndex &topLeft, const QModelIndex &bottomRight);
@@ -71,9 +81,20 @@ private:
     // The statement of the rows: every column, those read on demand as NULL; with readAs, only
     // the others and a NULL after them, and where each column stands among them (-1: NULL).
     QString rowsStatement(QVector<int> *readAs) const;
-    // " FROM <table>" and the filter: the rows the model's statements read.
-    QString fromWhere() const;
+    // " FROM <table>" and the filter: the rows the model's statements read; with also, only
+    // those it lets through as well.
+    QString fromWhere(const QString &also = QString()) const;
+    // The columns the rows come in order of, each descending or not: the sort's column, then
+    // the other columns of its index, and last the id.
+    QVector<QPair<QString, bool>> orderFields() const;
+    // Makes rows, about to run statement, of the rows read before where only the reports
+    // written since are read again; false where they are to be read whole.
+    bool keepUnchangedRows(KeptColumnsResult &rows, const QSqlQuery &before, const QString &statement,
+                           const QVector<int> &readAs);
 
+    // The rows as read, where they are what the file holds: nothing pending, no row read again
+    // on its own since, every row read (and with inModel, every row in the model).
+    const KeptColumnsResult *wholeRows(bool inModel = true) const;
     // Only while select() lets the base class clear what it holds: its statement reads no row.
     bool selectingNoRows = false;
     // The stored day of every report the filter lets through; false where SQLite could not answer.
@@ -91,9 +112,14 @@ private:
     // Rows edited since the last read of the table, and whether rows came or went.
     QSet<int> editedRows;
     bool rowsChanged = false;
+    // A row was read again on its own since the last select: its values are the base class's.
+    bool rowsReadAgain = false;
     int sortColumn = -1;
+    Qt::SortOrder sortOrder = Qt::AscendingOrder;
     // An update of the dates is queued: one command changes several rows' dates at once.
     bool datesPending = false;
     std::function<bool(StoredDays *)> daysAsRead;
     qint64 changesWhenOffered = 0;
+    // The reports written since the last reading of the table.
+    std::unique_ptr<ChangedRows> changedReports;
 };

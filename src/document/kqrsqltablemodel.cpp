@@ -166,10 +166,15 @@ void KQRSqlTableModel::rebuildIdIndex(int idColumn)
     idIndex.reserve(size_t(rows));
     // The stored value as the edit role gives it, without the display rules that make no
     // difference to an id.
-    for (int row = 0; row < rows; ++row)
-        idIndex.emplace_back(storedData(index(row, idColumn), Qt::EditRole).toInt(), row);
-    // By id, and among rows of the same id by row, so the first row of each is found.
-    std::sort(idIndex.begin(), idIndex.end());
+    if (!storedIds(idColumn, &idIndex) || int(idIndex.size()) != rows) {
+        idIndex.clear();
+        for (int row = 0; row < rows; ++row)
+            idIndex.emplace_back(storedData(index(row, idColumn), Qt::EditRole).toInt(), row);
+    }
+    // By id, and among rows of the same id by row, so the first row of each is found. Rows in
+    // order of their ids need no sorting.
+    if (!std::is_sorted(idIndex.cbegin(), idIndex.cend()))
+        std::sort(idIndex.begin(), idIndex.end());
     idIndexRows = rows;
 }
 

@@ -219,6 +219,14 @@ protected:
     QVariant typedData(const QModelIndex &index, const QVariant &value) const;
     // After the rows were replaced other than through select().
     void invalidateIdIndex() { idIndexRows = -1; }
+    // Pairs of each row's stored id (as an int) and the row, in row order, where the model
+    // has them at hand without reading its rows one by one; false otherwise.
+    virtual bool storedIds(int idColumn, std::vector<std::pair<int, int>> *ids) const
+    {
+        Q_UNUSED(idColumn)
+        Q_UNUSED(ids)
+        return false;
+    }
 
 private:
     // The largest value of an integer column over all rows; 0 when empty or without it.

@@ -1,6 +1,7 @@
 #include "document/kqrallentrytablemodel.h"
 #include "document/kqrdocument.h"
 #include "document/kqrsqltablemodel.h"
+#include "document/lifecycle/trackeddatabase.h"
 #include "document/models/keptcolumnsresult.h"
 #include "documentfixture.h"
 #include "realisticdiary.h"
@@ -14,6 +15,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QtTest>
+
+#include <sqlite3.h>
 
 using M = KQRSqlTableModel;
 
@@ -52,6 +55,8 @@ private slots:
     void everyReportsListColumnsAsStored();
     void listColumnsOfAnyStoredKind();
     void listRowsEndWithTheirConnection();
+    void listReadAgainWhereWritten_data();
+    void listReadAgainWhereWritten();
     void longReportTextEdits_data();
     void longReportTextEdits();
     void editsAreWrittenReportByReport_data();
@@ -916,6 +921,174 @@ void TestModels::editsAreWrittenReportByReport()
     } else if (kind == "record") {
         QCOMPARE(stored(QStringLiteral("SELECT notice FROM entry WHERE id = 15")).toString(),
                  QStringLiteral("Gesetzt"));
+    }
+}
+
+// After a write, the report list reads again only the reports written where it can tell which
+// they were, and otherwise all of them; either way its rows are those of a reading of the whole
+// table in the list's order. "select" in the writes reads the list in between.
+void TestModels::listReadAgainWhereWritten_data()
+{
+    QTest::addColumn<QString>("sortField");
+    QTest::addColumn<int>("order");
+    QTest::addColumn<QStringList>("writes");
+    QTest::addColumn<bool>("alone");
+
+    const int asc = Qt::AscendingOrder;
+    const int desc = Qt::DescendingOrder;
+    // A copy of the first report under another id, number and day.
+    const auto insert = [](int id, const char *number, const char *day) {
+        return QStringList{"CREATE TEMP TABLE copied AS SELECT * FROM entry WHERE id = 1",
+                           QStringLiteral("UPDATE copied SET id = %1, number = '%2', inspection_date = '%3'")
+                               .arg(id)
+                               .arg(QLatin1String(number), QLatin1String(day)),
+                           "INSERT INTO entry SELECT * FROM copied", "DROP TABLE copied"};
+    };
+    QTest::newRow("new report, by id") << QString() << asc << insert(900, "00250", "2019-01-01") << true;
+    QTest::newRow("report before the first, by id")
+        << QString() << asc << insert(0, "00000", "2001-01-01") << true;
+    QTest::newRow("deleted, by number descending")
+        << "number" << desc << QStringList{"DELETE FROM entry WHERE id IN (5, 77)"} << true;
+    QTest::newRow("renumbered, by number")
+        << "number" << asc << QStringList{"UPDATE entry SET number = '00007x' WHERE id = 100"} << true;
+    QTest::newRow("equal numbers, by number descending")
+        << "number" << desc
+        << QStringList{"UPDATE entry SET number = (SELECT number FROM entry WHERE id = 10) WHERE id IN (20, "
+                       "30)",
+                       "UPDATE entry SET locked = 1 - locked WHERE id = 30",
+                       "UPDATE entry SET inspection_date = '2031-01-01' WHERE id = 20", "select",
+                       "UPDATE entry SET number = (SELECT number FROM entry WHERE id = 10) WHERE id = 40"}
+        << true;
+    QTest::newRow("new day, by date descending")
+        << "inspection_date" << desc
+        << QStringList{"UPDATE entry SET inspection_date = '2030-01-01' WHERE id = 3"} << true;
+    QTest::newRow("texts beyond ASCII, by number")
+        << "number" << asc
+        << QStringList{QString::fromUtf8("UPDATE entry SET number = '\xc3\x84' WHERE id = 1"),
+                       QString::fromUtf8("UPDATE entry SET number = '\xf0\x9f\x98\x80' WHERE id = 3"),
+                       QString::fromUtf8("UPDATE entry SET number = '\xee\x80\x80' WHERE id = 4")}
+        << true;
+    QTest::newRow("every report written, by number")
+        << "number" << desc << QStringList{"UPDATE entry SET locked = 1 - locked"} << true;
+    QTest::newRow("new report, list read in between")
+        << "number" << desc
+        << insert(901, "00251", "2019-01-02") + QStringList{"select", "DELETE FROM entry WHERE id = 901"}
+        << true;
+    // Text SQLite had to mend reads with this character, whose order is not the stored bytes'.
+    QTest::newRow("replacement character")
+        << "number" << asc
+        << QStringList{QString::fromUtf8("UPDATE entry SET number = '\xef\xbf\xbd' WHERE id = 2")} << false;
+    QTest::newRow("number stored as bytes")
+        << "number" << asc << QStringList{"UPDATE entry SET number = x'3137' WHERE id = 4"} << false;
+    QTest::newRow("day stored as a number")
+        << "inspection_date" << asc << QStringList{"UPDATE entry SET inspection_date = 20150305 WHERE id = 6"}
+        << false;
+    QTest::newRow("every report deleted at once")
+        << QString() << asc << QStringList{"DELETE FROM entry"} << false;
+    QTest::newRow("new index") << "number" << asc
+                               << QStringList{"CREATE INDEX entry_test_index ON entry (locked)"} +
+                                      insert(902, "00252", "2019-01-03")
+                               << false;
+    QTest::newRow("new report rolled back")
+        << "number" << desc
+        << QStringList{"BEGIN"} + insert(903, "00253", "2019-01-04") + QStringList{"select", "ROLLBACK"}
+        << true;
+    QTest::newRow("renumbering rolled back to a savepoint")
+        << "number" << asc
+        << QStringList{"SAVEPOINT s", "UPDATE entry SET number = '00001' WHERE id = 50", "select",
+                       "ROLLBACK TO s", "RELEASE s"}
+        << true;
+}
+
+void TestModels::listReadAgainWhereWritten()
+{
+    QFETCH(QString, sortField);
+    QFETCH(int, order);
+    QFETCH(QStringList, writes);
+    QFETCH(bool, alone);
+    QVERIFY(attachRealistic(m_doc, m_env->file(QStringLiteral("again.wl2.workingcopy")), 300));
+    auto *all = m_doc->modelEntryAllTyped();
+    if (!sortField.isEmpty())
+        all->setSort(all->fieldIndex(sortField), Qt::SortOrder(order));
+    QVERIFY(all->select());
+    all->fetch_all();
+
+    // Which readings of the list the connection runs.
+    struct Readings {
+        int whole = 0;
+        int some = 0;
+    } readings;
+    sqlite3 *db = TrackedDatabase::handle(KQRDocument::db);
+    QVERIFY(db);
+    sqlite3_trace_v2(
+        db, SQLITE_TRACE_STMT,
+        [](unsigned, void *context, void *statement, void *) {
+            const QString sql = QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt *>(statement)));
+            auto *counted = static_cast<Readings *>(context);
+            if (sql.startsWith(QLatin1String("SELECT \"id\", \"locked\"")) &&
+                !sql.endsWith(QLatin1String("LIMIT 0")))
+                ++(sql.contains(QLatin1String(" IN (")) ? counted->some : counted->whole);
+            return 0;
+        },
+        &readings);
+    QSqlQuery query(KQRDocument::db);
+    for (const QString &write : qAsConst(writes)) {
+        if (write == QLatin1String("select")) {
+            QVERIFY(all->select());
+            all->fetch_all();
+        } else {
+            QVERIFY2(query.exec(write), qPrintable(query.lastError().text()));
+        }
+    }
+    QSignalSpy dates(all, &KQRAllEntryTableModel::reportDatesChanged);
+    QVERIFY(all->select());
+    all->fetch_all();
+    all->updateDates();
+    sqlite3_trace_v2(db, 0, nullptr, nullptr);
+    if (alone)
+        QCOMPARE(readings.whole, 0);
+    else
+        QVERIFY(readings.whole > 0);
+    QVERIFY(readings.some + readings.whole > 0);
+
+    const QString dir = order == Qt::DescendingOrder ? QStringLiteral(" DESC") : QStringLiteral(" ASC");
+    QString orderBy = QStringLiteral("id ASC");
+    if (sortField == QLatin1String("number"))
+        orderBy = "number" + dir + ", locked" + dir + ", inspection_date" + dir + ", id" + dir;
+    else if (!sortField.isEmpty())
+        orderBy = sortField + dir + ", id" + dir;
+    QVERIFY(query.exec("SELECT id, locked, number, inspection_date FROM entry ORDER BY " + orderBy));
+    int row = 0;
+    QSet<QDate> days;
+    for (; query.next(); ++row) {
+        for (int column = 0; column < 4; ++column) {
+            const QString field = query.record().fieldName(column);
+            const QVariant stored = all->storedValue(row, field);
+            QVERIFY2(stored == query.value(column) && stored.userType() == query.value(column).userType() &&
+                         stored.isNull() == query.value(column).isNull(),
+                     qPrintable(QStringLiteral("row %1 %2: %3 for %4")
+                                    .arg(row)
+                                    .arg(field, stored.toString(), query.value(column).toString())));
+        }
+        const QDate day = QDate::fromString(query.value(3).toString(), Qt::ISODate);
+        if (day.isValid())
+            days.insert(day);
+    }
+    QCOMPARE(all->rowCount(), row);
+    QList<QDate> expected = days.values();
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(dates.count(), 1);
+    QCOMPARE(dates.at(0).at(0).value<QList<QDate>>(), expected);
+    for (int r = 0; r < row; r += 37)
+        QCOMPARE(all->rowById(all->storedValue(r, QStringLiteral("id")).toInt()), r);
+
+    // A day written since the list was read: the days are the file's.
+    if (row > 0) {
+        QVERIFY(query.exec(
+            "UPDATE entry SET inspection_date = '2040-02-02' WHERE id = (SELECT max(id) FROM entry)"));
+        all->updateDates();
+        QCOMPARE(dates.count(), 2);
+        QVERIFY(dates.at(1).at(0).value<QList<QDate>>().contains(QDate(2040, 2, 2)));
     }
 }
 

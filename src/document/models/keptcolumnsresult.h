@@ -7,6 +7,9 @@
 #include <QVariant>
 #include <QVector>
 
+#include <vector>
+
+struct sqlite3;
 struct sqlite3_stmt;
 
 // The rows of a model whose statement reads only some of its columns; the others read as
@@ -29,6 +32,26 @@ public:
     // NULL of its own, so NULL reads as the driver reads it.
     KeptColumnsResult(const QSqlDatabase &db, const QSqlRecord &fields, const QVector<int> &readAs);
 
+    // A column of the rows' order, by its place among the statement's columns.
+    struct SortKey {
+        int place;
+        bool descending;
+    };
+    // Before statement runs: its rows made of those of previous, which ran the same statement on
+    // the same connection and was read to its end, where the rows whose ids are given (ascending)
+    // are taken from changedRows instead (the same columns and order, those rows alone). order
+    // is the statement's, the id (unique) last; each of its columns holds integers only or texts
+    // only, compared as SQLite compares them in a UTF-8 file by their bytes. False where they
+    // cannot stand for a reading: statement then reads the rows itself. previous gives up its
+    // rows either way.
+    bool keepRows(KeptColumnsResult &previous, const QString &statement, const std::vector<qint64> &changed,
+                  const QString &changedRows, const QVector<SortKey> &order);
+    // Every row read, nothing left to read, and no error.
+    bool readWhole() const;
+    int rowCount() const { return rows; }
+    // A stored value of a row read, by the model's column.
+    const QVariant &storedValue(int row, int column) const;
+
 protected:
     QVariant data(int column) override;
     bool isNull(int column) override;
@@ -41,6 +64,8 @@ protected:
     QSqlRecord record() const override;
 
 private:
+    // Runs statement through the driver; its first row is then pending.
+    bool start(const QString &statement);
     bool readNext();
     // The driver's statement behind source, while it has one.
     sqlite3_stmt *driverStatement() const;
@@ -61,4 +86,8 @@ private:
     QVector<QVariant> values;
     int rows = 0;
     bool atEnd = false;
+    // The connection the rows came from.
+    sqlite3 *readFrom = nullptr;
+    // The statement whose rows keepRows made; it then runs no more.
+    QString keptFor;
 };

@@ -1,6 +1,7 @@
 // Reports: appending a new draft report, reading and widening report numbers, and locking.
 #include "document/kqrdocument.h"
 
+#include "document/kqrallentrytablemodel.h"
 #include "document/kqrsqltablemodel.h"
 #include "document/records/entrynumber.h"
 #include "document/sqlerrorreport.h"
@@ -58,6 +59,16 @@ int KQRDocument::maxEntryNumber()
     // looked up once, not for each of years of reports.
     const int column = model->fieldIndex(NumberField);
     int highest = 0;
+    // Years of reports: their numbers as stored, where nothing is pending, rather than cell by cell.
+    const QVariant::Type type = model->columnType(column);
+    if (modelEntryAllTyped()->eachStoredValue(column, [&](const QVariant &stored) {
+            // A text read as text stays as it is.
+            const int value = type == QVariant::String && stored.userType() == QMetaType::QString
+                                  ? EntryNumber::value(*static_cast<const QString *>(stored.constData()))
+                                  : EntryNumber::value(KQRSqlTableModel::typedValue(stored, type).toString());
+            highest = qMax(highest, value);
+        }))
+        return highest;
     for (int row = 0; row < model->rowCount(); ++row)
         highest = qMax(highest,
                        EntryNumber::value(model->data(model->index(row, column), Qt::EditRole).toString()));
