@@ -204,6 +204,41 @@ bool KQRAllEntryTableModel::eachStoredValue(int column,
     return true;
 }
 
+int KQRAllEntryTableModel::firstRowOfDay(const QDate &day)
+{
+    fetch_all();
+    const int column = fieldIndex(QStringLiteral("inspection_date"));
+    if (column < 0)
+        return -1;
+    const QVariant::Type type = columnType(column);
+    const auto ofDay = [&](const QVariant &stored) { return typedValue(stored, type).toDate() == day; };
+    const KeptColumnsResult *rows = day.isValid() && !isOnDemand(column) ? wholeRows() : nullptr;
+    const int count = rowCount();
+    if (!rows) {
+        for (int row = 0; row < count; ++row)
+            if (ofDay(storedData(index(row, column), Qt::EditRole)))
+                return row;
+        return -1;
+    }
+    // Years of reports, most of them stored as "yyyy-MM-dd": such a text is of the day only as
+    // the day's own text, the others are read as dates.
+    const QString text = day.toString(Qt::ISODate);
+    for (int row = 0; row < count; ++row) {
+        const QVariant &stored = rows->storedValue(row, column);
+        if (stored.userType() == QMetaType::QString) {
+            const QString &other = *static_cast<const QString *>(stored.constData());
+            if (other == text)
+                return row;
+            if (other.size() == 10 && other.at(4) == QLatin1Char('-') && other.at(7) == QLatin1Char('-') &&
+                KQRDocumentSchema::dateOfText(other.toLatin1().constData(), 10).isValid())
+                continue;
+        }
+        if (ofDay(stored))
+            return row;
+    }
+    return -1;
+}
+
 namespace
 {
 // Whether SQLite orders the columns' texts by their UTF-8 bytes: a file in UTF-8, each column
@@ -422,17 +457,29 @@ bool KQRAllEntryTableModel::storedDays(StoredDays *days) const
     sqlite3 *db = TrackedDatabase::handle(database());
     if (!db)
         return false;
-    // The list holds every report's day as the file does, while no report was written since it
-    // was read: years of them need no reading then.
+    const QString dayName =
+        database().driver()->escapeIdentifier(QStringLiteral("inspection_date"), QSqlDriver::FieldName);
+    // The list holds every report's day as the file does, but for the reports written since it
+    // was read, whose days are read alone: years of them need no reading.
     const int column = fieldIndex(QStringLiteral("inspection_date"));
-    const KeptColumnsResult *rows = column >= 0 && !isOnDemand(column) ? wholeRows(false) : nullptr;
+    const int idColumn = fieldIndex(QStringLiteral("id"));
+    const KeptColumnsResult *rows =
+        column >= 0 && idColumn >= 0 && !isOnDemand(column) && !isOnDemand(idColumn) ? wholeRows(false)
+                                                                                     : nullptr;
     std::vector<qint64> written;
-    if (rows && changedReports && changedReports->since(db, &written) && written.empty()) {
+    if (rows && changedReports && changedReports->since(db, &written) && written.size() <= MostReadAgain) {
         days->isoDays.clear();
         days->others.clear();
         const QString *last = nullptr;
         const int count = rows->rowCount();
         for (int row = 0; row < count; ++row) {
+            if (!written.empty()) {
+                const QVariant &id = rows->storedValue(row, idColumn);
+                if (id.userType() != QMetaType::LongLong)
+                    return days->read(db, (QStringLiteral("SELECT ") + dayName + fromWhere()).toUtf8());
+                if (std::binary_search(written.cbegin(), written.cend(), id.toLongLong()))
+                    continue;
+            }
             const QVariant &stored = rows->storedValue(row, column);
             const QString *text = stored.userType() == QMetaType::QString && !stored.isNull()
                                       ? static_cast<const QString *>(stored.constData())
@@ -461,14 +508,24 @@ bool KQRAllEntryTableModel::storedDays(StoredDays *days) const
                 last = nullptr;
             }
         }
+        bool answered = true;
+        if (!written.empty()) {
+            QStringList ids;
+            for (const qint64 id : written)
+                ids << QString::number(id);
+            const QString idName =
+                database().driver()->escapeIdentifier(QStringLiteral("id"), QSqlDriver::FieldName);
+            answered = TrackedDatabase::eachRow(
+                db,
+                (QStringLiteral("SELECT ") + dayName +
+                 fromWhere(idName + QStringLiteral(" IN (") + ids.join(QLatin1Char(',')) + QLatin1Char(')')))
+                    .toUtf8(),
+                [days](sqlite3_stmt *row) { days->add(row, 0); });
+        }
         days->finish();
-        return true;
+        return answered;
     }
-    const QString statement = QStringLiteral("SELECT %1")
-                                  .arg(database().driver()->escapeIdentifier(
-                                      QStringLiteral("inspection_date"), QSqlDriver::FieldName)) +
-                              fromWhere();
-    return days->read(db, statement.toUtf8());
+    return days->read(db, (QStringLiteral("SELECT ") + dayName + fromWhere()).toUtf8());
 }
 
 void KQRAllEntryTableModel::offerDaysAsRead(std::function<bool(StoredDays *)> read)

@@ -54,6 +54,8 @@ public:
     // where nothing was written since and no filter holds. read answers false where it has
     // none.
     void offerDaysAsRead(std::function<bool(StoredDays *)> read);
+    // The first row whose report is of day, or -1; every row read first.
+    int firstRowOfDay(const QDate &day);
     // Calls each with the stored value of column in every row, where nothing is pending and
     // every row is read; false otherwise (each is not called).
     bool eachStoredValue(int column, const std::function<void(const QVariant &)> &each) const;

@@ -56,6 +56,8 @@ private slots:
     void listColumnsOfAnyStoredKind();
     void listRowsEndWithTheirConnection();
     void listReadAgainWhereWritten_data();
+    void firstRowOfDay_data();
+    void firstRowOfDay();
     void listReadAgainWhereWritten();
     void longReportTextEdits_data();
     void longReportTextEdits();
@@ -1090,6 +1092,44 @@ void TestModels::listReadAgainWhereWritten()
         QCOMPARE(dates.count(), 2);
         QVERIFY(dates.at(1).at(0).value<QList<QDate>>().contains(QDate(2040, 2, 2)));
     }
+}
+
+// The calendar's day finds the first report the list shows of it, its day read as the list
+// reads it whatever form it is stored in.
+void TestModels::firstRowOfDay_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::newRow("as written") << QVariant("2016-07-01");
+    QTest::newRow("other separators") << QVariant("2016/07/01");
+    QTest::newRow("with a time") << QVariant("2016-07-01T08:00");
+    QTest::newRow("another day") << QVariant("2016-07-02");
+    QTest::newRow("no such day") << QVariant("2016-02-30");
+    QTest::newRow("German form") << QVariant("01.07.2016");
+    QTest::newRow("a number") << QVariant(20160701);
+}
+
+void TestModels::firstRowOfDay()
+{
+    QFETCH(QVariant, stored);
+    QVERIFY(attachRealistic(m_doc, m_env->file(QStringLiteral("day.wl2.workingcopy")), 60));
+    auto *all = m_doc->modelEntryAllTyped();
+    QSqlQuery update(KQRDocument::db);
+    update.prepare(QStringLiteral("UPDATE entry SET inspection_date = ? WHERE id IN (40, 50)"));
+    update.addBindValue(stored);
+    QVERIFY(update.exec());
+    all->setSort(all->fieldIndex(QStringLiteral("number")), Qt::DescendingOrder);
+    QVERIFY(all->select());
+    all->fetch_all();
+    const QDate last =
+        all->data(all->rowCount() - 1, QStringLiteral("inspection_date"), Qt::EditRole).toDate();
+    for (const QDate &day : {QDate(2016, 7, 1), QDate(2016, 7, 2), last}) {
+        int expected = -1;
+        for (int row = 0; row < all->rowCount() && expected < 0; ++row)
+            if (all->data(row, QStringLiteral("inspection_date"), Qt::EditRole).toDate() == day)
+                expected = row;
+        QCOMPARE(all->firstRowOfDay(day), expected);
+    }
+    QVERIFY(all->firstRowOfDay(last) > 0);
 }
 
 QTEST_MAIN(TestModels)

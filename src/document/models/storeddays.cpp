@@ -22,10 +22,11 @@ void StoredDays::add(sqlite3_stmt *row, int column)
                                 reinterpret_cast<const char *>(sqlite3_column_text(row, column)),
                                 sqlite3_column_bytes(row, column))
                           : QDate();
-    if (day.isValid())
-        isoDays.append(day);
-    else
+    if (!day.isValid())
         others.append(TrackedDatabase::columnValue(row, column));
+    // Reports of a day mostly stand together.
+    else if (isoDays.isEmpty() || isoDays.constLast() != day)
+        isoDays.append(day);
 }
 
 void StoredDays::finish()

@@ -261,15 +261,13 @@ void KQREntryWidget::actionToPrevious()
 
 bool KQREntryWidget::actionGotoDate(const QDate &date)
 {
-    const int n = rowCount();
-    for (int row = 0; row < n; ++row) {
-        if (document->modelEntryAll()->data(row, QStringLiteral("inspection_date"), Qt::EditRole).toDate() ==
-            date) {
-            gotoAndAnnounce(row);
-            return true;
-        }
-    }
-    return false;
+    if (!document || !document->modelEntryAllTyped())
+        return false;
+    const int row = document->modelEntryAllTyped()->firstRowOfDay(date);
+    if (row < 0)
+        return false;
+    gotoAndAnnounce(row);
+    return true;
 }
 
 int KQREntryWidget::findNumber(const QString &number)
