@@ -209,8 +209,10 @@ int KQRDocument::copyEntryAll(int row)
     ok = ok && newRow >= 0;
 
     if (ok) {
-        // appendEntry may have re-read the reports (widened numbers), so find the source anew.
-        const int sourceRow = all->rowById(sourceId);
+        // appendEntry may have re-read the reports (widened numbers): then the source is found
+        // anew.
+        const int sourceRow =
+            all->data(row, IdField, Qt::EditRole).toInt() == sourceId ? row : all->rowById(sourceId);
         newEntryId = all->data(newRow, IdField, Qt::EditRole).toInt();
         const QStringList excluded{IdField, QStringLiteral("number"), QStringLiteral("locked")};
         copyColumns(all, sourceRow, all, newRow, excluded);

@@ -173,6 +173,13 @@ void KQRSqlTableModel::rebuildIdIndex(int idColumn)
     }
     // By id, and among rows of the same id by row, so the first row of each is found. Rows in
     // order of their ids need no sorting.
+    // Rows in order of their ids need no sorting, rows the other way round only turning (a list
+    // of the newest reports first).
+    const auto byId = [](const std::pair<int, int> &a, const std::pair<int, int> &b) {
+        return a.first < b.first;
+    };
+    if (std::is_sorted(idIndex.crbegin(), idIndex.crend(), byId))
+        std::reverse(idIndex.begin(), idIndex.end());
     if (!std::is_sorted(idIndex.cbegin(), idIndex.cend()))
         std::sort(idIndex.begin(), idIndex.end());
     idIndexRows = rows;
