@@ -47,6 +47,8 @@ private slots:
     void workforceCompanyWidth();
     void workforceRowsStayWhole();
     void workforceTotalRules();
+    void rowCellsOverPagesStartBesideTheRow_data();
+    void rowCellsOverPagesStartBesideTheRow();
     void equipmentWidths_data();
     void equipmentWidths();
 };
@@ -927,6 +929,94 @@ void TestReportLayout::workforceTotalRules()
         const int top = h.y;
         QVERIFY(h.draw_table4Workforce(h.painter, head, company, persons, types, none, none, hours));
         QCOMPARE(horizontalRules(h.pageImage, top, h.y), totals ? 2 : 0);
+    }
+}
+
+void TestReportLayout::rowCellsOverPagesStartBesideTheRow_data()
+{
+    // The table and column that hold a text longer than a page; the row's first word and the
+    // first words of its other cells.
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QStringList>("beside");
+    QTest::newRow("workforce comment") << "entry_workforce"
+                                       << "comment"
+                                       << "Keller" << QStringList{"3", "Facharbeiter", "24,00"};
+    QTest::newRow("equipment") << "entry_equipment"
+                               << "equipment"
+                               << "W1" << QStringList{"Zugang:", "Stillstandsgründe:"};
+}
+
+void TestReportLayout::rowCellsOverPagesStartBesideTheRow()
+{
+    // A cell that runs over pages does not take the row's other cells with it: they stand
+    // beside the row's beginning, and the long text prints whole, once and in order.
+    QFETCH(QString, table);
+    QFETCH(QString, column);
+    QFETCH(QString, first);
+    QFETCH(QStringList, beside);
+    QStringList longText;
+    for (int i = 1; i <= 900; ++i)
+        longText << QStringLiteral("W%1").arg(i);
+    const int id = fixture->report();
+    const int keller = fixture->company(QStringLiteral("Keller"));
+    const int wf = fixture->insert(QStringLiteral("entry_workforce"),
+                                   {{"entry_id", id}, {"company_id", keller}, {"pos", 1}});
+    fixture->insert(QStringLiteral("entry_time_recording"), {{"entry_id", id},
+                                                             {"workforce_id", wf},
+                                                             {"person_count", 3},
+                                                             {"person_type", QStringLiteral("Facharbeiter")},
+                                                             {"time_from", QTime(7, 0)},
+                                                             {"time_to", QTime(16, 0)},
+                                                             {"hours", 24.0},
+                                                             {"pos", 1}});
+    fixture->insert(QStringLiteral("entry_equipment"), {{"entry_id", id},
+                                                        {"equipment", QStringLiteral("Bagger")},
+                                                        {"entry_time", QTime(7, 0)},
+                                                        {"exit_time", QTime(16, 0)},
+                                                        {"operating_time", 480},
+                                                        {"downtime", 30},
+                                                        {"downtime_reasons", QStringLiteral("Wind")},
+                                                        {"pos", 1}});
+    QSqlQuery q(CWkPrintout::database());
+    QVERIFY(q.prepare(QStringLiteral("UPDATE %1 SET %2=?").arg(table, column)));
+    q.addBindValue(longText.join(QLatin1Char(' ')));
+    QVERIFY(q.exec());
+    const QString pdf = printPdf({id});
+    QVERIFY(!pdf.isEmpty());
+    const QList<PdfTools::Word> words = PdfTools::pdfWords(pdf);
+    static const QRegularExpression numberedWord(QStringLiteral("^W\\d+$"));
+    QStringList seen;
+    QList<PdfTools::Word> numbered;
+    for (const PdfTools::Word &w : words) {
+        if (numberedWord.match(w.text).hasMatch()) {
+            seen << w.text;
+            numbered << w;
+        }
+    }
+    QCOMPARE(seen, longText);
+    const QList<PdfTools::Word> starts = PdfTools::wordsNamed(words, first);
+    QCOMPARE(starts.size(), 1);
+    const PdfTools::Word start = starts.first();
+    QVERIFY(numbered.last().page > start.page);
+    for (const QString &text : qAsConst(beside)) {
+        // The first of these right of the headline column; the headline's own totals stand in it.
+        const PdfTools::Word *cell = nullptr;
+        for (const PdfTools::Word &w : words) {
+            if (w.text == text && w.box.left() >= start.box.left() - 1) {
+                cell = &w;
+                break;
+            }
+        }
+        QVERIFY2(cell, qPrintable(text));
+        QVERIFY2(cell->page == start.page && qAbs(cell->box.top() - start.box.top()) < 2,
+                 qPrintable(QStringLiteral("%1 on page %2 at %3, the row begins on page %4 at %5")
+                                .arg(text)
+                                .arg(cell->page)
+                                .arg(cell->box.top())
+                                .arg(start.page)
+                                .arg(start.box.top())));
     }
 }
 

@@ -179,18 +179,25 @@ bool CWkPrintoutReport::draw_table4Workforce(QPainter &painter, const CCell &hea
         for (const CColumn &c : columns)
             cells << cellAt(c, r);
         rowHeight(painter, cells, ws, measureFlags);
-        const int t = y;
-        QList<int> bottoms;
-        for (int c = 0; c < 6; ++c) {
-            const int top = c == 0 ? t : y;
-            bottoms << (cells.at(c).isEmpty()
-                            ? t
-                            : draw_cell(painter, contentsFont, QPoint(xs.at(c), top), ws.at(c), cells.at(c),
-                                        -1, drawFlags.at(c), c == 3 || c == 4));
-        }
-        drawSumRules(painter, cells, bottoms, y, threshold, x2 + 5, x3 + w3 - 5, x6 + 5, x6 + w6 - 5);
-        const int b =
-            qMax(qMax(bottoms.at(0), bottoms.at(1)), qMax(qMax(bottoms.at(3), bottoms.at(4)), bottoms.at(5)));
+        const int page = currentPage;
+        int b = y;
+        const auto ended = [&](const QList<int> &bottoms, int rowTop) {
+            // The sum rules of the cells that end on this page.
+            QList<CCell> ending = cells;
+            for (int c = 0; c < ending.size(); ++c) {
+                if (bottoms.at(c) <= rowTop)
+                    ending[c].clear();
+            }
+            drawSumRules(painter, ending, bottoms, rowTop, threshold, x2 + 5, x3 + w3 - 5, x6 + 5,
+                         x6 + w6 - 5);
+            b = qMax(qMax(bottoms.at(0), bottoms.at(1)),
+                     qMax(qMax(bottoms.at(3), bottoms.at(4)), bottoms.at(5)));
+        };
+        drawCells(painter, contentsFont, y, xs, ws, cells, drawFlags,
+                  {false, false, false, true, true, false}, ended);
+        // The column rules of a row taller than a page start at the top of its last page.
+        if (currentPage != page)
+            ruleTop = pageTop;
         endRow(painter, b, x1, w, r == rows - 1);
         if (drawing) {
             reset_clipping(painter);
@@ -276,14 +283,11 @@ bool CWkPrintoutReport::draw_table4Equipment(QPainter &painter, const CCell &hea
         for (const CColumn &c : columns)
             cells << cellAt(c, r);
         rowHeight(painter, cells, ws, flags);
-        const int top = y;
-        int b = top;
-        for (int c = 0; c < 3; ++c) {
-            if (cells.at(c).isEmpty())
-                continue;
-            b = qMax(b, draw_cell(painter, contentsFont, QPoint(xs.at(c), c == 0 ? top : y),
-                                  qMax(1, ws.at(c)), cells.at(c), -1, flags.at(c), false));
-        }
+        const int page = currentPage;
+        const int b = drawCells(painter, contentsFont, y, xs, {qMax(1, w1), qMax(1, w2), qMax(1, w3)}, cells,
+                                flags, {false, false, false});
+        if (currentPage != page)
+            ruleTop = pageTop;
         endRow(painter, b, x1, w, r == rows - 1);
         if (drawing) {
             reset_clipping(painter);
