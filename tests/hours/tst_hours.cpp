@@ -505,8 +505,8 @@ void TestHours::companyCellOverPages()
 
 void TestHours::recordsOverPagesStayOnTheirLines()
 {
-    // A workforce row with more records than a page holds: its persons, types and hours run
-    // over the pages side by side, each record on one line, from the row's first page on.
+    // A workforce row with more records than a page holds: its persons, types, times and hours
+    // run over the pages side by side, each record on one line, from the row's first page on.
     RecordingOpener opener;
     const int r = dated(QDate(2014, 3, 4));
     const int wf = workforce(r, fixture->company(QStringLiteral("Rohbau Keller")), QStringLiteral("Kolonne"));
@@ -524,9 +524,13 @@ void TestHours::recordsOverPagesStayOnTheirLines()
             types << w;
     }
     const QList<PdfTools::Word> hours = PdfTools::wordsNamed(words, QStringLiteral("8,00"));
+    const QList<PdfTools::Word> times = PdfTools::wordsNamed(words, QStringLiteral("07:00-16:00"));
+    const QList<PdfTools::Word> breaks = PdfTools::wordsNamed(words, QStringLiteral("(-"));
     QCOMPARE(persons.size(), count);
     QCOMPARE(types.size(), count);
     QCOMPARE(hours.size(), count);
+    QCOMPARE(times.size(), count);
+    QCOMPARE(breaks.size(), count);
     QVERIFY(persons.last().page > persons.first().page);
     const QList<PdfTools::Word> company = PdfTools::wordsNamed(words, QStringLiteral("Keller"));
     QCOMPARE(company.size(), 1);
@@ -538,6 +542,18 @@ void TestHours::recordsOverPagesStayOnTheirLines()
         for (const PdfTools::Word &w : {types.at(i), hours.at(i)}) {
             QVERIFY2(w.page == persons.at(i).page && qAbs(w.box.top() - persons.at(i).box.top()) < 1,
                      qPrintable(n));
+        }
+        // Times and breaks are smaller, centred on the line: a slip of a fraction of a point
+        // per line adds up over the records.
+        for (const PdfTools::Word &w : {times.at(i), breaks.at(i)}) {
+            QVERIFY2(w.page == persons.at(i).page &&
+                         qAbs(w.box.center().y() - persons.at(i).box.center().y()) < 1,
+                     qPrintable(QStringLiteral("%1 %2 on page %3 at %4, its persons on page %5 at %6")
+                                    .arg(n, w.text)
+                                    .arg(w.page)
+                                    .arg(w.box.center().y())
+                                    .arg(persons.at(i).page)
+                                    .arg(persons.at(i).box.center().y())));
         }
     }
 }

@@ -120,10 +120,10 @@ int CWkPrintoutReport::flowCell(QPainter &painter, const QFont &font, const QPoi
                 if (fixedFont) {
                     painter.save();
                     painter.setFont(font);
-                    r = text_area_ml(painter, QRect(0, 0, width, 0), p, flags);
+                    r = text_area_ml(painter, QRect(0, 0, width, 0), p, measuringFlags(flags));
                     painter.restore();
                 } else {
-                    r = text_area_ml(painter, QRect(0, 0, width, 0), p, flags);
+                    r = text_area_ml(painter, QRect(0, 0, width, 0), p, measuringFlags(flags));
                 }
                 const int h = r.height();
                 // In a row a paragraph that no page holds starts beside the other cells, below a

@@ -1,5 +1,5 @@
 // The workforce and equipment tables: rows kept whole on one page.
-#include "printing/report/cwkprintoutreport.h"
+#include "printing/report/layout/flow.h"
 
 #include <QPainter>
 
@@ -40,8 +40,8 @@ QRect CWkPrintoutReport::cellRect4Workforce(QPainter &painter, const QFont &font
         }
         const int lh = text_area_sl(painter, TestText).height();
         for (const QString &p : t.text.split(QLatin1Char('\n'))) {
-            QRect r =
-                p.isEmpty() ? QRect(0, s, 1, lh + 1) : text_area_ml(painter, QRect(0, 0, width, 0), p, flags);
+            QRect r = p.isEmpty() ? QRect(0, s, 1, lh + 1)
+                                  : text_area_ml(painter, QRect(0, 0, width, 0), p, measuringFlags(flags));
             r.moveTopLeft(QPoint(0, s));
             result = result.isNull() ? r : result.united(r);
             s += r.height();
