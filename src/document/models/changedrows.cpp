@@ -22,13 +22,6 @@ ChangedRows::ChangedRows(const QByteArray &table) : table(table)
 {
 }
 
-ChangedRows::~ChangedRows()
-{
-    // The connection is closed by now or stops calling us here.
-    if (watched)
-        detach(nullptr);
-}
-
 void ChangedRows::heard(void *self, int, const char *database, const char *table, qint64 rowid)
 {
     ChangedRows *rows = static_cast<ChangedRows *>(self);
@@ -36,8 +29,12 @@ void ChangedRows::heard(void *self, int, const char *database, const char *table
     if (!rows->complete || sqlite3_stricmp(database, "main") != 0 ||
         sqlite3_stricmp(table, rows->table.constData()) != 0)
         return;
-    if (!rows->ids.empty() && rowid <= rows->ids.back())
+    // An edited report is written again and again.
+    if (!rows->ids.empty() && rowid <= rows->ids.back()) {
+        if (rowid == rows->ids.back())
+            return;
         rows->idsSorted = false;
+    }
     rows->ids.push_back(rowid);
 }
 
@@ -51,12 +48,9 @@ bool ChangedRows::listen(sqlite3 *db)
 
 void ChangedRows::detach(sqlite3 *db)
 {
-    if (db && db == watched) {
-        void *before = sqlite3_update_hook(db, nullptr, nullptr);
-        // Another listener's hook stays.
-        if (before != this)
-            sqlite3_update_hook(db, nullptr, before);
-    }
+    // The connection has one listener, ours while watched is db.
+    if (db && db == watched)
+        sqlite3_update_hook(db, nullptr, nullptr);
     watched = nullptr;
     complete = false;
     ids.clear();

@@ -19,8 +19,8 @@ struct sqlite3;
 class ChangedRows
 {
 public:
+    // Whoever owns it detaches it from a connection still open before it goes.
     explicit ChangedRows(const QByteArray &table);
-    ~ChangedRows();
     ChangedRows(const ChangedRows &) = delete;
     ChangedRows &operator=(const ChangedRows &) = delete;
 
