@@ -259,6 +259,16 @@ bool comparedAsStored(sqlite3 *db, const QByteArray &table, const QVector<QPair<
     }
     return utf8;
 }
+
+// The rows of a "SELECT count(*)" statement's count; -1 where SQLite could not answer.
+qint64 counted(sqlite3 *db, const QString &statement)
+{
+    qint64 rows = -1;
+    if (!TrackedDatabase::eachRow(db, statement.toUtf8(),
+                                  [&rows](sqlite3_stmt *row) { rows = sqlite3_column_int64(row, 0); }))
+        return -1;
+    return rows;
+}
 } // namespace
 
 bool KQRAllEntryTableModel::keepUnchangedRows(KeptColumnsResult &rows, const QSqlQuery &before,
@@ -289,7 +299,8 @@ bool KQRAllEntryTableModel::keepUnchangedRows(KeptColumnsResult &rows, const QSq
             again.replace(
                 at, from.size(),
                 fromWhere(idName + QStringLiteral(" IN (") + ids.join(QLatin1Char(',')) + QLatin1Char(')')));
-            kept = rows.keepRows(*previous, statement, changed, again, order);
+            kept = rows.keepRows(*previous, statement, changed, again, order,
+                                 counted(db, QStringLiteral("SELECT count(*)") + fromWhere()));
         }
     }
     changedReports->restart(db);
@@ -472,6 +483,8 @@ bool KQRAllEntryTableModel::storedDays(StoredDays *days) const
         days->others.clear();
         const QString *last = nullptr;
         const int count = rows->rowCount();
+        // A report given another id leaves its row behind: then there are more rows than reports.
+        qint64 reports = 0;
         for (int row = 0; row < count; ++row) {
             if (!written.empty()) {
                 const QVariant &id = rows->storedValue(row, idColumn);
@@ -480,6 +493,7 @@ bool KQRAllEntryTableModel::storedDays(StoredDays *days) const
                 if (std::binary_search(written.cbegin(), written.cend(), id.toLongLong()))
                     continue;
             }
+            ++reports;
             const QVariant &stored = rows->storedValue(row, column);
             const QString *text = stored.userType() == QMetaType::QString && !stored.isNull()
                                       ? static_cast<const QString *>(stored.constData())
@@ -520,8 +534,13 @@ bool KQRAllEntryTableModel::storedDays(StoredDays *days) const
                 (QStringLiteral("SELECT ") + dayName +
                  fromWhere(idName + QStringLiteral(" IN (") + ids.join(QLatin1Char(',')) + QLatin1Char(')')))
                     .toUtf8(),
-                [days](sqlite3_stmt *row) { days->add(row, 0); });
+                [days, &reports](sqlite3_stmt *row) {
+                    days->add(row, 0);
+                    ++reports;
+                });
         }
+        if (answered && reports != counted(db, QStringLiteral("SELECT count(*)") + fromWhere()))
+            return days->read(db, (QStringLiteral("SELECT ") + dayName + fromWhere()).toUtf8());
         days->finish();
         return answered;
     }

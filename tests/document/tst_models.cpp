@@ -59,6 +59,8 @@ private slots:
     void firstRowOfDay_data();
     void firstRowOfDay();
     void listReadAgainWhereWritten();
+    void daysOfReportsWrittenSinceTheList_data();
+    void daysOfReportsWrittenSinceTheList();
     void longReportTextEdits_data();
     void longReportTextEdits();
     void editsAreWrittenReportByReport_data();
@@ -1000,6 +1002,11 @@ void TestModels::listReadAgainWhereWritten_data()
         << QStringList{"SAVEPOINT s", "UPDATE entry SET number = '00001' WHERE id = 50", "select",
                        "ROLLBACK TO s", "RELEASE s"}
         << true;
+    // An update names a report by its new id alone: the old one is gone unheard.
+    QTest::newRow("id changed, by number")
+        << "number" << asc << QStringList{"UPDATE entry SET id = 5000 WHERE id = 5"} << false;
+    QTest::newRow("id taken over from another report, by id")
+        << QString() << asc << QStringList{"UPDATE OR REPLACE entry SET id = 6 WHERE id = 5"} << false;
 }
 
 void TestModels::listReadAgainWhereWritten()
@@ -1092,6 +1099,40 @@ void TestModels::listReadAgainWhereWritten()
         QCOMPARE(dates.count(), 2);
         QVERIFY(dates.at(1).at(0).value<QList<QDate>>().contains(QDate(2040, 2, 2)));
     }
+}
+
+// The calendar's days after writes the list has not read yet are the file's, also where a
+// report took another id.
+void TestModels::daysOfReportsWrittenSinceTheList_data()
+{
+    QTest::addColumn<QStringList>("writes");
+    QTest::newRow("id and day changed")
+        << QStringList{"UPDATE entry SET id = 5000, inspection_date = '2041-01-01' WHERE id = 5"};
+    QTest::newRow("id changed, then deleted")
+        << QStringList{"UPDATE entry SET id = 5000 WHERE id = 5", "DELETE FROM entry WHERE id = 5000"};
+}
+
+void TestModels::daysOfReportsWrittenSinceTheList()
+{
+    QFETCH(QStringList, writes);
+    QVERIFY(attachRealistic(m_doc, m_env->file(QStringLiteral("days.wl2.workingcopy")), 120));
+    auto *all = m_doc->modelEntryAllTyped();
+    QSqlQuery query(KQRDocument::db);
+    // Report 5 alone on its day.
+    QVERIFY(query.exec(QStringLiteral("UPDATE entry SET inspection_date = '2045-05-05' WHERE id = 5")));
+    QVERIFY(all->select());
+    all->fetch_all();
+    for (const QString &write : qAsConst(writes))
+        QVERIFY2(query.exec(write), qPrintable(query.lastError().text()));
+    QSignalSpy dates(all, &KQRAllEntryTableModel::reportDatesChanged);
+    all->updateDates();
+    QVERIFY(query.exec(QStringLiteral("SELECT DISTINCT inspection_date FROM entry ORDER BY 1")));
+    QList<QDate> expected;
+    while (query.next())
+        expected << QDate::fromString(query.value(0).toString(), Qt::ISODate);
+    QVERIFY(!expected.contains(QDate(2045, 5, 5)));
+    QCOMPARE(dates.count(), 1);
+    QCOMPARE(dates.at(0).at(0).value<QList<QDate>>(), expected);
 }
 
 // The calendar's day finds the first report the list shows of it, its day read as the list

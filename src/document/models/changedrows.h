@@ -12,7 +12,8 @@ struct sqlite3;
 //
 // SQLite tells a connection's update hook of every row written to a table with row ids, but not
 // of rows removed by the truncate optimization or by a REPLACE conflict, nor of a write rolled
-// back. A truncation shows as written rows the hook never heard of; a REPLACE conflict needs a
+// back, and of a row given another id only by its new one (whoever reads the rows again counts
+// them). A truncation shows as written rows the hook never heard of; a REPLACE conflict needs a
 // unique index besides the row id; and ids heard of are forgotten only at a reading outside any
 // transaction, which no rollback reaches back behind. Where any of it cannot be ruled out, the
 // answer is "unknown", and the table is read whole.

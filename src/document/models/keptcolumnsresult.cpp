@@ -114,7 +114,7 @@ bool ofKind(const QVariant &value, Kind *kind)
 
 bool KeptColumnsResult::keepRows(KeptColumnsResult &previous, const QString &statement,
                                  const std::vector<qint64> &changed, const QString &changedRows,
-                                 const QVector<SortKey> &order)
+                                 const QVector<SortKey> &order, qint64 rowsNow)
 {
     keptFor = QString();
     if (!previous.readWhole() || previous.lastQuery() != statement || previous.readAs != readAs ||
@@ -206,6 +206,8 @@ bool KeptColumnsResult::keepRows(KeptColumnsResult &previous, const QString &sta
         ++keptRows;
         from = low + 1;
     }
+    if (keptRows != rowsNow)
+        return false;
     rows = keptRows;
     values = std::move(kept);
     atEnd = true;

@@ -42,10 +42,11 @@ public:
     // are taken from changedRows instead (the same columns and order, those rows alone). order
     // is the statement's, the id (unique) last; each of its columns holds integers only or texts
     // only, compared as SQLite compares them in a UTF-8 file by their bytes. False where they
-    // cannot stand for a reading: statement then reads the rows itself. previous gives up its
-    // rows either way.
+    // cannot stand for a reading: statement then reads the rows itself, as it does where they
+    // are not rowsNow, the number of rows it reads now (a row given another id is named by its
+    // new one alone, and its old row is left over). previous gives up its rows either way.
     bool keepRows(KeptColumnsResult &previous, const QString &statement, const std::vector<qint64> &changed,
-                  const QString &changedRows, const QVector<SortKey> &order);
+                  const QString &changedRows, const QVector<SortKey> &order, qint64 rowsNow);
     // Every row read, nothing left to read, and no error.
     bool readWhole() const;
     int rowCount() const { return rows; }
