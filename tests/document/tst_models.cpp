@@ -982,6 +982,14 @@ void TestModels::listReadAgainWhereWritten_data()
     QTest::newRow("replacement character")
         << "number" << asc
         << QStringList{QString::fromUtf8("UPDATE entry SET number = '\xef\xbf\xbd' WHERE id = 2")} << false;
+    // Ill-formed bytes that SQLite reads as characters other than U+FFFD, in another order.
+    for (const int dir : {asc, desc})
+        QTest::addRow("text SQLite mends into other characters, %s", dir == asc ? "ascending" : "descending")
+            << "number" << dir
+            << QStringList{"UPDATE entry SET number = CAST(x'B0' AS TEXT) WHERE id = 2", "select",
+                           "UPDATE entry SET number = CAST(x'E08281' AS TEXT) WHERE id = 3",
+                           "UPDATE entry SET number = CAST(x'C280' AS TEXT) WHERE id = 4"}
+            << false;
     QTest::newRow("number stored as bytes")
         << "number" << asc << QStringList{"UPDATE entry SET number = x'3137' WHERE id = 4"} << false;
     QTest::newRow("day stored as a number")

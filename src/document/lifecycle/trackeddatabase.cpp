@@ -604,7 +604,7 @@ bool TrackedDatabase::eachRow(sqlite3 *db, const QByteArray &sql,
     return step == SQLITE_DONE;
 }
 
-QVariant TrackedDatabase::columnValue(sqlite3_stmt *statement, int column)
+QVariant TrackedDatabase::columnValue(sqlite3_stmt *statement, int column, bool *mended)
 {
     switch (sqlite3_column_type(statement, column)) {
     case SQLITE_INTEGER:
@@ -625,7 +625,10 @@ QVariant TrackedDatabase::columnValue(sqlite3_stmt *statement, int column)
     const int length = sqlite3_column_bytes(statement, column);
     // QString::fromUtf8 drops a leading byte order mark, which SQLite keeps.
     const bool mark = length >= 3 && text[0] == 0xEF && text[1] == 0xBB && text[2] == 0xBF;
-    if (!mark && wellFormedUtf8(text, length))
+    const bool wellFormed = wellFormedUtf8(text, length);
+    if (!wellFormed && mended)
+        *mended = true;
+    if (!mark && wellFormed)
         return QString::fromUtf8(reinterpret_cast<const char *>(text), length);
     return QString(reinterpret_cast<const QChar *>(sqlite3_column_text16(statement, column)),
                    sqlite3_column_bytes16(statement, column) / int(sizeof(QChar)));

@@ -47,8 +47,8 @@ public:
     static sqlite3 *handle(const QSqlDatabase &db);
     // A column of a statement's current row as Qt's driver gives it (a null text for NULL, text
     // converted as SQLite converts it), without taking SQLite's lock shared by every connection
-    // for well-formed text.
-    static QVariant columnValue(sqlite3_stmt *statement, int column);
+    // for well-formed text. mended, where given, is set for text that was not well-formed.
+    static QVariant columnValue(sqlite3_stmt *statement, int column, bool *mended = nullptr);
     // Runs sql on a connection through SQLite's own interface, calling row for each row; false
     // on any error.
     static bool eachRow(sqlite3 *db, const QByteArray &sql, const std::function<void(sqlite3_stmt *)> &row);

@@ -26,32 +26,33 @@ bool KeptColumnsResult::start(const QString &statement)
     rowsRead = nullptr;
     firstPending = false;
     readFrom = nullptr;
-    if (!source.exec(statement)) {
+    mended = false;
+    if (!source.prepare(statement)) {
         setLastError(source.lastError());
         return false;
-    }
-    width = source.record().count() - 1;
-    for (const int column : readAs) {
-        if (column >= width) {
-            setLastError(QSqlError(QStringLiteral("Column %1 is not read").arg(column), QString(),
-                                   QSqlError::StatementError));
-            source.finish();
-            return false;
-        }
     }
     rowsRead = driverStatement();
     if (!rowsRead) {
         setLastError(
             QSqlError(QStringLiteral("Not an SQLite statement"), QString(), QSqlError::StatementError));
-        source.finish();
         return false;
     }
+    width = sqlite3_column_count(rowsRead) - 1;
+    for (const int column : readAs) {
+        if (column >= width) {
+            setLastError(QSqlError(QStringLiteral("Column %1 is not read").arg(column), QString(),
+                                   QSqlError::StatementError));
+            return false;
+        }
+    }
     readFrom = sqlite3_db_handle(rowsRead);
-    // Running the statement, the driver stepped to its first row, or reset it when it had none.
-    firstPending = sqlite3_stmt_busy(rowsRead) != 0;
-    atEnd = !firstPending;
-    if (atEnd)
-        source.finish();
+    // Stepped here, not by the driver, so the first row's texts come as stored too.
+    const int step = sqlite3_step(rowsRead);
+    firstPending = step == SQLITE_ROW;
+    if (!firstPending) {
+        end(step == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(readFrom)));
+        return step == SQLITE_DONE;
+    }
     return true;
 }
 
@@ -64,7 +65,7 @@ bool KeptColumnsResult::reset(const QString &statement)
     }
     if (!start(statement))
         return false;
-    setSelect(source.isSelect());
+    setSelect(true);
     setActive(true);
     return true;
 }
@@ -127,7 +128,7 @@ bool KeptColumnsResult::keepRows(KeptColumnsResult &previous, const QString &sta
     values = QVector<QVariant>();
     rows = 0;
     bool ok = !lastError().isValid() && readFrom == previous.readFrom && width == previous.width &&
-              freshRows <= int(changed.size());
+              freshRows <= int(changed.size()) && !mended && !previous.mended;
     for (const SortKey &key : order)
         ok = ok && key.place >= 0 && key.place < width;
     setLastError(QSqlError());
@@ -220,8 +221,9 @@ void KeptColumnsResult::end(const QString &error)
     atEnd = true;
     if (!error.isEmpty())
         setLastError(QSqlError(QStringLiteral("Unable to fetch row"), error, QSqlError::StatementError));
-    // Nothing more to read: the statement lets go of the file.
-    source.finish();
+    // Nothing more to read: the statement lets go of the file (unless the driver let go of it).
+    if (rowsRead && driverStatement() == rowsRead)
+        sqlite3_reset(rowsRead);
 }
 
 sqlite3_stmt *KeptColumnsResult::driverStatement() const
@@ -248,7 +250,7 @@ bool KeptColumnsResult::readNext()
     if (rows == 0)
         null = TrackedDatabase::columnValue(rowsRead, width);
     for (int column = 0; column < width; ++column)
-        values.append(TrackedDatabase::columnValue(rowsRead, column));
+        values.append(TrackedDatabase::columnValue(rowsRead, column, &mended));
     ++rows;
     return true;
 }

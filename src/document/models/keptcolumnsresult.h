@@ -18,12 +18,13 @@ struct sqlite3_stmt;
 // Qt's SQLite result keeps every value of every row and grows its store ten thousand values
 // at a time, copying it whole each time: the all-reports model of years of reports, with two
 // dozen columns of which all but four are read on demand, spent up to 100 ms there and held
-// 13 MB of NULLs. The statement is the driver's own, run through a forward-only query on the
-// same connection (which the driver finalizes when the connection closes); after the first
-// row, which the driver reads as it runs the statement, its rows are stepped through SQLite's
-// own interface and each value made once, as the driver makes it. The driver's way made every
-// text twice (SQLite's conversion, then its own copy), which cost the re-read of the list after
-// each report made or deleted more than the reading itself.
+// 13 MB of NULLs. The statement is the driver's own, prepared through a forward-only query on
+// the same connection (which the driver finalizes when the connection closes); its rows are
+// stepped through SQLite's own interface and each value made once, as the driver makes it. The
+// driver's way made every text twice (SQLite's conversion, then its own copy), which cost the
+// re-read of the list after each report made or deleted more than the reading itself; and the
+// first row's texts, which it read as it ran the statement, went through SQLite's conversion,
+// after which ill-formed bytes look well-formed.
 class KeptColumnsResult : public QSqlResult
 {
 public:
@@ -65,7 +66,7 @@ protected:
     QSqlRecord record() const override;
 
 private:
-    // Runs statement through the driver; its first row is then pending.
+    // Prepares statement through the driver and steps to its first row, which is then pending.
     bool start(const QString &statement);
     bool readNext();
     // The driver's statement behind source, while it has one.
@@ -89,6 +90,9 @@ private:
     bool atEnd = false;
     // The connection the rows came from.
     sqlite3 *readFrom = nullptr;
+    // A text of the rows was not well-formed UTF-8: SQLite's reading of it is not in the order
+    // of its bytes.
+    bool mended = false;
     // The statement whose rows keepRows made; it then runs no more.
     QString keptFor;
 };
