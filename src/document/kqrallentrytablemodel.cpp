@@ -339,7 +339,11 @@ bool KQRAllEntryTableModel::submitEdits()
                 continue;
             // The pending values as they were set, marked generated only where they changed.
             QSqlRecord values = record(row);
-            if (sortColumn >= 0 && values.isGenerated(sortColumn))
+            // Equal numbers are ordered by the report's other list columns: an edit of any
+            // column of the order may move it.
+            const auto ordering = orderFields();
+            if (std::any_of(ordering.cbegin(), ordering.cend(),
+                            [&](const auto &field) { return values.isGenerated(fieldIndex(field.first)); }))
                 break;
             for (int column = 0; column < values.count(); ++column)
                 if (values.isGenerated(column))

@@ -859,6 +859,7 @@ void TestModels::editsAreWrittenReportByReport_data()
     QTest::addColumn<bool>("readAgain"); // the whole list read again, as submitAll does
     QTest::newRow("texts, times and flags") << "edits" << false;
     QTest::newRow("a column the list is sorted by") << "sorted" << true;
+    QTest::newRow("a day that orders equal numbers") << "tie" << true;
     QTest::newRow("with a new report") << "new" << true;
     QTest::newRow("a whole record set") << "record" << false;
 }
@@ -872,8 +873,14 @@ void TestModels::editsAreWrittenReportByReport()
     QVERIFY(
         attachRealistic(m_doc, m_env->file(QStringLiteral("byreport%1.wl2.workingcopy").arg(++m_count)), 20));
     auto *all = static_cast<KQRAllEntryTableModel *>(m_doc->modelEntryAll());
-    if (kind == "sorted")
+    if (kind == "sorted") {
         all->sort(all->fieldIndex(QStringLiteral("inspection_date")), Qt::AscendingOrder);
+    } else if (kind == "tie") {
+        QVERIFY(QSqlQuery(KQRDocument::db)
+                    .exec(QStringLiteral("UPDATE entry SET (number, locked) = (SELECT number, locked FROM "
+                                         "entry WHERE id = 11) WHERE id = 12")));
+        all->sort(all->fieldIndex(QStringLiteral("number")), Qt::DescendingOrder);
+    }
     all->fetch_all();
     const QHash<QString, QVariant> edits{{"progress", QStringLiteral("Decke betoniert.")},
                                          {"inspection_time_from", QTime(7, 30)},
@@ -898,7 +905,9 @@ void TestModels::editsAreWrittenReportByReport()
         for (auto it = edits.cbegin(); it != edits.cend(); ++it)
             QVERIFY(all->setData(all->rowById(id), it.key(), it.value()));
     int added = -1;
-    if (kind == "sorted") {
+    if (kind == "sorted" || kind == "tie") {
+        if (kind == "tie")
+            QCOMPARE(all->rowById(12), all->rowById(11) - 1);
         QVERIFY(all->setData(all->rowById(12), QStringLiteral("inspection_date"), QDate(1999, 1, 1)));
     } else if (kind == "new") {
         added = m_doc->appendEntry();
@@ -920,6 +929,8 @@ void TestModels::editsAreWrittenReportByReport()
              QStringLiteral("Decke betoniert."));
     if (kind == "sorted") {
         QCOMPARE(all->rowById(12), 0);
+    } else if (kind == "tie") {
+        QCOMPARE(all->rowById(12), all->rowById(11) + 1);
     } else if (kind == "new") {
         QVERIFY(stored(QStringLiteral("SELECT count(*) FROM entry WHERE id = %1").arg(added)).toInt() == 1);
     } else if (kind == "record") {
