@@ -1024,6 +1024,21 @@ void TestModels::listReadAgainWhereWritten_data()
     // An update names a report by its new id alone: the old one is gone unheard.
     QTest::newRow("id changed, by number")
         << "number" << asc << QStringList{"UPDATE entry SET id = 5000 WHERE id = 5"} << false;
+    // A report removed unheard is missing from a reading in the transaction; the rollback
+    // brings it back along with the schema the reading was compared with, and the old row of a
+    // report given another id makes up the count.
+    QTest::newRow("unheard removal read in a transaction, then rolled back")
+        << "number" << desc
+        << QStringList{"BEGIN",
+                       "CREATE UNIQUE INDEX entry_test_unique ON entry (number)",
+                       "CREATE TEMP TABLE copied AS SELECT * FROM entry WHERE id = 1",
+                       "UPDATE copied SET id = 904, number = (SELECT number FROM entry WHERE id = 10)",
+                       "INSERT OR REPLACE INTO entry SELECT * FROM copied",
+                       "DROP TABLE copied",
+                       "select",
+                       "ROLLBACK",
+                       "UPDATE entry SET id = 5000 WHERE id = 20"}
+        << false;
     QTest::newRow("id taken over from another report, by id")
         << QString() << asc << QStringList{"UPDATE OR REPLACE entry SET id = 6 WHERE id = 5"} << false;
 }

@@ -66,8 +66,10 @@ void ChangedRows::restart(sqlite3 *db)
     if (sqlite3_get_autocommit(db) == 0) {
         // Inside a transaction the ids stay: a rollback may take back what they name, and the
         // rows must then be read again. A reading whose writes before it went unheard stays
-        // unknown until a reading outside.
-        if (!continued)
+        // unknown until a reading outside: a rollback may bring back rows it lacks, and with
+        // them the schema it was compared with.
+        if (!continued || schemaVersion(db) != schemaAtReading ||
+            sqlite3_total_changes64(db) - changesAtReading != rowsHeard)
             complete = false;
         return;
     }
