@@ -1039,6 +1039,15 @@ void TestModels::listReadAgainWhereWritten_data()
                        "ROLLBACK",
                        "UPDATE entry SET id = 5000 WHERE id = 20"}
         << false;
+    // Statements naming the table read a temporary one of that name instead.
+    QTest::newRow("temporary table in the table's place")
+        << "number" << asc
+        << QStringList{"CREATE TEMP TABLE entry AS SELECT * FROM main.entry WHERE id < 10", "select",
+                       "UPDATE main.entry SET number = '00500' WHERE id = 3", "DROP TABLE temp.entry"}
+        << false;
+    QTest::newRow("temporary table in the table's place, still there")
+        << "number" << asc << QStringList{"CREATE TEMP TABLE entry AS SELECT * FROM main.entry WHERE id < 10"}
+        << false;
     QTest::newRow("id taken over from another report, by id")
         << QString() << asc << QStringList{"UPDATE OR REPLACE entry SET id = 6 WHERE id = 5"} << false;
 }

@@ -16,6 +16,22 @@ qint64 schemaVersion(sqlite3 *db)
     sqlite3_finalize(statement);
     return version;
 }
+
+// Whether a temporary table or view of the table's name stands in its place: statements naming
+// the table read that one, whose writes are not the table's.
+bool shadowed(sqlite3 *db, const QByteArray &table)
+{
+    sqlite3_stmt *statement = nullptr;
+    bool found = true;
+    if (sqlite3_prepare_v2(db,
+                           "SELECT 1 FROM temp.sqlite_master WHERE type IN ('table', 'view') AND name = ?1 "
+                           "COLLATE NOCASE",
+                           -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_bind_text(statement, 1, table.constData(), int(table.size()), SQLITE_STATIC) == SQLITE_OK)
+        found = sqlite3_step(statement) != SQLITE_DONE;
+    sqlite3_finalize(statement);
+    return found;
+}
 } // namespace
 
 ChangedRows::ChangedRows(const QByteArray &table) : table(table)
@@ -69,7 +85,7 @@ void ChangedRows::restart(sqlite3 *db)
         // unknown until a reading outside: a rollback may bring back rows it lacks, and with
         // them the schema it was compared with.
         if (!continued || schemaVersion(db) != schemaAtReading ||
-            sqlite3_total_changes64(db) - changesAtReading != rowsHeard)
+            sqlite3_total_changes64(db) - changesAtReading != rowsHeard || shadowed(db, table))
             complete = false;
         return;
     }
@@ -78,7 +94,7 @@ void ChangedRows::restart(sqlite3 *db)
     rowsHeard = 0;
     changesAtReading = sqlite3_total_changes64(db);
     schemaAtReading = schemaVersion(db);
-    complete = schemaAtReading >= 0;
+    complete = schemaAtReading >= 0 && !shadowed(db, table);
 }
 
 bool ChangedRows::since(sqlite3 *db, std::vector<qint64> *changed)
@@ -87,7 +103,7 @@ bool ChangedRows::since(sqlite3 *db, std::vector<qint64> *changed)
         return (complete = false);
     const qint64 schema = schemaVersion(db);
     if (schema != schemaAtReading || sqlite3_total_changes64(db) - changesAtReading != rowsHeard ||
-        !idIsRowId(db, schema))
+        !idIsRowId(db, schema) || shadowed(db, table))
         return false;
     if (!idsSorted) {
         std::sort(ids.begin(), ids.end());

@@ -13,10 +13,11 @@ struct sqlite3;
 // SQLite tells a connection's update hook of every row written to a table with row ids, but not
 // of rows removed by the truncate optimization or by a REPLACE conflict, nor of a write rolled
 // back, and of a row given another id only by its new one (whoever reads the rows again counts
-// them). A truncation shows as written rows the hook never heard of; a REPLACE conflict needs a
-// unique index besides the row id; and ids heard of are forgotten only at a reading outside any
-// transaction, which no rollback reaches back behind. Where any of it cannot be ruled out, the
-// answer is "unknown", and the table is read whole.
+// them); nor does it name writes to a temporary table of the same name, which statements naming
+// the table then read in its place. A truncation shows as written rows the hook never heard of;
+// a REPLACE conflict needs a unique index besides the row id; and ids heard of are forgotten only
+// at a reading outside any transaction, which no rollback reaches back behind. Where any of it
+// cannot be ruled out, the answer is "unknown", and the table is read whole.
 class ChangedRows
 {
 public:
