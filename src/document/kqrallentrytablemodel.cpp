@@ -170,6 +170,13 @@ bool KQRAllEntryTableModel::select()
     return ok;
 }
 
+void KQRAllEntryTableModel::fetchMore(const QModelIndex &parent)
+{
+    if (changedReports)
+        changedReports->readingOn(TrackedDatabase::handle(database()));
+    KQRSqlTableModel::fetchMore(parent);
+}
+
 const KeptColumnsResult *KQRAllEntryTableModel::wholeRows(bool inModel) const
 {
     if (rowsReadAgain || isDirty())

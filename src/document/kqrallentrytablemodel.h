@@ -38,6 +38,7 @@ public:
     bool isOnDemand(int column) const { return onDemandColumns.contains(column); }
 
     bool select() override;
+    void fetchMore(const QModelIndex &parent) override;
     bool selectRow(int row) override;
     bool insertRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
     bool removeRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;

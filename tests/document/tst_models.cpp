@@ -941,7 +941,8 @@ void TestModels::editsAreWrittenReportByReport()
 
 // After a write, the report list reads again only the reports written where it can tell which
 // they were, and otherwise all of them; either way its rows are those of a reading of the whole
-// table in the list's order. "select" in the writes reads the list in between.
+// table in the list's order. "select" in the writes reads the list in between, "read" only its
+// first rows, and "fetch" the rest.
 void TestModels::listReadAgainWhereWritten_data()
 {
     QTest::addColumn<QString>("sortField");
@@ -1039,6 +1040,20 @@ void TestModels::listReadAgainWhereWritten_data()
                        "ROLLBACK",
                        "UPDATE entry SET id = 5000 WHERE id = 20"}
         << false;
+    // The same with the rows of a whole reading before the transaction read on inside it.
+    QTest::newRow("unheard removal read on in a transaction, then rolled back")
+        << "number" << desc
+        << QStringList{"CREATE INDEX entry_test_index ON entry (locked)",
+                       "read",
+                       "BEGIN",
+                       "CREATE UNIQUE INDEX entry_test_unique ON entry (number)",
+                       "CREATE TEMP TABLE copied AS SELECT * FROM entry WHERE id = 1",
+                       "UPDATE copied SET id = 904, number = (SELECT number FROM entry WHERE id = 10)",
+                       "INSERT OR REPLACE INTO entry SELECT * FROM copied",
+                       "fetch",
+                       "ROLLBACK",
+                       "UPDATE entry SET id = 5000 WHERE id = 20"}
+        << false;
     // Statements naming the table read a temporary one of that name instead.
     QTest::newRow("temporary table in the table's place")
         << "number" << asc
@@ -1085,8 +1100,11 @@ void TestModels::listReadAgainWhereWritten()
         &readings);
     QSqlQuery query(KQRDocument::db);
     for (const QString &write : qAsConst(writes)) {
-        if (write == QLatin1String("select")) {
+        if (write == QLatin1String("select") || write == QLatin1String("read")) {
             QVERIFY(all->select());
+            if (write == QLatin1String("select"))
+                all->fetch_all();
+        } else if (write == QLatin1String("fetch")) {
             all->fetch_all();
         } else {
             QVERIFY2(query.exec(write), qPrintable(query.lastError().text()));

@@ -82,11 +82,10 @@ void ChangedRows::restart(sqlite3 *db)
     if (sqlite3_get_autocommit(db) == 0) {
         // Inside a transaction the ids stay: a rollback may take back what they name, and the
         // rows must then be read again. A reading whose writes before it went unheard stays
-        // unknown until a reading outside: a rollback may bring back rows it lacks, and with
-        // them the schema it was compared with.
-        if (!continued || schemaVersion(db) != schemaAtReading ||
-            sqlite3_total_changes64(db) - changesAtReading != rowsHeard || shadowed(db, table))
+        // unknown until a reading outside.
+        if (!continued)
             complete = false;
+        readingOn(db);
         return;
     }
     ids.clear();
@@ -95,6 +94,16 @@ void ChangedRows::restart(sqlite3 *db)
     changesAtReading = sqlite3_total_changes64(db);
     schemaAtReading = schemaVersion(db);
     complete = schemaAtReading >= 0 && !shadowed(db, table);
+}
+
+void ChangedRows::readingOn(sqlite3 *db)
+{
+    // A rollback may bring back rows that writes gone unheard took from the reading, and with
+    // them the schema it is compared with.
+    if (complete && db && sqlite3_get_autocommit(db) == 0 &&
+        (schemaVersion(db) != schemaAtReading ||
+         sqlite3_total_changes64(db) - changesAtReading != rowsHeard || shadowed(db, table)))
+        complete = false;
 }
 
 bool ChangedRows::since(sqlite3 *db, std::vector<qint64> *changed)

@@ -31,6 +31,8 @@ public:
     bool since(sqlite3 *db, std::vector<qint64> *ids);
     // A reading of the table on db begins now.
     void restart(sqlite3 *db);
+    // The reading goes on with rows not read yet.
+    void readingOn(sqlite3 *db);
     // Stops listening; db is the connection while it is still open, else null.
     void detach(sqlite3 *db);
 
