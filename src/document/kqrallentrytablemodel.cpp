@@ -127,8 +127,9 @@ QVector<QPair<QString, bool>> KQRAllEntryTableModel::orderFields() const
     if (field == QLatin1String("number"))
         ties << QStringLiteral("locked") << QStringLiteral("inspection_date");
     ties << id;
+    // A file may lack a column of the index: the order then does without it.
     for (const QString &tie : qAsConst(ties))
-        if (tie != field)
+        if (tie != field && tableColumns.contains(tie))
             fields.append({tie, descending});
     return fields;
 }

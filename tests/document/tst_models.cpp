@@ -61,6 +61,7 @@ private slots:
     void listReadAgainWhereWritten();
     void daysOfReportsWrittenSinceTheList_data();
     void daysOfReportsWrittenSinceTheList();
+    void listWithoutAColumnOfItsOrder();
     void longReportTextEdits_data();
     void longReportTextEdits();
     void editsAreWrittenReportByReport_data();
@@ -1194,6 +1195,33 @@ void TestModels::daysOfReportsWrittenSinceTheList()
     QVERIFY(!expected.contains(QDate(2045, 5, 5)));
     QCOMPARE(dates.count(), 1);
     QCOMPARE(dates.at(0).at(0).value<QList<QDate>>(), expected);
+}
+
+// A file whose reports lack a column that orders equal numbers still lists every report by
+// number, also once one of them is written again.
+void TestModels::listWithoutAColumnOfItsOrder()
+{
+    QVERIFY(attachRealistic(m_doc, m_env->file(QStringLiteral("unlocked.wl2.workingcopy")), 40));
+    QSqlQuery change(KQRDocument::db);
+    for (const char *statement :
+         {"DROP INDEX IF EXISTS entry_list_index", "DROP INDEX IF EXISTS entry_number_index",
+          "ALTER TABLE entry DROP COLUMN locked"})
+        QVERIFY2(change.exec(QLatin1String(statement)), qPrintable(change.lastError().text()));
+    auto *all = m_doc->modelEntryAllTyped();
+    all->setSort(-1, Qt::AscendingOrder);
+    QVERIFY(all->select());
+    QCOMPARE(all->fieldIndex(QStringLiteral("locked")), -1);
+    all->setSort(all->fieldIndex(QStringLiteral("number")), Qt::DescendingOrder);
+    QVERIFY(all->select());
+    all->fetch_all();
+    QCOMPARE(all->rowCount(), 40);
+    QCOMPARE(all->storedValue(0, QStringLiteral("id")).toInt(), 40);
+    QVERIFY(change.exec(QStringLiteral("UPDATE entry SET number = '99999' WHERE id = 7")));
+    QVERIFY(all->select());
+    all->fetch_all();
+    QCOMPARE(all->rowCount(), 40);
+    QCOMPARE(all->storedValue(0, QStringLiteral("id")).toInt(), 7);
+    QCOMPARE(all->storedValue(1, QStringLiteral("id")).toInt(), 40);
 }
 
 // The calendar's day finds the first report the list shows of it, its day read as the list
