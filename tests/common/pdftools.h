@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QList>
 #include <QProcess>
 #include <QRectF>
@@ -195,5 +196,33 @@ inline QStringList unprintedTexts(const QStringList &pdfWords, const QStringList
             missing << QStringLiteral("%1: %2").arg(text.left(60), words.value(qMax(best, 0)));
     }
     return missing;
+}
+// Horizontal rules on a picture of a page between two pixel rows: runs of pixels darker than
+// dark at least shortest pixels long, longer than any glyph; the pixel rows of one rule count
+// once.
+inline int horizontalRules(const QImage &page, int top, int bottom, int shortest, int dark)
+{
+    int rules = 0;
+    QList<QPair<int, int>> previous;
+    for (int y = qMax(0, top); y < qMin(bottom, page.height()); ++y) {
+        QList<QPair<int, int>> runs;
+        int start = -1;
+        for (int x = 0; x <= page.width(); ++x) {
+            const bool isDark = x < page.width() && qGray(page.pixel(x, y)) < dark;
+            if (isDark && start < 0)
+                start = x;
+            if (!isDark && start >= 0) {
+                if (x - start >= shortest)
+                    runs << qMakePair(start, x);
+                start = -1;
+            }
+        }
+        for (const auto &run : qAsConst(runs)) {
+            if (!previous.contains(run))
+                ++rules;
+        }
+        previous = runs;
+    }
+    return rules;
 }
 } // namespace PdfTools

@@ -59,28 +59,7 @@ int horizontalRules(const QString &pdf, int page, double top, double bottom)
     const QImage image(prefix + QStringLiteral(".png"));
     if (image.isNull())
         return -1;
-    int rules = 0;
-    QList<QPair<int, int>> previous;
-    for (int y = int(top * 2); y < qMin(int(bottom * 2), image.height()); ++y) {
-        QList<QPair<int, int>> runs;
-        int start = -1;
-        for (int x = 0; x <= image.width(); ++x) {
-            const bool dark = x < image.width() && qGray(image.pixel(x, y)) < 128;
-            if (dark && start < 0)
-                start = x;
-            if (!dark && start >= 0) {
-                if (x - start >= 40)
-                    runs << qMakePair(start, x);
-                start = -1;
-            }
-        }
-        for (const auto &run : qAsConst(runs)) {
-            if (!previous.contains(run))
-                ++rules;
-        }
-        previous = runs;
-    }
-    return rules;
+    return PdfTools::horizontalRules(image, int(top * 2), int(bottom * 2), 40, 128);
 }
 } // namespace
 

@@ -884,32 +884,10 @@ void TestReportLayout::workforceRowsStayWhole()
 
 namespace
 {
-// Horizontal rules on the picture: dark runs of at least 30 pixels, longer than any glyph;
-// the two pixel rows of one rule count once.
+// Horizontal rules on the picture: dark runs of at least 30 pixels, longer than any glyph.
 int horizontalRules(const QImage &page, int top, int bottom)
 {
-    int rules = 0;
-    QList<QPair<int, int>> previous;
-    for (int y = qMax(0, top); y < qMin(bottom, page.height()); ++y) {
-        QList<QPair<int, int>> runs;
-        int start = -1;
-        for (int x = 0; x <= page.width(); ++x) {
-            const bool dark = x < page.width() && qGray(page.pixel(x, y)) < 100;
-            if (dark && start < 0)
-                start = x;
-            if (!dark && start >= 0) {
-                if (x - start >= 30)
-                    runs << qMakePair(start, x);
-                start = -1;
-            }
-        }
-        for (const auto &run : qAsConst(runs)) {
-            if (!previous.contains(run))
-                ++rules;
-        }
-        previous = runs;
-    }
-    return rules;
+    return PdfTools::horizontalRules(page, top, bottom, 30, 100);
 }
 } // namespace
 
