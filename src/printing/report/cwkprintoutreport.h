@@ -228,9 +228,11 @@ protected:
     // Pages of the lists that carry only a title line above their body (equipment, working hours).
     void firstTitledPage(QPainter &painter, const QString &title);
     void nextTitledPage(QPainter &painter, const QString &title, bool drawFoot);
-    // The rules above a workforce row's persons and hours totals, for cells drawn from top.
-    void drawSumRules(QPainter &painter, const QList<CCell> &cells, const QList<int> &bottoms, int top,
-                      double threshold, int personsFrom, int personsTo, int hoursFrom, int hoursTo);
+    // The rules above a workforce row's persons and hours totals, for the cells that end on the
+    // page where the row's cells were drawn from top (a cell ending elsewhere ends at top); the
+    // end of the row's cells there.
+    int drawSumRules(QPainter &painter, const QList<CCell> &cells, const QList<int> &bottoms, int top,
+                     double threshold, int personsFrom, int personsTo, int hoursFrom, int hoursTo);
 
     // Layout state that the widow rules save around a simulated flow.
     struct LayoutState {

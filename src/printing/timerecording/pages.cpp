@@ -101,16 +101,8 @@ bool CWkPrintoutTimeRecording::drawTable4Entry(QPainter &painter, const CColumn 
         }
         int bottom = y;
         const auto ended = [&](const QList<int> &bottoms, int rowTop) {
-            // The sum rules of the cells that end on this page.
-            QList<CCell> ending = cells;
-            for (int c = 0; c < ending.size(); ++c) {
-                if (bottoms.at(c) <= rowTop)
-                    ending[c].clear();
-            }
-            drawSumRules(painter, ending, bottoms, rowTop, k15, xPersons + 5, xType + wType - 5, xHours + 5,
-                         xHours + wHours - 5);
-            bottom = qMax(qMax(bottoms.at(0), bottoms.at(1)),
-                          qMax(qMax(bottoms.at(3), bottoms.at(4)), bottoms.at(5)));
+            bottom = drawSumRules(painter, cells, bottoms, rowTop, k15, xPersons + 5, xType + wType - 5,
+                                  xHours + 5, xHours + wHours - 5);
         };
         drawCells(painter, contentsFont, y, xs, ws, cells, flags, {false, false, false, true, true, false},
                   ended);

@@ -182,16 +182,8 @@ bool CWkPrintoutReport::draw_table4Workforce(QPainter &painter, const CCell &hea
         const int page = currentPage;
         int b = y;
         const auto ended = [&](const QList<int> &bottoms, int rowTop) {
-            // The sum rules of the cells that end on this page.
-            QList<CCell> ending = cells;
-            for (int c = 0; c < ending.size(); ++c) {
-                if (bottoms.at(c) <= rowTop)
-                    ending[c].clear();
-            }
-            drawSumRules(painter, ending, bottoms, rowTop, threshold, x2 + 5, x3 + w3 - 5, x6 + 5,
-                         x6 + w6 - 5);
-            b = qMax(qMax(bottoms.at(0), bottoms.at(1)),
-                     qMax(qMax(bottoms.at(3), bottoms.at(4)), bottoms.at(5)));
+            b = drawSumRules(painter, cells, bottoms, rowTop, threshold, x2 + 5, x3 + w3 - 5, x6 + 5,
+                             x6 + w6 - 5);
         };
         drawCells(painter, contentsFont, y, xs, ws, cells, drawFlags,
                   {false, false, false, true, true, false}, ended);
@@ -209,23 +201,24 @@ bool CWkPrintoutReport::draw_table4Workforce(QPainter &painter, const CCell &hea
     return true;
 }
 
-void CWkPrintoutReport::drawSumRules(QPainter &painter, const QList<CCell> &cells, const QList<int> &bottoms,
-                                     int top, double threshold, int personsFrom, int personsTo, int hoursFrom,
-                                     int hoursTo)
+int CWkPrintoutReport::drawSumRules(QPainter &painter, const QList<CCell> &cells, const QList<int> &bottoms,
+                                    int top, double threshold, int personsFrom, int personsTo, int hoursFrom,
+                                    int hoursTo)
 {
-    if (!drawing)
-        return;
+    const auto endsHere = [&](int c) { return bottoms.at(c) > top && holdsText(cells.at(c)); };
     const auto drawnHeight = [&](int c) { return bottoms.at(c) - top; };
-    reset_clipping(painter);
-    if (holdsText(cells.at(1)) &&
-        (drawnHeight(1) > threshold || (holdsText(cells.at(2)) && drawnHeight(2) > threshold))) {
-        const int ry = int(bottoms.at(1) - threshold);
-        painter.drawLine(personsFrom, ry, personsTo, ry);
+    if (drawing) {
+        reset_clipping(painter);
+        if (endsHere(1) && (drawnHeight(1) > threshold || (endsHere(2) && drawnHeight(2) > threshold))) {
+            const int ry = int(bottoms.at(1) - threshold);
+            painter.drawLine(personsFrom, ry, personsTo, ry);
+        }
+        if (endsHere(5) && drawnHeight(5) > threshold) {
+            const int ry = int(bottoms.at(5) - threshold);
+            painter.drawLine(hoursFrom, ry, hoursTo, ry);
+        }
     }
-    if (holdsText(cells.at(5)) && drawnHeight(5) > threshold) {
-        const int ry = int(bottoms.at(5) - threshold);
-        painter.drawLine(hoursFrom, ry, hoursTo, ry);
-    }
+    return qMax(qMax(bottoms.at(0), bottoms.at(1)), qMax(qMax(bottoms.at(3), bottoms.at(4)), bottoms.at(5)));
 }
 
 void CWkPrintoutReport::equipmentWidths(int w, int g, int t, bool e1, bool e2, bool e3, bool showEmpty,
