@@ -83,6 +83,15 @@ QString KQRAllEntryTableModel::fromWhere(const QString &also) const
     return clause;
 }
 
+QString KQRAllEntryTableModel::idsIn(const std::vector<qint64> &ids) const
+{
+    QStringList list;
+    for (const qint64 id : ids)
+        list << QString::number(id);
+    return database().driver()->escapeIdentifier(QStringLiteral("id"), QSqlDriver::FieldName) +
+           QStringLiteral(" IN (") + list.join(QLatin1Char(',')) + QLatin1Char(')');
+}
+
 QString KQRAllEntryTableModel::rowsStatement(QVector<int> *readAs) const
 {
     if (tableName().isEmpty())
@@ -294,19 +303,12 @@ bool KQRAllEntryTableModel::keepUnchangedRows(KeptColumnsResult &rows, const QSq
     bool kept = false;
     if (previous && db && filter().isEmpty() && comparedAsStored(db, tableName().toUtf8(), orderFields()) &&
         changedReports->since(db, &changed) && changed.size() <= MostReadAgain) {
-        QStringList ids;
-        for (const qint64 id : changed)
-            ids << QString::number(id);
-        const QString idName =
-            database().driver()->escapeIdentifier(QStringLiteral("id"), QSqlDriver::FieldName);
         // The statement's own columns and order, for the rows of those ids alone.
         QString again = statement;
         const QString from = fromWhere();
         const int at = again.lastIndexOf(from + QStringLiteral(" ORDER BY "));
         if (at >= 0) {
-            again.replace(
-                at, from.size(),
-                fromWhere(idName + QStringLiteral(" IN (") + ids.join(QLatin1Char(',')) + QLatin1Char(')')));
+            again.replace(at, from.size(), fromWhere(idsIn(changed)));
             kept = rows.keepRows(*previous, statement, changed, again, order,
                                  counted(db, QStringLiteral("SELECT count(*)") + fromWhere()));
         }
@@ -482,6 +484,7 @@ bool KQRAllEntryTableModel::storedDays(StoredDays *days) const
         return false;
     const QString dayName =
         database().driver()->escapeIdentifier(QStringLiteral("inspection_date"), QSqlDriver::FieldName);
+    const auto readWhole = [&] { return days->read(db, (QStringLiteral("SELECT ") + dayName + fromWhere()).toUtf8()); };
     // The list holds every report's day as the file does, but for the reports written since it
     // was read, whose days are read alone: years of them need no reading.
     const int column = fieldIndex(QStringLiteral("inspection_date"));
@@ -501,7 +504,7 @@ bool KQRAllEntryTableModel::storedDays(StoredDays *days) const
             if (!written.empty()) {
                 const QVariant &id = rows->storedValue(row, idColumn);
                 if (id.userType() != QMetaType::LongLong)
-                    return days->read(db, (QStringLiteral("SELECT ") + dayName + fromWhere()).toUtf8());
+                    return readWhole();
                 if (std::binary_search(written.cbegin(), written.cend(), id.toLongLong()))
                     continue;
             }
@@ -536,27 +539,19 @@ bool KQRAllEntryTableModel::storedDays(StoredDays *days) const
         }
         bool answered = true;
         if (!written.empty()) {
-            QStringList ids;
-            for (const qint64 id : written)
-                ids << QString::number(id);
-            const QString idName =
-                database().driver()->escapeIdentifier(QStringLiteral("id"), QSqlDriver::FieldName);
-            answered = TrackedDatabase::eachRow(
-                db,
-                (QStringLiteral("SELECT ") + dayName +
-                 fromWhere(idName + QStringLiteral(" IN (") + ids.join(QLatin1Char(',')) + QLatin1Char(')')))
-                    .toUtf8(),
-                [days, &reports](sqlite3_stmt *row) {
-                    days->add(row, 0);
-                    ++reports;
-                });
+            answered = TrackedDatabase::eachRow(db, (QStringLiteral("SELECT ") + dayName + fromWhere(idsIn(written))).toUtf8(),
+                                                [days, &reports](sqlite3_stmt *row) {
+                                                    days->add(row, 0);
+                                                    ++reports;
+                                                });
+            // Without a report written since, the rows are the reports the list counted.
+            if (answered && reports != counted(db, QStringLiteral("SELECT count(*)") + fromWhere()))
+                return readWhole();
         }
-        if (answered && reports != counted(db, QStringLiteral("SELECT count(*)") + fromWhere()))
-            return days->read(db, (QStringLiteral("SELECT ") + dayName + fromWhere()).toUtf8());
         days->finish();
         return answered;
     }
-    return days->read(db, (QStringLiteral("SELECT ") + dayName + fromWhere()).toUtf8());
+    return readWhole();
 }
 
 void KQRAllEntryTableModel::offerDaysAsRead(std::function<bool(StoredDays *)> read)

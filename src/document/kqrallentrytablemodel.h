@@ -87,6 +87,8 @@ private:
     // " FROM <table>" and the filter: the rows the model's statements read; with also, only
     // those it lets through as well.
     QString fromWhere(const QString &also = QString()) const;
+    // The condition "id IN (...)" of the reports of ids.
+    QString idsIn(const std::vector<qint64> &ids) const;
     // The columns the rows come in order of, each descending or not: the sort's column, then
     // the other columns of its index, and last the id.
     QVector<QPair<QString, bool>> orderFields() const;
