@@ -544,7 +544,7 @@ bool KQRAllEntryTableModel::storedDays(StoredDays *days) const
                                                     days->add(row, 0);
                                                     ++reports;
                                                 });
-            // Without a report written since, the rows are the reports the list counted.
+            // Only a write since can have left a report's old row behind (another id given it).
             if (answered && reports != counted(db, QStringLiteral("SELECT count(*)") + fromWhere()))
                 return readWhole();
         }
