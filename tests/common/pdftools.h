@@ -9,6 +9,7 @@
 #include <QRectF>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QTemporaryDir>
 
 // Reading PDFs back with poppler-utils.
 namespace PdfTools
@@ -222,6 +223,52 @@ inline int horizontalRules(const QImage &page, int top, int bottom, int shortest
                 ++rules;
         }
         previous = runs;
+    }
+    return rules;
+}
+
+// A page of the PDF (from 1) as a picture at dpi dots per inch; null when it cannot be made.
+inline QImage pageImage(const QString &pdf, int page, int dpi = 144)
+{
+    QTemporaryDir dir;
+    const QString prefix = dir.filePath(QStringLiteral("page"));
+    run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"),
+                                     QString::number(page), QStringLiteral("-l"), QString::number(page),
+                                     QStringLiteral("-singlefile"), QStringLiteral("-png"), pdf, prefix});
+    return QImage(prefix + QStringLiteral(".png"));
+}
+
+// Vertical rules on a picture of a page between two pixel rows: runs of pixels darker than
+// dark at least shortest pixels high, taller than any glyph. The pixel columns of one rule
+// count once; each rule is given as the box of its columns and rows.
+inline QList<QRect> verticalRules(const QImage &page, int top, int bottom, int shortest, int dark)
+{
+    QList<QRect> rules;
+    const int from = qMax(0, top);
+    const int to = qMin(bottom, page.height());
+    for (int x = 0; x < page.width(); ++x) {
+        int start = -1;
+        for (int y = from; y <= to; ++y) {
+            const bool isDark = y < to && qGray(page.pixel(x, y)) < dark;
+            if (isDark && start < 0)
+                start = y;
+            if (isDark || start < 0)
+                continue;
+            if (y - start >= shortest) {
+                const QRect run(x, start, 1, y - start);
+                bool joined = false;
+                for (QRect &rule : rules) {
+                    if (rule.right() == x - 1 && rule.top() <= run.bottom() && run.top() <= rule.bottom()) {
+                        rule = rule.united(run);
+                        joined = true;
+                        break;
+                    }
+                }
+                if (!joined)
+                    rules << run;
+            }
+            start = -1;
+        }
     }
     return rules;
 }

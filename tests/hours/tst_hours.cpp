@@ -50,13 +50,7 @@ QList<Word> pdfWords(const QString &pdf)
 // at 144 dpi, longer than any glyph; the pixel rows of one rule count once.
 int horizontalRules(const QString &pdf, int page, double top, double bottom)
 {
-    QTemporaryDir dir;
-    const QString prefix = dir.filePath(QStringLiteral("page"));
-    PdfTools::run(QStringLiteral("pdftoppm"),
-                  {QStringLiteral("-r"), QStringLiteral("144"), QStringLiteral("-f"), QString::number(page),
-                   QStringLiteral("-l"), QString::number(page), QStringLiteral("-singlefile"),
-                   QStringLiteral("-png"), pdf, prefix});
-    const QImage image(prefix + QStringLiteral(".png"));
+    const QImage image = PdfTools::pageImage(pdf, page, 144);
     if (image.isNull())
         return -1;
     return PdfTools::horizontalRules(image, int(top * 2), int(bottom * 2), 40, 128);
@@ -83,6 +77,8 @@ private slots:
     void printout();
     void rowsMoveWholeUnderTheTitle();
     void companyCellOverPages();
+    void rowOverPagesKeepsHeaderAndRules();
+    void headerGoesWithATallFirstRow();
     void recordsOverPagesStayOnTheirLines();
     void emptyReportWhenAsked();
     void wideColumnsDoNotOverlap();
@@ -480,6 +476,110 @@ void TestHours::companyCellOverPages()
     QCOMPARE(type.first().page, name.first().page);
     QCOMPARE(total.last().page, name.first().page);
     QCOMPARE(horizontalRules(pdf, name.first().page, type.first().box.bottom(), total.last().box.top()), 2);
+}
+
+namespace
+{
+int pageOf(const QList<PdfTools::Word> &words, const QString &text)
+{
+    const QList<PdfTools::Word> found = PdfTools::wordsNamed(words, text);
+    return found.size() == 1 ? found.first().page : -1;
+}
+} // namespace
+
+void TestHours::rowOverPagesKeepsHeaderAndRules()
+{
+    // A row longer than a page starts under its report's header, and the two rules between its
+    // columns stand beside its lines on every page it reaches.
+    RecordingOpener opener;
+    const int r = dated(QDate(2014, 3, 4));
+    QStringList lines;
+    for (int i = 0; i < 150; ++i)
+        lines << QStringLiteral("Bemerkung%1").arg(i);
+    record(r, workforce(r, fixture->company(QStringLiteral("Rohbau Keller")), lines.join(QLatin1Char('\n'))),
+           2, QStringLiteral("Facharbeiter"), 16);
+    const QString pdf = run(bits(3, {}), 0);
+    QVERIFY(!pdf.isEmpty());
+    const int pages = PdfTools::pdfPages(pdf);
+    QVERIFY(pages >= 3);
+    const QStringList texts = PdfTools::pdfTexts(pdf);
+    for (int p = 1; p <= pages; ++p)
+        QVERIFY(texts.at(p - 1).contains(QStringLiteral("Seite %1/%2").arg(p).arg(pages)));
+    const QList<PdfTools::Word> words = PdfTools::pdfWords(pdf);
+    QCOMPARE(pageOf(words, QStringLiteral("Baustellenbesetzung")), 1);
+    QCOMPARE(pageOf(words, QStringLiteral("Keller")), 1);
+    QCOMPARE(pageOf(words, QStringLiteral("Bemerkung149")), pages);
+    QMap<int, QPair<double, double>> rowOnPage;
+    for (const PdfTools::Word &w : words) {
+        if (!w.text.startsWith(QLatin1String("Bemerkung")))
+            continue;
+        auto it = rowOnPage.find(w.page);
+        if (it == rowOnPage.end())
+            rowOnPage.insert(w.page, qMakePair(w.box.top(), w.box.bottom()));
+        else
+            *it = qMakePair(qMin(it->first, w.box.top()), qMax(it->second, w.box.bottom()));
+    }
+    QCOMPARE(rowOnPage.size(), pages);
+    for (auto it = rowOnPage.cbegin(); it != rowOnPage.cend(); ++it) {
+        const QImage image = PdfTools::pageImage(pdf, it.key(), 144);
+        QVERIFY(!image.isNull());
+        int beside = 0;
+        for (const QRect &rule : PdfTools::verticalRules(image, 0, image.height(), 60, 128)) {
+            if (rule.top() <= int(it.value().first * 2) + 4 &&
+                rule.bottom() >= int(it.value().second * 2) - 4)
+                ++beside;
+        }
+        QVERIFY2(beside == 2, qPrintable(QStringLiteral("page %1: %2 rules").arg(it.key()).arg(beside)));
+    }
+}
+
+void TestHours::headerGoesWithATallFirstRow()
+{
+    // Wherever a report's header comes near a page's foot, a first row longer than a page
+    // begins on the header's page, right under it: the header goes to the next page with the
+    // row when the row's beginning has no room under it.
+    const int r = dated(QDate(2014, 3, 4));
+    QStringList lines;
+    for (int i = 0; i < 150; ++i)
+        lines << QStringLiteral("Bemerkung%1").arg(i);
+    record(r, workforce(r, fixture->company(QStringLiteral("Rohbau Keller")), lines.join(QLatin1Char('\n'))),
+           2, QStringLiteral("Facharbeiter"), 16);
+    for (int left = 2; left <= 14; ++left) {
+        RecordingOpener opener;
+        const QString pdf = m_env->file(QStringLiteral("header%1.pdf").arg(left));
+        CWkPrintoutTimeRecording p(nullptr, -1, {});
+        QPainter painter;
+        QVERIFY(p.start_print(CWkPrintout::OutputPdf, pdf, false, painter));
+        p.measure_metrics(painter);
+        p.headlineWidth = 0;
+        p.title = CWkTexts::self()->text(50);
+        p.drawing = true;
+        p.pageCount = 1;
+        p.firstPage(painter);
+        p.y = p.bodyBottom - left * p.lineHeight + 1;
+        p.printTimeRecordings4Entry(
+            painter, bits(3, {}), {}, qMakePair(r, QStringLiteral("Dienstag 04.03.2014")),
+            CWkPrintoutTimeRecording::columnWidths(
+                p.textWidth, p.gapWidth, CWkPrintoutTimeRecording::StartPersonsWidth,
+                CWkPrintoutTimeRecording::StartTypeWidth, CWkPrintoutTimeRecording::StartTimeWidth,
+                CWkPrintoutTimeRecording::StartBreaksWidth, CWkPrintoutTimeRecording::StartHoursWidth));
+        p.after_print_page(painter);
+        painter.end();
+        QVERIFY(p.after_print());
+        const QList<PdfTools::Word> words = PdfTools::pdfWords(pdf);
+        const QList<PdfTools::Word> header =
+            PdfTools::wordsNamed(words, QStringLiteral("Baustellenbesetzung"));
+        const QList<PdfTools::Word> company = PdfTools::wordsNamed(words, QStringLiteral("Keller"));
+        QCOMPARE(header.size(), 1);
+        QCOMPARE(company.size(), 1);
+        QVERIFY2(company.first().page == header.first().page,
+                 qPrintable(QStringLiteral("%1 lines left: header on page %2, row on page %3")
+                                .arg(left)
+                                .arg(header.first().page)
+                                .arg(company.first().page)));
+        QVERIFY(company.first().box.top() > header.first().box.bottom());
+        QVERIFY(pageOf(words, QStringLiteral("Bemerkung149")) > company.first().page);
+    }
 }
 
 void TestHours::recordsOverPagesStayOnTheirLines()

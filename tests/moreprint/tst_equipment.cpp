@@ -7,9 +7,11 @@
 #include "document/models/reportindexes.h"
 #include "platform/opener.h"
 #include "platform/scriptedprompter.h"
+#include "printing/cwktexts.h"
 #include "printing/equipment/cwkprintoutequipment.h"
 
 #include <QCheckBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtTest>
@@ -68,6 +70,8 @@ private slots:
     void nothingFoundAsksNothing();
     void pdfWithSummary();
     void tallRowsRepeatTheTitle();
+    void rowEndingAtTheFootStaysWhole_data();
+    void rowEndingAtTheFootStaysWhole();
     void rowTallerThanAPageKeepsItsTimesBeside();
     void twoCellsTallerThanAPageRunSideBySide_data();
     void twoCellsTallerThanAPageRunSideBySide();
@@ -469,6 +473,68 @@ void TestEquipment::tallRowsRepeatTheTitle()
                  pages.at(i).count(QStringLiteral("Wartung")));
     }
     QCOMPARE(machines, 60);
+}
+
+void TestEquipment::rowEndingAtTheFootStaysWhole_data()
+{
+    // Pixels by which the second row reaches below the body's last line.
+    QTest::addColumn<int>("below");
+    QTest::newRow("ending on the last line") << 0;
+    QTest::newRow("one pixel lower") << 1;
+}
+
+void TestEquipment::rowEndingAtTheFootStaysWhole()
+{
+    // The body is cut so that the second row ends exactly on its last pixel line, or one below:
+    // the row stays whole on the first page, or moves whole to the second.
+    QFETCH(int, below);
+    ScriptedPrompter prompter;
+    RecordingOpener opener;
+    CWkPrintoutEquipment p(nullptr, 1, {});
+    const QString pdf = m_env->file(QStringLiteral("foot.pdf"));
+    QPainter painter;
+    QVERIFY(p.start_print(CWkPrintout::OutputPdf, pdf, false, painter));
+    p.measure_metrics(painter);
+    p.headlineWidth = 0;
+    p.heading = CWkTexts::self()->text(69);
+    const CColumn c1 = {{CText(QStringLiteral("Kran"))}, {CText(QStringLiteral("Bagger"))}};
+    const CColumn c2 = {
+        {CText(QStringLiteral("04.03.2014"))},
+        {CText(QStringLiteral("05.03.2014")), CText(QStringLiteral("Zugang\nAbgang\nLetzte"))}};
+    const CColumn c3 = {{CText(QStringLiteral("Notiz"))}, {CText(QStringLiteral("Bemerkung"))}};
+    int w1 = 0, w2 = 0, w3 = 0;
+    p.calcColumnWidths(painter, c1, c2, c3, w1, w2, w3);
+    // The second row's top and end, from the ends of the table without and with it.
+    p.drawing = false;
+    QVERIFY(p.drawTable(painter, c1.mid(0, 1), c2.mid(0, 1), c3.mid(0, 1), w1, w2, w3));
+    const int top = p.y;
+    QVERIFY(p.drawTable(painter, c1, c2, c3, w1, w2, w3));
+    QCOMPARE(p.currentPage, 1);
+    const int end = p.y - p.lineHeight - 1;
+    QVERIFY(end > top + 2 * p.lineHeight);
+    p.bodyBottom = end - below;
+    p.bodyHeight = p.bodyBottom - p.bodyTop + 1;
+    QVERIFY(p.drawTable(painter, c1, c2, c3, w1, w2, w3));
+    p.pageCount = p.currentPage;
+    p.drawing = true;
+    QVERIFY(p.drawTable(painter, c1, c2, c3, w1, w2, w3));
+    painter.end();
+    QVERIFY(p.after_print());
+
+    const int pages = 1 + below;
+    QCOMPARE(PdfTools::pdfPages(pdf), pages);
+    const QStringList texts = PrintFixture::pdfTexts(pdf);
+    for (int i = 0; i < pages; ++i)
+        QVERIFY(texts.at(i).contains(QStringLiteral("Seite %1/%2").arg(i + 1).arg(pages)));
+    const QList<PdfTools::Word> words = PdfTools::pdfWords(pdf);
+    const QList<PdfTools::Word> first = PdfTools::wordsNamed(words, QStringLiteral("Kran"));
+    QCOMPARE(first.size(), 1);
+    QCOMPARE(first.first().page, 1);
+    for (const char *text : {"Bagger", "05.03.2014", "Zugang", "Abgang", "Letzte", "Bemerkung"}) {
+        const QList<PdfTools::Word> found = PdfTools::wordsNamed(words, QString::fromLatin1(text));
+        QCOMPARE(found.size(), 1);
+        QVERIFY2(found.first().page == pages, text);
+    }
 }
 
 void TestEquipment::rowTallerThanAPageKeepsItsTimesBeside()

@@ -49,6 +49,11 @@ private slots:
     void workforceTotalRules();
     void rowCellsOverPagesStartBesideTheRow_data();
     void rowCellsOverPagesStartBesideTheRow();
+    void tallFirstRowStaysWithItsHeadline_data();
+    void tallFirstRowStaysWithItsHeadline();
+    void workforceRowMovesWholeWithItsComment();
+    void columnRulesOnEveryPageOfARow_data();
+    void columnRulesOnEveryPageOfARow();
     void equipmentWidths_data();
     void equipmentWidths();
 };
@@ -995,6 +1000,184 @@ void TestReportLayout::rowCellsOverPagesStartBesideTheRow()
                                 .arg(cell->box.top())
                                 .arg(start.page)
                                 .arg(start.box.top())));
+    }
+}
+
+namespace
+{
+QString numberedWords(const QString &prefix, int count)
+{
+    QStringList words;
+    for (int i = 1; i <= count; ++i)
+        words << prefix + QString::number(i);
+    return words.join(QLatin1Char(' '));
+}
+} // namespace
+
+void TestReportLayout::tallFirstRowStaysWithItsHeadline_data()
+{
+    // The table, and the lines of the contents font left below the headline's top (0: the
+    // headline starts a page); the page the headline and the row begin on.
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("page");
+    for (const char *table : {"workforce", "equipment"}) {
+        QTest::addRow("%s at a page's top", table) << table << 0 << 1;
+        QTest::addRow("%s, three lines left", table) << table << 3 << 1;
+        QTest::addRow("%s, one line left", table) << table << 1 << 2;
+    }
+}
+
+void TestReportLayout::tallFirstRowStaysWithItsHeadline()
+{
+    // A first row longer than a page runs over pages whatever page it starts on: it starts
+    // beside its headline, and where not even its beginning fits there, the headline goes to the
+    // next page with it, rather than standing alone above an empty table.
+    QFETCH(QString, table);
+    QFETCH(int, lines);
+    QFETCH(int, page);
+    ReportHarness h(fixture->report());
+    QVERIFY(h.begin(m_env->file(QStringLiteral("tallfirst.pdf"))));
+    if (lines > 0)
+        h.leaveLines(lines);
+    const QString tall = numberedWords(QStringLiteral("W"), 3000);
+    if (table == QLatin1String("workforce")) {
+        const CCell head{CText(QStringLiteral("Besetzung:"))};
+        const CColumn none = {{CText(QString(), h.smallFont)}};
+        QVERIFY(h.draw_table4Workforce(
+            h.painter, head, {{CText(QStringLiteral("Keller")), CText(tall, h.smallFont)}},
+            {{CText(QStringLiteral("3"))}}, {{CText(QStringLiteral("Facharbeiter"))}}, none, none, none));
+    } else {
+        QVERIFY(h.draw_table4Equipment(
+            h.painter, {CText(QStringLiteral("Geräte:"))}, {{CText(QStringLiteral("Bagger")), CText(tall)}},
+            {{CText(QStringLiteral("Zugang"))}}, {{CText(QStringLiteral("Notiz"))}}));
+    }
+    h.finish();
+    const QList<PdfTools::Word> words = PdfTools::pdfWords(m_env->file(QStringLiteral("tallfirst.pdf")));
+    const QList<PdfTools::Word> head =
+        PdfTools::wordsNamed(words, table == QLatin1String("workforce") ? QStringLiteral("Besetzung:")
+                                                                        : QStringLiteral("Geräte:"));
+    const QList<PdfTools::Word> first = PdfTools::wordsNamed(
+        words, table == QLatin1String("workforce") ? QStringLiteral("Keller") : QStringLiteral("Bagger"));
+    const QList<PdfTools::Word> last = PdfTools::wordsNamed(words, QStringLiteral("W3000"));
+    QCOMPARE(head.size(), 1);
+    QCOMPARE(first.size(), 1);
+    QCOMPARE(last.size(), 1);
+    QCOMPARE(head.first().page, page);
+    QCOMPARE(first.first().page, page);
+    QVERIFY(qAbs(first.first().box.top() - head.first().box.top()) < 2);
+    QVERIFY(last.first().page > page);
+}
+
+void TestReportLayout::workforceRowMovesWholeWithItsComment()
+{
+    // A company comment wraps in its column: the row is as tall as the wrapped lines, and a row
+    // that a page holds moves whole to the next one rather than leaving its comment behind.
+    ReportHarness h(fixture->report());
+    const QString pdf = m_env->file(QStringLiteral("comment.pdf"));
+    QVERIFY(h.begin(pdf));
+    h.leaveLines(6);
+    const CColumn none = {{CText(QString(), h.smallFont)}, {CText(QString(), h.smallFont)}};
+    const CColumn company = {
+        {CText(QStringLiteral("Keller")), CText(QString(), h.smallFont)},
+        {CText(QStringLiteral("Maler")), CText(numberedWords(QStringLiteral("Bemerkung"), 80), h.smallFont)}};
+    const CColumn persons = {{CText(QStringLiteral("3"))}, {CText(QStringLiteral("2"))}};
+    QVERIFY(h.draw_table4Workforce(h.painter, {CText(QStringLiteral("Besetzung:"))}, company, persons, none,
+                                   none, none, none));
+    h.finish();
+    const QList<PdfTools::Word> words = PdfTools::pdfWords(pdf);
+    const auto pageOf = [&words](const QString &text) {
+        const QList<PdfTools::Word> found = PdfTools::wordsNamed(words, text);
+        return found.size() == 1 ? found.first().page : -1;
+    };
+    QCOMPARE(pageOf(QStringLiteral("Keller")), 1);
+    QCOMPARE(pageOf(QStringLiteral("Maler")), 2);
+    QCOMPARE(pageOf(QStringLiteral("Bemerkung1")), 2);
+    QCOMPARE(pageOf(QStringLiteral("Bemerkung80")), 2);
+    QCOMPARE(pageOf(QStringLiteral("2")), 2);
+}
+
+void TestReportLayout::columnRulesOnEveryPageOfARow_data()
+{
+    // The table and column given a text longer than a page, and the rules between its columns.
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<int>("rules");
+    QTest::newRow("workforce comment") << "entry_workforce"
+                                       << "comment" << 2;
+    QTest::newRow("equipment") << "entry_equipment"
+                               << "equipment" << 2;
+    QTest::newRow("attendees") << "entry_attendee"
+                               << "comment" << 1;
+}
+
+void TestReportLayout::columnRulesOnEveryPageOfARow()
+{
+    // A row that runs over pages has the rules between its columns on every page it reaches,
+    // beside all of its lines there, not only on its last page.
+    QFETCH(QString, table);
+    QFETCH(QString, column);
+    QFETCH(int, rules);
+    const int id = fixture->report();
+    const int keller = fixture->company(QStringLiteral("Keller"));
+    const QString tall = numberedWords(QStringLiteral("W"), 3000);
+    if (table == QLatin1String("entry_workforce")) {
+        const int wf =
+            fixture->insert(table, {{"entry_id", id}, {"company_id", keller}, {"comment", tall}, {"pos", 1}});
+        fixture->insert(QStringLiteral("entry_time_recording"),
+                        {{"entry_id", id},
+                         {"workforce_id", wf},
+                         {"person_count", 3},
+                         {"person_type", QStringLiteral("Facharbeiter")},
+                         {"time_from", QTime(7, 0)},
+                         {"time_to", QTime(16, 0)},
+                         {"hours", 24.0},
+                         {"pos", 1}});
+    } else if (table == QLatin1String("entry_equipment")) {
+        fixture->insert(table, {{"entry_id", id},
+                                {"equipment", tall},
+                                {"entry_time", QTime(7, 0)},
+                                {"exit_time", QTime(16, 0)},
+                                {"operating_time", 480},
+                                {"downtime", 30},
+                                {"downtime_reasons", QStringLiteral("Wind")},
+                                {"pos", 1}});
+    } else {
+        fixture->insert(table, {{"entry_id", id}, {"company_id", keller}, {column, tall}, {"pos", 1}});
+    }
+    const QString pdf = printPdf({id});
+    QVERIFY(!pdf.isEmpty());
+    const QList<PdfTools::Word> words = PdfTools::pdfWords(pdf);
+    static const QRegularExpression numbered(QStringLiteral("^W\\d+$"));
+    QMap<int, QPair<double, double>> rowOnPage; // the row's lines on each page it reaches, in points
+    for (const PdfTools::Word &w : words) {
+        if (!numbered.match(w.text).hasMatch())
+            continue;
+        auto it = rowOnPage.find(w.page);
+        if (it == rowOnPage.end())
+            rowOnPage.insert(w.page, qMakePair(w.box.top(), w.box.bottom()));
+        else
+            *it = qMakePair(qMin(it->first, w.box.top()), qMax(it->second, w.box.bottom()));
+    }
+    QVERIFY(rowOnPage.size() >= 3);
+    const int pages = PdfTools::pdfPages(pdf);
+    QCOMPARE(rowOnPage.lastKey(), pages);
+    const QStringList texts = PdfTools::pdfTexts(pdf);
+    for (int p = 1; p <= pages; ++p)
+        QVERIFY(texts.at(p - 1).contains(QStringLiteral("Seite %1/%2").arg(p).arg(pages)));
+    for (auto it = rowOnPage.cbegin(); it != rowOnPage.cend(); ++it) {
+        // 144 dpi: two pixels a point.
+        const QImage image = PdfTools::pageImage(pdf, it.key(), 144);
+        QVERIFY(!image.isNull());
+        const int top = int(it.value().first * 2), bottom = int(it.value().second * 2);
+        int beside = 0;
+        for (const QRect &rule : PdfTools::verticalRules(image, 0, image.height(), 60, 128)) {
+            if (rule.top() <= top + 4 && rule.bottom() >= bottom - 4)
+                ++beside;
+        }
+        QVERIFY2(
+            beside == rules,
+            qPrintable(QStringLiteral("page %1: %2 rules beside the row's lines").arg(it.key()).arg(beside)));
     }
 }
 

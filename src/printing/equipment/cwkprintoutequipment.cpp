@@ -445,7 +445,6 @@ bool CWkPrintoutEquipment::drawTable(QPainter &painter, const CColumn &c1, const
     const QList<int> xs{x0 + g, x0 + 2 * g + w1, x0 + 2 * g + w1 + w2 + g / 2};
     const QList<int> ws{w1, w2, w3};
     const QList<int> flags{ColumnWrap, LineFlags, ColumnWrap};
-    const int bottom = bodyTop + bodyHeight;
     for (int r = 0; r < rows; ++r) {
         if (r % 16 == 0) {
             reportRunProgress((drawing ? 3 : 2) * rows + r, 4 * rows);
@@ -460,7 +459,7 @@ bool CWkPrintoutEquipment::drawTable(QPainter &painter, const CColumn &c1, const
                     cellRect4Workforce(painter, contentsFont, ws.at(c), cells.at(c), flags.at(c)).height();
         const int height = *std::max_element(heights, heights + 3);
         // A row taller than a page starts where it is and continues on the next pages.
-        if (y + height - 1 > bottom && y > pageTop)
+        if (y + height - 1 > bodyBottom && y > pageTop)
             next_page(painter);
         if (!holdsText(cells.at(0)) && !holdsText(cells.at(1)) && !holdsText(cells.at(2))) {
             if (drawing) {
@@ -545,7 +544,6 @@ void CWkPrintoutEquipment::drawTable4Companies(QPainter &painter, const CColumn 
     const QList<int> xs{x0, x0 + w1 + g, x0 + w1 + g + w2 + g};
     const QList<int> ws{std::max(1, w1), std::max(1, w2), std::max(1, w3)};
     const QList<int> flags{ColumnWrap, RightFlags, RightFlags};
-    const int bottom = bodyTop + bodyHeight;
     const int rows = std::max({c1.size(), c2.size(), c3.size()});
     for (int r = 0; r < rows; ++r) {
         const QList<CCell> cells{c1.value(r), c2.value(r), c3.value(r)};
@@ -554,7 +552,7 @@ void CWkPrintoutEquipment::drawTable4Companies(QPainter &painter, const CColumn 
             height = std::max(
                 height,
                 cellRect4Workforce(painter, contentsFont, ws.at(c), cells.at(c), flags.at(c)).height());
-        if (y + height - 1 > bottom && y > pageTop)
+        if (y + height - 1 > bodyBottom && y > pageTop)
             next_page(painter);
         const int top = y;
         int b = top;

@@ -106,11 +106,14 @@ public:
     // The cells of one row side by side from top on the current page, each going on over the
     // next pages when it does not fit; the row's end on its last page. ended, if given, is called
     // on every page of the row that a cell ends on, before the page turns, with each cell's end
-    // there (the row's top on that page for the others) and that top.
+    // there (the row's top on that page for the others) and that top. On every page the row goes
+    // on from, the vertical rules at rules are drawn down to the page's foot, on its first page
+    // from ruleTop; the caller draws them on the row's last page.
     using CellsEnded = std::function<void(const QList<int> &ends, int rowTop)>;
     int drawCells(QPainter &painter, const QFont &font, int top, const QList<int> &xs,
                   const QList<int> &widths, const QList<CCell> &cells, const QList<int> &flags,
-                  const QList<bool> &fixedFont, const CellsEnded &ended = nullptr);
+                  const QList<bool> &fixedFont, const CellsEnded &ended = nullptr,
+                  const QList<int> &rules = {});
     int draw_row(QPainter &painter, const QFont &font, int x1, int w1, const CCell &c1, int x2, int w2,
                  const CCell &c2, int breakLines);
     int draw_row(QPainter &painter, const QFont &font, int x1, int w1, const CCell &c1, int x2, int w2,
@@ -245,6 +248,15 @@ protected:
     // First free y below the info block of the current page: a paragraph starting here has the
     // whole body and is split by lines rather than moved again.
     int pageTop = 0;
+    // The height a page holds below its info block or title line.
+    int pageRoom() const { return bodyBottom - pageTop + 1; }
+    // The height of a row's cells measured with their flags, the tallest of them.
+    int measureRow(QPainter &painter, const QList<CCell> &cells, const QList<int> &widths,
+                   const QList<int> &flags);
+    // Whether a row that runs over pages has room to begin at top: two lines, and the first
+    // paragraph of each cell unless that one is taller than a page and split by lines anyway.
+    bool rowBeginsAt(QPainter &painter, int top, const QList<CCell> &cells, const QList<int> &widths,
+                     const QList<int> &flags);
     // Word-wrap flags of the table being drawn; a section that fits nowhere breaks words anywhere.
     int wrapFlags = TableFlags;
     // Pixels of the photo being drawn, reused from photo to photo.
@@ -265,7 +277,10 @@ private:
         int reached = 0;
         bool draw = false;
         bool last = false;
+        QList<int> rules;
     };
+    // The vertical rules of a row on a page it goes on from: from top down to the page's foot.
+    void drawRulesToFoot(QPainter &painter, const QList<int> &rules, int top);
     RowPages *m_rowPages = nullptr;
     int flowCell(QPainter &painter, const QFont &font, const QPoint &pos, int width, const CCell &cell,
                  int breakLines, int flags, bool fixedFont, CellFlow *stats);
@@ -298,12 +313,15 @@ private:
                         CColumn &companies, CColumn &texts) const;
     void progressSection(const QString &function, int type, bool delays, int id, CColumn &companies,
                          CColumn &descriptions, CColumn &dates) const;
-    // Headline of a workforce or equipment table: -1 when the section is left out, else its rows.
-    int tableStart(QPainter &painter, const CCell &headline, const QList<CColumn> &columns, int &headBottom);
+    // Whether a workforce or equipment table is left out: nothing to show, and empty sections not shown.
+    bool tableLeftOut(const QList<CColumn> &columns) const;
+    // Headline of a workforce or equipment table whose rows have these widths and flags; its rows.
+    int tableStart(QPainter &painter, const CCell &headline, const QList<CColumn> &columns,
+                   const QList<int> &widths, const QList<int> &flags, int &headBottom);
     int tableEnd(int headBottom);
     // Measures a row and starts it on the next page when it does not fit whole.
     int rowHeight(QPainter &painter, const QList<CCell> &cells, const QList<int> &widths,
-                  const QList<int> &flags);
+                  const QList<int> &flags, bool first);
     void endRow(QPainter &painter, int bottom, int x1, int width, bool last);
     void freeText(const QString &function, const QString &column, int id, CColumn &out) const;
     bool entryFlag(const QString &function, const QString &column, int id) const;

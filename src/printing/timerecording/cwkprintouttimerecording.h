@@ -86,6 +86,8 @@ public:
     int selectedReportId = -1;
 
 private:
+    // Left edges, widths and flags of the six columns of a report's table with the run's widths.
+    void entryColumns(const QList<int> &widths, QList<int> &xs, QList<int> &ws, QList<int> &flags) const;
     // The widths the cells of the five narrow columns need; a column narrower than that wraps.
     QList<int> m_needed;
     // The foot of the current page is drawn already; the next page change does not draw it again.

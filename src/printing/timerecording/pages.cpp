@@ -57,45 +57,20 @@ bool CWkPrintoutTimeRecording::drawTable4Entry(QPainter &painter, const CColumn 
 
     // The sum rules stand against the header's font, which the header left on the painter.
     const double k15 = 1.5 * text_area_sl(painter, TestText).height();
-    const int gap = gapWidth;
-    const int x0 = marginLeft + headlineWidth + gap;
-    const int xPersons = x0 + gap + wCompany;
-    const int xType = int(xPersons + wPersons + 0.5 * gap);
-    const int xTime = xType + wType + gap;
-    const int xBreaks = int(xTime + wTime + 0.2 * gap);
-    const int xHours = int(xBreaks + wBreaks + 0.5 * gap);
-    const int xEnd = x0 + textWidth - 1 - gap;
-    const QList<int> xs = {x0, xPersons, xType, xTime, xBreaks, xHours};
-    const QList<int> ws = {qMax(1, wCompany), qMax(1, wPersons), qMax(1, wType),
-                           qMax(1, wTime),    qMax(1, wBreaks),  qMax(1, wHours)};
-    // Company cells are measured as they are drawn, wrapped, so a row moves whole instead of
-    // running into the page foot; a narrow column whose texts do not fit wraps rather than
-    // overlapping its neighbour.
-    // A company name or comment of one word wider than its column breaks inside the column.
-    QList<int> flags = {TableFlags | Qt::TextWrapAnywhere,
-                        RightTopNoClip,
-                        LeftTopNoClip,
-                        LeftCentreNoClip,
-                        RightCentreNoClip,
-                        RightTopNoClip};
-    for (int c = 1; c < 6; ++c) {
-        if (c - 1 < m_needed.size() && m_needed.at(c - 1) > ws.at(c))
-            flags[c] = (flags.at(c) & ~Qt::TextDontClip) | Wrap;
-    }
+    QList<int> xs, ws, flags;
+    entryColumns({wCompany, wPersons, wType, wTime, wBreaks, wHours}, xs, ws, flags);
+    const int x0 = xs.at(0), xPersons = xs.at(1), xType = xs.at(2), xTime = xs.at(3), xHours = xs.at(5);
+    const int xEnd = x0 + textWidth - 1 - gapWidth;
+    const QList<int> rules = {xPersons - halfGapWidth, xTime - halfGapWidth};
 
     ruleTop = ruleBottom = y;
     for (int i = 0; i < n; ++i) {
         QList<CCell> cells;
         for (const CColumn &c : columns)
             cells << cellAt(c, i);
-        int height = 0;
-        for (int c = 0; c < 6; ++c) {
-            if (!cells.at(c).isEmpty())
-                height = qMax(
-                    height,
-                    cellRect4Workforce(painter, contentsFont, ws.at(c), cells.at(c), flags.at(c)).height());
-        }
-        if (y + height - 1 > bodyBottom && y > pageTop) {
+        const int height = measureRow(painter, cells, ws, flags);
+        // A first row that no page holds begins under its header (see printTimeRecordings4Entry).
+        if (y + height - 1 > bodyBottom && y > pageTop && !(i == 0 && height > pageRoom())) {
             nextPage(painter);
             ruleTop = ruleBottom = y;
         }
@@ -105,7 +80,7 @@ bool CWkPrintoutTimeRecording::drawTable4Entry(QPainter &painter, const CColumn 
                                   xHours + 5, xHours + wHours - 5);
         };
         drawCells(painter, contentsFont, y, xs, ws, cells, flags, {false, false, false, true, true, false},
-                  ended);
+                  ended, rules);
         y = ruleBottom = bottom;
         if (drawing) {
             reset_clipping(painter);
@@ -114,13 +89,41 @@ bool CWkPrintoutTimeRecording::drawTable4Entry(QPainter &painter, const CColumn 
         y = bottom + lineHeight;
         if (drawing) {
             reset_clipping(painter);
-            painter.drawLine(xPersons - halfGapWidth, ruleTop, xPersons - halfGapWidth,
-                             ruleBottom + halfLineHeight);
-            painter.drawLine(xTime - halfGapWidth, ruleTop, xTime - halfGapWidth,
-                             ruleBottom + halfLineHeight);
+            for (const int x : rules)
+                painter.drawLine(x, ruleTop, x, ruleBottom + halfLineHeight);
         }
     }
     return true;
+}
+
+void CWkPrintoutTimeRecording::entryColumns(const QList<int> &widths, QList<int> &xs, QList<int> &ws,
+                                            QList<int> &flags) const
+{
+    const int gap = gapWidth;
+    const int x0 = marginLeft + headlineWidth + gap;
+    const int xPersons = x0 + gap + widths.at(0);
+    const int xType = int(xPersons + widths.at(1) + 0.5 * gap);
+    const int xTime = xType + widths.at(2) + gap;
+    const int xBreaks = int(xTime + widths.at(3) + 0.2 * gap);
+    const int xHours = int(xBreaks + widths.at(4) + 0.5 * gap);
+    xs = {x0, xPersons, xType, xTime, xBreaks, xHours};
+    ws.clear();
+    for (const int w : widths)
+        ws << qMax(1, w);
+    // Company cells are measured as they are drawn, wrapped, so a row moves whole instead of
+    // running into the page foot; a narrow column whose texts do not fit wraps rather than
+    // overlapping its neighbour.
+    // A company name or comment of one word wider than its column breaks inside the column.
+    flags = {TableFlags | Qt::TextWrapAnywhere,
+             RightTopNoClip,
+             LeftTopNoClip,
+             LeftCentreNoClip,
+             RightCentreNoClip,
+             RightTopNoClip};
+    for (int c = 1; c < 6; ++c) {
+        if (c - 1 < m_needed.size() && m_needed.at(c - 1) > ws.at(c))
+            flags[c] = (flags.at(c) & ~Qt::TextDontClip) | Wrap;
+    }
 }
 
 void CWkPrintoutTimeRecording::drawTable4Companies(QPainter &painter, const CColumn &names,

@@ -146,14 +146,30 @@ void CWkPrintoutTimeRecording::printTimeRecordings4Entry(QPainter &painter, cons
         return;
 
     const CWkTexts *texts = CWkTexts::self();
-    const QFont normal = contentsFont;
-    contentsFont.setWeight(QFont::Bold);
-    contentsFont.setPointSize(normal.pointSize() + 1);
     CCell header{CText(QStringLiteral("\n\n") + texts->text(51).arg(report.second))};
     if (totalPersons > 0)
         header << CText(texts->text(8).arg(totalPersons), smallFont);
     if (totalHours > 0)
         header << CText(texts->text(49).arg(QLocale().toString(totalHours, 'f', 2)), smallFont);
+    const QFont normal = contentsFont;
+    QFont bold = normal;
+    bold.setWeight(QFont::Bold);
+    bold.setPointSize(normal.pointSize() + 1);
+    if (y > pageTop) {
+        // A first row that no page holds runs over pages from right under the header; when not
+        // even its beginning has room there, the header goes to the next page with it rather than
+        // standing alone above it.
+        QList<CCell> first;
+        for (const CColumn *c : {&company, &persons, &types, &times, &breaks, &hours})
+            first << c->value(0);
+        QList<int> xs, ws, flags;
+        entryColumns(widths, xs, ws, flags);
+        const int below = y + cell_rect(painter, bold, textWidth, header).height() + lineHeight;
+        if (measureRow(painter, first, ws, flags) > pageRoom() &&
+            !rowBeginsAt(painter, below, first, ws, flags))
+            nextPage(painter);
+    }
+    contentsFont = bold;
     drawEntryHeader(painter, header);
     contentsFont.setWeight(QFont::Normal);
     contentsFont.setPointSize(normal.pointSize());

@@ -93,8 +93,10 @@ int CWkPrintoutReport::flowCell(QPainter &painter, const QFont &font, const QPoi
             drawing = row->draw && row->reached == row->shown;
             yc = pageTop;
         } else {
-            if (row)
+            if (row) {
                 row->shown = row->reached;
+                drawRulesToFoot(painter, row->rules, pageTop);
+            }
             const QFont current = painter.font();
             next_page(painter);
             painter.setFont(current);
@@ -174,7 +176,8 @@ int CWkPrintoutReport::flowCell(QPainter &painter, const QFont &font, const QPoi
 
 int CWkPrintoutReport::drawCells(QPainter &painter, const QFont &font, int top, const QList<int> &xs,
                                  const QList<int> &widths, const QList<CCell> &cells, const QList<int> &flags,
-                                 const QList<bool> &fixedFont, const CellsEnded &ended)
+                                 const QList<bool> &fixedFont, const CellsEnded &ended,
+                                 const QList<int> &rules)
 {
     // Drawn one after the other, a cell after one that went on over the next pages would start
     // on that one's last page. The pages turn once for the whole row instead: on each page every
@@ -193,16 +196,20 @@ int CWkPrintoutReport::drawCells(QPainter &painter, const QFont &font, int top, 
             ends << (reached[c] == page ? end[c] : rowTop(page));
         return ends;
     };
+    const int firstRuleTop = ruleTop;
     RowPages row;
     row.draw = draw;
+    row.rules = rules;
     for (int page = 0; page <= lastPage; ++page) {
         QList<int> going;
         for (int c = 0; c < n; ++c) {
             if (!cells.at(c).isEmpty() && (page == 0 || reached[c] >= page))
                 going << c;
         }
-        if (page > 0)
+        if (page > 0) {
+            drawRulesToFoot(painter, rules, page == 1 ? firstRuleTop : pageTop);
             next_page(painter);
+        }
         row.last = page > 0 && going.size() == 1;
         for (const int c : qAsConst(going)) {
             row.shown = page;
@@ -228,6 +235,15 @@ int CWkPrintoutReport::drawCells(QPainter &painter, const QFont &font, int top, 
     for (const int e : ends)
         bottom = qMax(bottom, e);
     return bottom;
+}
+
+void CWkPrintoutReport::drawRulesToFoot(QPainter &painter, const QList<int> &rules, int top)
+{
+    if (!drawing || rules.isEmpty())
+        return;
+    reset_clipping(painter);
+    for (const int x : rules)
+        painter.drawLine(x, top, x, bodyBottom);
 }
 
 int CWkPrintoutReport::draw_row(QPainter &painter, const QFont &font, int x1, int w1, const CCell &c1, int x2,

@@ -5,7 +5,6 @@
 
 namespace
 {
-constexpr int LeftTop = Qt::AlignLeft | Qt::AlignTop;
 constexpr int LeftTopNoClip = Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip;
 constexpr int RightTopNoClip = Qt::AlignRight | Qt::AlignTop | Qt::TextDontClip;
 constexpr int LeftCentreNoClip = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip;
@@ -71,31 +70,44 @@ int CWkPrintoutReport::workforceCompanyWidth(int width, int gap, int widest, QLi
     return company;
 }
 
-int CWkPrintoutReport::tableStart(QPainter &painter, const CCell &headline, const QList<CColumn> &columns,
-                                  int &headBottom)
+bool CWkPrintoutReport::tableLeftOut(const QList<CColumn> &columns) const
 {
-    ruleTop = ruleBottom = 0;
     bool allEmpty = true;
     for (const CColumn &c : columns)
         allEmpty = allEmpty && (c.isEmpty() || is_empty(c));
-    if (allEmpty && !displayEmptyCategories)
-        return -1;
+    return allEmpty && !displayEmptyCategories;
+}
+
+int CWkPrintoutReport::tableStart(QPainter &painter, const CCell &headline, const QList<CColumn> &columns,
+                                  const QList<int> &widths, const QList<int> &flags, int &headBottom)
+{
+    int rows = 0;
+    for (const CColumn &c : columns)
+        rows = qMax(rows, int(c.size()));
     const int hh = cell_rect(painter, headlineFont, headlineWidth, headline).height();
-    if (y + hh - 1 > bodyBottom)
+    bool turn = y + hh - 1 > bodyBottom;
+    if (!turn && rows > 0 && y > pageTop) {
+        // A first row that no page holds runs over pages from beside the headline; when not even
+        // its beginning has room here, the headline goes to the next page with it rather than
+        // standing alone above it.
+        QList<CCell> first;
+        for (const CColumn &c : columns)
+            first << cellAt(c, 0);
+        turn = measureRow(painter, first, widths, flags) > pageRoom() &&
+               !rowBeginsAt(painter, y, first, widths, flags);
+    }
+    if (turn)
         next_page(painter);
     draw_cell(painter, headlineFont, QPoint(marginLeft, y), headlineWidth, headline, -1, TableFlags, false);
     headBottom = y + hh - 1;
     continued = false;
-    int rows = 0;
-    for (const CColumn &c : columns)
-        rows = qMax(rows, int(c.size()));
     if (rows == 0)
         tableEnd(headBottom);
     return rows;
 }
 
-int CWkPrintoutReport::rowHeight(QPainter &painter, const QList<CCell> &cells, const QList<int> &widths,
-                                 const QList<int> &flags)
+int CWkPrintoutReport::measureRow(QPainter &painter, const QList<CCell> &cells, const QList<int> &widths,
+                                  const QList<int> &flags)
 {
     int height = 0;
     for (int c = 0; c < cells.size(); ++c) {
@@ -104,8 +116,35 @@ int CWkPrintoutReport::rowHeight(QPainter &painter, const QList<CCell> &cells, c
                                                      cells.at(c), flags.at(c))
                                       .height());
     }
-    // A row is never split: it moves to the next page as a whole.
-    if (y + height - 1 > bodyBottom) {
+    return height;
+}
+
+bool CWkPrintoutReport::rowBeginsAt(QPainter &painter, int top, const QList<CCell> &cells,
+                                    const QList<int> &widths, const QList<int> &flags)
+{
+    if (top + 2 * lineHeight - 1 > bodyBottom)
+        return false;
+    for (int c = 0; c < cells.size(); ++c) {
+        if (cells.at(c).isEmpty())
+            continue;
+        CText first = cells.at(c).first();
+        first.text = first.text.section(QLatin1Char('\n'), 0, 0);
+        const int h =
+            cellRect4Workforce(painter, contentsFont, qMax(1, widths.at(c)), {first}, flags.at(c)).height();
+        // A paragraph taller than a page is split by lines and begins wherever they do.
+        if (h <= pageRoom() && top + h - 1 > bodyBottom)
+            return false;
+    }
+    return true;
+}
+
+int CWkPrintoutReport::rowHeight(QPainter &painter, const QList<CCell> &cells, const QList<int> &widths,
+                                 const QList<int> &flags, bool first)
+{
+    const int height = measureRow(painter, cells, widths, flags);
+    // A row is never split: it moves to the next page as a whole. One that no page holds moves
+    // too, unless it is the first and begins beside its headline.
+    if (y + height - 1 > bodyBottom && y > pageTop && !(first && height > pageRoom())) {
         next_page(painter);
         ruleTop = ruleBottom = y;
     }
@@ -135,10 +174,8 @@ bool CWkPrintoutReport::draw_table4Workforce(QPainter &painter, const CCell &hea
                                              const CColumn &hours)
 {
     const QList<CColumn> columns = {company, persons, types, times, breaks, hours};
-    int headBottom = 0;
-    const int rows = tableStart(painter, headline, columns, headBottom);
-    if (rows <= 0)
-        return rows == 0;
+    if (tableLeftOut(columns))
+        return false;
 
     const int g = gapWidth;
     const int w = textWidth - headlineWidth - g;
@@ -163,38 +200,44 @@ bool CWkPrintoutReport::draw_table4Workforce(QPainter &painter, const CCell &hea
     const int x4 = x3 + w3 + g;
     const int x5 = int(x4 + w4 + 0.2 * g);
     const int x6 = int(x5 + w5 + 0.5 * g);
+    const QList<int> xs = {x1, x2, x3, x4, x5, x6};
+    const QList<int> ws = {c1, w2, w3, w4, w5, w6};
+    // The company cell is measured wrapped as it is drawn, so that a row with a long comment
+    // moves whole to the next page rather than leaving its comment's lines behind.
+    const QList<int> flags = {TableFlags,       RightTopNoClip,    LeftTopNoClip,
+                              LeftCentreNoClip, RightCentreNoClip, RightTopNoClip};
+    int headBottom = 0;
+    const int rows = tableStart(painter, headline, columns, ws, flags, headBottom);
+    if (rows == 0)
+        return true;
     painter.setFont(contentsFont);
     const int h = text_area_sl(painter, TestText).height();
     const double threshold = 1.5 * h;
     ruleTop = ruleBottom = y;
 
-    const QList<int> xs = {x1, x2, x3, x4, x5, x6};
-    const QList<int> ws = {c1, w2, w3, w4, w5, w6};
-    const QList<int> measureFlags = {LeftTop,          RightTopNoClip,    LeftTopNoClip,
-                                     LeftCentreNoClip, RightCentreNoClip, RightTopNoClip};
-    const QList<int> drawFlags = {TableFlags,       RightTopNoClip,    LeftTopNoClip,
-                                  LeftCentreNoClip, RightCentreNoClip, RightTopNoClip};
+    const QList<int> rules = {x2 - halfGapWidth, x4 - halfGapWidth};
     for (int r = 0; r < rows; ++r) {
         QList<CCell> cells;
         for (const CColumn &c : columns)
             cells << cellAt(c, r);
-        rowHeight(painter, cells, ws, measureFlags);
+        rowHeight(painter, cells, ws, flags, r == 0);
         const int page = currentPage;
         int b = y;
         const auto ended = [&](const QList<int> &bottoms, int rowTop) {
             b = drawSumRules(painter, cells, bottoms, rowTop, threshold, x2 + 5, x3 + w3 - 5, x6 + 5,
                              x6 + w6 - 5);
         };
-        drawCells(painter, contentsFont, y, xs, ws, cells, drawFlags,
-                  {false, false, false, true, true, false}, ended);
-        // The column rules of a row taller than a page start at the top of its last page.
+        drawCells(painter, contentsFont, y, xs, ws, cells, flags, {false, false, false, true, true, false},
+                  ended, rules);
+        // A row that went on over pages has its rules there already; here they start at the top
+        // of its last page.
         if (currentPage != page)
             ruleTop = pageTop;
         endRow(painter, b, x1, w, r == rows - 1);
         if (drawing) {
             reset_clipping(painter);
-            painter.drawLine(x2 - halfGapWidth, ruleTop, x2 - halfGapWidth, ruleBottom);
-            painter.drawLine(x4 - halfGapWidth, ruleTop, x4 - halfGapWidth, ruleBottom);
+            for (const int x : rules)
+                painter.drawLine(x, ruleTop, x, ruleBottom);
         }
     }
     tableEnd(headBottom);
@@ -247,10 +290,8 @@ bool CWkPrintoutReport::draw_table4Equipment(QPainter &painter, const CCell &hea
                                              const CColumn &remarks)
 {
     const QList<CColumn> columns = {equipment, times, remarks};
-    int headBottom = 0;
-    const int rows = tableStart(painter, headline, columns, headBottom);
-    if (rows <= 0)
-        return rows == 0;
+    if (tableLeftOut(columns))
+        return false;
 
     const int g = gapWidth;
     const int w = textWidth - headlineWidth - g;
@@ -266,28 +307,35 @@ bool CWkPrintoutReport::draw_table4Equipment(QPainter &painter, const CCell &hea
     equipmentWidths(w, g, t, e1, e2, e3, displayEmptyCategories, w1, w2, w3);
     const int x2 = e1 ? x1 : x1 + w1 + g;
     const int x3 = e2 ? x2 : x2 + w2 + g;
-    ruleTop = ruleBottom = y;
 
     const QList<int> xs = {x1, x2, x3};
     const QList<int> ws = {w1, w2, w3};
     const QList<int> flags = {LeftTopWrap, LeftTopNoClip, LeftTopWrap};
+    int headBottom = 0;
+    const int rows = tableStart(painter, headline, columns, ws, flags, headBottom);
+    if (rows == 0)
+        return true;
+    ruleTop = ruleBottom = y;
+    QList<int> rules;
+    if (!e1 && (!e2 || !e3))
+        rules << x2 - halfGapWidth;
+    if (!e2 && !e3)
+        rules << x3 - halfGapWidth;
     for (int r = 0; r < rows; ++r) {
         QList<CCell> cells;
         for (const CColumn &c : columns)
             cells << cellAt(c, r);
-        rowHeight(painter, cells, ws, flags);
+        rowHeight(painter, cells, ws, flags, r == 0);
         const int page = currentPage;
         const int b = drawCells(painter, contentsFont, y, xs, {qMax(1, w1), qMax(1, w2), qMax(1, w3)}, cells,
-                                flags, {false, false, false});
+                                flags, {false, false, false}, nullptr, rules);
         if (currentPage != page)
             ruleTop = pageTop;
         endRow(painter, b, x1, w, r == rows - 1);
         if (drawing) {
             reset_clipping(painter);
-            if (!e1 && (!e2 || !e3))
-                painter.drawLine(x2 - halfGapWidth, ruleTop, x2 - halfGapWidth, ruleBottom);
-            if (!e2 && !e3)
-                painter.drawLine(x3 - halfGapWidth, ruleTop, x3 - halfGapWidth, ruleBottom);
+            for (const int x : rules)
+                painter.drawLine(x, ruleTop, x, ruleBottom);
         }
     }
     tableEnd(headBottom);
