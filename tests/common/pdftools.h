@@ -227,15 +227,16 @@ inline int horizontalRules(const QImage &page, int top, int bottom, int shortest
     return rules;
 }
 
-// A page of the PDF (from 1) as a picture at dpi dots per inch; null when it cannot be made.
+// A page of the PDF (from 1) as a grey picture at dpi dots per inch; null when it cannot be
+// made. Written uncompressed: compressing a PNG took most of a test's time.
 inline QImage pageImage(const QString &pdf, int page, int dpi = 144)
 {
     QTemporaryDir dir;
     const QString prefix = dir.filePath(QStringLiteral("page"));
     run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"),
                                      QString::number(page), QStringLiteral("-l"), QString::number(page),
-                                     QStringLiteral("-singlefile"), QStringLiteral("-png"), pdf, prefix});
-    return QImage(prefix + QStringLiteral(".png"));
+                                     QStringLiteral("-singlefile"), QStringLiteral("-gray"), pdf, prefix});
+    return QImage(prefix + QStringLiteral(".pgm"));
 }
 
 // Vertical rules on a picture of a page between two pixel rows: runs of pixels darker than
