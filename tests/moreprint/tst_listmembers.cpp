@@ -8,6 +8,9 @@
 #include "document/kqrcompanyformat.h"
 #include "platform/opener.h"
 #include "platform/scriptedprompter.h"
+#include "printing/cwkconfig.h"
+#include "printing/lists/cwkmangelprintout.h"
+#include "printing/lists/cwkprintoutdelays.h"
 #include "printing/lists/cwkprintoutmembers.h"
 
 #include <QCheckBox>
@@ -26,6 +29,8 @@ namespace
 std::unique_ptr<CWkListPrintout> member(int type)
 {
     switch (type) {
+    case 2:
+        return std::make_unique<CWkPrintoutDelays>(nullptr, 1);
     case 3:
         return std::make_unique<CWkPrintoutDirectives>(nullptr, 1);
     case 4:
@@ -68,6 +73,8 @@ private slots:
     void printRun();
     void everyTextPrintsWhole_data();
     void everyTextPrintsWhole();
+    void entryLongerThanPages_data();
+    void entryLongerThanPages();
 
 private:
     std::unique_ptr<TestEnv> m_env;
@@ -348,6 +355,106 @@ void TestListMembers::everyTextPrintsWhole()
     QVERIFY2(missing.isEmpty(), qPrintable(QString::number(missing.size()) + QLatin1String(" cut short:\n") +
                                            missing.join(QLatin1Char('\n'))));
     db.close();
+}
+
+void TestListMembers::entryLongerThanPages_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("update");
+    QTest::newRow("deficiencies, with thumbnails")
+        << 0 << "UPDATE entry_progress SET description=:text WHERE id=401";
+    QTest::newRow("delays") << 2 << "UPDATE entry_progress SET description=:text WHERE id=201";
+    QTest::newRow("measures") << 6 << "UPDATE entry_constructionmeasure SET description=:text WHERE id=1";
+}
+
+// One entry of a few thousand words goes on over the pages in its column, in a large font on a
+// narrow page: every word once and in order, none reaching into another's place, and every page
+// numbered of the pages printed.
+void TestListMembers::entryLongerThanPages()
+{
+    QFETCH(int, type);
+    QFETCH(QString, update);
+    // The one long word sets the first column's width; the font is made smaller for it.
+    const QString longWord = QStringLiteral("Baustelleneinrichtungsflaechenbegrenzung");
+    QStringList tokens;
+    for (int i = 1; i <= 2500; ++i)
+        tokens << QStringLiteral("T%1").arg(i, 4, 10, QLatin1Char('0'));
+    QSqlQuery q(CWkPrintout::database());
+    q.prepare(update);
+    q.bindValue(QStringLiteral(":text"), longWord + QLatin1Char(' ') + tokens.join(QLatin1Char(' ')));
+    QVERIFY(q.exec());
+
+    CWkConfig *config = CWkConfig::self();
+    struct Restore {
+        CWkConfig *config;
+        QFont font;
+        int left;
+        int right;
+        ~Restore()
+        {
+            config->contentsFont = font;
+            config->leftMargin = left;
+            config->rightMargin = right;
+        }
+    } restore{config, config->contentsFont, config->leftMargin, config->rightMargin};
+    config->contentsFont.setPointSize(16);
+    config->leftMargin = 40;
+    config->rightMargin = 40;
+
+    ScriptedPrompter prompter;
+    RecordingOpener opener;
+    std::unique_ptr<CWkListPrintout> list;
+    if (type == 0) {
+        auto deficiencies = std::make_unique<CWkMangelPrintout>(nullptr, 1);
+        QVERIFY(deficiencies->read_data(bits("010"), false, QDate(), QDate(), {}, false));
+        deficiencies->imagesInList = true;
+        list = std::move(deficiencies);
+    } else {
+        list = member(type);
+        QVERIFY(list->read_data(bits("010"), false, QDate(), QDate(), {}));
+    }
+    const QString pdf = m_env->file(QStringLiteral("lang%1.pdf").arg(type));
+    list->print(CWkPrintout::OutputPdf, pdf, false, CWkMangelListeDialog::printFractions(type));
+    QCOMPARE(prompter.count(Prompter::Critical), 0);
+    QCOMPARE(prompter.count(Prompter::Warning), 1);
+
+    const QStringList texts = PrintFixture::pdfTexts(pdf);
+    const int pages = PdfTools::pdfPages(pdf);
+    QVERIFY(pages > 3);
+    QCOMPARE(texts.size(), pages);
+    QCOMPARE(list->pageCount, pages);
+    QStringList printed;
+    static const QRegularExpression token(QStringLiteral("\\bT\\d{4}\\b"));
+    for (int i = 0; i < pages; ++i) {
+        QVERIFY2(
+            PrintFixture::lastLine(texts.at(i)).contains(QStringLiteral("Seite %1/%2").arg(i + 1).arg(pages)),
+            qPrintable(texts.at(i)));
+        for (auto it = token.globalMatch(texts.at(i)); it.hasNext();)
+            printed << it.next().captured(0);
+    }
+    QCOMPARE(printed, tokens);
+    QVERIFY(texts.first().contains(longWord));
+
+    // No word runs into another: word boxes on one line do not overlap.
+    const QList<PdfTools::Word> words = PdfTools::pdfWords(pdf);
+    for (int i = 0; i < words.size(); ++i) {
+        for (int j = i + 1; j < words.size() && words.at(j).page == words.at(i).page; ++j) {
+            const QRectF a = words.at(i).box;
+            const QRectF b = words.at(j).box;
+            const double sameLine = qMin(a.bottom(), b.bottom()) - qMax(a.top(), b.top());
+            const double across = qMin(a.right(), b.right()) - qMax(a.left(), b.left());
+            QVERIFY2(sameLine < qMin(a.height(), b.height()) / 2 || across <= 0.5,
+                     qPrintable(words.at(i).text + QLatin1String(" over ") + words.at(j).text));
+        }
+    }
+    if (type == 0) {
+        // The thumbnails of the two deficiencies with photos (two and one), the long one's after
+        // its last page of text; the other pictures are the two logos of every page.
+        int images = 0;
+        for (int count : PrintFixture::pdfImagesPerPage(pdf))
+            images += count;
+        QCOMPARE(images - 2 * pages, 3);
+    }
 }
 
 QTEST_MAIN(TestListMembers)
