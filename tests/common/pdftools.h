@@ -273,4 +273,20 @@ inline QList<QRect> verticalRules(const QImage &page, int top, int bottom, int s
     }
     return rules;
 }
+// The words printed over one another: each pair of words of one page whose boxes overlap, as
+// "first / second (page n)".
+inline QStringList overlappingWords(const QList<Word> &words)
+{
+    QStringList pairs;
+    for (int i = 0; i < words.size(); ++i) {
+        for (int j = i + 1; j < words.size() && words.at(j).page == words.at(i).page; ++j) {
+            const QRectF both = words.at(i).box.intersected(words.at(j).box);
+            if (both.width() > 0.5 && both.height() > 0.5)
+                pairs << QStringLiteral("%1 / %2 (page %3)")
+                             .arg(words.at(i).text, words.at(j).text)
+                             .arg(words.at(i).page);
+        }
+    }
+    return pairs;
+}
 } // namespace PdfTools

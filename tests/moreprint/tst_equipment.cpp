@@ -1,5 +1,7 @@
 #include "equipmentfixture.h"
 #include "moreprinthelpers.h"
+#include "printsettings.h"
+#include "realisticdiary.h"
 #include "testenv.h"
 
 #include "app/lists/cwkmangellistedialog.h"
@@ -76,6 +78,8 @@ private slots:
     void twoCellsTallerThanAPageRunSideBySide_data();
     void twoCellsTallerThanAPageRunSideBySide();
     void longWordsStayInTheirColumns();
+    void squeezedColumnsDoNotOverlap_data();
+    void squeezedColumnsDoNotOverlap();
     void listRun();
 
 private:
@@ -634,6 +638,47 @@ void TestEquipment::twoCellsTallerThanAPageRunSideBySide()
         }
     }
     QCOMPARE(PdfTools::pdfPages(pdf), noteWords.last().page);
+}
+
+void TestEquipment::squeezedColumnsDoNotOverlap_data()
+{
+    QTest::addColumn<int>("pointSize");
+    QTest::addColumn<int>("leftMargin");
+    QTest::addColumn<int>("rightMargin");
+    QTest::newRow("14 pt") << 14 << 20 << 15;
+    QTest::newRow("9 pt, 45 mm margins") << 9 << 45 << 45;
+}
+
+// With a large font or narrow margins the times of a machine no longer fit their column: they
+// wrap within it rather than run into the remarks.
+void TestEquipment::squeezedColumnsDoNotOverlap()
+{
+    QFETCH(int, pointSize);
+    QFETCH(int, leftMargin);
+    QFETCH(int, rightMargin);
+    RealisticDiary::Shape shape;
+    shape.reports = 6;
+    QString error;
+    QVERIFY2(RealisticDiary::copyAndOpen(shape, m_env->file(QStringLiteral("diary.wl2")),
+                                         CWkPrintout::DocumentConnection, &error),
+             qPrintable(error));
+    const PrintSettings settings(pointSize, leftMargin, rightMargin);
+    ScriptedPrompter prompter;
+    RecordingOpener opener;
+    CWkPrintoutEquipment p(nullptr, 1, {});
+    const QString pdf = m_env->file(QStringLiteral("squeezed.pdf"));
+    QCOMPARE(p.printTable(CWkPrintout::OutputPdf, bits("010"), bits("01"), false, QDate(), QDate(), {}, 2,
+                          pdf, false),
+             1);
+    const QList<PdfTools::Word> words = PdfTools::pdfWords(pdf);
+    QVERIFY(PdfTools::wordsNamed(words, QStringLiteral("Abgang:")).size() > 10);
+    const QStringList over = PdfTools::overlappingWords(words);
+    QVERIFY2(over.isEmpty(), qPrintable(over.join(QLatin1Char('\n'))));
+    const QStringList pages = PrintFixture::pdfTexts(pdf);
+    QCOMPARE(pages.size(), PdfTools::pdfPages(pdf));
+    for (int i = 0; i < pages.size(); ++i)
+        QVERIFY(pages.at(i).contains(QStringLiteral("Seite %1/%2").arg(i + 1).arg(pages.size())));
+    QVERIFY(pages.last().contains(QStringLiteral("Geräteeinsatz nach Firmen")));
 }
 
 void TestEquipment::listRun()

@@ -452,12 +452,9 @@ bool CWkPrintoutEquipment::drawTable(QPainter &painter, const CColumn &c1, const
                 return false;
         }
         const QList<CCell> cells{c1.value(r), c2.value(r), c3.value(r)};
-        int heights[3] = {0, 0, 0};
-        for (int c = 0; c < 3; ++c)
-            if (!cells.at(c).isEmpty())
-                heights[c] =
-                    cellRect4Workforce(painter, contentsFont, ws.at(c), cells.at(c), flags.at(c)).height();
-        const int height = *std::max_element(heights, heights + 3);
+        // Times too wide for their column wrap within it rather than run into the remarks.
+        const QList<int> rowFlags = fittedFlags(painter, cells, ws, flags);
+        const int height = measureRow(painter, cells, ws, rowFlags);
         // A row taller than a page starts where it is and continues on the next pages.
         if (y + height - 1 > bodyBottom && y > pageTop)
             next_page(painter);
@@ -469,7 +466,7 @@ bool CWkPrintoutEquipment::drawTable(QPainter &painter, const CColumn &c1, const
             }
             continue;
         }
-        y = drawCells(painter, contentsFont, y, xs, ws, cells, flags, {false, false, false}) + lineHeight;
+        y = drawCells(painter, contentsFont, y, xs, ws, cells, rowFlags, {false, false, false}) + lineHeight;
     }
     if (drawing) {
         after_print_page(painter);

@@ -153,6 +153,10 @@ public:
                               const CColumn &breaks, const CColumn &hours);
     bool draw_table4Equipment(QPainter &painter, const CCell &headline, const CColumn &equipment,
                               const CColumn &times, const CColumn &remarks);
+    // The flags a row's cells are drawn with in columns of these widths: each cell's own when
+    // its lines fit its column, else wrapped within the column, a word wider than it broken.
+    QList<int> fittedFlags(QPainter &painter, const QList<CCell> &cells, const QList<int> &widths,
+                           const QList<int> &flags);
     // The company column of the workforce table: the room the other columns leave it, never
     // less than MinCompanyWidth; the widths of the other five shrink when they would push the
     // table past width.

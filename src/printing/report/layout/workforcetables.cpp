@@ -51,6 +51,19 @@ QRect CWkPrintoutReport::cellRect4Workforce(QPainter &painter, const QFont &font
     return result;
 }
 
+QList<int> CWkPrintoutReport::fittedFlags(QPainter &painter, const QList<CCell> &cells,
+                                          const QList<int> &widths, const QList<int> &flags)
+{
+    QList<int> fitted = flags;
+    for (int c = 0; c < cells.size() && c < flags.size(); ++c) {
+        const int width = qMax(1, widths.at(c));
+        if (!cells.at(c).isEmpty() &&
+            cellRect4Workforce(painter, contentsFont, width, cells.at(c), flags.at(c)).width() > width)
+            fitted[c] = (flags.at(c) & ~Qt::TextDontClip) | Qt::TextWordWrap | Qt::TextWrapAnywhere;
+    }
+    return fitted;
+}
+
 int CWkPrintoutReport::workforceCompanyWidth(int width, int gap, int widest, QList<int> &others)
 {
     int used = 0;
