@@ -647,10 +647,12 @@ void TestEquipment::squeezedColumnsDoNotOverlap_data()
     QTest::addColumn<int>("rightMargin");
     QTest::newRow("14 pt") << 14 << 20 << 15;
     QTest::newRow("9 pt, 45 mm margins") << 9 << 45 << 45;
+    // The summary's periods and times squeezed too.
+    QTest::newRow("14 pt, 45 mm margins") << 14 << 45 << 45;
 }
 
 // With a large font or narrow margins the times of a machine no longer fit their column: they
-// wrap within it rather than run into the remarks.
+// wrap within it rather than run into the remarks, and so do the summary's periods and times.
 void TestEquipment::squeezedColumnsDoNotOverlap()
 {
     QFETCH(int, pointSize);

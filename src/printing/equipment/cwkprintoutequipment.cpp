@@ -544,18 +544,21 @@ void CWkPrintoutEquipment::drawTable4Companies(QPainter &painter, const CColumn 
     const int rows = std::max({c1.size(), c2.size(), c3.size()});
     for (int r = 0; r < rows; ++r) {
         const QList<CCell> cells{c1.value(r), c2.value(r), c3.value(r)};
+        // A period or times wider than their share wrap within it instead of running over the
+        // column before them.
+        const QList<int> rowFlags = fittedFlags(painter, cells, ws, flags);
         int height = 0;
         for (int c = 0; c < 3; ++c)
             height = std::max(
                 height,
-                cellRect4Workforce(painter, contentsFont, ws.at(c), cells.at(c), flags.at(c)).height());
+                cellRect4Workforce(painter, contentsFont, ws.at(c), cells.at(c), rowFlags.at(c)).height());
         if (y + height - 1 > bodyBottom && y > pageTop)
             next_page(painter);
         const int top = y;
         int b = top;
         for (int c = 0; c < 3; ++c)
             b = std::max(b, draw_cell(painter, contentsFont, QPoint(xs.at(c), top), ws.at(c), cells.at(c), -1,
-                                      flags.at(c), false));
+                                      rowFlags.at(c), false));
         y = b + lineHeight;
     }
 }
