@@ -1,4 +1,5 @@
 #include "../report/reporttestbase.h"
+#include "printsettings.h"
 
 #include "app/lists/cwkmangellistedialog.h"
 #include "platform/opener.h"
@@ -83,6 +84,7 @@ private slots:
     void emptyReportWhenAsked();
     void wideColumnsDoNotOverlap();
     void longWordsBreakInTheCompanyColumn();
+    void squeezedColumnsDoNotOverlap();
     void emptySelection();
     void unwritablePdf();
     void dialogRun();
@@ -703,6 +705,33 @@ void TestHours::longWordsBreakInTheCompanyColumn()
     }
     QCOMPARE(nameSeen, name);
     QCOMPARE(commentSeen, comment);
+}
+
+void TestHours::squeezedColumnsDoNotOverlap()
+{
+    // A large font on a narrow page: the summary's date ranges and hours wrap within their
+    // columns instead of running over the company before them.
+    RecordingOpener opener;
+    const int r1 = dated(QDate(2000, 1, 5));
+    const int r2 = dated(QDate(2000, 1, 6));
+    const int maier = fixture->company(QStringLiteral("Abdichtung Maier GmbH & Co. KG"));
+    const int koehler = fixture->company(QStringLiteral("Aufzug Köhler e.K."));
+    record(r1, workforce(r1, maier), 8, QStringLiteral("Facharbeiter"), 48, QTime(6, 6), QTime(16, 6));
+    record(r2, workforce(r2, maier), 2, QStringLiteral("Helfer"), 16, QTime(6, 6), QTime(15, 6));
+    record(r2, workforce(r2, koehler, QString(), 2), 1, QStringLiteral("Facharbeiter"), 9, QTime(7, 12),
+           QTime(17, 12));
+    const PrintSettings settings(14, 45, 45);
+    const QString pdf = run(bits(3, {}));
+    QVERIFY(!pdf.isEmpty());
+    const QList<PdfTools::Word> words = PdfTools::pdfWords(pdf);
+    QVERIFY(!PdfTools::wordsNamed(words, QStringLiteral("Köhler")).isEmpty());
+    const QStringList over = PdfTools::overlappingWords(words);
+    QVERIFY2(over.isEmpty(), qPrintable(over.join(QLatin1Char('\n'))));
+    const QStringList texts = PdfTools::pdfTexts(pdf);
+    QCOMPARE(texts.size(), PdfTools::pdfPages(pdf));
+    for (int i = 0; i < texts.size(); ++i)
+        QVERIFY(texts.at(i).contains(QStringLiteral("Seite %1/%2").arg(i + 1).arg(texts.size())));
+    QVERIFY(texts.last().contains(QStringLiteral("Gesamtstunden nach Firmen:")));
 }
 
 void TestHours::emptySelection()

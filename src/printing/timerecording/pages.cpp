@@ -158,21 +158,26 @@ void CWkPrintoutTimeRecording::drawTable4Companies(QPainter &painter, const CCol
     ruleTop = ruleBottom = y;
     for (int i = 0; i < n; ++i) {
         const QList<CCell> cells = {cellAt(names, i), cellAt(dates, i), cellAt(hours, i)};
+        // A date range or hours wider than their share wrap within it instead of running over
+        // the column before them.
+        QList<int> rowFlags = fittedFlags(painter, cells, ws, flags);
         int height = 0;
         for (int c = 0; c < 3; ++c)
-            height =
-                qMax(height,
-                     cellRect4Workforce(painter, contentsFont, ws.at(c), cells.at(c), flags.at(c)).height());
+            height = qMax(
+                height,
+                cellRect4Workforce(painter, contentsFont, ws.at(c), cells.at(c), rowFlags.at(c)).height());
         if (y + height - 1 > bodyBottom && y > pageTop) {
             nextPage(painter);
             ruleTop = ruleBottom = y;
         }
         const int top = y;
         int bottom = top;
+        // Names are drawn with their tabs expanded.
+        rowFlags[0] = TableFlags | (rowFlags.at(0) & Qt::TextWrapAnywhere);
         for (int c = 0; c < 3; ++c) {
             if (!cells.at(c).isEmpty())
                 bottom = qMax(bottom, draw_cell(painter, contentsFont, QPoint(xs.at(c), top), ws.at(c),
-                                                cells.at(c), -1, c == 0 ? TableFlags : flags.at(c), false));
+                                                cells.at(c), -1, rowFlags.at(c), false));
         }
         y = ruleBottom = bottom;
         y = bottom + lineHeight;
