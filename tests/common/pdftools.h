@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QVector>
 
 // Reading PDFs back with poppler-utils.
 namespace PdfTools
@@ -288,5 +289,48 @@ inline QStringList overlappingWords(const QList<Word> &words)
         }
     }
     return pairs;
+}
+// The words of a page that a horizontal rule runs through: a dark run longer than any glyph
+// (20 points) crossing the middle half of the word's box. words may hold other pages' words.
+inline QStringList struckWords(const QString &pdf, int page, const QList<Word> &words)
+{
+    constexpr int Dpi = 144;
+    constexpr double Scale = Dpi / 72.0;
+    const QImage image = pageImage(pdf, page, Dpi);
+    if (image.isNull())
+        return {QStringLiteral("page %1 not rendered").arg(page)};
+    // The long dark runs of each pixel row.
+    QVector<QList<QPair<int, int>>> runs(image.height());
+    for (int y = 0; y < image.height(); ++y) {
+        const uchar *row = image.constScanLine(y);
+        const bool grey = image.format() == QImage::Format_Grayscale8;
+        int start = -1;
+        for (int x = 0; x <= image.width(); ++x) {
+            const bool dark = x < image.width() && (grey ? row[x] : qGray(image.pixel(x, y))) < 128;
+            if (dark && start < 0)
+                start = x;
+            if (!dark && start >= 0) {
+                if (x - start >= 20 * Scale)
+                    runs[y] << qMakePair(start, x);
+                start = -1;
+            }
+        }
+    }
+    QStringList struck;
+    for (const Word &w : words) {
+        if (w.page != page)
+            continue;
+        const double h = w.box.height() * Scale;
+        const int top = int(w.box.top() * Scale + h / 4), bottom = int(w.box.bottom() * Scale - h / 4);
+        const int left = int(w.box.left() * Scale), right = int(w.box.right() * Scale);
+        bool hit = false;
+        for (int y = qMax(0, top); y <= bottom && y < image.height() && !hit; ++y) {
+            for (const auto &run : qAsConst(runs.at(y)))
+                hit = hit || (run.first < right && run.second > left);
+        }
+        if (hit)
+            struck << QStringLiteral("%1 (page %2)").arg(w.text).arg(page);
+    }
+    return struck;
 }
 } // namespace PdfTools

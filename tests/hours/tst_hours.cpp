@@ -710,7 +710,8 @@ void TestHours::longWordsBreakInTheCompanyColumn()
 void TestHours::squeezedColumnsDoNotOverlap()
 {
     // A large font on a narrow page: the summary's date ranges and hours wrap within their
-    // columns instead of running over the company before them.
+    // columns instead of running over the company before them, and the rules above squeezed
+    // totals stay clear of them.
     RecordingOpener opener;
     const int r1 = dated(QDate(2000, 1, 5));
     const int r2 = dated(QDate(2000, 1, 6));
@@ -729,8 +730,12 @@ void TestHours::squeezedColumnsDoNotOverlap()
     QVERIFY2(over.isEmpty(), qPrintable(over.join(QLatin1Char('\n'))));
     const QStringList texts = PdfTools::pdfTexts(pdf);
     QCOMPARE(texts.size(), PdfTools::pdfPages(pdf));
-    for (int i = 0; i < texts.size(); ++i)
+    QStringList struck;
+    for (int i = 0; i < texts.size(); ++i) {
         QVERIFY(texts.at(i).contains(QStringLiteral("Seite %1/%2").arg(i + 1).arg(texts.size())));
+        struck << PdfTools::struckWords(pdf, i + 1, words);
+    }
+    QVERIFY2(struck.isEmpty(), qPrintable(struck.join(QLatin1Char('\n'))));
     QVERIFY(texts.last().contains(QStringLiteral("Gesamtstunden nach Firmen:")));
 }
 

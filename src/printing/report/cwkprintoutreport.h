@@ -238,8 +238,16 @@ protected:
     // The rules above a workforce row's persons and hours totals, for the cells that end on the
     // page where the row's cells were drawn from top (a cell ending elsewhere ends at top); the
     // end of the row's cells there.
+    // A total wrapped in a squeezed column ends lifts[c] lower than on one line: its rule stays
+    // above it. A person type that wraps (its column from wrappedTypeFrom) gets a rule of its
+    // own and takes part in the row's end.
     int drawSumRules(QPainter &painter, const QList<CCell> &cells, const QList<int> &bottoms, int top,
-                     double threshold, int personsFrom, int personsTo, int hoursFrom, int hoursTo);
+                     double threshold, int personsFrom, int personsTo, int hoursFrom, int hoursTo,
+                     const QList<int> &lifts = {}, int wrappedTypeFrom = 0);
+    // For each cell drawn with fitted flags in place of its column's, how much higher its total,
+    // the last paragraph, is wrapped than on one line; 0 for the others.
+    QList<int> totalLifts(QPainter &painter, const QList<CCell> &cells, const QList<int> &widths,
+                          const QList<int> &flags, const QList<int> &fitted);
 
     // Layout state that the widow rules save around a simulated flow.
     struct LayoutState {

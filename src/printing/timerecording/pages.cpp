@@ -12,6 +12,18 @@ constexpr int LeftCentreNoClip = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDont
 constexpr int RightCentreNoClip = Qt::AlignRight | Qt::AlignVCenter | Qt::TextDontClip;
 constexpr int Wrap = Qt::TextWordWrap | Qt::TextWrapAnywhere;
 
+// The six columns' flags while their texts fit them.
+const QList<int> &columnFlags()
+{
+    static const QList<int> flags = {CWkPrintoutReport::TableFlags | Qt::TextWrapAnywhere,
+                                     RightTopNoClip,
+                                     LeftTopNoClip,
+                                     LeftCentreNoClip,
+                                     RightCentreNoClip,
+                                     RightTopNoClip};
+    return flags;
+}
+
 CCell cellAt(const CColumn &column, int row)
 {
     return row < column.size() ? column.at(row) : CCell();
@@ -75,9 +87,12 @@ bool CWkPrintoutTimeRecording::drawTable4Entry(QPainter &painter, const CColumn 
             ruleTop = ruleBottom = y;
         }
         int bottom = y;
+        // Totals wrapped in a squeezed column keep their rules above them.
+        const QList<int> lifts = totalLifts(painter, cells, ws, columnFlags(), flags);
+        const int wrappedType = flags.at(2) != columnFlags().at(2) ? xType : 0;
         const auto ended = [&](const QList<int> &bottoms, int rowTop) {
             bottom = drawSumRules(painter, cells, bottoms, rowTop, k15, xPersons + 5, xType + wType - 5,
-                                  xHours + 5, xHours + wHours - 5);
+                                  xHours + 5, xHours + wHours - 5, lifts, wrappedType);
         };
         drawCells(painter, contentsFont, y, xs, ws, cells, flags, {false, false, false, true, true, false},
                   ended, rules);
@@ -114,12 +129,7 @@ void CWkPrintoutTimeRecording::entryColumns(const QList<int> &widths, QList<int>
     // running into the page foot; a narrow column whose texts do not fit wraps rather than
     // overlapping its neighbour.
     // A company name or comment of one word wider than its column breaks inside the column.
-    flags = {TableFlags | Qt::TextWrapAnywhere,
-             RightTopNoClip,
-             LeftTopNoClip,
-             LeftCentreNoClip,
-             RightCentreNoClip,
-             RightTopNoClip};
+    flags = columnFlags();
     for (int c = 1; c < 6; ++c) {
         if (c - 1 < m_needed.size() && m_needed.at(c - 1) > ws.at(c))
             flags[c] = (flags.at(c) & ~Qt::TextDontClip) | Wrap;

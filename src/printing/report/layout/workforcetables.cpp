@@ -259,22 +259,53 @@ bool CWkPrintoutReport::draw_table4Workforce(QPainter &painter, const CCell &hea
 
 int CWkPrintoutReport::drawSumRules(QPainter &painter, const QList<CCell> &cells, const QList<int> &bottoms,
                                     int top, double threshold, int personsFrom, int personsTo, int hoursFrom,
-                                    int hoursTo)
+                                    int hoursTo, const QList<int> &lifts, int wrappedTypeFrom)
 {
     const auto endsHere = [&](int c) { return bottoms.at(c) > top && holdsText(cells.at(c)); };
     const auto drawnHeight = [&](int c) { return bottoms.at(c) - top; };
+    const auto ruleAt = [&](int c) {
+        return int(bottoms.at(c) - threshold) - (c < lifts.size() ? lifts.at(c) : 0);
+    };
     if (drawing) {
         reset_clipping(painter);
         if (endsHere(1) && (drawnHeight(1) > threshold || (endsHere(2) && drawnHeight(2) > threshold))) {
-            const int ry = int(bottoms.at(1) - threshold);
-            painter.drawLine(personsFrom, ry, personsTo, ry);
+            const int ry = ruleAt(1);
+            // A wrapped person type no longer stands level with its count: each gets its rule
+            // above its own total.
+            if (wrappedTypeFrom > 0 && endsHere(2) && ruleAt(2) != ry) {
+                painter.drawLine(personsFrom, ry, wrappedTypeFrom - 1, ry);
+                painter.drawLine(wrappedTypeFrom, ruleAt(2), personsTo, ruleAt(2));
+            } else {
+                painter.drawLine(personsFrom, ry, personsTo, ry);
+            }
         }
         if (endsHere(5) && drawnHeight(5) > threshold) {
-            const int ry = int(bottoms.at(5) - threshold);
+            const int ry = ruleAt(5);
             painter.drawLine(hoursFrom, ry, hoursTo, ry);
         }
     }
-    return qMax(qMax(bottoms.at(0), bottoms.at(1)), qMax(qMax(bottoms.at(3), bottoms.at(4)), bottoms.at(5)));
+    const int bottom =
+        qMax(qMax(bottoms.at(0), bottoms.at(1)), qMax(qMax(bottoms.at(3), bottoms.at(4)), bottoms.at(5)));
+    return wrappedTypeFrom > 0 ? qMax(bottom, bottoms.at(2)) : bottom;
+}
+
+QList<int> CWkPrintoutReport::totalLifts(QPainter &painter, const QList<CCell> &cells,
+                                         const QList<int> &widths, const QList<int> &flags,
+                                         const QList<int> &fitted)
+{
+    QList<int> lifts;
+    for (int c = 0; c < cells.size(); ++c) {
+        int lift = 0;
+        if (fitted.at(c) != flags.at(c) && !cells.at(c).isEmpty()) {
+            CText total = cells.at(c).last();
+            total.text = total.text.section(QLatin1Char('\n'), -1);
+            const int width = qMax(1, widths.at(c));
+            lift = cellRect4Workforce(painter, contentsFont, width, {total}, fitted.at(c)).height() -
+                   cellRect4Workforce(painter, contentsFont, width, {total}, flags.at(c)).height();
+        }
+        lifts << lift;
+    }
+    return lifts;
 }
 
 void CWkPrintoutReport::equipmentWidths(int w, int g, int t, bool e1, bool e2, bool e3, bool showEmpty,
