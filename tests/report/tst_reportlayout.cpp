@@ -2,6 +2,7 @@
 #include "reporttestbase.h"
 
 #include "pdftools.h"
+#include "printsettings.h"
 #include "realisticdiary.h"
 
 #include <QRegularExpression>
@@ -56,6 +57,8 @@ private slots:
     void columnRulesOnEveryPageOfARow();
     void equipmentWidths_data();
     void equipmentWidths();
+    void textsStayInTheirColumns_data();
+    void textsStayInTheirColumns();
 };
 
 void TestReportLayout::cellRules_data()
@@ -1204,6 +1207,55 @@ void TestReportLayout::equipmentWidths()
     int w1 = -1, w2 = -1, w3 = -1;
     CWkPrintoutReport::equipmentWidths(1000, 20, 300, empty[0], empty[1], empty[2], showEmpty, w1, w2, w3);
     QCOMPARE((QList<int>{w1, w2, w3}), widths);
+}
+
+void TestReportLayout::textsStayInTheirColumns_data()
+{
+    QTest::addColumn<int>("pointSize");
+    QTest::addColumn<int>("leftMargin");
+    QTest::addColumn<int>("rightMargin");
+    QTest::addColumn<QString>("change");
+    // The workforce columns squeezed.
+    QTest::newRow("9 pt, 45 mm margins") << 9 << 45 << 45 << QString();
+}
+
+// With a large font or narrow margins no text of the daily report is printed over another,
+// cut at the paper's edge or struck through by a rule, and every page is numbered of the
+// pages printed.
+void TestReportLayout::textsStayInTheirColumns()
+{
+    QFETCH(int, pointSize);
+    QFETCH(int, leftMargin);
+    QFETCH(int, rightMargin);
+    QFETCH(QString, change);
+    RealisticDiary::Shape shape;
+    shape.reports = 6;
+    QString error;
+    QVERIFY2(RealisticDiary::copyAndOpen(shape, m_env->file(QStringLiteral("diary.wl2")),
+                                         CWkPrintout::DocumentConnection, &error),
+             qPrintable(error));
+    if (!change.isEmpty()) {
+        QSqlQuery q(CWkPrintout::database());
+        QVERIFY2(q.exec(change), qPrintable(q.lastError().text()));
+    }
+    const PrintSettings settings(pointSize, leftMargin, rightMargin);
+    const QString pdf = printPdf({1});
+    QVERIFY(!pdf.isEmpty());
+    const QList<PdfTools::Word> words = PdfTools::pdfWords(pdf);
+    QVERIFY(words.size() > 500);
+    const QStringList over = PdfTools::overlappingWords(words);
+    QVERIFY2(over.isEmpty(), qPrintable(over.join(QLatin1Char('\n'))));
+    constexpr double A4Width = 595;
+    for (const PdfTools::Word &w : words)
+        QVERIFY2(w.box.right() <= A4Width, qPrintable(w.text));
+    const QStringList pages = PrintFixture::pdfTexts(pdf);
+    QCOMPARE(pages.size(), PdfTools::pdfPages(pdf));
+    QStringList struck;
+    for (int p = 0; p < pages.size(); ++p) {
+        QVERIFY(pages.at(p).contains(QStringLiteral("Seite %1/%2").arg(p + 1).arg(pages.size())));
+        struck << PdfTools::struckWords(pdf, p + 1, words);
+    }
+    QVERIFY2(struck.isEmpty(), qPrintable(struck.join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(TestReportLayout)

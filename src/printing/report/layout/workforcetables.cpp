@@ -106,8 +106,9 @@ int CWkPrintoutReport::tableStart(QPainter &painter, const CCell &headline, cons
         QList<CCell> first;
         for (const CColumn &c : columns)
             first << cellAt(c, 0);
-        turn = measureRow(painter, first, widths, flags) > pageRoom() &&
-               !rowBeginsAt(painter, y, first, widths, flags);
+        const QList<int> firstFlags = fittedFlags(painter, first, widths, flags);
+        turn = measureRow(painter, first, widths, firstFlags) > pageRoom() &&
+               !rowBeginsAt(painter, y, first, widths, firstFlags);
     }
     if (turn)
         next_page(painter);
@@ -233,14 +234,18 @@ bool CWkPrintoutReport::draw_table4Workforce(QPainter &painter, const CCell &hea
         QList<CCell> cells;
         for (const CColumn &c : columns)
             cells << cellAt(c, r);
-        rowHeight(painter, cells, ws, flags, r == 0);
+        // Squeezed columns wrap the texts they cannot hold rather than run into the next one.
+        const QList<int> rowFlags = fittedFlags(painter, cells, ws, flags);
+        rowHeight(painter, cells, ws, rowFlags, r == 0);
         const int page = currentPage;
         int b = y;
+        const QList<int> lifts = totalLifts(painter, cells, ws, flags, rowFlags);
+        const int wrappedType = rowFlags.at(2) != flags.at(2) ? x3 : 0;
         const auto ended = [&](const QList<int> &bottoms, int rowTop) {
             b = drawSumRules(painter, cells, bottoms, rowTop, threshold, x2 + 5, x3 + w3 - 5, x6 + 5,
-                             x6 + w6 - 5);
+                             x6 + w6 - 5, lifts, wrappedType);
         };
-        drawCells(painter, contentsFont, y, xs, ws, cells, flags, {false, false, false, true, true, false},
+        drawCells(painter, contentsFont, y, xs, ws, cells, rowFlags, {false, false, false, true, true, false},
                   ended, rules);
         // A row that went on over pages has its rules there already; here they start at the top
         // of its last page.
