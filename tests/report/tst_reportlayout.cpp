@@ -1217,6 +1217,10 @@ void TestReportLayout::textsStayInTheirColumns_data()
     QTest::addColumn<QString>("change");
     // The workforce columns squeezed.
     QTest::newRow("9 pt, 45 mm margins") << 9 << 45 << 45 << QString();
+    QTest::newRow("machine of one long word")
+        << 9 << 20 << 15
+        << QStringLiteral("UPDATE entry_equipment SET equipment='Baustelleneinrichtungsflaechen"
+                          "begrenzungszaunueberpruefungsgeraet' WHERE entry_id=1");
 }
 
 // With a large font or narrow margins no text of the daily report is printed over another,

@@ -374,10 +374,12 @@ bool CWkPrintoutReport::draw_table4Equipment(QPainter &painter, const CCell &hea
         QList<CCell> cells;
         for (const CColumn &c : columns)
             cells << cellAt(c, r);
-        rowHeight(painter, cells, ws, flags, r == 0);
+        // A machine's name or a remark with a word wider than its column breaks inside it.
+        const QList<int> rowFlags = fittedFlags(painter, cells, ws, flags);
+        rowHeight(painter, cells, ws, rowFlags, r == 0);
         const int page = currentPage;
         const int b = drawCells(painter, contentsFont, y, xs, {qMax(1, w1), qMax(1, w2), qMax(1, w3)}, cells,
-                                flags, {false, false, false}, nullptr, rules);
+                                rowFlags, {false, false, false}, nullptr, rules);
         if (currentPage != page)
             ruleTop = pageTop;
         endRow(painter, b, x1, w, r == rows - 1);
