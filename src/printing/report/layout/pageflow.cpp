@@ -4,6 +4,20 @@
 
 #include <QPainter>
 
+namespace
+{
+// Print text 40 with the page and the page count filled in.
+QString pageText(const QString &current, const QString &count)
+{
+    static const QString CurrentMuster = QStringLiteral("${page.cur}");
+    static const QString CountMuster = QStringLiteral("${page.count}");
+    QString text = CWkTexts::self()->text(40);
+    text.replace(CurrentMuster, current);
+    text.replace(CountMuster, count);
+    return text;
+}
+} // namespace
+
 void CWkPrintoutReport::first_page(QPainter &painter)
 {
     currentPage = 1;
@@ -84,23 +98,37 @@ void CWkPrintoutReport::draw_info(QPainter &painter, int top)
 
     const QRect numberRect(marginLeft, top, w1, h1);
     const int textTop = top + h1 - h2;
+    // An inspection text that would run off the paper goes on a line of its own below, wrapped
+    // in the text width if need be. Decided on page numbers of four digits, so that the counting
+    // pass, which does not know the page count yet, makes the same lines as the drawing pass.
+    const int widestPage =
+        text_area_sl(painter, pageText(QStringLiteral("0000"), QStringLiteral("0000"))).width();
+    const bool ownLine = w1 + qMax(w2, widestPage) + w3 + 2 * gapWidth > textWidth + marginRight;
+    constexpr int OwnLineFlags = Qt::AlignRight | Qt::AlignTop | Qt::TextWordWrap | Qt::TextWrapAnywhere;
+    QRect inspectionRect(0, textTop, w3, h3);
     int pageX = 0;
-    int inspectionX = 0;
-    if (textWidth >= w1 + w2 + w3 + 2 * gapWidth) {
-        inspectionX = marginLeft + textWidth - w3;
+    if (ownLine) {
+        pageX = marginLeft + w1 + gapWidth;
+        const QRect below(marginLeft, top + h1, textWidth, 0);
+        inspectionRect = QRect(marginLeft, top + h1, textWidth,
+                               text_area_ml(painter, below, infoInspection, OwnLineFlags).height());
+    } else if (textWidth >= w1 + w2 + w3 + 2 * gapWidth) {
+        inspectionRect.moveLeft(marginLeft + textWidth - w3);
         pageX = marginLeft + w1 + gapWidth + ((textWidth - w1 - w2 - w3 - 2 * gapWidth) >> 1);
     } else {
         pageX = marginLeft + w1 + gapWidth;
-        inspectionX = pageX + w2 + gapWidth;
+        inspectionRect.moveLeft(pageX + w2 + gapWidth);
     }
     const QRect pageRect(pageX, textTop, w2, h2);
-    const QRect inspectionRect(inspectionX, textTop, w3, h3);
     if (drawing) {
         painter.setFont(titleFont);
         draw_text_sl(painter, numberRect, infoNumber);
         painter.setFont(headlineFont);
         draw_text_sl(painter, pageRect, page);
-        draw_text_sl(painter, inspectionRect, infoInspection);
+        if (ownLine)
+            draw_text_ml(painter, inspectionRect, infoInspection, OwnLineFlags);
+        else
+            draw_text_sl(painter, inspectionRect, infoInspection);
     }
     painter.setFont(headlineFont);
     infoHeight = numberRect.united(pageRect).united(inspectionRect).height() + (lineHeight >> 1);
@@ -108,12 +136,7 @@ void CWkPrintoutReport::draw_info(QPainter &painter, int top)
 
 QString CWkPrintoutReport::get_page_number() const
 {
-    static const QString CurrentMuster = QStringLiteral("${page.cur}");
-    static const QString CountMuster = QStringLiteral("${page.count}");
-    QString text = CWkTexts::self()->text(40);
-    text.replace(CurrentMuster, QString::number(currentPage));
-    text.replace(CountMuster, QString::number(pageCount));
-    return text;
+    return pageText(QString::number(currentPage), QString::number(pageCount));
 }
 
 void CWkPrintoutReport::draw_separator(QPainter &painter, int)
