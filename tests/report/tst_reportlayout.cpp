@@ -1219,6 +1219,8 @@ void TestReportLayout::textsStayInTheirColumns_data()
     QTest::newRow("9 pt, 45 mm margins") << 9 << 45 << 45 << QString();
     // A page head wider than the paper; the remarks column squeezed too.
     QTest::newRow("13 pt") << 13 << 20 << 15 << QString();
+    // A headline word reaching into its table.
+    QTest::newRow("14 pt") << 14 << 20 << 15 << QString();
     QTest::newRow("machine of one long word")
         << 9 << 20 << 15
         << QStringLiteral("UPDATE entry_equipment SET equipment='Baustelleneinrichtungsflaechen"

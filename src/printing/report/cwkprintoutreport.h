@@ -100,7 +100,8 @@ public:
 
     // --- cells and rows (layout/cells.cpp) ---
     QRect cell_rect(QPainter &painter, const QFont &font, int width, const CCell &cell);
-    QRect cell_rect(QPainter &painter, const QFont &font, const QRect &measure, const CCell &cell);
+    QRect cell_rect(QPainter &painter, const QFont &font, const QRect &measure, const CCell &cell,
+                    int flags = TableFlags);
     int draw_cell(QPainter &painter, const QFont &font, const QPoint &pos, int width, const CCell &cell,
                   int breakLines, int flags, bool fixedFont);
     // The cells of one row side by side from top on the current page, each going on over the
@@ -314,6 +315,10 @@ private:
         CWkPrintoutReport &m_report;
         int m_saved;
     };
+    // A headline with a word that would reach into the table breaks it inside the headline
+    // column: the flags it is drawn with, and its height drawn so.
+    int headlineFlags(QPainter &painter, const CCell &headline);
+    int headlineHeight(QPainter &painter, const CCell &headline, int flags);
     int drawRows(QPainter &painter, const CCell &headline, const QList<CColumn> &columns,
                  const QList<int> &xs, const QList<int> &widths, bool twoColumnRules);
     // Lines of a measured paragraph: its height over the font's line spacing, as a wrapped

@@ -35,7 +35,7 @@ QRect CWkPrintoutReport::cell_rect(QPainter &painter, const QFont &font, int wid
 }
 
 QRect CWkPrintoutReport::cell_rect(QPainter &painter, const QFont &font, const QRect &measure,
-                                   const CCell &cell)
+                                   const CCell &cell, int flags)
 {
     painter.setFont(font);
     QRect result;
@@ -45,7 +45,7 @@ QRect CWkPrintoutReport::cell_rect(QPainter &painter, const QFont &font, const Q
             painter.save();
             painter.setFont(t.font);
         }
-        QRect r = t.text.isEmpty() ? QRect() : text_area_ml(painter, measure, t.text, TableFlags);
+        QRect r = t.text.isEmpty() ? QRect() : text_area_ml(painter, measure, t.text, flags);
         if (t.hasFont)
             painter.restore();
         if (r.isEmpty())

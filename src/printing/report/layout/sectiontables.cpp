@@ -48,11 +48,12 @@ bool CWkPrintoutReport::draw_table(QPainter &painter, const CCell &headline, con
         painter.setFont(contentsFont);
         orphan = checkCell4OrphanLines(painter, contentsFont, QPoint(x1, y), a, column.first());
     }
-    const int hh = cell_rect(painter, headlineFont, headlineWidth, headline).height() - 1;
+    const int headFlags = headlineFlags(painter, headline);
+    const int hh = headlineHeight(painter, headline, headFlags) - 1;
     // On a page that holds nothing yet a new page would not give more room, only a blank page.
     if ((orphan || y + hh > bodyBottom) && y > pageTop)
         next_page(painter);
-    draw_cell(painter, headlineFont, QPoint(marginLeft, y), headlineWidth, headline, -1, TableFlags, false);
+    draw_cell(painter, headlineFont, QPoint(marginLeft, y), headlineWidth, headline, -1, headFlags, false);
     const int headBottom = y + hh;
     continued = false;
     for (const CCell &cell : column) {
@@ -237,6 +238,19 @@ void CWkPrintoutReport::close_rules(QPainter &painter, const QList<int> &xs)
         painter.drawLine(xs.at(k) - halfGapWidth, ruleTop, xs.at(k) - halfGapWidth, ruleBottom);
 }
 
+int CWkPrintoutReport::headlineFlags(QPainter &painter, const CCell &headline)
+{
+    // Into the gap before the table is as far as it may go as it is.
+    if (cell_rect(painter, headlineFont, headlineWidth, headline).width() > headlineWidth + gapWidth)
+        return TableFlags | Qt::TextWrapAnywhere;
+    return TableFlags;
+}
+
+int CWkPrintoutReport::headlineHeight(QPainter &painter, const CCell &headline, int flags)
+{
+    return cell_rect(painter, headlineFont, QRect(0, 0, headlineWidth, 0), headline, flags).height();
+}
+
 int CWkPrintoutReport::drawRows(QPainter &painter, const CCell &headline, const QList<CColumn> &columns,
                                 const QList<int> &xs, const QList<int> &widths, bool twoColumnRules)
 {
@@ -265,7 +279,8 @@ int CWkPrintoutReport::drawRows(QPainter &painter, const CCell &headline, const 
             cells << cellAt(c, r);
         int k = -1;
         if (r == 0) {
-            const int hh = cell_rect(painter, headlineFont, headlineWidth, headline).height() - 1;
+            const int headFlags = headlineFlags(painter, headline);
+            const int hh = headlineHeight(painter, headline, headFlags) - 1;
             bool widowLater = false;
             if (y + hh > bodyBottom) {
                 changePage();
@@ -279,7 +294,7 @@ int CWkPrintoutReport::drawRows(QPainter &painter, const CCell &headline, const 
                 if (k == 0)
                     changePage();
             }
-            draw_cell(painter, headlineFont, QPoint(marginLeft, y), headlineWidth, headline, -1, TableFlags,
+            draw_cell(painter, headlineFont, QPoint(marginLeft, y), headlineWidth, headline, -1, headFlags,
                       false);
             headBottom = y + hh + lineHeight;
             if (widowLater)

@@ -97,7 +97,8 @@ int CWkPrintoutReport::tableStart(QPainter &painter, const CCell &headline, cons
     int rows = 0;
     for (const CColumn &c : columns)
         rows = qMax(rows, int(c.size()));
-    const int hh = cell_rect(painter, headlineFont, headlineWidth, headline).height();
+    const int headFlags = headlineFlags(painter, headline);
+    const int hh = headlineHeight(painter, headline, headFlags);
     bool turn = y + hh - 1 > bodyBottom;
     if (!turn && rows > 0 && y > pageTop) {
         // A first row that no page holds runs over pages from beside the headline; when not even
@@ -112,7 +113,7 @@ int CWkPrintoutReport::tableStart(QPainter &painter, const CCell &headline, cons
     }
     if (turn)
         next_page(painter);
-    draw_cell(painter, headlineFont, QPoint(marginLeft, y), headlineWidth, headline, -1, TableFlags, false);
+    draw_cell(painter, headlineFont, QPoint(marginLeft, y), headlineWidth, headline, -1, headFlags, false);
     headBottom = y + hh - 1;
     continued = false;
     if (rows == 0)
