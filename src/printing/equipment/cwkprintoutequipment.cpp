@@ -453,7 +453,7 @@ bool CWkPrintoutEquipment::drawTable(QPainter &painter, const CColumn &c1, const
         }
         const QList<CCell> cells{c1.value(r), c2.value(r), c3.value(r)};
         // Times too wide for their column wrap within it rather than run into the remarks.
-        const QList<int> rowFlags = fittedFlags(painter, cells, ws, flags);
+        const QList<int> rowFlags = fittedFlags(painter, cells, xs, ws, flags);
         const int height = measureRow(painter, cells, ws, rowFlags);
         // A row taller than a page starts where it is and continues on the next pages.
         if (y + height - 1 > bodyBottom && y > pageTop)
@@ -546,7 +546,7 @@ void CWkPrintoutEquipment::drawTable4Companies(QPainter &painter, const CColumn 
         const QList<CCell> cells{c1.value(r), c2.value(r), c3.value(r)};
         // A period or times wider than their share wrap within it instead of running over the
         // column before them.
-        const QList<int> rowFlags = fittedFlags(painter, cells, ws, flags);
+        const QList<int> rowFlags = fittedFlags(painter, cells, xs, ws, flags);
         int height = 0;
         for (int c = 0; c < 3; ++c)
             height = std::max(

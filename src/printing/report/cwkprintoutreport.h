@@ -154,10 +154,11 @@ public:
                               const CColumn &breaks, const CColumn &hours);
     bool draw_table4Equipment(QPainter &painter, const CCell &headline, const CColumn &equipment,
                               const CColumn &times, const CColumn &remarks);
-    // The flags a row's cells are drawn with in columns of these widths: each cell's own when
-    // its lines fit its column, else wrapped within the column, a word wider than it broken.
-    QList<int> fittedFlags(QPainter &painter, const QList<CCell> &cells, const QList<int> &widths,
-                           const QList<int> &flags);
+    // The flags a row's cells are drawn with in columns at xs of these widths: each cell's own
+    // where its lines stay clear of the neighbouring column (into the gap is as before), else
+    // wrapped within its column, a word wider than it broken.
+    QList<int> fittedFlags(QPainter &painter, const QList<CCell> &cells, const QList<int> &xs,
+                           const QList<int> &widths, const QList<int> &flags);
     // The company column of the workforce table: the room the other columns leave it, never
     // less than MinCompanyWidth; the widths of the other five shrink when they would push the
     // table past width.
@@ -334,7 +335,7 @@ private:
     bool tableLeftOut(const QList<CColumn> &columns) const;
     // Headline of a workforce or equipment table whose rows have these widths and flags; its rows.
     int tableStart(QPainter &painter, const CCell &headline, const QList<CColumn> &columns,
-                   const QList<int> &widths, const QList<int> &flags, int &headBottom);
+                   const QList<int> &xs, const QList<int> &widths, const QList<int> &flags, int &headBottom);
     int tableEnd(int headBottom);
     // Measures a row and starts it on the next page when it does not fit whole.
     int rowHeight(QPainter &painter, const QList<CCell> &cells, const QList<int> &widths,

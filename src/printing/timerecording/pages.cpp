@@ -170,7 +170,7 @@ void CWkPrintoutTimeRecording::drawTable4Companies(QPainter &painter, const CCol
         const QList<CCell> cells = {cellAt(names, i), cellAt(dates, i), cellAt(hours, i)};
         // A date range or hours wider than their share wrap within it instead of running over
         // the column before them.
-        QList<int> rowFlags = fittedFlags(painter, cells, ws, flags);
+        QList<int> rowFlags = fittedFlags(painter, cells, xs, ws, flags);
         int height = 0;
         for (int c = 0; c < 3; ++c)
             height = qMax(

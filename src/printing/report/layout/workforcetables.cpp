@@ -51,14 +51,37 @@ QRect CWkPrintoutReport::cellRect4Workforce(QPainter &painter, const QFont &font
     return result;
 }
 
-QList<int> CWkPrintoutReport::fittedFlags(QPainter &painter, const QList<CCell> &cells,
+QList<int> CWkPrintoutReport::fittedFlags(QPainter &painter, const QList<CCell> &cells, const QList<int> &xs,
                                           const QList<int> &widths, const QList<int> &flags)
 {
+    // The room a cell's lines have reaches from its column's far side to the nearest column on
+    // the side they grow to, or to the paper's edge.
+    const int paperRight = marginLeft + textWidth + marginRight;
     QList<int> fitted = flags;
     for (int c = 0; c < cells.size() && c < flags.size(); ++c) {
+        if (cells.at(c).isEmpty())
+            continue;
         const int width = qMax(1, widths.at(c));
-        if (!cells.at(c).isEmpty() &&
-            cellRect4Workforce(painter, contentsFont, width, cells.at(c), flags.at(c)).width() > width)
+        const int left = xs.at(c);
+        const int right = left + width;
+        int nextLeft = paperRight;
+        int previousRight = 0;
+        for (int k = 0; k < xs.size(); ++k) {
+            if (k == c || widths.at(k) <= 0)
+                continue;
+            if (xs.at(k) > left)
+                nextLeft = qMin(nextLeft, xs.at(k));
+            else if (xs.at(k) + widths.at(k) <= left)
+                previousRight = qMax(previousRight, xs.at(k) + widths.at(k));
+        }
+        const int align = flags.at(c) & Qt::AlignHorizontal_Mask;
+        int room = nextLeft - left;
+        if (align & Qt::AlignRight)
+            room = right - previousRight;
+        else if (align & Qt::AlignHCenter)
+            room = width + 2 * qMin(left - previousRight, nextLeft - right);
+        if (cellRect4Workforce(painter, contentsFont, width, cells.at(c), flags.at(c)).width() >
+            qMax(width, room))
             fitted[c] = (flags.at(c) & ~Qt::TextDontClip) | Qt::TextWordWrap | Qt::TextWrapAnywhere;
     }
     return fitted;
@@ -92,7 +115,8 @@ bool CWkPrintoutReport::tableLeftOut(const QList<CColumn> &columns) const
 }
 
 int CWkPrintoutReport::tableStart(QPainter &painter, const CCell &headline, const QList<CColumn> &columns,
-                                  const QList<int> &widths, const QList<int> &flags, int &headBottom)
+                                  const QList<int> &xs, const QList<int> &widths, const QList<int> &flags,
+                                  int &headBottom)
 {
     int rows = 0;
     for (const CColumn &c : columns)
@@ -107,7 +131,7 @@ int CWkPrintoutReport::tableStart(QPainter &painter, const CCell &headline, cons
         QList<CCell> first;
         for (const CColumn &c : columns)
             first << cellAt(c, 0);
-        const QList<int> firstFlags = fittedFlags(painter, first, widths, flags);
+        const QList<int> firstFlags = fittedFlags(painter, first, xs, widths, flags);
         turn = measureRow(painter, first, widths, firstFlags) > pageRoom() &&
                !rowBeginsAt(painter, y, first, widths, firstFlags);
     }
@@ -222,7 +246,7 @@ bool CWkPrintoutReport::draw_table4Workforce(QPainter &painter, const CCell &hea
     const QList<int> flags = {TableFlags,       RightTopNoClip,    LeftTopNoClip,
                               LeftCentreNoClip, RightCentreNoClip, RightTopNoClip};
     int headBottom = 0;
-    const int rows = tableStart(painter, headline, columns, ws, flags, headBottom);
+    const int rows = tableStart(painter, headline, columns, xs, ws, flags, headBottom);
     if (rows == 0)
         return true;
     painter.setFont(contentsFont);
@@ -236,7 +260,7 @@ bool CWkPrintoutReport::draw_table4Workforce(QPainter &painter, const CCell &hea
         for (const CColumn &c : columns)
             cells << cellAt(c, r);
         // Squeezed columns wrap the texts they cannot hold rather than run into the next one.
-        const QList<int> rowFlags = fittedFlags(painter, cells, ws, flags);
+        const QList<int> rowFlags = fittedFlags(painter, cells, xs, ws, flags);
         rowHeight(painter, cells, ws, rowFlags, r == 0);
         const int page = currentPage;
         int b = y;
@@ -362,7 +386,7 @@ bool CWkPrintoutReport::draw_table4Equipment(QPainter &painter, const CCell &hea
     const QList<int> ws = {w1, w2, w3};
     const QList<int> flags = {LeftTopWrap, LeftTopNoClip, LeftTopWrap};
     int headBottom = 0;
-    const int rows = tableStart(painter, headline, columns, ws, flags, headBottom);
+    const int rows = tableStart(painter, headline, columns, xs, ws, flags, headBottom);
     if (rows == 0)
         return true;
     ruleTop = ruleBottom = y;
@@ -376,7 +400,7 @@ bool CWkPrintoutReport::draw_table4Equipment(QPainter &painter, const CCell &hea
         for (const CColumn &c : columns)
             cells << cellAt(c, r);
         // A machine's name or a remark with a word wider than its column breaks inside it.
-        const QList<int> rowFlags = fittedFlags(painter, cells, ws, flags);
+        const QList<int> rowFlags = fittedFlags(painter, cells, xs, ws, flags);
         rowHeight(painter, cells, ws, rowFlags, r == 0);
         const int page = currentPage;
         const int b = drawCells(painter, contentsFont, y, xs, {qMax(1, w1), qMax(1, w2), qMax(1, w3)}, cells,
