@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtTest>
+#include <algorithm>
 
 #include <memory>
 
@@ -645,6 +646,8 @@ void TestEquipment::squeezedColumnsDoNotOverlap_data()
     QTest::addColumn<int>("pointSize");
     QTest::addColumn<int>("leftMargin");
     QTest::addColumn<int>("rightMargin");
+    // Times that reach only into the gap before the remarks stay on one line, as they always were.
+    QTest::newRow("9 pt, default margins") << 9 << 20 << 15;
     QTest::newRow("14 pt") << 14 << 20 << 15;
     QTest::newRow("9 pt, 45 mm margins") << 9 << 45 << 45;
     // The summary's periods and times squeezed too.
@@ -659,7 +662,9 @@ void TestEquipment::squeezedColumnsDoNotOverlap()
     QFETCH(int, leftMargin);
     QFETCH(int, rightMargin);
     RealisticDiary::Shape shape;
-    shape.reports = 6;
+    const bool defaults = pointSize == 9 && leftMargin == 20;
+    // The longest company names of a larger diary leave the times the least room.
+    shape.reports = defaults ? 120 : 6;
     QString error;
     QVERIFY2(RealisticDiary::copyAndOpen(shape, m_env->file(QStringLiteral("diary.wl2")),
                                          CWkPrintout::DocumentConnection, &error),
@@ -676,6 +681,16 @@ void TestEquipment::squeezedColumnsDoNotOverlap()
     QVERIFY(PdfTools::wordsNamed(words, QStringLiteral("Abgang:")).size() > 10);
     const QStringList over = PdfTools::overlappingWords(words);
     QVERIFY2(over.isEmpty(), qPrintable(over.join(QLatin1Char('\n'))));
+    if (defaults) {
+        const QList<PdfTools::Word> uhr = PdfTools::wordsNamed(words, QStringLiteral("Uhr"));
+        for (const PdfTools::Word &exit : PdfTools::wordsNamed(words, QStringLiteral("Abgang:"))) {
+            const bool sameLine = std::any_of(uhr.cbegin(), uhr.cend(), [&](const PdfTools::Word &w) {
+                return w.page == exit.page && qAbs(w.box.top() - exit.box.top()) < 1 &&
+                       w.box.left() > exit.box.left();
+            });
+            QVERIFY2(sameLine, "an exit time wrapped at the default font");
+        }
+    }
     const QStringList pages = PrintFixture::pdfTexts(pdf);
     QCOMPARE(pages.size(), PdfTools::pdfPages(pdf));
     for (int i = 0; i < pages.size(); ++i)
