@@ -453,8 +453,8 @@ bool CWkPrintoutEquipment::drawTable(QPainter &painter, const CColumn &c1, const
         }
         const QList<CCell> cells{c1.value(r), c2.value(r), c3.value(r)};
         // Times too wide for their column wrap within it rather than run into the remarks.
-        const QList<int> rowFlags = fittedFlags(painter, cells, xs, ws, flags);
-        const int height = measureRow(painter, cells, ws, rowFlags);
+        int height = 0;
+        const QList<int> rowFlags = fittedFlags(painter, cells, xs, ws, flags, &height);
         // A row taller than a page starts where it is and continues on the next pages.
         if (y + height - 1 > bodyBottom && y > pageTop)
             next_page(painter);
@@ -546,12 +546,8 @@ void CWkPrintoutEquipment::drawTable4Companies(QPainter &painter, const CColumn 
         const QList<CCell> cells{c1.value(r), c2.value(r), c3.value(r)};
         // A period or times wider than their share wrap within it instead of running over the
         // column before them.
-        const QList<int> rowFlags = fittedFlags(painter, cells, xs, ws, flags);
         int height = 0;
-        for (int c = 0; c < 3; ++c)
-            height = std::max(
-                height,
-                cellRect4Workforce(painter, contentsFont, ws.at(c), cells.at(c), rowFlags.at(c)).height());
+        const QList<int> rowFlags = fittedFlags(painter, cells, xs, ws, flags, &height);
         if (y + height - 1 > bodyBottom && y > pageTop)
             next_page(painter);
         const int top = y;

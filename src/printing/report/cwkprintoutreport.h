@@ -156,9 +156,10 @@ public:
                               const CColumn &times, const CColumn &remarks);
     // The flags a row's cells are drawn with in columns at xs of these widths: each cell's own
     // where its lines stay clear of the neighbouring column (into the gap is as before), else
-    // wrapped within its column, a word wider than it broken.
+    // wrapped within its column, a word wider than it broken. height, if given, is the row's
+    // height drawn with them (each cell measured once where its flags stay).
     QList<int> fittedFlags(QPainter &painter, const QList<CCell> &cells, const QList<int> &xs,
-                           const QList<int> &widths, const QList<int> &flags);
+                           const QList<int> &widths, const QList<int> &flags, int *height = nullptr);
     // The company column of the workforce table: the room the other columns leave it, never
     // less than MinCompanyWidth; the widths of the other five shrink when they would push the
     // table past width.

@@ -170,12 +170,8 @@ void CWkPrintoutTimeRecording::drawTable4Companies(QPainter &painter, const CCol
         const QList<CCell> cells = {cellAt(names, i), cellAt(dates, i), cellAt(hours, i)};
         // A date range or hours wider than their share wrap within it instead of running over
         // the column before them.
-        QList<int> rowFlags = fittedFlags(painter, cells, xs, ws, flags);
         int height = 0;
-        for (int c = 0; c < 3; ++c)
-            height = qMax(
-                height,
-                cellRect4Workforce(painter, contentsFont, ws.at(c), cells.at(c), rowFlags.at(c)).height());
+        QList<int> rowFlags = fittedFlags(painter, cells, xs, ws, flags, &height);
         if (y + height - 1 > bodyBottom && y > pageTop) {
             nextPage(painter);
             ruleTop = ruleBottom = y;

@@ -52,12 +52,14 @@ QRect CWkPrintoutReport::cellRect4Workforce(QPainter &painter, const QFont &font
 }
 
 QList<int> CWkPrintoutReport::fittedFlags(QPainter &painter, const QList<CCell> &cells, const QList<int> &xs,
-                                          const QList<int> &widths, const QList<int> &flags)
+                                          const QList<int> &widths, const QList<int> &flags, int *height)
 {
     // The room a cell's lines have reaches from its column's far side to the nearest column on
     // the side they grow to, or to the paper's edge.
     const int paperRight = marginLeft + textWidth + marginRight;
     QList<int> fitted = flags;
+    if (height)
+        *height = 0;
     for (int c = 0; c < cells.size() && c < flags.size(); ++c) {
         if (cells.at(c).isEmpty())
             continue;
@@ -80,9 +82,14 @@ QList<int> CWkPrintoutReport::fittedFlags(QPainter &painter, const QList<CCell> 
             room = right - previousRight;
         else if (align & Qt::AlignHCenter)
             room = width + 2 * qMin(left - previousRight, nextLeft - right);
-        if (cellRect4Workforce(painter, contentsFont, width, cells.at(c), flags.at(c)).width() >
-            qMax(width, room))
+        QRect measured = cellRect4Workforce(painter, contentsFont, width, cells.at(c), flags.at(c));
+        if (measured.width() > qMax(width, room)) {
             fitted[c] = (flags.at(c) & ~Qt::TextDontClip) | Qt::TextWordWrap | Qt::TextWrapAnywhere;
+            if (height)
+                measured = cellRect4Workforce(painter, contentsFont, width, cells.at(c), fitted.at(c));
+        }
+        if (height)
+            *height = qMax(*height, measured.height());
     }
     return fitted;
 }
