@@ -338,9 +338,8 @@ private:
     int tableStart(QPainter &painter, const CCell &headline, const QList<CColumn> &columns,
                    const QList<int> &xs, const QList<int> &widths, const QList<int> &flags, int &headBottom);
     int tableEnd(int headBottom);
-    // Measures a row and starts it on the next page when it does not fit whole.
-    int rowHeight(QPainter &painter, const QList<CCell> &cells, const QList<int> &widths,
-                  const QList<int> &flags, bool first);
+    // Starts a row of this height on the next page when it does not fit whole.
+    void keepRowWhole(QPainter &painter, int height, bool first);
     void endRow(QPainter &painter, int bottom, int x1, int width, bool last);
     void freeText(const QString &function, const QString &column, int id, CColumn &out) const;
     bool entryFlag(const QString &function, const QString &column, int id) const;

@@ -138,9 +138,9 @@ int CWkPrintoutReport::tableStart(QPainter &painter, const CCell &headline, cons
         QList<CCell> first;
         for (const CColumn &c : columns)
             first << cellAt(c, 0);
-        const QList<int> firstFlags = fittedFlags(painter, first, xs, widths, flags);
-        turn = measureRow(painter, first, widths, firstFlags) > pageRoom() &&
-               !rowBeginsAt(painter, y, first, widths, firstFlags);
+        int firstHeight = 0;
+        const QList<int> firstFlags = fittedFlags(painter, first, xs, widths, flags, &firstHeight);
+        turn = firstHeight > pageRoom() && !rowBeginsAt(painter, y, first, widths, firstFlags);
     }
     if (turn)
         next_page(painter);
@@ -184,17 +184,14 @@ bool CWkPrintoutReport::rowBeginsAt(QPainter &painter, int top, const QList<CCel
     return true;
 }
 
-int CWkPrintoutReport::rowHeight(QPainter &painter, const QList<CCell> &cells, const QList<int> &widths,
-                                 const QList<int> &flags, bool first)
+void CWkPrintoutReport::keepRowWhole(QPainter &painter, int height, bool first)
 {
-    const int height = measureRow(painter, cells, widths, flags);
     // A row is never split: it moves to the next page as a whole. One that no page holds moves
     // too, unless it is the first and begins beside its headline.
     if (y + height - 1 > bodyBottom && y > pageTop && !(first && height > pageRoom())) {
         next_page(painter);
         ruleTop = ruleBottom = y;
     }
-    return height;
 }
 
 void CWkPrintoutReport::endRow(QPainter &painter, int bottom, int x1, int width, bool last)
@@ -267,8 +264,9 @@ bool CWkPrintoutReport::draw_table4Workforce(QPainter &painter, const CCell &hea
         for (const CColumn &c : columns)
             cells << cellAt(c, r);
         // Squeezed columns wrap the texts they cannot hold rather than run into the next one.
-        const QList<int> rowFlags = fittedFlags(painter, cells, xs, ws, flags);
-        rowHeight(painter, cells, ws, rowFlags, r == 0);
+        int height = 0;
+        const QList<int> rowFlags = fittedFlags(painter, cells, xs, ws, flags, &height);
+        keepRowWhole(painter, height, r == 0);
         const int page = currentPage;
         int b = y;
         const QList<int> lifts = totalLifts(painter, cells, ws, flags, rowFlags);
@@ -407,8 +405,9 @@ bool CWkPrintoutReport::draw_table4Equipment(QPainter &painter, const CCell &hea
         for (const CColumn &c : columns)
             cells << cellAt(c, r);
         // A machine's name or a remark with a word wider than its column breaks inside it.
-        const QList<int> rowFlags = fittedFlags(painter, cells, xs, ws, flags);
-        rowHeight(painter, cells, ws, rowFlags, r == 0);
+        int height = 0;
+        const QList<int> rowFlags = fittedFlags(painter, cells, xs, ws, flags, &height);
+        keepRowWhole(painter, height, r == 0);
         const int page = currentPage;
         const int b = drawCells(painter, contentsFont, y, xs, {qMax(1, w1), qMax(1, w2), qMax(1, w3)}, cells,
                                 rowFlags, {false, false, false}, nullptr, rules);
