@@ -318,9 +318,8 @@ private:
         int m_saved;
     };
     // A headline with a word that would reach into the table breaks it inside the headline
-    // column: the flags it is drawn with, and its height drawn so.
-    int headlineFlags(QPainter &painter, const CCell &headline);
-    int headlineHeight(QPainter &painter, const CCell &headline, int flags);
+    // column: the flags it is drawn with; height is its height drawn so.
+    int headlineFlags(QPainter &painter, const CCell &headline, int *height);
     int drawRows(QPainter &painter, const CCell &headline, const QList<CColumn> &columns,
                  const QList<int> &xs, const QList<int> &widths, bool twoColumnRules);
     // Lines of a measured paragraph: its height over the font's line spacing, as a wrapped

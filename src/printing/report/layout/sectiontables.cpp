@@ -48,8 +48,9 @@ bool CWkPrintoutReport::draw_table(QPainter &painter, const CCell &headline, con
         painter.setFont(contentsFont);
         orphan = checkCell4OrphanLines(painter, contentsFont, QPoint(x1, y), a, column.first());
     }
-    const int headFlags = headlineFlags(painter, headline);
-    const int hh = headlineHeight(painter, headline, headFlags) - 1;
+    int headHeight = 0;
+    const int headFlags = headlineFlags(painter, headline, &headHeight);
+    const int hh = headHeight - 1;
     // On a page that holds nothing yet a new page would not give more room, only a blank page.
     if ((orphan || y + hh > bodyBottom) && y > pageTop)
         next_page(painter);
@@ -238,17 +239,16 @@ void CWkPrintoutReport::close_rules(QPainter &painter, const QList<int> &xs)
         painter.drawLine(xs.at(k) - halfGapWidth, ruleTop, xs.at(k) - halfGapWidth, ruleBottom);
 }
 
-int CWkPrintoutReport::headlineFlags(QPainter &painter, const CCell &headline)
+int CWkPrintoutReport::headlineFlags(QPainter &painter, const CCell &headline, int *height)
 {
+    const QRect measured = cell_rect(painter, headlineFont, headlineWidth, headline);
+    *height = measured.height();
     // Into the gap before the table is as far as it may go as it is.
-    if (cell_rect(painter, headlineFont, headlineWidth, headline).width() > headlineWidth + gapWidth)
-        return TableFlags | Qt::TextWrapAnywhere;
-    return TableFlags;
-}
-
-int CWkPrintoutReport::headlineHeight(QPainter &painter, const CCell &headline, int flags)
-{
-    return cell_rect(painter, headlineFont, QRect(0, 0, headlineWidth, 0), headline, flags).height();
+    if (measured.width() <= headlineWidth + gapWidth)
+        return TableFlags;
+    const int flags = TableFlags | Qt::TextWrapAnywhere;
+    *height = cell_rect(painter, headlineFont, QRect(0, 0, headlineWidth, 0), headline, flags).height();
+    return flags;
 }
 
 int CWkPrintoutReport::drawRows(QPainter &painter, const CCell &headline, const QList<CColumn> &columns,
@@ -279,8 +279,9 @@ int CWkPrintoutReport::drawRows(QPainter &painter, const CCell &headline, const 
             cells << cellAt(c, r);
         int k = -1;
         if (r == 0) {
-            const int headFlags = headlineFlags(painter, headline);
-            const int hh = headlineHeight(painter, headline, headFlags) - 1;
+            int headHeight = 0;
+            const int headFlags = headlineFlags(painter, headline, &headHeight);
+            const int hh = headHeight - 1;
             bool widowLater = false;
             if (y + hh > bodyBottom) {
                 changePage();

@@ -128,8 +128,8 @@ int CWkPrintoutReport::tableStart(QPainter &painter, const CCell &headline, cons
     int rows = 0;
     for (const CColumn &c : columns)
         rows = qMax(rows, int(c.size()));
-    const int headFlags = headlineFlags(painter, headline);
-    const int hh = headlineHeight(painter, headline, headFlags);
+    int hh = 0;
+    const int headFlags = headlineFlags(painter, headline, &hh);
     bool turn = y + hh - 1 > bodyBottom;
     if (!turn && rows > 0 && y > pageTop) {
         // A first row that no page holds runs over pages from beside the headline; when not even
