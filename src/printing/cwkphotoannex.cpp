@@ -4,6 +4,7 @@
 #include "document/sqlerrorreport.h"
 #include "printing/cwkphotopagelayout.h"
 #include "printing/cwkprintout.h"
+#include "printing/pdfphotopass.h"
 
 #include <QDate>
 #include <QPainter>
@@ -234,12 +235,15 @@ void CWkPhotoAnnex::draw_photo_page(QPainter &painter, int pageCode, const QList
             hooks.resetClipping(painter);
         else
             painter.setClipping(false);
+        const QRect target = slots_[k].photo;
+        const bool passed =
+            !pictures[k].isNull() && photoPass && photoPass->draw(painter, target, pictures[k].bytes());
         const QImage image =
-            slots_[k].photo.isEmpty()
+            passed || target.isEmpty()
                 ? QImage()
-                : pictures[k].forPlace(slots_[k].photo.size(), Qt::IgnoreAspectRatio, &pictureScratch);
+                : pictures[k].forPlace(target.size(), Qt::IgnoreAspectRatio, &pictureScratch);
         if (!image.isNull())
-            painter.drawImage(slots_[k].photo, image);
+            painter.drawImage(target, image);
         if (hooks.drawCell && !slots_[k].caption.isEmpty())
             hooks.drawCell(painter, slots_[k].caption, captions[k]);
     }

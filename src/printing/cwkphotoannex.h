@@ -12,6 +12,7 @@
 
 #include <functional>
 
+class PdfPhotoPass;
 class QPainter;
 
 // The deficiency photo annex of a table printout: the related album (photos linked to a
@@ -67,6 +68,8 @@ public:
     bool pageDrawn = false;
     // Pixels of the photo being drawn, reused from photo to photo.
     std::vector<uchar> pictureScratch;
+    // Where a PDF run puts stored photos as they are; null to draw them decoded.
+    PdfPhotoPass *photoPass = nullptr;
 
     // Prints (or with countOnly only counts) one album; its number of pages, 0 when empty.
     int printAlbum(QPainter &painter, const QString &title, int kind, bool countOnly);

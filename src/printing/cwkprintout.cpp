@@ -10,6 +10,7 @@
 #include "printing/cwkconfig.h"
 #include "printing/cwkpdffile.h"
 #include "printing/cwkprintpreview.h"
+#include "printing/pdfphotopass.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -261,8 +262,16 @@ void CWkPrintout::usePdfFile(const QString &file)
     printer->setOutputFormat(QPrinter::PdfFormat);
     printer->setOutputFileName(m_pdfFile->writingPath());
     printer->setResolution(150);
+    m_photoPass.reset(PdfPhotoPass::available() ? new PdfPhotoPass : nullptr);
     printer->setPageSize(QPageSize(QPageSize::A4));
     update_margins();
+}
+
+PdfPhotoPass *CWkPrintout::photoPass() const
+{
+    if (output != OutputPdf || !printer || printer->colorMode() != QPrinter::Color)
+        return nullptr;
+    return m_photoPass.get();
 }
 
 void CWkPrintout::update_margins()
@@ -386,7 +395,13 @@ bool CWkPrintout::after_print()
 
     if (output == OutputPdf) {
         QString error;
-        const bool written = m_pdfFile && m_pdfFile->commit(&error);
+        bool written = m_pdfFile != nullptr;
+        // A file Qt did not finish is left to the commit to refuse.
+        if (written && m_photoPass && !m_photoPass->isEmpty() &&
+            CWkPdfFile::isWholePdf(m_pdfFile->writingPath()))
+            written = m_photoPass->apply(m_pdfFile->writingPath(), &error);
+        m_photoPass.reset();
+        written = written && m_pdfFile->commit(&error);
         m_pdfFile.reset();
         if (!written) {
             writeError(pdfPath, error);
@@ -454,6 +469,7 @@ void CWkPrintout::abandon_print(QPainter &painter)
         return;
     releasePrinter();
     m_pdfFile.reset(); // an earlier file of the name stays as it was
+    m_photoPass.reset();
     if (output == OutputPreview) {
         for (const QString &file : qAsConst(pictureFiles))
             QFile::remove(file);

@@ -19,6 +19,7 @@
 #include <memory>
 
 class CWkPdfFile;
+class PdfPhotoPass;
 class QDate;
 class QPaintDevice;
 class QPainter;
@@ -73,6 +74,8 @@ public:
     bool begin_painter(QPainter &painter);
     // Ends a run whose set-up failed or was cancelled: the printer goes, nothing else happens.
     void discard_printer();
+    // Where a PDF run puts stored photos as they are; null for other output (and grey PDFs).
+    PdfPhotoPass *photoPass() const;
     // The start of every run: init (the printer goes when it fails or is cancelled), the
     // painter opened and the print set up; false when the run does not go on.
     bool start_print(Output o, const QString &path, bool ask, QPainter &painter);
@@ -245,5 +248,6 @@ private:
     static constexpr int MostKeptTextBoxes = 8192;
     mutable QCache<TextBoxKey, QRect> m_textBoxes{MostKeptTextBoxes};
     std::unique_ptr<CWkPdfFile> m_pdfFile; // the PDF this run writes, under a temporary name until it ends
+    std::unique_ptr<PdfPhotoPass> m_photoPass;
     bool m_cursorSet = false;
 };

@@ -23,6 +23,7 @@ public:
     // The stored size; invalid when the bytes have no readable header.
     QSize size() const { return m_size; }
     bool isNull() const { return !m_size.isValid(); }
+    const QByteArray &bytes() const { return m_bytes; }
     // The picture for a place of the given device pixels, fitted by mode: as many pixels as the
     // place has where the picture has more, its own pixels where it has fewer (the page scales
     // them up as a larger copy would). Null when the bytes do not decode.

@@ -23,6 +23,7 @@ int CWkTablePrintout::printAlbum(QPainter &painter, QString title, int kind, boo
     annex.frame.bodyHeight = bodyHeight;
     annex.frame.bodyBottom = bodyBottom;
     annex.frame.contentsFont = contentsFont;
+    annex.photoPass = photoPass();
     // new_page() itself leaves no blank page in front when nothing was drawn yet.
     annex.pageDrawn = true;
     annex.hooks.newPage = [this, &painter] { new_page(painter); };

@@ -391,6 +391,16 @@ void TestPhotoAnnex::tablePrintoutAppendsTheAlbums()
         if (img.width > 100) // the photos, not thumbnails or logos
             perPage << img.page - listPages;
     QCOMPARE(perPage, (QList<int>{1, 1, 2, 3, 3, 4}));
+    // The photos go in as stored: nothing decoded and encoded a second time.
+    QFile file(pdf);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    for (const int id : {1, 3, 6}) {
+        const QSize size = id == 1 ? QSize(300, 400) : id == 3 ? QSize(480, 240) : QSize(240, 480);
+        QVERIFY2(bytes.contains(
+                     AnnexFixture::jpeg(size.width(), size.height(), QColor::fromHsv(id * 40, 200, 230))),
+                 qPrintable(QString::number(id)));
+    }
 }
 
 // Decoding the annex photos is the long part of a list with many of them: the run's progress

@@ -305,7 +305,8 @@ void TestReportRun::photosAtPrintResolution()
     const int id = fixture->report({{"number", "030"}});
     const QImage camera = PrintFixture::picture(2400, 1800, QColor(30, 90, 150));
     fixture->photo(id, 1, 1, PrintFixture::encoded(camera, "JPEG"), 2400, 1800, "Kamera");
-    fixture->photo(id, 2, 1, jpeg(300, 225), 300, 225, "Klein");
+    const QByteArray small = jpeg(300, 225);
+    fixture->photo(id, 2, 1, small, 300, 225, "Klein");
     fixture->photo(id, 3, 1, PrintFixture::encoded(PrintFixture::picture(1600, 1200, Qt::darkGreen), "PNG"),
                    1600, 1200, "Zeichnung");
     QVERIFY2(fixture->ok(), qPrintable(fixture->error()));
@@ -334,6 +335,10 @@ void TestReportRun::photosAtPrintResolution()
     }
     QCOMPARE(images.at(1).mid(0, 3), (QList<int>{3, 300, 225}));
     QVERIFY(images.at(1).at(3) < 150);
+    // That one goes in as stored, not decoded and encoded again.
+    QFile file(pdf);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().contains(small));
 }
 
 void TestReportRun::photoNotesAndAlbums()

@@ -1,6 +1,7 @@
 // Photo albums after the last section: pages of one to four photos by orientation, below the
 // info block of every page, with the page geometry the deficiency annex uses as well.
 #include "printing/cwkphotopagelayout.h"
+#include "printing/pdfphotopass.h"
 #include "printing/report/cwkprintoutreport.h"
 
 #include <QPainter>
@@ -87,14 +88,17 @@ void CWkPrintoutReport::draw_photo_page10(QPainter &painter, int pattern, const 
         reset_clipping(painter);
         const QRect target = slots_[k].photo;
         const bool readable = !pictures[k].isNull();
-        const QImage image = target.isEmpty() || !readable
+        PdfPhotoPass *pass = photoPass();
+        const bool passed = readable && pass && pass->draw(painter, target, pictures[k].bytes());
+        const QImage image = passed || target.isEmpty() || !readable
                                  ? QImage()
                                  : pictures[k].forPlace(target.size(), Qt::KeepAspectRatio, &pictureScratch);
-        if (readable && !target.isEmpty() && image.isNull()) // a header that reads, data that does not
+        // A header that reads, data that does not.
+        if (readable && !passed && !target.isEmpty() && image.isNull())
             ++unreadablePhotos;
         if (!image.isNull()) {
             painter.drawImage(target, image);
-        } else if (!target.isEmpty()) {
+        } else if (!passed && !target.isEmpty()) {
             painter.save();
             painter.setPen(QPen(Qt::gray, 1));
             painter.setBrush(Qt::NoBrush);

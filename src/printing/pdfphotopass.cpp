@@ -1,0 +1,475 @@
+#include "printing/pdfphotopass.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QFile>
+#include <QHash>
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+// The stand-in: four pixels, written by Qt uncompressed apart from its own deflate (a lossless
+// image), so its pixels can be read back from the file. Two carry fixed marks, one the run's
+// random mark, one the photo's number: no picture of the run can be taken for a stand-in.
+constexpr int StandInWidth = 4;
+constexpr QRgb FirstMark = 0x574b50; // "WKP"
+constexpr QRgb LastMark = 0x535750;  // "SWP"
+constexpr int MaxPhotos = 0xffffff;  // numbers that fit one pixel
+constexpr qint64 PixelsPerPlace = 4; // more than this many per place pixel are drawn decoded
+
+const char StandInHead[] = "<<\n/Type /XObject\n/Subtype /Image\n/Width 4\n/Height 1\n";
+
+QImage standIn(quint32 runMark, int number)
+{
+    QImage image(StandInWidth, 1, QImage::Format_RGB32);
+    image.setPixel(0, 0, 0xff000000 | FirstMark);
+    image.setPixel(1, 0, 0xff000000 | (runMark & 0xffffff));
+    image.setPixel(2, 0, 0xff000000 | quint32(number));
+    image.setPixel(3, 0, 0xff000000 | LastMark);
+    return image;
+}
+
+// What the stand-in's stream holds once inflated: its pixels as Qt writes them, RGB bytes.
+QByteArray standInPixels(quint32 runMark, int number)
+{
+    QByteArray pixels;
+    for (const quint32 rgb : {FirstMark, runMark & 0xffffff, quint32(number), LastMark}) {
+        pixels.append(char((rgb >> 16) & 0xff));
+        pixels.append(char((rgb >> 8) & 0xff));
+        pixels.append(char(rgb & 0xff));
+    }
+    return pixels;
+}
+
+// A decimal number at data[pos], skipping spaces first; -1 when there is none.
+qint64 numberAt(const QByteArray &data, int *pos)
+{
+    int p = *pos;
+    while (p < data.size() && (data.at(p) == ' ' || data.at(p) == '\r' || data.at(p) == '\n'))
+        ++p;
+    qint64 value = 0;
+    const int start = p;
+    while (p < data.size() && data.at(p) >= '0' && data.at(p) <= '9' && p - start < 15)
+        value = value * 10 + (data.at(p++) - '0');
+    if (p == start)
+        return -1;
+    *pos = p;
+    return value;
+}
+
+// The layout of a PDF as Qt writes it: one body, objects in the order written, one table.
+struct Layout {
+    struct Object {
+        qint64 offset = 0;
+        int number = 0;
+        int photo = -1; // the kept photo that takes this object's place
+    };
+    QVector<Object> objects;     // by offset
+    QVector<QByteArray> entries; // the table's lines, by number
+    QByteArray trailer;          // "trailer" up to "startxref"
+    qint64 table = 0;
+
+    bool read(const QByteArray &pdf)
+    {
+        const int start = pdf.lastIndexOf("startxref");
+        if (start < 0)
+            return false;
+        int pos = start + 9;
+        table = numberAt(pdf, &pos);
+        if (table <= 0 || table >= start || !pdf.mid(int(table), 5).startsWith("xref\n"))
+            return false;
+        pos = int(table) + 5;
+        if (numberAt(pdf, &pos) != 0)
+            return false;
+        const qint64 count = numberAt(pdf, &pos);
+        if (count < 1 || pos >= pdf.size() || pdf.at(pos) != '\n')
+            return false;
+        ++pos;
+        if (pos + count * 20 > start)
+            return false;
+        entries.reserve(int(count));
+        for (int n = 0; n < count; ++n, pos += 20) {
+            const QByteArray line = pdf.mid(pos, 20);
+            entries << line;
+            if (line.at(17) != 'n')
+                continue;
+            int at = 0;
+            const qint64 offset = numberAt(line, &at);
+            if (offset <= 0) // never written
+                continue;
+            const QByteArray head = QByteArray::number(n) + " 0 obj\n";
+            if (offset >= table || pdf.mid(int(offset), head.size()) != head)
+                return false;
+            objects.append({offset, n, -1});
+        }
+        if (!pdf.mid(pos, 8).startsWith("trailer"))
+            return false;
+        trailer = pdf.mid(pos, start - pos);
+        std::sort(objects.begin(), objects.end(),
+                  [](const Object &a, const Object &b) { return a.offset < b.offset; });
+        return !objects.isEmpty();
+    }
+
+    qint64 end(int k) const { return k + 1 < objects.size() ? objects.at(k + 1).offset : table; }
+
+    // The value of the stream length of a dictionary, direct or in an object of its own.
+    qint64 streamLength(const QByteArray &pdf, const QByteArray &dictionary) const
+    {
+        const int at = dictionary.indexOf("/Length ");
+        if (at < 0)
+            return -1;
+        int pos = at + 8;
+        const qint64 value = numberAt(dictionary, &pos);
+        if (!dictionary.mid(pos).startsWith(" 0 R"))
+            return value;
+        if (value <= 0 || value >= entries.size())
+            return -1;
+        for (const Object &object : objects) {
+            if (object.number != value)
+                continue;
+            int p = int(object.offset) + QByteArray::number(object.number).size() + 7;
+            return numberAt(pdf, &p);
+        }
+        return -1;
+    }
+
+    // The number of the kept photo whose stand-in object k is; -1 for any other object.
+    int standInOf(const QByteArray &pdf, int k, const QHash<QByteArray, int> &pixels) const
+    {
+        const Object &object = objects.at(k);
+        const int body = int(object.offset) + QByteArray::number(object.number).size() + 7;
+        if (std::strncmp(pdf.constData() + body, StandInHead, sizeof StandInHead - 1) != 0)
+            return -1;
+        const int close = pdf.indexOf(">>\nstream\n", body);
+        if (close < 0 || close >= end(k))
+            return -1;
+        const QByteArray dictionary = pdf.mid(body, close - body);
+        if (!dictionary.contains("/ColorSpace /DeviceRGB\n") ||
+            !dictionary.contains("/Filter /FlateDecode\n"))
+            return -1;
+        const qint64 length = streamLength(pdf, dictionary);
+        const int data = close + 10;
+        if (length <= 0 || length > 1024 || data + length > end(k))
+            return -1;
+        // qUncompress takes the inflated size in front of the zlib stream.
+        QByteArray packed("\0\0\0\x0c", 4);
+        packed.append(pdf.constData() + data, int(length));
+        return pixels.value(qUncompress(packed), -1);
+    }
+};
+
+bool writeAll(QIODevice *out, const char *data, qint64 size)
+{
+    while (size > 0) {
+        const qint64 written = out->write(data, size);
+        if (written <= 0)
+            return false;
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
+bool writeAll(QIODevice *out, const QByteArray &bytes)
+{
+    return writeAll(out, bytes.constData(), bytes.size());
+}
+} // namespace
+
+PdfPhotoPass::PdfPhotoPass() : m_runMark(QRandomGenerator::global()->generate() & 0xffffff)
+{
+}
+
+PdfPhotoPass::~PdfPhotoPass() = default;
+
+QByteArray PdfPhotoPass::plainJpeg(const QByteArray &bytes, QSize *size, int *components)
+{
+    const auto *d = reinterpret_cast<const uchar *>(bytes.constData());
+    const int n = bytes.size();
+    if (n < 4 || d[0] != 0xFF || d[1] != 0xD8)
+        return {};
+    QByteArray out;
+    out.reserve(n);
+    out.append("\xFF\xD8", 2);
+    int pos = 2;
+    bool frame = false, scanned = false, jfif = false;
+    int adobeTransform = -1, count = 0, width = 0, height = 0;
+    uchar ids[3] = {0, 0, 0};
+    for (;;) {
+        if (pos >= n || d[pos] != 0xFF)
+            return {};
+        while (pos < n && d[pos] == 0xFF)
+            ++pos;
+        if (pos >= n)
+            return {};
+        const uchar code = d[pos++];
+        if (code == 0xD9) {
+            if (!scanned)
+                return {};
+            out.append("\xFF\xD9", 2);
+            break;
+        }
+        if (pos + 2 > n)
+            return {};
+        const int length = (d[pos] << 8) | d[pos + 1];
+        if (length < 2 || pos + length > n)
+            return {};
+        const uchar *s = d + pos + 2;
+        const int sLength = length - 2;
+        bool keep = true;
+        switch (code) {
+        case 0xC0: // baseline
+        case 0xC1: // extended sequential, Huffman
+            if (frame || sLength < 6)
+                return {};
+            height = (s[1] << 8) | s[2];
+            width = (s[3] << 8) | s[4];
+            count = s[5];
+            if (s[0] != 8 || width == 0 || height == 0 || (count != 1 && count != 3) ||
+                sLength != 6 + 3 * count)
+                return {};
+            for (int c = 0; c < count; ++c)
+                ids[c] = s[6 + 3 * c];
+            frame = true;
+            break;
+        case 0xC4: // Huffman tables
+        case 0xDB: // quantisation tables
+        case 0xDD: // restart interval
+            break;
+        case 0xDA: { // a scan: its header, then coded data up to the next marker that is
+                     // neither a stuffed 0xFF nor a restart
+            if (!frame)
+                return {};
+            out.append(char(0xFF));
+            out.append(char(code));
+            out.append(reinterpret_cast<const char *>(d + pos), length);
+            pos += length;
+            const int data = pos;
+            for (;;) {
+                const void *found = std::memchr(d + pos, 0xFF, size_t(n - pos));
+                if (!found)
+                    return {}; // cut off
+                const int at = int(static_cast<const uchar *>(found) - d);
+                if (at + 1 >= n)
+                    return {};
+                const uchar next = d[at + 1];
+                if (next == 0x00 || (next >= 0xD0 && next <= 0xD7)) {
+                    pos = at + 2;
+                } else if (next == 0xFF) {
+                    pos = at + 1;
+                } else {
+                    out.append(reinterpret_cast<const char *>(d + data), at - data);
+                    pos = at;
+                    break;
+                }
+            }
+            scanned = true;
+            continue;
+        }
+        case 0xE0:
+            jfif = jfif || (sLength >= 5 && std::memcmp(s, "JFIF\0", 5) == 0);
+            break;
+        case 0xEE:
+            if (sLength >= 12 && std::memcmp(s, "Adobe", 5) == 0)
+                adobeTransform = s[11];
+            break;
+        default:
+            if ((code >= 0xE1 && code <= 0xEF) || code == 0xFE) {
+                keep = false; // what only describes the picture
+                break;
+            }
+            return {}; // progressive, lossless, arithmetic, hierarchical, or unknown
+        }
+        if (keep) {
+            out.append(char(0xFF));
+            out.append(char(code));
+            out.append(reinterpret_cast<const char *>(d + pos), length);
+        }
+        pos += length;
+    }
+    // Three components are YCbCr to a PDF reader unless an Adobe mark says otherwise; the
+    // printout's decoder reads them as RGB for that mark, and for components named R, G, B.
+    if (count == 3) {
+        if (adobeTransform >= 0 && adobeTransform != 1)
+            return {};
+        if (!jfif && adobeTransform < 0 && ids[0] == 'R' && ids[1] == 'G' && ids[2] == 'B')
+            return {};
+    }
+    if (size)
+        *size = QSize(width, height);
+    if (components)
+        *components = count;
+    return out;
+}
+
+bool PdfPhotoPass::available()
+{
+    static const bool works = [] {
+        QImage picture(16, 8, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        QByteArray jpeg;
+        QBuffer jpegBuffer(&jpeg);
+        jpegBuffer.open(QIODevice::WriteOnly);
+        if (!picture.save(&jpegBuffer, "JPEG", 90))
+            return false;
+        const QByteArray plain = plainJpeg(jpeg);
+        QByteArray pdf;
+        QBuffer pdfBuffer(&pdf);
+        pdfBuffer.open(QIODevice::WriteOnly);
+        PdfPhotoPass pass;
+        {
+            QPdfWriter writer(&pdfBuffer);
+            writer.setResolution(150);
+            QPainter painter(&writer);
+            painter.drawImage(QRect(10, 10, 16, 8), picture);
+            if (!pass.draw(painter, QRect(40, 10, 64, 32), jpeg))
+                return false;
+        }
+        // The swapped file must read as a whole again and hold the photo's bytes.
+        const QByteArray swapped = pass.applied(pdf);
+        Layout layout;
+        return !plain.isEmpty() && swapped.contains(plain) && layout.read(swapped);
+    }();
+    return works;
+}
+
+bool PdfPhotoPass::draw(QPainter &painter, const QRect &target, const QByteArray &stored)
+{
+    if (target.isEmpty() || m_photos.size() >= MaxPhotos)
+        return false;
+    Photo photo;
+    const QByteArray plain = plainJpeg(stored, &photo.size, &photo.components);
+    if (plain.isEmpty() || qint64(photo.size.width()) * photo.size.height() >
+                               PixelsPerPlace * qint64(target.width()) * target.height())
+        return false;
+    if (!m_store.isOpen() && !m_store.open())
+        return false;
+    photo.offset = m_store.size();
+    photo.length = plain.size();
+    if (!m_store.seek(photo.offset) || !writeAll(&m_store, plain))
+        return false;
+    m_photos.append(photo);
+
+    const bool lossless = painter.testRenderHint(QPainter::LosslessImageRendering);
+    painter.setRenderHint(QPainter::LosslessImageRendering, true);
+    painter.drawImage(target, standIn(m_runMark, m_photos.size() - 1));
+    painter.setRenderHint(QPainter::LosslessImageRendering, lossless);
+    return true;
+}
+
+bool PdfPhotoPass::copyPhoto(const Photo &photo, QIODevice *out)
+{
+    if (!m_store.seek(photo.offset))
+        return false;
+    QByteArray chunk;
+    for (qint64 left = photo.length; left > 0;) {
+        chunk = m_store.read(qMin<qint64>(left, 1 << 20));
+        if (chunk.isEmpty() || !writeAll(out, chunk))
+            return false;
+        left -= chunk.size();
+    }
+    return true;
+}
+
+bool PdfPhotoPass::rewrite(const QByteArray &original, QIODevice *out, qint64 *first)
+{
+    Layout layout;
+    if (!layout.read(original))
+        return false;
+    QHash<QByteArray, int> pixels;
+    pixels.reserve(m_photos.size());
+    for (int i = 0; i < m_photos.size(); ++i)
+        pixels.insert(standInPixels(m_runMark, i), i);
+    int firstObject = -1, found = 0;
+    for (int k = 0; k < layout.objects.size(); ++k) {
+        layout.objects[k].photo = layout.standInOf(original, k, pixels);
+        if (layout.objects[k].photo >= 0) {
+            ++found;
+            if (firstObject < 0)
+                firstObject = k;
+        }
+    }
+    // Each stand-in is written once (Qt keeps an image it has written); any other count means
+    // the file is not the one the photos were drawn into.
+    if (found != m_photos.size() || firstObject < 0)
+        return false;
+    *first = layout.objects.at(firstObject).offset;
+    if (!out->seek(*first))
+        return false;
+
+    qint64 at = *first;
+    QVector<qint64> offsets(layout.entries.size(), -1);
+    for (int k = firstObject; k < layout.objects.size(); ++k) {
+        const Layout::Object &object = layout.objects.at(k);
+        offsets[object.number] = at;
+        if (object.photo < 0) {
+            const qint64 size = layout.end(k) - object.offset;
+            if (!writeAll(out, original.constData() + object.offset, size))
+                return false;
+            at += size;
+            continue;
+        }
+        const Photo &photo = m_photos.at(object.photo);
+        const QByteArray head =
+            QByteArray::number(object.number) + " 0 obj\n<<\n/Type /XObject\n/Subtype /Image\n" + "/Width " +
+            QByteArray::number(photo.size.width()) + "\n/Height " + QByteArray::number(photo.size.height()) +
+            "\n/BitsPerComponent 8\n/ColorSpace " + (photo.components == 1 ? "/DeviceGray" : "/DeviceRGB") +
+            "\n/Filter /DCTDecode\n/Length " + QByteArray::number(photo.length) + "\n>>\nstream\n";
+        const QByteArray tail("\nendstream\nendobj\n");
+        if (!writeAll(out, head) || !copyPhoto(photo, out) || !writeAll(out, tail))
+            return false;
+        at += head.size() + photo.length + tail.size();
+    }
+
+    QByteArray table = "xref\n0 " + QByteArray::number(layout.entries.size()) + "\n";
+    for (int n = 0; n < layout.entries.size(); ++n) {
+        if (offsets.at(n) < 0)
+            table += layout.entries.at(n);
+        else
+            table += QByteArray::number(offsets.at(n)).rightJustified(10, '0') + " 00000 n \n";
+    }
+    table += layout.trailer + "startxref\n" + QByteArray::number(at) + "\n%%EOF\n";
+    return writeAll(out, table);
+}
+
+QByteArray PdfPhotoPass::applied(const QByteArray &pdf)
+{
+    QByteArray result = pdf;
+    QBuffer buffer(&result);
+    buffer.open(QIODevice::ReadWrite);
+    qint64 first = 0;
+    if (!rewrite(pdf, &buffer, &first))
+        return {};
+    result.truncate(int(buffer.pos()));
+    return result;
+}
+
+bool PdfPhotoPass::apply(const QString &path, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite)) {
+        *error = file.errorString();
+        return false;
+    }
+    // Qt's part of the file is small: the photos in it are stand-ins of a few bytes.
+    const QByteArray original = file.readAll();
+    qint64 first = 0;
+    if (!rewrite(original, &file, &first)) {
+        *error = file.error() != QFileDevice::NoError
+                     ? file.errorString()
+                     : QCoreApplication::translate("PdfPhotoPass", "Die Fotos konnten nicht in die PDF-Datei "
+                                                                   "übernommen werden.");
+        return false;
+    }
+    if (!file.resize(file.pos()) || !file.flush()) {
+        *error = file.errorString();
+        return false;
+    }
+    return true;
+}

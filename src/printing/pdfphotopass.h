@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QByteArray>
+#include <QRect>
+#include <QSize>
+#include <QTemporaryFile>
+#include <QVector>
+
+class QIODevice;
+class QPainter;
+
+// Photos go into a PDF as they are stored where their JPEG suits the page: the run draws a
+// tiny stand-in in the photo's place, and once the PDF is written each stand-in's image object
+// is swapped for the photo's own bytes. Decoding a photo and encoding it again was most of the
+// time of a report with photos, and it lost quality a second time.
+class PdfPhotoPass
+{
+public:
+    PdfPhotoPass();
+    ~PdfPhotoPass();
+    PdfPhotoPass(const PdfPhotoPass &) = delete;
+    PdfPhotoPass &operator=(const PdfPhotoPass &) = delete;
+
+    // Whether this Qt writes images in the layout the swap relies on; tried once per process.
+    static bool available();
+
+    // Draws the stand-in of a stored JPEG into target and keeps the photo for the swap. False,
+    // with nothing drawn, for a picture that has to be drawn decoded: no plain JPEG (see
+    // plainJpeg), or far more pixels than the place prints.
+    bool draw(QPainter &painter, const QRect &target, const QByteArray &stored);
+    bool isEmpty() const { return m_photos.isEmpty(); }
+
+    // Swaps the stand-ins of the PDF at path for their photos; false with *error set when the
+    // file cannot be read or written, or is not laid out as Qt writes it.
+    bool apply(const QString &path, QString *error);
+    // The same on a PDF held in memory; the result empty when it cannot be done.
+    QByteArray applied(const QByteArray &pdf);
+
+    // A baseline JPEG in grey or YCbCr without the segments that only describe it (Exif with
+    // its camera and location, comments, colour profiles): what a PDF reader shows as the
+    // printout's own decoder does. Empty for anything else: progressive, arithmetic or 12-bit
+    // coding, CMYK or RGB components, a damaged or cut stream.
+    static QByteArray plainJpeg(const QByteArray &bytes, QSize *size = nullptr, int *components = nullptr);
+
+private:
+    struct Photo {
+        qint64 offset = 0; // in m_store
+        qint64 length = 0;
+        QSize size;
+        int components = 3;
+    };
+    // Writes the swapped PDF from original into out, the part before first unchanged; false
+    // when the file is not laid out as expected or out fails.
+    bool rewrite(const QByteArray &original, QIODevice *out, qint64 *first);
+    bool copyPhoto(const Photo &photo, QIODevice *out);
+
+    QVector<Photo> m_photos;
+    QTemporaryFile m_store; // the kept photos' bytes, so a long run holds none in memory
+    quint32 m_runMark = 0;
+};

@@ -1,0 +1,275 @@
+// Stored photos put into a PDF as they are: which JPEGs qualify and what of them is kept, and
+// that the finished file shows each photo where a decoded one would be drawn.
+#include "printfixture.h"
+
+#include "printing/pdfphotopass.h"
+
+#include <QImageWriter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace
+{
+QByteArray qtJpeg(const QImage &image, bool progressive = false)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(90);
+    writer.setProgressiveScanWrite(progressive);
+    writer.write(image);
+    return bytes;
+}
+
+QByteArray segment(uchar code, const QByteArray &payload)
+{
+    QByteArray s;
+    s.append(char(0xFF)).append(char(code));
+    s.append(char((payload.size() + 2) >> 8)).append(char((payload.size() + 2) & 0xff));
+    return s + payload;
+}
+
+// Offset of the first segment with the code; -1 when there is none before the scan.
+int segmentAt(const QByteArray &jpeg, uchar code)
+{
+    int pos = 2;
+    while (pos + 4 <= jpeg.size() && uchar(jpeg.at(pos)) == 0xFF) {
+        if (uchar(jpeg.at(pos + 1)) == code)
+            return pos;
+        if (uchar(jpeg.at(pos + 1)) == 0xDA)
+            return -1;
+        pos += 2 + ((uchar(jpeg.at(pos + 2)) << 8) | uchar(jpeg.at(pos + 3)));
+    }
+    return -1;
+}
+
+// The JPEG with segments put in after its JFIF segment, where cameras and editors put theirs.
+QByteArray withSegments(const QByteArray &jpeg, const QByteArray &segments)
+{
+    const int app0 = segmentAt(jpeg, 0xE0);
+    const int after = app0 + 2 + ((uchar(jpeg.at(app0 + 2)) << 8) | uchar(jpeg.at(app0 + 3)));
+    return jpeg.left(after) + segments + jpeg.mid(after);
+}
+
+const QByteArray Exif =
+    segment(0xE1, QByteArray("Exif\0\0", 6) + "GPS 48.1374 N 11.5755 E Kamera-Seriennummer");
+
+// Four quadrants of different lightness: a picture turned or mirrored shows it.
+QImage quadrants(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    QPainter p(&image);
+    p.fillRect(0, 0, w / 2, h / 2, QColor(20, 20, 20));
+    p.fillRect(w / 2, 0, w - w / 2, h / 2, QColor(235, 235, 235));
+    p.fillRect(0, h / 2, w / 2, h - h / 2, QColor(150, 150, 150));
+    p.fillRect(w / 2, h / 2, w - w / 2, h - h / 2, QColor(80, 80, 80));
+    return image;
+}
+
+const QRect Place(150, 150, 600, 450); // device pixels at 150 dpi
+
+// A one-page PDF with the picture drawn into Place, as stored bytes through a pass or decoded,
+// and a line of text after it.
+bool writePdf(const QString &path, const QByteArray &stored, bool pass)
+{
+    PdfPhotoPass photos;
+    {
+        QPdfWriter writer(path);
+        writer.setResolution(150);
+        writer.setPageMargins(QMarginsF());
+        QPainter painter(&writer);
+        if (pass) {
+            if (!photos.draw(painter, Place, stored))
+                return false;
+        } else {
+            painter.drawImage(Place, QImage::fromData(stored));
+        }
+        painter.drawText(QPoint(150, 700), QStringLiteral("Nach dem Foto"));
+    }
+    QString error;
+    return !pass || photos.apply(path, &error);
+}
+
+QString stderrOf(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardError()).trimmed();
+}
+} // namespace
+
+class TestPdfPhotoPass : public QObject
+{
+    Q_OBJECT
+private slots:
+    void writerLayoutIsKnown();
+    void plainJpeg_data();
+    void plainJpeg();
+    void swappedPhotoShowsAsDrawn();
+    void unsuitedPhotosAreLeftToTheDecoder();
+    void foreignFilesAreRefused();
+};
+
+void TestPdfPhotoPass::writerLayoutIsKnown()
+{
+    // Without it every PDF would draw its photos decoded; a Qt update that changes the layout
+    // is to be found here and not by slower reports.
+    QVERIFY(PdfPhotoPass::available());
+}
+
+void TestPdfPhotoPass::plainJpeg_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("expected"); // empty: not taken
+    QTest::addColumn<int>("components");
+
+    const QByteArray colour = qtJpeg(quadrants(64, 48));
+    QImage greyImage = quadrants(64, 48).convertToFormat(QImage::Format_Grayscale8);
+    const QByteArray grey = qtJpeg(greyImage);
+    QTest::newRow("as written") << colour << colour << 3;
+    QTest::newRow("grey") << grey << grey << 1;
+    QTest::newRow("Exif, profile, comment, Photoshop dropped")
+        << withSegments(colour, Exif + segment(0xE2, "ICC_PROFILE\0...") + segment(0xFE, "Kommentar") +
+                                    segment(0xED, "Photoshop 3.0"))
+        << colour << 3;
+    const QByteArray adobeYcc = segment(0xEE, QByteArray("Adobe\0\x64\0\0\0\0\x01", 12));
+    QTest::newRow("Adobe mark of YCbCr kept")
+        << withSegments(colour, adobeYcc) << withSegments(colour, adobeYcc) << 3;
+    QTest::newRow("Adobe mark of RGB")
+        << withSegments(colour, segment(0xEE, QByteArray("Adobe\0\x64\0\0\0\0\x00", 12))) << QByteArray()
+        << 0;
+
+    QByteArray rgbNamed = colour;
+    const int app0 = segmentAt(rgbNamed, 0xE0);
+    rgbNamed.remove(app0, 2 + ((uchar(rgbNamed.at(app0 + 2)) << 8) | uchar(rgbNamed.at(app0 + 3))));
+    const int sof = segmentAt(rgbNamed, 0xC0);
+    for (int c = 0; c < 3; ++c)
+        rgbNamed[sof + 4 + 6 + 3 * c] = "RGB"[c];
+    QTest::newRow("components named R, G, B") << rgbNamed << QByteArray() << 0;
+
+    QTest::newRow("progressive") << qtJpeg(quadrants(64, 48), true) << QByteArray() << 0;
+    QByteArray arithmetic = colour;
+    arithmetic[segmentAt(colour, 0xC0) + 1] = char(0xC9);
+    QTest::newRow("arithmetic coding") << arithmetic << QByteArray() << 0;
+    QByteArray twelveBit = colour;
+    twelveBit[segmentAt(colour, 0xC0) + 4] = 12;
+    QTest::newRow("12 bits") << twelveBit << QByteArray() << 0;
+    QTest::newRow("cut short") << colour.left(colour.size() * 3 / 5) << QByteArray() << 0;
+    QTest::newRow("without end") << colour.left(colour.size() - 2) << QByteArray() << 0;
+    QTest::newRow("PNG") << PrintFixture::encoded(quadrants(64, 48), "PNG") << QByteArray() << 0;
+    QTest::newRow("segment longer than the file") << colour.left(30) << QByteArray() << 0;
+}
+
+void TestPdfPhotoPass::plainJpeg()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, expected);
+    QFETCH(int, components);
+    QSize size;
+    int count = 0;
+    const QByteArray plain = PdfPhotoPass::plainJpeg(bytes, &size, &count);
+    QCOMPARE(plain, expected);
+    if (!expected.isEmpty()) {
+        QCOMPARE(size, QSize(64, 48));
+        QCOMPARE(count, components);
+    }
+}
+
+void TestPdfPhotoPass::swappedPhotoShowsAsDrawn()
+{
+    QTemporaryDir dir;
+    const QByteArray written = qtJpeg(quadrants(800, 600));
+    const QByteArray stored = withSegments(written, Exif + segment(0xFE, "Kommentar"));
+    const QString passed = dir.filePath(QStringLiteral("passed.pdf"));
+    const QString decoded = dir.filePath(QStringLiteral("decoded.pdf"));
+    QVERIFY(writePdf(passed, stored, true));
+    QVERIFY(writePdf(decoded, stored, false));
+
+    // One picture, the stored one without its Exif and comment, read without complaint.
+    const QStringList list = PdfTools::run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), passed})
+                                 .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(list.size(), 3);
+    const QStringList fields = list.at(2).simplified().split(QLatin1Char(' '));
+    QCOMPARE(fields.mid(3, 6), (QStringList{"800", "600", "rgb", "3", "8", "jpeg"}));
+    QVERIFY(PdfTools::run(QStringLiteral("pdfimages"), {QStringLiteral("-j"), passed, dir.filePath("out")})
+                .isEmpty());
+    QFile extracted(dir.filePath(QStringLiteral("out-000.jpg")));
+    QVERIFY(extracted.open(QIODevice::ReadOnly));
+    QCOMPARE(extracted.readAll(), written);
+    QFile file(passed);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(!file.readAll().contains("GPS 48.1374"));
+    QCOMPARE(stderrOf(QStringLiteral("pdftotext"), {passed, QStringLiteral("-")}), QString());
+    QVERIFY(PdfTools::pdfTexts(passed).value(0).contains(QStringLiteral("Nach dem Foto")));
+
+    // The page looks as the one with the decoded photo: same place, same way up.
+    const QImage a = PdfTools::pageImage(passed, 1, 50);
+    const QImage b = PdfTools::pageImage(decoded, 1, 50);
+    QVERIFY(!a.isNull() && a.size() == b.size());
+    const double scale = 50.0 / 150.0;
+    for (const QPointF &at :
+         {QPointF(0.25, 0.25), QPointF(0.75, 0.25), QPointF(0.25, 0.75), QPointF(0.75, 0.75)}) {
+        const QPoint p((Place.x() + at.x() * Place.width()) * scale,
+                       (Place.y() + at.y() * Place.height()) * scale);
+        QVERIFY2(qAbs(qGray(a.pixel(p)) - qGray(b.pixel(p))) <= 6,
+                 qPrintable(QStringLiteral("%1 against %2").arg(qGray(a.pixel(p))).arg(qGray(b.pixel(p)))));
+    }
+    // Just outside the place stays paper.
+    const QPoint outside((Place.right() + 6) * scale, (Place.center().y()) * scale);
+    QCOMPARE(qGray(a.pixel(outside)), 255);
+}
+
+void TestPdfPhotoPass::unsuitedPhotosAreLeftToTheDecoder()
+{
+    QTemporaryDir dir;
+    PdfPhotoPass photos;
+    QPdfWriter writer(dir.filePath(QStringLiteral("x.pdf")));
+    writer.setResolution(150);
+    QPainter painter(&writer);
+    // Far more pixels than the place prints, no place, no plain JPEG.
+    QVERIFY(!photos.draw(painter, QRect(0, 0, 300, 225), qtJpeg(quadrants(1400, 1050))));
+    QVERIFY(!photos.draw(painter, QRect(0, 0, 0, 0), qtJpeg(quadrants(64, 48))));
+    QVERIFY(!photos.draw(painter, QRect(0, 0, 300, 225), qtJpeg(quadrants(64, 48), true)));
+    QVERIFY(photos.isEmpty());
+    // Twice the pixels per side of the place still goes in as it is.
+    QVERIFY(photos.draw(painter, QRect(0, 0, 300, 225), qtJpeg(quadrants(600, 450))));
+    QVERIFY(!photos.isEmpty());
+}
+
+void TestPdfPhotoPass::foreignFilesAreRefused()
+{
+    QTemporaryDir dir;
+    const QByteArray jpeg = qtJpeg(quadrants(64, 48));
+    PdfPhotoPass photos;
+    QByteArray drawn, other;
+    for (QByteArray *pdf : {&drawn, &other}) {
+        QBuffer buffer(pdf);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        QPainter painter(&writer);
+        if (pdf == &drawn)
+            QVERIFY(photos.draw(painter, Place, jpeg));
+        else
+            painter.drawImage(Place, QImage::fromData(jpeg));
+    }
+    QVERIFY(!photos.applied(drawn).isEmpty());
+    // A file without the run's stand-ins, one cut short, and no PDF are left alone.
+    QVERIFY(photos.applied(other).isEmpty());
+    QVERIFY(photos.applied(drawn.left(drawn.size() - 40)).isEmpty());
+    const QString path = dir.filePath(QStringLiteral("kein.pdf"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("%PDF-1.4\nkein PDF\n");
+    file.close();
+    QString error;
+    QVERIFY(!photos.apply(path, &error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("%PDF-1.4\nkein PDF\n"));
+}
+
+QTEST_MAIN(TestPdfPhotoPass)
+#include "tst_pdfphotopass.moc"
