@@ -1,13 +1,15 @@
 // Writes PDFs of 10, 50 and 100 daily reports with 5 photos each through the program's own
 // PDF path and pairs every run with img2pdf embedding the same JPEGs, the floor of putting
-// those photos into a PDF. Photos come at the size the import stores (1000 px on the long
-// side) and at full camera size (4000 x 3000). Each measurement runs in a child process of its
-// own; figures are CPU time (user + system) of the whole process, wall time, pages and peak
-// memory, min / median / max over the runs, and the paired CPU ratio per size (growth).
+// those photos into a PDF. Photos come as the import stores them (1000 px on the long side,
+// JPEG at quality 100) and at full camera size (4000 x 3000). Each measurement runs in a child
+// process of its own; figures are CPU time (user + system) of the whole process, wall time,
+// pages and peak memory, min / median / max over the runs, the paired CPU ratio per size
+// (growth), and the size of both PDFs.
 // Run: ./bench_reportrun [runs]   (the comparison needs img2pdf: apt-get install img2pdf)
 // For a profiler: ./bench_reportrun build <folder> stored|camera, then ./bench_reportrun print <reports>
 // <folder>
 #include "benchcommon.h"
+#include "document/images/kqrimagecodec.h"
 #include "document/kqrdocument.h"
 #include "document/kqrdocumentschema.h"
 #include "document/models/reportindexes.h"
@@ -18,6 +20,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
@@ -97,7 +100,8 @@ bool build(const QString &dir, bool camera)
             ++n;
             const bool portrait = (camera ? (n - 1) % CameraPictures : k) % 2 == 1;
             const QByteArray bytes =
-                camera ? cameraShots.at((n - 1) % CameraPictures) : BenchCommon::photoJpeg(n, portrait);
+                camera ? cameraShots.at((n - 1) % CameraPictures)
+                       : KQRImageCodec::jpeg(QImage::fromData(BenchCommon::photoJpeg(n, portrait)));
             const int longSide = camera ? 4000 : 1000, shortSide = camera ? 3000 : 750;
             f.photo(id, k % 5 + 1, k + 1, bytes, portrait ? shortSide : longSide,
                     portrait ? longSide : shortSide, QStringLiteral("Foto %1").arg(n));
@@ -143,7 +147,8 @@ int printChild(int count, const QString &dir)
     const qint64 ms = timer.elapsed();
     rusage self{};
     getrusage(RUSAGE_SELF, &self);
-    std::printf("%lld %.1f %d %ld\n", static_cast<long long>(ms), cpuMs(self), pdfPages(pdf), self.ru_maxrss);
+    std::printf("%lld %.1f %d %ld %lld\n", static_cast<long long>(ms), cpuMs(self), pdfPages(pdf),
+                self.ru_maxrss, QFileInfo(pdf).size());
     return ok ? 0 : 1;
 }
 
@@ -163,13 +168,14 @@ int img2pdfChild(int count, const QString &dir)
     const qint64 ms = timer.elapsed();
     rusage children{};
     getrusage(RUSAGE_CHILDREN, &children);
-    std::printf("%lld %.1f %d %ld\n", static_cast<long long>(ms), cpuMs(children), count * PhotosPerReport,
-                children.ru_maxrss);
+    std::printf("%lld %.1f %d %ld %lld\n", static_cast<long long>(ms), cpuMs(children),
+                count * PhotosPerReport, children.ru_maxrss,
+                QFileInfo(dir + QStringLiteral("/img2pdf.pdf")).size());
     return 0;
 }
 
 struct Figures {
-    QList<double> ms, cpu, pages, peak;
+    QList<double> ms, cpu, pages, peak, fileMb;
 };
 
 bool measure(const QString &self, const QStringList &args, Figures &figures)
@@ -183,12 +189,13 @@ bool measure(const QString &self, const QStringList &args, Figures &figures)
     }
     const QStringList words =
         QString::fromUtf8(p.readAllStandardOutput()).simplified().split(QLatin1Char(' '));
-    if (words.size() < 4)
+    if (words.size() < 5)
         return false;
     figures.ms << words[0].toDouble();
     figures.cpu << words[1].toDouble();
     figures.pages << words[2].toDouble();
     figures.peak << words[3].toDouble() / 1024.0;
+    figures.fileMb << words[4].toDouble() / 1e6;
     return true;
 }
 
@@ -251,8 +258,9 @@ int main(int argc, char **argv)
         if (!db.open() || !build(dir, camera))
             return 1;
         db.close();
-        std::printf("%8s %8s  %-26s %-26s %-26s %s\n", "reports", "photos", "report PDF CPU ms",
-                    "img2pdf CPU ms", "CPU ratio", "report PDF wall ms / pages / peak MB");
+        std::printf("%8s %8s  %-26s %-26s %-26s %-20s %s\n", "reports", "photos", "report PDF CPU ms",
+                    "img2pdf CPU ms", "CPU ratio", "PDF MB / img2pdf's",
+                    "report PDF wall ms / pages / peak MB");
         for (const int count : Counts) {
             Figures ours, theirs;
             QList<double> ratios;
@@ -264,10 +272,13 @@ int main(int argc, char **argv)
                     measure(self, {QStringLiteral("img2pdf"), QString::number(count), dir}, theirs))
                     ratios << ours.cpu.last() / qMax(1.0, theirs.cpu.last());
             }
-            std::printf("%8d %8d  %-26s %-26s %-26s %s / %.0f / %s\n", count, count * PhotosPerReport,
+            const QString sizes = QStringLiteral("%1 / %2")
+                                      .arg(ours.fileMb.value(0), 0, 'f', 1)
+                                      .arg(theirs.fileMb.value(0), 0, 'f', 1);
+            std::printf("%8d %8d  %-26s %-26s %-26s %-20s %s / %.0f / %s\n", count, count * PhotosPerReport,
                         qPrintable(spread(ours.cpu, 0)), qPrintable(spread(theirs.cpu, 0)),
-                        qPrintable(spread(ratios, 2)), qPrintable(spread(ours.ms, 0)), ours.pages.value(0),
-                        qPrintable(spread(ours.peak, 1)));
+                        qPrintable(spread(ratios, 2)), qPrintable(sizes), qPrintable(spread(ours.ms, 0)),
+                        ours.pages.value(0), qPrintable(spread(ours.peak, 1)));
         }
     }
     return 0;
