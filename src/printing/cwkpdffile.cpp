@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <limits>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -84,6 +85,45 @@ bool CWkPdfFile::commit(QString *error)
     ::close(m_fd);
     m_fd = -1;
     m_temporary.clear();
+    return true;
+}
+
+bool CWkPdfFile::rewrite(const std::function<bool(const QByteArray &, QIODevice *)> &write, QString *error)
+{
+    if (m_fd < 0) {
+        *error = DurableFile::errorText(EBADF);
+        return false;
+    }
+    QFile in(m_temporary);
+    // Mapped, not read: a run of years may have written a large file before it is rewritten.
+    uchar *data = in.open(QIODevice::ReadOnly) && in.size() < std::numeric_limits<int>::max()
+                      ? in.map(0, in.size())
+                      : nullptr;
+    CWkPdfFile next;
+    bool ok = data && next.start(m_target, error);
+    if (!data)
+        *error = in.error() != QFileDevice::NoError ? in.errorString() : DurableFile::errorText(EFBIG);
+    if (ok) {
+        QFile out;
+        ok = out.open(next.m_fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle) &&
+             write(QByteArray::fromRawData(reinterpret_cast<const char *>(data), int(in.size())), &out) &&
+             out.flush();
+        if (!ok)
+            *error = out.error() != QFileDevice::NoError
+                         ? out.errorString()
+                         : QCoreApplication::translate("CWkPdfFile",
+                                                       "Die PDF-Datei wurde nicht vollständig geschrieben.");
+    }
+    if (data)
+        in.unmap(data);
+    in.close();
+    discard();
+    if (!ok)
+        return false;
+    m_temporary = next.m_temporary;
+    m_fd = next.m_fd;
+    next.m_fd = -1;
+    next.m_temporary.clear();
     return true;
 }
 

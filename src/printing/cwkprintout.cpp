@@ -399,7 +399,9 @@ bool CWkPrintout::after_print()
         // A file Qt did not finish is left to the commit to refuse.
         if (written && m_photoPass && !m_photoPass->isEmpty() &&
             CWkPdfFile::isWholePdf(m_pdfFile->writingPath()))
-            written = m_photoPass->apply(m_pdfFile->writingPath(), &error);
+            written = m_pdfFile->rewrite(
+                [this](const QByteArray &pdf, QIODevice *out) { return m_photoPass->write(pdf, out); },
+                &error);
         m_photoPass.reset();
         written = written && m_pdfFile->commit(&error);
         m_pdfFile.reset();

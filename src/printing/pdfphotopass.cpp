@@ -1,8 +1,6 @@
 #include "printing/pdfphotopass.h"
 
 #include <QBuffer>
-#include <QCoreApplication>
-#include <QFile>
 #include <QHash>
 #include <QImage>
 #include <QPainter>
@@ -377,7 +375,7 @@ bool PdfPhotoPass::copyPhoto(const Photo &photo, QIODevice *out)
     return true;
 }
 
-bool PdfPhotoPass::rewrite(const QByteArray &original, QIODevice *out, qint64 *first)
+bool PdfPhotoPass::write(const QByteArray &original, QIODevice *out)
 {
     Layout layout;
     if (!layout.read(original))
@@ -399,11 +397,9 @@ bool PdfPhotoPass::rewrite(const QByteArray &original, QIODevice *out, qint64 *f
     // the file is not the one the photos were drawn into.
     if (found != m_photos.size() || firstObject < 0)
         return false;
-    *first = layout.objects.at(firstObject).offset;
-    if (!out->seek(*first))
+    qint64 at = layout.objects.at(firstObject).offset;
+    if (!writeAll(out, original.constData(), at))
         return false;
-
-    qint64 at = *first;
     QVector<qint64> offsets(layout.entries.size(), -1);
     for (int k = firstObject; k < layout.objects.size(); ++k) {
         const Layout::Object &object = layout.objects.at(k);
@@ -440,36 +436,10 @@ bool PdfPhotoPass::rewrite(const QByteArray &original, QIODevice *out, qint64 *f
 
 QByteArray PdfPhotoPass::applied(const QByteArray &pdf)
 {
-    QByteArray result = pdf;
+    QByteArray result;
     QBuffer buffer(&result);
-    buffer.open(QIODevice::ReadWrite);
-    qint64 first = 0;
-    if (!rewrite(pdf, &buffer, &first))
+    buffer.open(QIODevice::WriteOnly);
+    if (!write(pdf, &buffer))
         return {};
-    result.truncate(int(buffer.pos()));
     return result;
-}
-
-bool PdfPhotoPass::apply(const QString &path, QString *error)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite)) {
-        *error = file.errorString();
-        return false;
-    }
-    // Qt's part of the file is small: the photos in it are stand-ins of a few bytes.
-    const QByteArray original = file.readAll();
-    qint64 first = 0;
-    if (!rewrite(original, &file, &first)) {
-        *error = file.error() != QFileDevice::NoError
-                     ? file.errorString()
-                     : QCoreApplication::translate("PdfPhotoPass", "Die Fotos konnten nicht in die PDF-Datei "
-                                                                   "übernommen werden.");
-        return false;
-    }
-    if (!file.resize(file.pos()) || !file.flush()) {
-        *error = file.errorString();
-        return false;
-    }
-    return true;
 }

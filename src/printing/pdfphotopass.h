@@ -30,10 +30,11 @@ public:
     bool draw(QPainter &painter, const QRect &target, const QByteArray &stored);
     bool isEmpty() const { return m_photos.isEmpty(); }
 
-    // Swaps the stand-ins of the PDF at path for their photos; false with *error set when the
-    // file cannot be read or written, or is not laid out as Qt writes it.
-    bool apply(const QString &path, QString *error);
-    // The same on a PDF held in memory; the result empty when it cannot be done.
+    // Writes the PDF Qt wrote (written) into out with each stand-in swapped for its photo;
+    // false when a stand-in is not found as drawn (not the file of this run, or not laid out as
+    // Qt writes it) or out fails.
+    bool write(const QByteArray &written, QIODevice *out);
+    // The same on a PDF held in memory; empty when it cannot be done.
     QByteArray applied(const QByteArray &pdf);
 
     // A baseline JPEG in grey or YCbCr without the segments that only describe it (Exif with
@@ -49,9 +50,6 @@ private:
         QSize size;
         int components = 3;
     };
-    // Writes the swapped PDF from original into out, the part before first unchanged; false
-    // when the file is not laid out as expected or out fails.
-    bool rewrite(const QByteArray &original, QIODevice *out, qint64 *first);
     bool copyPhoto(const Photo &photo, QIODevice *out);
 
     QVector<Photo> m_photos;

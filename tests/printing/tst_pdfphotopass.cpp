@@ -2,6 +2,7 @@
 // that the finished file shows each photo where a decoded one would be drawn.
 #include "printfixture.h"
 
+#include "printing/cwkpdffile.h"
 #include "printing/pdfphotopass.h"
 
 #include <QImageWriter>
@@ -88,8 +89,14 @@ bool writePdf(const QString &path, const QByteArray &stored, bool pass)
         }
         painter.drawText(QPoint(150, 700), QStringLiteral("Nach dem Foto"));
     }
-    QString error;
-    return !pass || photos.apply(path, &error);
+    if (!pass)
+        return true;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray swapped = photos.applied(file.readAll());
+    file.close();
+    return !swapped.isEmpty() && file.open(QIODevice::WriteOnly) && file.write(swapped) == swapped.size();
 }
 
 QString stderrOf(const QString &program, const QStringList &args)
@@ -256,19 +263,45 @@ void TestPdfPhotoPass::foreignFilesAreRefused()
             painter.drawImage(Place, QImage::fromData(jpeg));
     }
     QVERIFY(!photos.applied(drawn).isEmpty());
-    // A file without the run's stand-ins, one cut short, and no PDF are left alone.
+    // A file without the run's stand-ins and one cut short are refused.
     QVERIFY(photos.applied(other).isEmpty());
     QVERIFY(photos.applied(drawn.left(drawn.size() - 40)).isEmpty());
-    const QString path = dir.filePath(QStringLiteral("kein.pdf"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("%PDF-1.4\nkein PDF\n");
-    file.close();
+
+    // Through the run's file: a refused rewrite drops the run's file, and an earlier PDF of
+    // the name stays as it was.
+    const QString target = dir.filePath(QStringLiteral("Bericht.pdf"));
+    QFile earlier(target);
+    QVERIFY(earlier.open(QIODevice::WriteOnly) && earlier.write("frühere Fassung") > 0);
+    earlier.close();
+    const auto swap = [&photos](const QByteArray &pdf, QIODevice *out) { return photos.write(pdf, out); };
+    for (const QByteArray &written : {other, QByteArray("%PDF-1.4\nkein PDF\n%%EOF\n")}) {
+        CWkPdfFile run;
+        QString error;
+        QVERIFY(run.start(target, &error));
+        QFile file(run.writingPath());
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(written) == written.size());
+        file.close();
+        QVERIFY(!run.rewrite(swap, &error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(!run.commit(&error));
+    }
+    QVERIFY(earlier.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(earlier.readAll()), QStringLiteral("frühere Fassung"));
+    earlier.close();
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("Bericht.pdf")});
+
+    // The drawn file goes in whole, under the target's name.
+    CWkPdfFile run;
     QString error;
-    QVERIFY(!photos.apply(path, &error));
-    QVERIFY(!error.isEmpty());
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), QByteArray("%PDF-1.4\nkein PDF\n"));
+    QVERIFY(run.start(target, &error));
+    QFile file(run.writingPath());
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(drawn) == drawn.size());
+    file.close();
+    QVERIFY2(run.rewrite(swap, &error), qPrintable(error));
+    QVERIFY2(run.commit(&error), qPrintable(error));
+    QVERIFY(earlier.open(QIODevice::ReadOnly));
+    QCOMPARE(earlier.readAll(), photos.applied(drawn));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("Bericht.pdf")});
 }
 
 QTEST_MAIN(TestPdfPhotoPass)
