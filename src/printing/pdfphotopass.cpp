@@ -142,7 +142,8 @@ struct Layout {
     {
         const Object &object = objects.at(k);
         const int body = int(object.offset) + QByteArray::number(object.number).size() + 7;
-        if (std::strncmp(pdf.constData() + body, StandInHead, sizeof StandInHead - 1) != 0)
+        const int head = int(sizeof StandInHead) - 1;
+        if (body + head > end(k) || std::memcmp(pdf.constData() + body, StandInHead, size_t(head)) != 0)
             return -1;
         const int close = pdf.indexOf(">>\nstream\n", body);
         if (close < 0 || close >= end(k))
