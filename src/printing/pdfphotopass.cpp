@@ -70,6 +70,7 @@ struct Layout {
     };
     QVector<Object> objects;     // by offset
     QVector<QByteArray> entries; // the table's lines, by number
+    QVector<qint64> offsets;     // by number, 0 for an object never written
     QByteArray trailer;          // "trailer" up to "startxref"
     qint64 table = 0;
 
@@ -92,6 +93,7 @@ struct Layout {
         if (pos + count * 20 > start)
             return false;
         entries.reserve(int(count));
+        offsets.fill(0, int(count));
         for (int n = 0; n < count; ++n, pos += 20) {
             const QByteArray line = pdf.mid(pos, 20);
             entries << line;
@@ -105,6 +107,7 @@ struct Layout {
             if (offset >= table || pdf.mid(int(offset), head.size()) != head)
                 return false;
             objects.append({offset, n, -1});
+            offsets[n] = offset;
         }
         if (!pdf.mid(pos, 8).startsWith("trailer"))
             return false;
@@ -126,15 +129,10 @@ struct Layout {
         const qint64 value = numberAt(dictionary, &pos);
         if (!dictionary.mid(pos).startsWith(" 0 R"))
             return value;
-        if (value <= 0 || value >= entries.size())
+        if (value <= 0 || value >= offsets.size() || offsets.at(int(value)) == 0)
             return -1;
-        for (const Object &object : objects) {
-            if (object.number != value)
-                continue;
-            int p = int(object.offset) + QByteArray::number(object.number).size() + 7;
-            return numberAt(pdf, &p);
-        }
-        return -1;
+        int p = int(offsets.at(int(value))) + QByteArray::number(value).size() + 7;
+        return numberAt(pdf, &p);
     }
 
     // The number of the kept photo whose stand-in object k is; -1 for any other object.
