@@ -236,8 +236,8 @@ void CWkPhotoAnnex::draw_photo_page(QPainter &painter, int pageCode, const QList
         else
             painter.setClipping(false);
         const QRect target = slots_[k].photo;
-        const bool passed =
-            !pictures[k].isNull() && photoPass && photoPass->draw(painter, target, pictures[k].bytes());
+        const bool passed = !pictures[k].isNull() && photoPass &&
+                            photoPass->draw(painter, target, pictures[k].bytes(), pictures[k].imageId());
         const QImage image =
             passed || target.isEmpty()
                 ? QImage()

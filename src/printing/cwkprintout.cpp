@@ -9,6 +9,7 @@
 #include "platform/tempfolder.h"
 #include "printing/cwkconfig.h"
 #include "printing/cwkpdffile.h"
+#include "printing/cwkprintpicture.h"
 #include "printing/cwkprintpreview.h"
 #include "printing/pdfphotopass.h"
 
@@ -262,7 +263,7 @@ void CWkPrintout::usePdfFile(const QString &file)
     printer->setOutputFormat(QPrinter::PdfFormat);
     printer->setOutputFileName(m_pdfFile->writingPath());
     printer->setResolution(150);
-    m_photoPass.reset(PdfPhotoPass::available() ? new PdfPhotoPass : nullptr);
+    m_photoPass.reset(PdfPhotoPass::available() ? new PdfPhotoPass(&CWkPrintPicture::storedBytes) : nullptr);
     printer->setPageSize(QPageSize(QPageSize::A4));
     update_margins();
 }

@@ -143,8 +143,15 @@ CWkPrintPicture CWkPrintPicture::ofImage(qint64 imageId, QByteArray *bytes)
 {
     QByteArray own;
     QByteArray *into = bytes ? bytes : &own;
-    ImageBytes::read(CWkPrintout::database(), imageId, "image", into);
-    return CWkPrintPicture(*into);
+    storedBytes(imageId, into);
+    CWkPrintPicture picture(*into);
+    picture.m_imageId = imageId;
+    return picture;
+}
+
+bool CWkPrintPicture::storedBytes(qint64 imageId, QByteArray *bytes)
+{
+    return ImageBytes::read(CWkPrintout::database(), imageId, "image", bytes);
 }
 
 CWkPrintPicture::CWkPrintPicture(const QByteArray &bytes) : m_bytes(bytes)

@@ -24,6 +24,10 @@ public:
     QSize size() const { return m_size; }
     bool isNull() const { return !m_size.isValid(); }
     const QByteArray &bytes() const { return m_bytes; }
+    // The image row it was read from; 0 for bytes from elsewhere.
+    qint64 imageId() const { return m_imageId; }
+    // Reads the stored bytes of an image row of the document being printed.
+    static bool storedBytes(qint64 imageId, QByteArray *bytes);
     // The picture for a place of the given device pixels, fitted by mode: as many pixels as the
     // place has where the picture has more, its own pixels where it has fewer (the page scales
     // them up as a larger copy would). Null when the bytes do not decode.
@@ -35,4 +39,5 @@ public:
 private:
     QByteArray m_bytes;
     QSize m_size;
+    qint64 m_imageId = 0;
 };

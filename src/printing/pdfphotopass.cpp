@@ -179,7 +179,8 @@ bool writeAll(QIODevice *out, const QByteArray &bytes)
 }
 } // namespace
 
-PdfPhotoPass::PdfPhotoPass() : m_runMark(QRandomGenerator::global()->generate() & 0xffffff)
+PdfPhotoPass::PdfPhotoPass(Reader reader)
+    : m_read(std::move(reader)), m_runMark(QRandomGenerator::global()->generate() & 0xffffff)
 {
 }
 
@@ -319,13 +320,16 @@ bool PdfPhotoPass::available()
         QByteArray pdf;
         QBuffer pdfBuffer(&pdf);
         pdfBuffer.open(QIODevice::WriteOnly);
-        PdfPhotoPass pass;
+        PdfPhotoPass pass([&jpeg](qint64, QByteArray *bytes) {
+            *bytes = jpeg;
+            return true;
+        });
         {
             QPdfWriter writer(&pdfBuffer);
             writer.setResolution(150);
             QPainter painter(&writer);
             painter.drawImage(QRect(10, 10, 16, 8), picture);
-            if (!pass.draw(painter, QRect(40, 10, 64, 32), jpeg))
+            if (!pass.draw(painter, QRect(40, 10, 64, 32), jpeg, 1))
                 return false;
         }
         // The swapped file must read as a whole again and hold the photo's bytes.
@@ -336,20 +340,15 @@ bool PdfPhotoPass::available()
     return works;
 }
 
-bool PdfPhotoPass::draw(QPainter &painter, const QRect &target, const QByteArray &stored)
+bool PdfPhotoPass::draw(QPainter &painter, const QRect &target, const QByteArray &stored, qint64 imageId)
 {
-    if (target.isEmpty() || m_photos.size() >= MaxPhotos)
+    if (target.isEmpty() || imageId <= 0 || !m_read || m_photos.size() >= MaxPhotos)
         return false;
     Photo photo;
-    const QByteArray plain = plainJpeg(stored, &photo.size, &photo.components);
-    if (plain.isEmpty() || qint64(photo.size.width()) * photo.size.height() >
-                               PixelsPerPlace * qint64(target.width()) * target.height())
-        return false;
-    if (!m_store.isOpen() && !m_store.open())
-        return false;
-    photo.offset = m_store.size();
-    photo.length = plain.size();
-    if (!m_store.seek(photo.offset) || !writeAll(&m_store, plain))
+    photo.imageId = imageId;
+    photo.length = plainJpeg(stored, &photo.size, &photo.components).size();
+    if (photo.length == 0 || qint64(photo.size.width()) * photo.size.height() >
+                                 PixelsPerPlace * qint64(target.width()) * target.height())
         return false;
     m_photos.append(photo);
 
@@ -357,20 +356,6 @@ bool PdfPhotoPass::draw(QPainter &painter, const QRect &target, const QByteArray
     painter.setRenderHint(QPainter::LosslessImageRendering, true);
     painter.drawImage(target, standIn(m_runMark, m_photos.size() - 1));
     painter.setRenderHint(QPainter::LosslessImageRendering, lossless);
-    return true;
-}
-
-bool PdfPhotoPass::copyPhoto(const Photo &photo, QIODevice *out)
-{
-    if (!m_store.seek(photo.offset))
-        return false;
-    QByteArray chunk;
-    for (qint64 left = photo.length; left > 0;) {
-        chunk = m_store.read(qMin<qint64>(left, 1 << 20));
-        if (chunk.isEmpty() || !writeAll(out, chunk))
-            return false;
-        left -= chunk.size();
-    }
     return true;
 }
 
@@ -397,6 +382,7 @@ bool PdfPhotoPass::write(const QByteArray &original, QIODevice *out)
     if (found != m_photos.size() || firstObject < 0)
         return false;
     qint64 at = layout.objects.at(firstObject).offset;
+    QByteArray stored; // one photo's bytes at a time
     if (!writeAll(out, original.constData(), at))
         return false;
     QVector<qint64> offsets(layout.entries.size(), -1);
@@ -411,13 +397,22 @@ bool PdfPhotoPass::write(const QByteArray &original, QIODevice *out)
             continue;
         }
         const Photo &photo = m_photos.at(object.photo);
+        // Read again as drawn: the same plain JPEG, or the file would not say what the page
+        // was laid out for.
+        QSize size;
+        int components = 0;
+        if (!m_read(photo.imageId, &stored))
+            return false;
+        const QByteArray plain = plainJpeg(stored, &size, &components);
+        if (plain.size() != photo.length || size != photo.size || components != photo.components)
+            return false;
         const QByteArray head =
             QByteArray::number(object.number) + " 0 obj\n<<\n/Type /XObject\n/Subtype /Image\n" + "/Width " +
             QByteArray::number(photo.size.width()) + "\n/Height " + QByteArray::number(photo.size.height()) +
             "\n/BitsPerComponent 8\n/ColorSpace " + (photo.components == 1 ? "/DeviceGray" : "/DeviceRGB") +
             "\n/Filter /DCTDecode\n/Length " + QByteArray::number(photo.length) + "\n>>\nstream\n";
         const QByteArray tail("\nendstream\nendobj\n");
-        if (!writeAll(out, head) || !copyPhoto(photo, out) || !writeAll(out, tail))
+        if (!writeAll(out, head) || !writeAll(out, plain) || !writeAll(out, tail))
             return false;
         at += head.size() + photo.length + tail.size();
     }

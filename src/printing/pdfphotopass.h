@@ -3,8 +3,9 @@
 #include <QByteArray>
 #include <QRect>
 #include <QSize>
-#include <QTemporaryFile>
 #include <QVector>
+
+#include <functional>
 
 class QIODevice;
 class QPainter;
@@ -16,7 +17,11 @@ class QPainter;
 class PdfPhotoPass
 {
 public:
-    PdfPhotoPass();
+    // Reads a photo's stored bytes by its image id: once more when the file is rewritten, so a
+    // run of years holds no photo in memory or in a side file until then.
+    using Reader = std::function<bool(qint64 imageId, QByteArray *bytes)>;
+
+    explicit PdfPhotoPass(Reader reader);
     ~PdfPhotoPass();
     PdfPhotoPass(const PdfPhotoPass &) = delete;
     PdfPhotoPass &operator=(const PdfPhotoPass &) = delete;
@@ -24,15 +29,15 @@ public:
     // Whether this Qt writes images in the layout the swap relies on; tried once per process.
     static bool available();
 
-    // Draws the stand-in of a stored JPEG into target and keeps the photo for the swap. False,
-    // with nothing drawn, for a picture that has to be drawn decoded: no plain JPEG (see
-    // plainJpeg), or far more pixels than the place prints.
-    bool draw(QPainter &painter, const QRect &target, const QByteArray &stored);
+    // Draws the stand-in of the stored JPEG of image imageId into target and notes the photo
+    // for the swap. False, with nothing drawn, for a picture that has to be drawn decoded: no
+    // plain JPEG (see plainJpeg), or far more pixels than the place prints.
+    bool draw(QPainter &painter, const QRect &target, const QByteArray &stored, qint64 imageId);
     bool isEmpty() const { return m_photos.isEmpty(); }
 
     // Writes the PDF Qt wrote (written) into out with each stand-in swapped for its photo;
     // false when a stand-in is not found as drawn (not the file of this run, or not laid out as
-    // Qt writes it) or out fails.
+    // Qt writes it), a photo no longer reads as it was drawn, or out fails.
     bool write(const QByteArray &written, QIODevice *out);
     // The same on a PDF held in memory; empty when it cannot be done.
     QByteArray applied(const QByteArray &pdf);
@@ -45,14 +50,13 @@ public:
 
 private:
     struct Photo {
-        qint64 offset = 0; // in m_store
-        qint64 length = 0;
+        qint64 imageId = 0;
+        qint64 length = 0; // of its plain JPEG
         QSize size;
         int components = 3;
     };
-    bool copyPhoto(const Photo &photo, QIODevice *out);
 
+    Reader m_read;
     QVector<Photo> m_photos;
-    QTemporaryFile m_store; // the kept photos' bytes, so a long run holds none in memory
     quint32 m_runMark = 0;
 };

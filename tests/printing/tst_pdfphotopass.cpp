@@ -73,16 +73,25 @@ const QRect Place(150, 150, 600, 450); // device pixels at 150 dpi
 
 // A one-page PDF with the picture drawn into Place, as stored bytes through a pass or decoded,
 // and a line of text after it.
+// A pass whose photo 1 reads as these bytes.
+PdfPhotoPass::Reader reading(const QByteArray *stored)
+{
+    return [stored](qint64 imageId, QByteArray *bytes) {
+        *bytes = imageId == 1 ? *stored : QByteArray();
+        return imageId == 1;
+    };
+}
+
 bool writePdf(const QString &path, const QByteArray &stored, bool pass)
 {
-    PdfPhotoPass photos;
+    PdfPhotoPass photos(reading(&stored));
     {
         QPdfWriter writer(path);
         writer.setResolution(150);
         writer.setPageMargins(QMarginsF());
         QPainter painter(&writer);
         if (pass) {
-            if (!photos.draw(painter, Place, stored))
+            if (!photos.draw(painter, Place, stored, 1))
                 return false;
         } else {
             painter.drawImage(Place, QImage::fromData(stored));
@@ -232,25 +241,27 @@ void TestPdfPhotoPass::swappedPhotoShowsAsDrawn()
 void TestPdfPhotoPass::unsuitedPhotosAreLeftToTheDecoder()
 {
     QTemporaryDir dir;
-    PdfPhotoPass photos;
+    const QByteArray none;
+    PdfPhotoPass photos(reading(&none));
     QPdfWriter writer(dir.filePath(QStringLiteral("x.pdf")));
     writer.setResolution(150);
     QPainter painter(&writer);
-    // Far more pixels than the place prints, no place, no plain JPEG.
-    QVERIFY(!photos.draw(painter, QRect(0, 0, 300, 225), qtJpeg(quadrants(1400, 1050))));
-    QVERIFY(!photos.draw(painter, QRect(0, 0, 0, 0), qtJpeg(quadrants(64, 48))));
-    QVERIFY(!photos.draw(painter, QRect(0, 0, 300, 225), qtJpeg(quadrants(64, 48), true)));
+    // Far more pixels than the place prints, no place, no plain JPEG, no image row.
+    QVERIFY(!photos.draw(painter, QRect(0, 0, 300, 225), qtJpeg(quadrants(1400, 1050)), 1));
+    QVERIFY(!photos.draw(painter, QRect(0, 0, 0, 0), qtJpeg(quadrants(64, 48)), 1));
+    QVERIFY(!photos.draw(painter, QRect(0, 0, 300, 225), qtJpeg(quadrants(64, 48), true), 1));
+    QVERIFY(!photos.draw(painter, QRect(0, 0, 300, 225), qtJpeg(quadrants(64, 48)), 0));
     QVERIFY(photos.isEmpty());
     // Twice the pixels per side of the place still goes in as it is.
-    QVERIFY(photos.draw(painter, QRect(0, 0, 300, 225), qtJpeg(quadrants(600, 450))));
+    QVERIFY(photos.draw(painter, QRect(0, 0, 300, 225), qtJpeg(quadrants(600, 450)), 1));
     QVERIFY(!photos.isEmpty());
 }
 
 void TestPdfPhotoPass::foreignFilesAreRefused()
 {
     QTemporaryDir dir;
-    const QByteArray jpeg = qtJpeg(quadrants(64, 48));
-    PdfPhotoPass photos;
+    QByteArray jpeg = qtJpeg(quadrants(64, 48));
+    PdfPhotoPass photos(reading(&jpeg));
     QByteArray drawn, other;
     for (QByteArray *pdf : {&drawn, &other}) {
         QBuffer buffer(pdf);
@@ -258,7 +269,7 @@ void TestPdfPhotoPass::foreignFilesAreRefused()
         QPdfWriter writer(&buffer);
         QPainter painter(&writer);
         if (pdf == &drawn)
-            QVERIFY(photos.draw(painter, Place, jpeg));
+            QVERIFY(photos.draw(painter, Place, jpeg, 1));
         else
             painter.drawImage(Place, QImage::fromData(jpeg));
     }
@@ -266,6 +277,11 @@ void TestPdfPhotoPass::foreignFilesAreRefused()
     // A file without the run's stand-ins and one cut short are refused.
     QVERIFY(photos.applied(other).isEmpty());
     QVERIFY(photos.applied(drawn.left(drawn.size() - 40)).isEmpty());
+    // A photo that no longer reads as it was drawn.
+    const QByteArray drawnJpeg = jpeg;
+    jpeg = qtJpeg(quadrants(48, 64));
+    QVERIFY(photos.applied(drawn).isEmpty());
+    jpeg = drawnJpeg;
 
     // Through the run's file: a refused rewrite drops the run's file, and an earlier PDF of
     // the name stays as it was.

@@ -89,7 +89,8 @@ void CWkPrintoutReport::draw_photo_page10(QPainter &painter, int pattern, const 
         const QRect target = slots_[k].photo;
         const bool readable = !pictures[k].isNull();
         PdfPhotoPass *pass = photoPass();
-        const bool passed = readable && pass && pass->draw(painter, target, pictures[k].bytes());
+        const bool passed =
+            readable && pass && pass->draw(painter, target, pictures[k].bytes(), pictures[k].imageId());
         const QImage image = passed || target.isEmpty() || !readable
                                  ? QImage()
                                  : pictures[k].forPlace(target.size(), Qt::KeepAspectRatio, &pictureScratch);
