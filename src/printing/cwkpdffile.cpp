@@ -8,7 +8,6 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <limits>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -88,7 +87,7 @@ bool CWkPdfFile::commit(QString *error)
     return true;
 }
 
-bool CWkPdfFile::rewrite(const std::function<bool(const QByteArray &, QIODevice *)> &write, QString *error)
+bool CWkPdfFile::rewrite(const std::function<bool(const char *, qint64, QIODevice *)> &write, QString *error)
 {
     if (m_fd < 0) {
         *error = DurableFile::errorText(EBADF);
@@ -96,18 +95,15 @@ bool CWkPdfFile::rewrite(const std::function<bool(const QByteArray &, QIODevice 
     }
     QFile in(m_temporary);
     // Mapped, not read: a run of years may have written a large file before it is rewritten.
-    uchar *data = in.open(QIODevice::ReadOnly) && in.size() < std::numeric_limits<int>::max()
-                      ? in.map(0, in.size())
-                      : nullptr;
+    uchar *data = in.open(QIODevice::ReadOnly) ? in.map(0, in.size()) : nullptr;
     CWkPdfFile next;
     bool ok = data && next.start(m_target, error);
     if (!data)
-        *error = in.error() != QFileDevice::NoError ? in.errorString() : DurableFile::errorText(EFBIG);
+        *error = in.errorString();
     if (ok) {
         QFile out;
         ok = out.open(next.m_fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle) &&
-             write(QByteArray::fromRawData(reinterpret_cast<const char *>(data), int(in.size())), &out) &&
-             out.flush();
+             write(reinterpret_cast<const char *>(data), in.size(), &out) && out.flush();
         if (!ok)
             *error = out.error() != QFileDevice::NoError
                          ? out.errorString()

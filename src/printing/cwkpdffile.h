@@ -4,7 +4,6 @@
 
 #include <functional>
 
-class QByteArray;
 class QIODevice;
 
 // A PDF is written under a temporary name beside its target and renamed onto the target only
@@ -30,10 +29,11 @@ public:
     bool commit(QString *error);
     // Removes the temporary file; the target stays as it was.
     void discard();
-    // Replaces the run's file by what write makes of it, given the file as written so far and
-    // a new temporary file to write into; the first stays until the second is whole. False
-    // with *error set when write fails (the run's file is then discarded).
-    bool rewrite(const std::function<bool(const QByteArray &written, QIODevice *out)> &write, QString *error);
+    // Replaces the run's file by what write makes of it, given the file as written so far
+    // (mapped) and a new temporary file to write into; the first stays until the second is
+    // whole. False with *error set when write fails (the run's file is then discarded).
+    bool rewrite(const std::function<bool(const char *data, qint64 size, QIODevice *out)> &write,
+                 QString *error);
 
     // Whether the bytes end a PDF (its end-of-file marker), so a truncated file is never taken.
     static bool isWholePdf(const QString &path);

@@ -400,9 +400,10 @@ bool CWkPrintout::after_print()
         // A file Qt did not finish is left to the commit to refuse.
         if (written && m_photoPass && !m_photoPass->isEmpty() &&
             CWkPdfFile::isWholePdf(m_pdfFile->writingPath()))
-            written = m_pdfFile->rewrite(
-                [this](const QByteArray &pdf, QIODevice *out) { return m_photoPass->write(pdf, out); },
-                &error);
+            written =
+                m_pdfFile->rewrite([this](const char *pdf, qint64 size,
+                                          QIODevice *out) { return m_photoPass->write(pdf, size, out); },
+                                   &error);
         m_photoPass.reset();
         written = written && m_pdfFile->commit(&error);
         m_pdfFile.reset();

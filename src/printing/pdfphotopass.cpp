@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -45,21 +46,47 @@ QByteArray standInPixels(quint32 runMark, int number)
     return pixels;
 }
 
-// A decimal number at data[pos], skipping spaces first; -1 when there is none.
-qint64 numberAt(const QByteArray &data, int *pos)
-{
-    int p = *pos;
-    while (p < data.size() && (data.at(p) == ' ' || data.at(p) == '\r' || data.at(p) == '\n'))
-        ++p;
-    qint64 value = 0;
-    const int start = p;
-    while (p < data.size() && data.at(p) >= '0' && data.at(p) <= '9' && p - start < 15)
-        value = value * 10 + (data.at(p++) - '0');
-    if (p == start)
-        return -1;
-    *pos = p;
-    return value;
-}
+// A file's bytes, mapped: it may be larger than a QByteArray holds.
+struct Bytes {
+    const char *data = nullptr;
+    qint64 size = 0;
+
+    bool has(qint64 pos, const QByteArray &text) const
+    {
+        return pos >= 0 && pos + text.size() <= size &&
+               std::memcmp(data + pos, text.constData(), size_t(text.size())) == 0;
+    }
+    // Where text starts between from and to; -1 when it does not.
+    qint64 find(const QByteArray &text, qint64 from, qint64 to) const
+    {
+        to = qMin(to, size);
+        if (from < 0 || to - from < text.size())
+            return -1;
+        const void *found = memmem(data + from, size_t(to - from), text.constData(), size_t(text.size()));
+        return found ? static_cast<const char *>(found) - data : -1;
+    }
+    QByteArray slice(qint64 pos, qint64 length) const
+    {
+        if (pos < 0 || pos > size)
+            return {};
+        return QByteArray(data + pos, int(qMin(length, size - pos)));
+    }
+    // A decimal number at pos, skipping spaces first; -1 when there is none.
+    qint64 numberAt(qint64 *pos) const
+    {
+        qint64 p = *pos;
+        while (p < size && (data[p] == ' ' || data[p] == '\r' || data[p] == '\n'))
+            ++p;
+        qint64 value = 0;
+        const qint64 start = p;
+        while (p < size && data[p] >= '0' && data[p] <= '9' && p - start < 15)
+            value = value * 10 + (data[p++] - '0');
+        if (p == start)
+            return -1;
+        *pos = p;
+        return value;
+    }
+};
 
 // The layout of a PDF as Qt writes it: one body, objects in the order written, one table.
 struct Layout {
@@ -74,20 +101,21 @@ struct Layout {
     QByteArray trailer;          // "trailer" up to "startxref"
     qint64 table = 0;
 
-    bool read(const QByteArray &pdf)
+    bool read(const Bytes &pdf)
     {
-        const int start = pdf.lastIndexOf("startxref");
+        // The file ends with "startxref", the table's offset and "%%EOF".
+        const qint64 start = pdf.find("startxref", qMax<qint64>(0, pdf.size - 64), pdf.size);
         if (start < 0)
             return false;
-        int pos = start + 9;
-        table = numberAt(pdf, &pos);
-        if (table <= 0 || table >= start || !pdf.mid(int(table), 5).startsWith("xref\n"))
+        qint64 pos = start + 9;
+        table = pdf.numberAt(&pos);
+        if (table <= 0 || table >= start || !pdf.has(table, "xref\n"))
             return false;
-        pos = int(table) + 5;
-        if (numberAt(pdf, &pos) != 0)
+        pos = table + 5;
+        if (pdf.numberAt(&pos) != 0)
             return false;
-        const qint64 count = numberAt(pdf, &pos);
-        if (count < 1 || pos >= pdf.size() || pdf.at(pos) != '\n')
+        const qint64 count = pdf.numberAt(&pos);
+        if (count < 1 || count > std::numeric_limits<int>::max() / 2 || !pdf.has(pos, "\n"))
             return false;
         ++pos;
         if (pos + count * 20 > start)
@@ -95,68 +123,67 @@ struct Layout {
         entries.reserve(int(count));
         offsets.fill(0, int(count));
         for (int n = 0; n < count; ++n, pos += 20) {
-            const QByteArray line = pdf.mid(pos, 20);
+            const QByteArray line = pdf.slice(pos, 20);
             entries << line;
             if (line.at(17) != 'n')
                 continue;
-            int at = 0;
-            const qint64 offset = numberAt(line, &at);
+            const qint64 offset = line.left(10).toLongLong();
             if (offset <= 0) // never written
                 continue;
-            const QByteArray head = QByteArray::number(n) + " 0 obj\n";
-            if (offset >= table || pdf.mid(int(offset), head.size()) != head)
+            if (offset >= table || !pdf.has(offset, QByteArray::number(n) + " 0 obj\n"))
                 return false;
             objects.append({offset, n, -1});
             offsets[n] = offset;
         }
-        if (!pdf.mid(pos, 8).startsWith("trailer"))
+        if (!pdf.has(pos, "trailer"))
             return false;
-        trailer = pdf.mid(pos, start - pos);
+        trailer = pdf.slice(pos, start - pos);
         std::sort(objects.begin(), objects.end(),
                   [](const Object &a, const Object &b) { return a.offset < b.offset; });
         return !objects.isEmpty();
     }
 
     qint64 end(int k) const { return k + 1 < objects.size() ? objects.at(k + 1).offset : table; }
+    // Where the dictionary of object number starts.
+    qint64 body(qint64 offset, int number) const { return offset + QByteArray::number(number).size() + 7; }
 
     // The value of the stream length of a dictionary, direct or in an object of its own.
-    qint64 streamLength(const QByteArray &pdf, const QByteArray &dictionary) const
+    qint64 streamLength(const Bytes &pdf, const QByteArray &dictionary) const
     {
         const int at = dictionary.indexOf("/Length ");
         if (at < 0)
             return -1;
-        int pos = at + 8;
-        const qint64 value = numberAt(dictionary, &pos);
-        if (!dictionary.mid(pos).startsWith(" 0 R"))
+        const Bytes words{dictionary.constData(), dictionary.size()};
+        qint64 pos = at + 8;
+        const qint64 value = words.numberAt(&pos);
+        if (!words.has(pos, " 0 R"))
             return value;
         if (value <= 0 || value >= offsets.size() || offsets.at(int(value)) == 0)
             return -1;
-        int p = int(offsets.at(int(value))) + QByteArray::number(value).size() + 7;
-        return numberAt(pdf, &p);
+        qint64 p = body(offsets.at(int(value)), int(value));
+        return pdf.numberAt(&p);
     }
 
     // The number of the kept photo whose stand-in object k is; -1 for any other object.
-    int standInOf(const QByteArray &pdf, int k, const QHash<QByteArray, int> &pixels) const
+    int standInOf(const Bytes &pdf, int k, const QHash<QByteArray, int> &pixels) const
     {
-        const Object &object = objects.at(k);
-        const int body = int(object.offset) + QByteArray::number(object.number).size() + 7;
-        const int head = int(sizeof StandInHead) - 1;
-        if (body + head > end(k) || std::memcmp(pdf.constData() + body, StandInHead, size_t(head)) != 0)
+        const qint64 start = body(objects.at(k).offset, objects.at(k).number);
+        if (start + qint64(sizeof StandInHead) - 1 > end(k) || !pdf.has(start, StandInHead))
             return -1;
-        const int close = pdf.indexOf(">>\nstream\n", body);
-        if (close < 0 || close >= end(k))
+        const qint64 close = pdf.find(">>\nstream\n", start, end(k));
+        if (close < 0)
             return -1;
-        const QByteArray dictionary = pdf.mid(body, close - body);
+        const QByteArray dictionary = pdf.slice(start, close - start);
         if (!dictionary.contains("/ColorSpace /DeviceRGB\n") ||
             !dictionary.contains("/Filter /FlateDecode\n"))
             return -1;
         const qint64 length = streamLength(pdf, dictionary);
-        const int data = close + 10;
+        const qint64 data = close + 10;
         if (length <= 0 || length > 1024 || data + length > end(k))
             return -1;
         // qUncompress takes the inflated size in front of the zlib stream.
         QByteArray packed("\0\0\0\x0c", 4);
-        packed.append(pdf.constData() + data, int(length));
+        packed.append(pdf.data + data, int(length));
         return pixels.value(qUncompress(packed), -1);
     }
 };
@@ -335,7 +362,8 @@ bool PdfPhotoPass::available()
         // The swapped file must read as a whole again and hold the photo's bytes.
         const QByteArray swapped = pass.applied(pdf);
         Layout layout;
-        return !plain.isEmpty() && swapped.contains(plain) && layout.read(swapped);
+        return !plain.isEmpty() && swapped.contains(plain) &&
+               layout.read(Bytes{swapped.constData(), swapped.size()});
     }();
     return works;
 }
@@ -359,18 +387,19 @@ bool PdfPhotoPass::draw(QPainter &painter, const QRect &target, const QByteArray
     return true;
 }
 
-bool PdfPhotoPass::write(const QByteArray &original, QIODevice *out)
+bool PdfPhotoPass::write(const char *data, qint64 size, QIODevice *out)
 {
+    const Bytes original{data, size};
     Layout layout;
     if (!layout.read(original))
         return false;
-    QHash<QByteArray, int> pixels;
-    pixels.reserve(m_photos.size());
+    QHash<QByteArray, int> standIns;
+    standIns.reserve(m_photos.size());
     for (int i = 0; i < m_photos.size(); ++i)
-        pixels.insert(standInPixels(m_runMark, i), i);
+        standIns.insert(standInPixels(m_runMark, i), i);
     int firstObject = -1, found = 0;
     for (int k = 0; k < layout.objects.size(); ++k) {
-        layout.objects[k].photo = layout.standInOf(original, k, pixels);
+        layout.objects[k].photo = layout.standInOf(original, k, standIns);
         if (layout.objects[k].photo >= 0) {
             ++found;
             if (firstObject < 0)
@@ -383,28 +412,28 @@ bool PdfPhotoPass::write(const QByteArray &original, QIODevice *out)
         return false;
     qint64 at = layout.objects.at(firstObject).offset;
     QByteArray stored; // one photo's bytes at a time
-    if (!writeAll(out, original.constData(), at))
+    if (!writeAll(out, data, at))
         return false;
     QVector<qint64> offsets(layout.entries.size(), -1);
     for (int k = firstObject; k < layout.objects.size(); ++k) {
         const Layout::Object &object = layout.objects.at(k);
         offsets[object.number] = at;
         if (object.photo < 0) {
-            const qint64 size = layout.end(k) - object.offset;
-            if (!writeAll(out, original.constData() + object.offset, size))
+            const qint64 length = layout.end(k) - object.offset;
+            if (!writeAll(out, data + object.offset, length))
                 return false;
-            at += size;
+            at += length;
             continue;
         }
         const Photo &photo = m_photos.at(object.photo);
         // Read again as drawn: the same plain JPEG, or the file would not say what the page
         // was laid out for.
-        QSize size;
+        QSize pixels;
         int components = 0;
         if (!m_read(photo.imageId, &stored))
             return false;
-        const QByteArray plain = plainJpeg(stored, &size, &components);
-        if (plain.size() != photo.length || size != photo.size || components != photo.components)
+        const QByteArray plain = plainJpeg(stored, &pixels, &components);
+        if (plain.size() != photo.length || pixels != photo.size || components != photo.components)
             return false;
         const QByteArray head =
             QByteArray::number(object.number) + " 0 obj\n<<\n/Type /XObject\n/Subtype /Image\n" + "/Width " +
@@ -433,7 +462,7 @@ QByteArray PdfPhotoPass::applied(const QByteArray &pdf)
     QByteArray result;
     QBuffer buffer(&result);
     buffer.open(QIODevice::WriteOnly);
-    if (!write(pdf, &buffer))
+    if (!write(pdf.constData(), pdf.size(), &buffer))
         return {};
     return result;
 }

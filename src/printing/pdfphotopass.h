@@ -35,10 +35,10 @@ public:
     bool draw(QPainter &painter, const QRect &target, const QByteArray &stored, qint64 imageId);
     bool isEmpty() const { return m_photos.isEmpty(); }
 
-    // Writes the PDF Qt wrote (written) into out with each stand-in swapped for its photo;
+    // Writes the PDF Qt wrote (size bytes at data) into out with each stand-in swapped for its photo;
     // false when a stand-in is not found as drawn (not the file of this run, or not laid out as
     // Qt writes it), a photo no longer reads as it was drawn, or out fails.
-    bool write(const QByteArray &written, QIODevice *out);
+    bool write(const char *data, qint64 size, QIODevice *out);
     // The same on a PDF held in memory; empty when it cannot be done.
     QByteArray applied(const QByteArray &pdf);
 

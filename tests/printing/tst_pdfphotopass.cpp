@@ -289,7 +289,9 @@ void TestPdfPhotoPass::foreignFilesAreRefused()
     QFile earlier(target);
     QVERIFY(earlier.open(QIODevice::WriteOnly) && earlier.write("frühere Fassung") > 0);
     earlier.close();
-    const auto swap = [&photos](const QByteArray &pdf, QIODevice *out) { return photos.write(pdf, out); };
+    const auto swap = [&photos](const char *pdf, qint64 size, QIODevice *out) {
+        return photos.write(pdf, size, out);
+    };
     for (const QByteArray &written : {other, QByteArray("%PDF-1.4\nkein PDF\n%%EOF\n")}) {
         CWkPdfFile run;
         QString error;
