@@ -13,8 +13,8 @@
 
 namespace
 {
-// The stand-in: four pixels, written by Qt uncompressed apart from its own deflate (a lossless
-// image), so its pixels can be read back from the file. Two carry fixed marks, one the run's
+// The stand-in: four pixels drawn as a lossless image, which Qt writes deflated but otherwise
+// as they are, so they can be read back from the file. Two carry fixed marks, one the run's
 // random mark, one the photo's number: no picture of the run can be taken for a stand-in.
 constexpr int StandInWidth = 4;
 constexpr QRgb FirstMark = 0x574b50; // "WKP"
