@@ -5,8 +5,8 @@
 # seconds defaults to 300; target is fuzz_exif (files), fuzz_exif_value (texts),
 # fuzz_settings (settings-exchange files), fuzz_completer_xml (the completion lists' exchange
 # file), fuzz_search_index (the kept search index), fuzz_ftp_list (FTP folder listings),
-# fuzz_cloud_json (the cloud service's JSON answers) or fuzz_company_list (imported company
-# lists).
+# fuzz_cloud_json (the cloud service's JSON answers), fuzz_company_list (imported company
+# lists) or fuzz_plain_jpeg (stored photos as a PDF takes them).
 # Findings land in tests/exif/fuzz/out/; copy small ones to the target's folder below
 # tests/data/ (the normal build replays those of every target but the EXIF ones as tests).
 set -euo pipefail
@@ -29,6 +29,7 @@ case "$target" in
   fuzz_ftp_list) data=ftplist maxlen=8192 timeout=5 ;;
   fuzz_cloud_json) data=cloudjson maxlen=16384 timeout=5 ;;
   fuzz_company_list) data=companylist maxlen=16384 timeout=5 ;;
+  fuzz_plain_jpeg) data=plainjpeg maxlen=65536 timeout=5 ;;
   *) data= ;;
 esac
 
