@@ -5,8 +5,9 @@
 // start the window answers), then on a diary of many photos, then a growth
 // table over the number of reports, with and without free deficiency texts to convert.
 //
-// Usage: bench_document [folder] [repeats] [realistic]
-//        (default: a new temp folder, 7 repeats; "realistic" runs the first part only)
+// Usage: bench_document [folder] [repeats] [realistic [reports,...]]
+//        (default: a new temp folder, 7 repeats; "realistic" runs the first part only, for the
+//        sizes given or 1000,8000,32000)
 // Each measurement runs in a child process of its own, so its peak memory is its own; the
 // document is built by another child first.
 #include "app/kqrmainwindow.h"
@@ -29,6 +30,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QLocale>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSettings>
@@ -500,7 +502,7 @@ int measureStart(const QString &path, const QElapsedTimer &sinceStart)
 
 // The realistic diaries: the document's open against a copy, the window's open until it is
 // idle against a copy, and the window's start with the diary against a plain start.
-bool realistic(const QString &folder, int repeats)
+bool realistic(const QString &folder, int repeats, const QList<int> &sizes)
 {
     std::printf(
         "realistic diaries (about 80 words per text field, about 30 section rows per report), %d paired "
@@ -510,7 +512,7 @@ bool realistic(const QString &folder, int repeats)
                 "open/copy", "open/copy, bytes new", "window open/copy", "answers later s", "copy s",
                 "peak MB", "window", "first open/copy (no indexes yet)");
     QMap<int, double> openMedians, windowMedians;
-    for (const int reports : {1000, 8000, 32000}) {
+    for (const int reports : sizes) {
         RealisticDiary::Shape shape;
         shape.reports = reports;
         // As the program saves a diary, with its indexes; and once as an earlier version left it.
@@ -579,7 +581,8 @@ bool realistic(const QString &folder, int repeats)
         windowMedians.insert(reports, median(window.series["window"]));
         QFile::remove(pristine);
     }
-    std::printf("growth of the medians against 1,000 reports: open");
+    std::printf("growth of the medians against %s reports: open",
+                qPrintable(QLocale(QLocale::English).toString(openMedians.firstKey())));
     for (auto it = openMedians.cbegin(); it != openMedians.cend(); ++it)
         std::printf(" %d: %.2fx", it.key(), it.value() / openMedians.first());
     std::printf("; window open");
@@ -625,7 +628,15 @@ int main(int argc, char **argv)
     const int repeats = argc > 2 ? qMax(1, QByteArray(argv[2]).toInt()) : 7;
     QDir().mkpath(folder);
     privateHome(folder);
-    if (!realistic(folder, repeats))
+    QList<int> sizes;
+    if (argc > 4) {
+        for (const QByteArray &size : QByteArray(argv[4]).split(','))
+            if (size.toInt() > 0)
+                sizes << size.toInt();
+    }
+    if (sizes.isEmpty())
+        sizes = {1000, 8000, 32000};
+    if (!realistic(folder, repeats, sizes))
         return 1;
     if (argc > 3 && QByteArray(argv[3]) == "realistic")
         return 0;
