@@ -9,6 +9,7 @@
 #include "document/lifecycle/documentpreread.h"
 #include "document/lifecycle/filedigest.h"
 #include "document/lifecycle/fileversionrule.h"
+#include "document/lifecycle/wholenesscheck.h"
 #include "document/lifecycle/workingcopyfill.h"
 #include "document/lifecycle/workingcopylock.h"
 #include "document/migrations/kqrdocumentmigrations.h"
@@ -77,8 +78,8 @@ QStringList fillerRows()
     return rows;
 }
 
-// Rows that make a document larger than 32 MB, a size opened while its file is checked and
-// copied.
+// Rows that make a document larger than 32 MB, far beyond the size from which it is opened
+// while its file is checked and copied.
 QStringList largeFillerRows()
 {
     QStringList rows{"CREATE TABLE filler(data BLOB)"};
@@ -209,6 +210,8 @@ private slots:
     void largeFilesOpenWhileTheirCopyIsMade_data();
     void largeFilesOpenWhileTheirCopyIsMade();
     void killedWhileItsCopyIsMadeLeavesNoWorkingCopy();
+    void filesAroundTheCheckedWhileOpenSize_data();
+    void filesAroundTheCheckedWhileOpenSize();
     void smallFilesHeldElsewhereAreCheckedInTheirCopy_data();
     void smallFilesHeldElsewhereAreCheckedInTheirCopy();
     void wholeBytesAreCheckedOnce();
@@ -2021,6 +2024,95 @@ void TestDocumentLifecycle::killedWhileItsCopyIsMadeLeavesNoWorkingCopy()
     QCOMPARE(hashOf(path), before);
     const QStringList left = QDir(m_dir).entryList({"*.tmp", "*.workingcopy*"}, QDir::Files | QDir::Hidden);
     QVERIFY2(left.isEmpty(), qPrintable(left.join(' ')));
+}
+
+void TestDocumentLifecycle::filesAroundTheCheckedWhileOpenSize_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("whileOpen");
+    QTest::addColumn<bool>("damaged");
+    const qint64 from = WholenessCheck::CheckedWhileOpenFrom;
+    QTest::newRow("just below, whole") << from - 256 * 1024 << false << false;
+    QTest::newRow("just above, whole") << from + 64 * 1024 << true << false;
+    QTest::newRow("just below, damaged") << from - 256 * 1024 << false << true;
+    QTest::newRow("just above, damaged") << from + 64 * 1024 << true << true;
+    // A diary of a thousand reports: a copy before the open would double its time.
+    QTest::newRow("8 MB, damaged") << qint64(8500000) << true << true;
+}
+
+// Just below the size from which a file is copied and checked while it opens, a damaged file is
+// refused before anything opens; from that size on, it opens and is closed unsaved once the
+// check finds the damage. Either way a whole one opens, takes an edit and saves it, and a
+// damaged one is never written.
+void TestDocumentLifecycle::filesAroundTheCheckedWhileOpenSize()
+{
+    QFETCH(qint64, size);
+    QFETCH(bool, whileOpen);
+    QFETCH(bool, damaged);
+    const QString basis = newDocument("Basis.wl2", "0.3", {"CREATE TABLE filler(data BLOB)"});
+    const qint64 baseSize = QFileInfo(basis).size();
+    QVERIFY(QFile::remove(basis));
+    const qint64 blob = size - baseSize;
+    const QString path = newDocument(
+        "Grenze.wl2", "0.3",
+        {"CREATE TABLE filler(data BLOB)", QString("INSERT INTO filler VALUES(randomblob(%1))").arg(blob)});
+    const qint64 made = QFileInfo(path).size();
+    // On the side of the size it was made for.
+    const qint64 from = WholenessCheck::CheckedWhileOpenFrom;
+    QVERIFY2((made >= from) == (size >= from) && qAbs(made - size) < 64 * 1024,
+             qPrintable(QString::number(made)));
+    // In the middle of the filler: nothing the open reads, only the whole-file check.
+    if (damaged)
+        QVERIFY(zeroPages(path, int((baseSize + blob / 2) / 4096), 4));
+    const QByteArray before = hashOf(path);
+
+    // Holding the file keeps a check behind the window from answering before the open ends.
+    auto holder = std::make_unique<QSqlDatabase>(QSqlDatabase::addDatabase("QSQLITE", "holder"));
+    const auto release = qScopeGuard([&] {
+        if (holder && holder->isOpen()) {
+            QSqlQuery(*holder).exec("ROLLBACK");
+            holder->close();
+        }
+        holder.reset();
+        QSqlDatabase::removeDatabase("holder");
+    });
+    if (damaged && whileOpen) {
+        holder->setDatabaseName(path);
+        QVERIFY(holder->open());
+        QVERIFY(QSqlQuery(*holder).exec("BEGIN EXCLUSIVE"));
+    }
+
+    KQRDocument doc;
+    QStringList events;
+    connect(&doc, &KQRDocument::documentOpened, this, [&] { events << "opened"; });
+    connect(&doc, &KQRDocument::documentClosed, this, [&] { events << "closed"; });
+    const int opened = doc.openDocument(path);
+    if (!damaged) {
+        QCOMPARE(opened, 0);
+        QVERIFY(QSqlQuery(KQRDocument::db).exec("UPDATE kqr SET name = 'Neu'"));
+        QCOMPARE(doc.saveDocument(), 0);
+        QVERIFY(doc.closeDocument());
+        QVERIFY2(m_prompter->log().isEmpty(), qPrintable(m_prompter->dump()));
+        QCOMPARE(valueIn(path, "SELECT name FROM kqr").toString(), QString("Neu"));
+        QCOMPARE(valueIn(path, "SELECT length(data) FROM filler").toLongLong(), blob);
+        QCOMPARE(valueIn(path, "PRAGMA quick_check").toString(), QString("ok"));
+        return;
+    }
+    if (whileOpen) {
+        QCOMPARE(opened, 0);
+        QVERIFY2(m_prompter->log().isEmpty(), qPrintable(m_prompter->dump()));
+        QVERIFY(doc.isStateValid());
+        QSqlQuery(*holder).exec("ROLLBACK");
+        QTRY_VERIFY_WITH_TIMEOUT(!doc.isStateValid(), 60000);
+        QCOMPARE(events, (QStringList{"opened", "closed"}));
+    } else {
+        QCOMPARE(opened, 2);
+        QVERIFY(events.isEmpty());
+    }
+    QCOMPARE(m_prompter->log().size(), 1);
+    QVERIFY2(m_prompter->log().at(0).text.contains("beschädigt"), qPrintable(m_prompter->dump()));
+    QCOMPARE(hashOf(path), before);
+    QCOMPARE(QDir(m_dir).entryList(QDir::Files | QDir::Hidden), QStringList{"Grenze.wl2"});
 }
 
 void TestDocumentLifecycle::smallFilesHeldElsewhereAreCheckedInTheirCopy_data()

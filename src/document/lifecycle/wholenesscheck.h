@@ -25,9 +25,11 @@ public:
     // waits for it.
     enum Pace { BehindWindow, Awaited };
 
-    // From this size on a document is checked while it opens; smaller ones before, in less
-    // time than anyone notices, reading the document while it is copied where they can.
-    static constexpr qint64 CheckedWhileOpenFrom = 32 * 1024 * 1024;
+    // From this size on a document is copied and checked while it opens (a damaged one is
+    // closed unsaved once found); smaller ones before, in less time than anyone notices,
+    // reading the document while it is copied where they can. From about this size on, a copy
+    // before the open takes longer than what the open itself reads, and would double its time.
+    static constexpr qint64 CheckedWhileOpenFrom = 4 * 1024 * 1024;
 
     // Starts at once on the file in the state given (a file in another state is not checked:
     // Unknown). done runs on the check's thread once the answer is known, not when stopped.
