@@ -11,7 +11,6 @@
 #include "document/lifecycle/filedigest.h"
 #include "document/lifecycle/settingsbackupfiles.h"
 #include "document/lifecycle/trackeddatabase.h"
-#include "document/lifecycle/wholenesscheck.h"
 #include "platform/busycursor.h"
 #include "platform/prompter.h"
 
@@ -410,9 +409,12 @@ void KQRDocument::saveSettings()
 
 void KQRDocument::rememberSavedFile()
 {
-    // A large file is checked beside the window anyway; reading it once more would gain nothing.
+    // Up to this size the saved bytes' digest is taken behind the save, so the next open needs
+    // the digest only, not the whole check; reading a larger file once more after every save
+    // would cost more than the check it spares.
     // Read as it was written only: a file replaced since by someone else is not ours to vouch for.
-    if (!saved_state.isValid() || saved_state.size >= WholenessCheck::CheckedWhileOpenFrom)
+    constexpr qint64 RememberedUpTo = 32 * 1024 * 1024;
+    if (!saved_state.isValid() || saved_state.size >= RememberedUpTo)
         return;
     work_behind_save.add([path = filepath, state = saved_state] {
         FileDigest::rememberWhole(FileDigest::of(path, state, nullptr, false));

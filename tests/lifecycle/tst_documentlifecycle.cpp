@@ -2189,17 +2189,25 @@ void TestDocumentLifecycle::wholeBytesAreCheckedOnce()
         QVERIFY(doc.closeDocument());
     }
 
-    // A save remembers the file it wrote; the close waits for its digest.
-    const QString saved = newDocument("Gespeichert.wl2", "0.3", fillerRows());
-    {
-        KQRDocument doc;
-        QCOMPARE(doc.openDocument(saved), 0);
-        QVERIFY(QSqlQuery(KQRDocument::db).exec("UPDATE kqr SET name = 'Neu'"));
-        QCOMPARE(doc.saveDocument(), 0);
-        QVERIFY(doc.closeDocument());
+    // A save remembers the file it wrote; the close waits for its digest. So does a diary of a
+    // thousand reports, which is checked behind the window when it opens: the next open needs
+    // its digest only.
+    const QStringList sized = {"CREATE TABLE filler(data BLOB)",
+                               QString("INSERT INTO filler VALUES(randomblob(%1))")
+                                   .arg(WholenessCheck::CheckedWhileOpenFrom + 1024 * 1024)};
+    for (const QString &saved :
+         {newDocument("Gespeichert.wl2", "0.3", fillerRows()), newDocument("Tausend.wl2", "0.3", sized)}) {
+        {
+            KQRDocument doc;
+            QCOMPARE(doc.openDocument(saved), 0);
+            QVERIFY(doc.awaitWorkingCopy());
+            QVERIFY(QSqlQuery(KQRDocument::db).exec("UPDATE kqr SET name = 'Neu'"));
+            QCOMPARE(doc.saveDocument(), 0);
+            QVERIFY(doc.closeDocument());
+        }
+        QCOMPARE(valueIn(saved, "SELECT name FROM kqr").toString(), QString("Neu"));
+        QVERIFY2(FileDigest::knownWhole().contains(digest(saved)), qPrintable(saved));
     }
-    QCOMPARE(valueIn(saved, "SELECT name FROM kqr").toString(), QString("Neu"));
-    QVERIFY(FileDigest::knownWhole().contains(digest(saved)));
 }
 
 void TestDocumentLifecycle::unreferencedPicturesGoAtOpen_data()
