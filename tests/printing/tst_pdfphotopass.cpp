@@ -292,16 +292,21 @@ void TestPdfPhotoPass::foreignFilesAreRefused()
     const auto swap = [&photos](const char *pdf, qint64 size, QIODevice *out) {
         return photos.write(pdf, size, out);
     };
-    for (const QByteArray &written : {other, QByteArray("%PDF-1.4\nkein PDF\n%%EOF\n")}) {
+    // A run whose painter wrote these bytes, then the swap; what the swap said and its error.
+    const auto swapped = [&](const QByteArray &written, bool *ok) {
         CWkPdfFile run;
         QString error;
-        QVERIFY(run.start(target, &error));
-        QFile file(run.writingPath());
-        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(written) == written.size());
-        file.close();
-        QVERIFY(!run.rewrite(swap, &error));
-        QVERIFY(!error.isEmpty());
-        QVERIFY(!run.commit(&error));
+        QFile file;
+        *ok = run.start(target, &error) &&
+              (file.setFileName(run.writingPath()), file.open(QIODevice::WriteOnly)) &&
+              file.write(written) == written.size() && file.flush() && run.rewrite(swap, &error) &&
+              run.commit(&error);
+        return error;
+    };
+    for (const QByteArray &written : {other, QByteArray("%PDF-1.4\nkein PDF\n%%EOF\n")}) {
+        bool ok = true;
+        QVERIFY(!swapped(written, &ok).isEmpty());
+        QVERIFY(!ok);
     }
     QVERIFY(earlier.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(earlier.readAll()), QStringLiteral("frühere Fassung"));
@@ -309,14 +314,9 @@ void TestPdfPhotoPass::foreignFilesAreRefused()
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("Bericht.pdf")});
 
     // The drawn file goes in whole, under the target's name.
-    CWkPdfFile run;
-    QString error;
-    QVERIFY(run.start(target, &error));
-    QFile file(run.writingPath());
-    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(drawn) == drawn.size());
-    file.close();
-    QVERIFY2(run.rewrite(swap, &error), qPrintable(error));
-    QVERIFY2(run.commit(&error), qPrintable(error));
+    bool ok = false;
+    const QString error = swapped(drawn, &ok);
+    QVERIFY2(ok, qPrintable(error));
     QVERIFY(earlier.open(QIODevice::ReadOnly));
     QCOMPARE(earlier.readAll(), photos.applied(drawn));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("Bericht.pdf")});
