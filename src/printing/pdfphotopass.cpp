@@ -297,11 +297,15 @@ QByteArray PdfPhotoPass::plainJpeg(const QByteArray &bytes, QSize *size, int *co
             scanned = true;
             continue;
         }
+        // The decoder settles the colours at the first scan, by marks of full length: a mark
+        // after it is dropped, or a PDF reader that reads it would show other colours.
         case 0xE0:
-            jfif = jfif || (sLength >= 5 && std::memcmp(s, "JFIF\0", 5) == 0);
+            keep = !scanned;
+            jfif = jfif || (keep && sLength >= 14 && std::memcmp(s, "JFIF\0", 5) == 0);
             break;
         case 0xEE:
-            if (sLength >= 12 && std::memcmp(s, "Adobe", 5) == 0)
+            keep = !scanned;
+            if (keep && sLength >= 12 && std::memcmp(s, "Adobe", 5) == 0)
                 adobeTransform = s[11];
             break;
         default:

@@ -165,6 +165,14 @@ void TestPdfPhotoPass::plainJpeg_data()
     for (int c = 0; c < 3; ++c)
         rgbNamed[sof + 4 + 6 + 3 * c] = "RGB"[c];
     QTest::newRow("components named R, G, B") << rgbNamed << QByteArray() << 0;
+    // The decoder takes a JFIF mark of 14 bytes or more, and only marks before the first scan.
+    QTest::newRow("R, G, B behind a short JFIF mark")
+        << rgbNamed.left(2) + segment(0xE0, QByteArray("JFIF\0\x01\x01", 7)) + rgbNamed.mid(2) << QByteArray()
+        << 0;
+    QTest::newRow("R, G, B with a JFIF mark after the scan")
+        << rgbNamed.left(rgbNamed.size() - 2) +
+               segment(0xE0, QByteArray("JFIF\0\x01\x01\0\0\x01\0\x01\0\0", 14)) + rgbNamed.right(2)
+        << QByteArray() << 0;
 
     QTest::newRow("progressive") << qtJpeg(quadrants(64, 48), true) << QByteArray() << 0;
     QByteArray arithmetic = colour;
