@@ -225,7 +225,9 @@ QByteArray PdfPhotoPass::plainJpeg(const QByteArray &bytes, QSize *size, int *co
     int pos = 2;
     bool frame = false, scanned = false, jfif = false;
     int adobeTransform = -1, count = 0, width = 0, height = 0;
-    uchar ids[3] = {0, 0, 0};
+    uchar ids[3] = {0, 0, 0}, sampling[3] = {0, 0, 0}, quantOf[3] = {0, 0, 0};
+    // Tables defined so far, a bit per slot: a scan that names another one does not decode.
+    int quantTables = 0, dcTables = 0, acTables = 0;
     for (;;) {
         if (pos >= n || d[pos] != 0xFF)
             return {};
@@ -259,17 +261,72 @@ QByteArray PdfPhotoPass::plainJpeg(const QByteArray &bytes, QSize *size, int *co
             if (s[0] != 8 || width == 0 || height == 0 || (count != 1 && count != 3) ||
                 sLength != 6 + 3 * count)
                 return {};
-            for (int c = 0; c < count; ++c)
+            for (int c = 0; c < count; ++c) {
                 ids[c] = s[6 + 3 * c];
+                sampling[c] = s[7 + 3 * c];
+                quantOf[c] = s[8 + 3 * c];
+                if ((sampling[c] >> 4) < 1 || (sampling[c] >> 4) > 4 || (sampling[c] & 15) < 1 ||
+                    (sampling[c] & 15) > 4 || quantOf[c] > 3 || (c > 0 && ids[c] == ids[0]) ||
+                    (c > 1 && ids[c] == ids[1]))
+                    return {};
+            }
             frame = true;
             break;
         case 0xC4: // Huffman tables
+            for (int at = 0; at < sLength;) {
+                if (at + 17 > sLength || (s[at] >> 4) > 1 || (s[at] & 15) > 3)
+                    return {};
+                // As the decoder builds the codes: none may be all ones or longer than its bits.
+                int values = 0, code = 0;
+                for (int bits = 1; bits <= 16; ++bits) {
+                    values += s[at + bits];
+                    code += s[at + bits];
+                    if (code >= (1 << bits))
+                        return {};
+                    code <<= 1;
+                }
+                if (values > 256 || at + 17 + values > sLength)
+                    return {};
+                if ((s[at] >> 4) == 0) {
+                    for (int v = 0; v < values; ++v)
+                        if (s[at + 17 + v] > 15)
+                            return {};
+                }
+                ((s[at] >> 4) == 0 ? dcTables : acTables) |= 1 << (s[at] & 15);
+                at += 17 + values;
+            }
+            break;
         case 0xDB: // quantisation tables
+            for (int at = 0; at < sLength;) {
+                const int size = 1 + 64 * ((s[at] >> 4) + 1);
+                if ((s[at] >> 4) > 1 || (s[at] & 15) > 3 || at + size > sLength)
+                    return {};
+                quantTables |= 1 << (s[at] & 15);
+                at += size;
+            }
+            break;
         case 0xDD: // restart interval
+            if (sLength != 2)
+                return {};
             break;
         case 0xDA: { // a scan: its header, then coded data up to the next marker that is
                      // neither a stuffed 0xFF nor a restart
-            if (!frame)
+            if (!frame || sLength < 1 || s[0] < 1 || s[0] > count || sLength != 4 + 2 * s[0])
+                return {};
+            int blocks = 0, inScan = 0;
+            for (int k = 0; k < s[0]; ++k) {
+                const uchar *selector = s + 1 + 2 * k;
+                int c = 0;
+                while (c < count && ids[c] != selector[0])
+                    ++c;
+                if (c == count || (inScan & (1 << c)) || !(quantTables & (1 << quantOf[c])) ||
+                    (selector[1] >> 4) > 3 || (selector[1] & 15) > 3 ||
+                    !(dcTables & (1 << (selector[1] >> 4))) || !(acTables & (1 << (selector[1] & 15))))
+                    return {};
+                inScan |= 1 << c;
+                blocks += (sampling[c] >> 4) * (sampling[c] & 15);
+            }
+            if (s[0] > 1 && blocks > 10) // the most blocks an interleaved unit may have
                 return {};
             out.append(char(0xFF));
             out.append(char(code));

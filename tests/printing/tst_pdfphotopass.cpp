@@ -3,6 +3,7 @@
 #include "printfixture.h"
 
 #include "printing/cwkpdffile.h"
+#include "printing/cwkprintpicture.h"
 #include "printing/pdfphotopass.h"
 
 #include <QImageWriter>
@@ -124,6 +125,8 @@ private slots:
     void writerLayoutIsKnown();
     void plainJpeg_data();
     void plainJpeg();
+    void undecodablePhotos_data();
+    void undecodablePhotos();
     void swappedPhotoShowsAsDrawn();
     void unsuitedPhotosAreLeftToTheDecoder();
     void foreignFilesAreRefused();
@@ -200,6 +203,46 @@ void TestPdfPhotoPass::plainJpeg()
         QCOMPARE(size, QSize(64, 48));
         QCOMPARE(count, components);
     }
+}
+
+void TestPdfPhotoPass::undecodablePhotos_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    const QByteArray jpeg = qtJpeg(quadrants(64, 48)); // 2x2, 1x1, 1x1, one scan
+    const int sof = segmentAt(jpeg, 0xC0);
+    const int sos = jpeg.indexOf("\xFF\xDA");
+
+    QByteArray noTables = jpeg;
+    for (int at = segmentAt(noTables, 0xDB); at >= 0; at = segmentAt(noTables, 0xDB))
+        noTables.remove(at, 2 + ((uchar(noTables.at(at + 2)) << 8) | uchar(noTables.at(at + 3))));
+    QTest::newRow("no quantisation table") << noTables;
+    QByteArray quant = jpeg;
+    quant[sof + 4 + 6 + 3 * 2 + 2] = 3;
+    QTest::newRow("quantisation table not defined") << quant;
+    QByteArray huffman = jpeg;
+    huffman[sos + 5 + 2 * 1 + 1] = 0x33;
+    QTest::newRow("Huffman table not defined") << huffman;
+    QByteArray blocks = jpeg;
+    blocks[sof + 4 + 6 + 1] = 0x44;
+    QTest::newRow("more blocks per unit than a scan takes") << blocks;
+    // Codes 0, 10 and 11: the decoder takes no code of all ones. It replaces the table the
+    // scan uses; the header reads, the scan does not.
+    const QByteArray allOnes =
+        segment(0xC4, QByteArray("\x00\x01\x02", 3) + QByteArray(14, 0) + QByteArray("\x00\x01\x02", 3));
+    QTest::newRow("Huffman table with a code of all ones") << jpeg.left(sos) + allOnes + jpeg.mid(sos);
+    QTest::newRow("restart interval of three bytes")
+        << jpeg.left(jpeg.size() - 2) + segment(0xDD, QByteArray(3, 0)) + jpeg.right(2);
+}
+
+void TestPdfPhotoPass::undecodablePhotos()
+{
+    // Its header reads, its data does not: printed decoded it is an empty frame and counted
+    // as unreadable, so it must not go into the PDF as it is.
+    QFETCH(QByteArray, bytes);
+    const CWkPrintPicture picture(bytes);
+    QVERIFY(!picture.isNull());
+    QVERIFY(picture.forPlace(QSize(64, 48)).isNull());
+    QCOMPARE(PdfPhotoPass::plainJpeg(bytes), QByteArray());
 }
 
 void TestPdfPhotoPass::swappedPhotoShowsAsDrawn()
