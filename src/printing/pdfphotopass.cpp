@@ -223,7 +223,7 @@ QByteArray PdfPhotoPass::plainJpeg(const QByteArray &bytes, QSize *size, int *co
     out.reserve(n);
     out.append("\xFF\xD8", 2);
     int pos = 2;
-    bool frame = false, scanned = false, jfif = false;
+    bool frame = false, scanned = false;
     int adobeTransform = -1, count = 0, width = 0, height = 0;
     uchar ids[3] = {0, 0, 0}, sampling[3] = {0, 0, 0}, quantOf[3] = {0, 0, 0};
     // Tables defined so far, a bit per slot: a scan that names another one does not decode.
@@ -251,8 +251,7 @@ QByteArray PdfPhotoPass::plainJpeg(const QByteArray &bytes, QSize *size, int *co
         const int sLength = length - 2;
         bool keep = true;
         switch (code) {
-        case 0xC0: // baseline
-        case 0xC1: // extended sequential, Huffman
+        case 0xC0: // baseline: what every PDF reader's DCT filter takes
             if (frame || sLength < 6)
                 return {};
             height = (s[1] << 8) | s[2];
@@ -354,11 +353,10 @@ QByteArray PdfPhotoPass::plainJpeg(const QByteArray &bytes, QSize *size, int *co
             scanned = true;
             continue;
         }
-        // The decoder settles the colours at the first scan, by marks of full length: a mark
-        // after it is dropped, or a PDF reader that reads it would show other colours.
+        // The decoder settles the colours at the first scan: a mark after it is dropped, or a
+        // PDF reader that reads it would show other colours.
         case 0xE0:
             keep = !scanned;
-            jfif = jfif || (keep && sLength >= 14 && std::memcmp(s, "JFIF\0", 5) == 0);
             break;
         case 0xEE:
             keep = !scanned;
@@ -380,11 +378,12 @@ QByteArray PdfPhotoPass::plainJpeg(const QByteArray &bytes, QSize *size, int *co
         pos += length;
     }
     // Three components are YCbCr to a PDF reader unless an Adobe mark says otherwise; the
-    // printout's decoder reads them as RGB for that mark, and for components named R, G, B.
+    // printout's decoder reads them as RGB for that mark, and for components named R, G, B
+    // without a JFIF mark. Readers differ on names R, G, B behind one: those go decoded too.
     if (count == 3) {
         if (adobeTransform >= 0 && adobeTransform != 1)
             return {};
-        if (!jfif && adobeTransform < 0 && ids[0] == 'R' && ids[1] == 'G' && ids[2] == 'B')
+        if (ids[0] == 'R' && ids[1] == 'G' && ids[2] == 'B')
             return {};
     }
     if (size)

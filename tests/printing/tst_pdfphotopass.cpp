@@ -177,7 +177,15 @@ void TestPdfPhotoPass::plainJpeg_data()
                segment(0xE0, QByteArray("JFIF\0\x01\x01\0\0\x01\0\x01\0\0", 14)) + rgbNamed.right(2)
         << QByteArray() << 0;
 
+    QTest::newRow("R, G, B behind a whole JFIF mark")
+        << rgbNamed.left(2) + segment(0xE0, QByteArray("JFIF\0\x01\x01\0\0\x01\0\x01\0\0", 14)) +
+               rgbNamed.mid(2)
+        << QByteArray() << 0;
+
     QTest::newRow("progressive") << qtJpeg(quadrants(64, 48), true) << QByteArray() << 0;
+    QByteArray extended = colour;
+    extended[segmentAt(colour, 0xC0) + 1] = char(0xC1);
+    QTest::newRow("extended sequential") << extended << QByteArray() << 0;
     QByteArray arithmetic = colour;
     arithmetic[segmentAt(colour, 0xC0) + 1] = char(0xC9);
     QTest::newRow("arithmetic coding") << arithmetic << QByteArray() << 0;
