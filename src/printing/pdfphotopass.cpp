@@ -276,13 +276,13 @@ QByteArray PdfPhotoPass::plainJpeg(const QByteArray &bytes, QSize *size, int *co
                 if (at + 17 > sLength || (s[at] >> 4) > 1 || (s[at] & 15) > 3)
                     return {};
                 // As the decoder builds the codes: none may be all ones or longer than its bits.
-                int values = 0, code = 0;
+                int values = 0, nextCode = 0;
                 for (int bits = 1; bits <= 16; ++bits) {
                     values += s[at + bits];
-                    code += s[at + bits];
-                    if (code >= (1 << bits))
+                    nextCode += s[at + bits];
+                    if (nextCode >= (1 << bits))
                         return {};
-                    code <<= 1;
+                    nextCode <<= 1;
                 }
                 if (values > 256 || at + 17 + values > sLength)
                     return {};
