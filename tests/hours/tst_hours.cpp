@@ -112,6 +112,19 @@ private:
                                                                  {"pos", ++m_pos}});
     }
     int dated(const QDate &date) { return fixture->report({{"inspection_date", date}}); }
+    // A report of 4 March 2014 whose one workforce row has a comment of 150 lines, longer
+    // than a page; its id.
+    int tallRowReport()
+    {
+        const int r = dated(QDate(2014, 3, 4));
+        QStringList lines;
+        for (int i = 0; i < 150; ++i)
+            lines << QStringLiteral("Bemerkung%1").arg(i);
+        record(r,
+               workforce(r, fixture->company(QStringLiteral("Rohbau Keller")), lines.join(QLatin1Char('\n'))),
+               2, QStringLiteral("Facharbeiter"), 16);
+        return r;
+    }
     // Runs the printout to a PDF through the save dialog; empty when nothing was written.
     QString run(const QBitArray &filter, int companyList = 2, int selected = -1, bool useRange = false,
                 QDate from = QDate(), QDate to = QDate(), const QList<int> &ids = {})
@@ -494,12 +507,7 @@ void TestHours::rowOverPagesKeepsHeaderAndRules()
     // A row longer than a page starts under its report's header, and the two rules between its
     // columns stand beside its lines on every page it reaches.
     RecordingOpener opener;
-    const int r = dated(QDate(2014, 3, 4));
-    QStringList lines;
-    for (int i = 0; i < 150; ++i)
-        lines << QStringLiteral("Bemerkung%1").arg(i);
-    record(r, workforce(r, fixture->company(QStringLiteral("Rohbau Keller")), lines.join(QLatin1Char('\n'))),
-           2, QStringLiteral("Facharbeiter"), 16);
+    tallRowReport();
     const QString pdf = run(bits(3, {}), 0);
     QVERIFY(!pdf.isEmpty());
     const int pages = PdfTools::pdfPages(pdf);
@@ -540,12 +548,7 @@ void TestHours::headerGoesWithATallFirstRow()
     // Wherever a report's header comes near a page's foot, a first row longer than a page
     // begins on the header's page, right under it: the header goes to the next page with the
     // row when the row's beginning has no room under it.
-    const int r = dated(QDate(2014, 3, 4));
-    QStringList lines;
-    for (int i = 0; i < 150; ++i)
-        lines << QStringLiteral("Bemerkung%1").arg(i);
-    record(r, workforce(r, fixture->company(QStringLiteral("Rohbau Keller")), lines.join(QLatin1Char('\n'))),
-           2, QStringLiteral("Facharbeiter"), 16);
+    const int r = tallRowReport();
     for (int left = 2; left <= 14; ++left) {
         RecordingOpener opener;
         const QString pdf = m_env->file(QStringLiteral("header%1.pdf").arg(left));

@@ -934,6 +934,23 @@ void TestReportLayout::rowCellsOverPagesStartBesideTheRow_data()
                                << "W1" << QStringList{"Zugang:", "Stillstandsgründe:"};
 }
 
+namespace
+{
+// A workforce row of the report with three skilled workers from 7 to 16 o'clock.
+void addWorkforce(ReportFixture &fixture, int report, const QVariantMap &row)
+{
+    const int wf = fixture.insert(QStringLiteral("entry_workforce"), row);
+    fixture.insert(QStringLiteral("entry_time_recording"), {{"entry_id", report},
+                                                            {"workforce_id", wf},
+                                                            {"person_count", 3},
+                                                            {"person_type", QStringLiteral("Facharbeiter")},
+                                                            {"time_from", QTime(7, 0)},
+                                                            {"time_to", QTime(16, 0)},
+                                                            {"hours", 24.0},
+                                                            {"pos", 1}});
+}
+} // namespace
+
 void TestReportLayout::rowCellsOverPagesStartBesideTheRow()
 {
     // A cell that runs over pages does not take the row's other cells with it: they stand
@@ -947,16 +964,7 @@ void TestReportLayout::rowCellsOverPagesStartBesideTheRow()
         longText << QStringLiteral("W%1").arg(i);
     const int id = fixture->report();
     const int keller = fixture->company(QStringLiteral("Keller"));
-    const int wf = fixture->insert(QStringLiteral("entry_workforce"),
-                                   {{"entry_id", id}, {"company_id", keller}, {"pos", 1}});
-    fixture->insert(QStringLiteral("entry_time_recording"), {{"entry_id", id},
-                                                             {"workforce_id", wf},
-                                                             {"person_count", 3},
-                                                             {"person_type", QStringLiteral("Facharbeiter")},
-                                                             {"time_from", QTime(7, 0)},
-                                                             {"time_to", QTime(16, 0)},
-                                                             {"hours", 24.0},
-                                                             {"pos", 1}});
+    addWorkforce(*fixture, id, {{"entry_id", id}, {"company_id", keller}, {"pos", 1}});
     fixture->insert(QStringLiteral("entry_equipment"), {{"entry_id", id},
                                                         {"equipment", QStringLiteral("Bagger")},
                                                         {"entry_time", QTime(7, 0)},
@@ -1125,17 +1133,7 @@ void TestReportLayout::columnRulesOnEveryPageOfARow()
     const int keller = fixture->company(QStringLiteral("Keller"));
     const QString tall = numberedWords(QStringLiteral("W"), 3000);
     if (table == QLatin1String("entry_workforce")) {
-        const int wf =
-            fixture->insert(table, {{"entry_id", id}, {"company_id", keller}, {"comment", tall}, {"pos", 1}});
-        fixture->insert(QStringLiteral("entry_time_recording"),
-                        {{"entry_id", id},
-                         {"workforce_id", wf},
-                         {"person_count", 3},
-                         {"person_type", QStringLiteral("Facharbeiter")},
-                         {"time_from", QTime(7, 0)},
-                         {"time_to", QTime(16, 0)},
-                         {"hours", 24.0},
-                         {"pos", 1}});
+        addWorkforce(*fixture, id, {{"entry_id", id}, {"company_id", keller}, {"comment", tall}, {"pos", 1}});
     } else if (table == QLatin1String("entry_equipment")) {
         fixture->insert(table, {{"entry_id", id},
                                 {"equipment", tall},
