@@ -484,7 +484,9 @@ bool KQRAllEntryTableModel::storedDays(StoredDays *days) const
         return false;
     const QString dayName =
         database().driver()->escapeIdentifier(QStringLiteral("inspection_date"), QSqlDriver::FieldName);
-    const auto readWhole = [&] { return days->read(db, (QStringLiteral("SELECT ") + dayName + fromWhere()).toUtf8()); };
+    const auto readWhole = [&] {
+        return days->read(db, (QStringLiteral("SELECT ") + dayName + fromWhere()).toUtf8());
+    };
     // The list holds every report's day as the file does, but for the reports written since it
     // was read, whose days are read alone: years of them need no reading.
     const int column = fieldIndex(QStringLiteral("inspection_date"));
@@ -539,11 +541,12 @@ bool KQRAllEntryTableModel::storedDays(StoredDays *days) const
         }
         bool answered = true;
         if (!written.empty()) {
-            answered = TrackedDatabase::eachRow(db, (QStringLiteral("SELECT ") + dayName + fromWhere(idsIn(written))).toUtf8(),
-                                                [days, &reports](sqlite3_stmt *row) {
-                                                    days->add(row, 0);
-                                                    ++reports;
-                                                });
+            answered = TrackedDatabase::eachRow(
+                db, (QStringLiteral("SELECT ") + dayName + fromWhere(idsIn(written))).toUtf8(),
+                [days, &reports](sqlite3_stmt *row) {
+                    days->add(row, 0);
+                    ++reports;
+                });
             // Only a write since can have left a report's old row behind (another id given it).
             if (answered && reports != counted(db, QStringLiteral("SELECT count(*)") + fromWhere()))
                 return readWhole();
