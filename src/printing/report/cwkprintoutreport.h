@@ -244,6 +244,8 @@ protected:
     // A total wrapped in a squeezed column ends lifts[c] lower than on one line: its rule stays
     // above it. A person type that wraps (its column from wrappedTypeFrom) gets a rule of its
     // own and takes part in the row's end.
+    // Vertical rules at rules from top to bottom, on the whole page.
+    void drawRules(QPainter &painter, const QList<int> &rules, int top, int bottom);
     int drawSumRules(QPainter &painter, const QList<CCell> &cells, const QList<int> &bottoms, int top,
                      double threshold, int personsFrom, int personsTo, int hoursFrom, int hoursTo,
                      const QList<int> &lifts = {}, int wrappedTypeFrom = 0);

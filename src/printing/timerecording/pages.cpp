@@ -102,11 +102,7 @@ bool CWkPrintoutTimeRecording::drawTable4Entry(QPainter &painter, const CColumn 
             painter.drawLine(x0, bottom + halfLineHeight, xEnd, bottom + halfLineHeight);
         }
         y = bottom + lineHeight;
-        if (drawing) {
-            reset_clipping(painter);
-            for (const int x : rules)
-                painter.drawLine(x, ruleTop, x, ruleBottom + halfLineHeight);
-        }
+        drawRules(painter, rules, ruleTop, ruleBottom + halfLineHeight);
     }
     return true;
 }

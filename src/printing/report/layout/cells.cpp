@@ -239,11 +239,17 @@ int CWkPrintoutReport::drawCells(QPainter &painter, const QFont &font, int top, 
 
 void CWkPrintoutReport::drawRulesToFoot(QPainter &painter, const QList<int> &rules, int top)
 {
-    if (!drawing || rules.isEmpty())
+    if (!rules.isEmpty())
+        drawRules(painter, rules, top, bodyBottom);
+}
+
+void CWkPrintoutReport::drawRules(QPainter &painter, const QList<int> &rules, int top, int bottom)
+{
+    if (!drawing)
         return;
     reset_clipping(painter);
     for (const int x : rules)
-        painter.drawLine(x, top, x, bodyBottom);
+        painter.drawLine(x, top, x, bottom);
 }
 
 int CWkPrintoutReport::draw_row(QPainter &painter, const QFont &font, int x1, int w1, const CCell &c1, int x2,

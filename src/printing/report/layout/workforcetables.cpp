@@ -282,11 +282,7 @@ bool CWkPrintoutReport::draw_table4Workforce(QPainter &painter, const CCell &hea
         if (currentPage != page)
             ruleTop = pageTop;
         endRow(painter, b, x1, w, r == rows - 1);
-        if (drawing) {
-            reset_clipping(painter);
-            for (const int x : rules)
-                painter.drawLine(x, ruleTop, x, ruleBottom);
-        }
+        drawRules(painter, rules, ruleTop, ruleBottom);
     }
     tableEnd(headBottom);
     return true;
@@ -414,11 +410,7 @@ bool CWkPrintoutReport::draw_table4Equipment(QPainter &painter, const CCell &hea
         if (currentPage != page)
             ruleTop = pageTop;
         endRow(painter, b, x1, w, r == rows - 1);
-        if (drawing) {
-            reset_clipping(painter);
-            for (const int x : rules)
-                painter.drawLine(x, ruleTop, x, ruleBottom);
-        }
+        drawRules(painter, rules, ruleTop, ruleBottom);
     }
     tableEnd(headBottom);
     return true;
