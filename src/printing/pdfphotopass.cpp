@@ -213,15 +213,26 @@ PdfPhotoPass::PdfPhotoPass(Reader reader)
 
 PdfPhotoPass::~PdfPhotoPass() = default;
 
-QByteArray PdfPhotoPass::plainJpeg(const QByteArray &bytes, QSize *size, int *components)
+qint64 PdfPhotoPass::plainLength(const QByteArray &bytes, QByteArray *out, QSize *size, int *components)
 {
     const auto *d = reinterpret_cast<const uchar *>(bytes.constData());
     const int n = bytes.size();
     if (n < 4 || d[0] != 0xFF || d[1] != 0xD8)
-        return {};
-    QByteArray out;
-    out.reserve(n);
-    out.append("\xFF\xD8", 2);
+        return 0;
+    // Only counted where the bytes are not asked for.
+    qint64 plain = 0;
+    const auto put = [&](const void *from, int length) {
+        plain += length;
+        if (out)
+            out->append(static_cast<const char *>(from), length);
+    };
+    const auto putMarker = [&](uchar code) {
+        const uchar marker[2] = {0xFF, code};
+        put(marker, 2);
+    };
+    if (out)
+        out->reserve(n);
+    putMarker(0xD8);
     int pos = 2;
     bool frame = false, scanned = false;
     int adobeTransform = -1, count = 0, width = 0, height = 0;
@@ -230,36 +241,36 @@ QByteArray PdfPhotoPass::plainJpeg(const QByteArray &bytes, QSize *size, int *co
     int quantTables = 0, dcTables = 0, acTables = 0;
     for (;;) {
         if (pos >= n || d[pos] != 0xFF)
-            return {};
+            return 0;
         while (pos < n && d[pos] == 0xFF)
             ++pos;
         if (pos >= n)
-            return {};
+            return 0;
         const uchar code = d[pos++];
         if (code == 0xD9) {
             if (!scanned)
-                return {};
-            out.append("\xFF\xD9", 2);
+                return 0;
+            putMarker(0xD9);
             break;
         }
         if (pos + 2 > n)
-            return {};
+            return 0;
         const int length = (d[pos] << 8) | d[pos + 1];
         if (length < 2 || pos + length > n)
-            return {};
+            return 0;
         const uchar *s = d + pos + 2;
         const int sLength = length - 2;
         bool keep = true;
         switch (code) {
         case 0xC0: // baseline: what every PDF reader's DCT filter takes
             if (frame || sLength < 6)
-                return {};
+                return 0;
             height = (s[1] << 8) | s[2];
             width = (s[3] << 8) | s[4];
             count = s[5];
             if (s[0] != 8 || width == 0 || height == 0 || (count != 1 && count != 3) ||
                 sLength != 6 + 3 * count)
-                return {};
+                return 0;
             for (int c = 0; c < count; ++c) {
                 ids[c] = s[6 + 3 * c];
                 sampling[c] = s[7 + 3 * c];
@@ -267,29 +278,29 @@ QByteArray PdfPhotoPass::plainJpeg(const QByteArray &bytes, QSize *size, int *co
                 if ((sampling[c] >> 4) < 1 || (sampling[c] >> 4) > 4 || (sampling[c] & 15) < 1 ||
                     (sampling[c] & 15) > 4 || quantOf[c] > 3 || (c > 0 && ids[c] == ids[0]) ||
                     (c > 1 && ids[c] == ids[1]))
-                    return {};
+                    return 0;
             }
             frame = true;
             break;
         case 0xC4: // Huffman tables
             for (int at = 0; at < sLength;) {
                 if (at + 17 > sLength || (s[at] >> 4) > 1 || (s[at] & 15) > 3)
-                    return {};
+                    return 0;
                 // As the decoder builds the codes: none may be all ones or longer than its bits.
                 int values = 0, nextCode = 0;
                 for (int bits = 1; bits <= 16; ++bits) {
                     values += s[at + bits];
                     nextCode += s[at + bits];
                     if (nextCode >= (1 << bits))
-                        return {};
+                        return 0;
                     nextCode <<= 1;
                 }
                 if (values > 256 || at + 17 + values > sLength)
-                    return {};
+                    return 0;
                 if ((s[at] >> 4) == 0) {
                     for (int v = 0; v < values; ++v)
                         if (s[at + 17 + v] > 15)
-                            return {};
+                            return 0;
                 }
                 ((s[at] >> 4) == 0 ? dcTables : acTables) |= 1 << (s[at] & 15);
                 at += 17 + values;
@@ -299,19 +310,19 @@ QByteArray PdfPhotoPass::plainJpeg(const QByteArray &bytes, QSize *size, int *co
             for (int at = 0; at < sLength;) {
                 const int size = 1 + 64 * ((s[at] >> 4) + 1);
                 if ((s[at] >> 4) > 1 || (s[at] & 15) > 3 || at + size > sLength)
-                    return {};
+                    return 0;
                 quantTables |= 1 << (s[at] & 15);
                 at += size;
             }
             break;
         case 0xDD: // restart interval
             if (sLength != 2)
-                return {};
+                return 0;
             break;
         case 0xDA: { // a scan: its header, then coded data up to the next marker that is
                      // neither a stuffed 0xFF nor a restart
             if (!frame || sLength < 1 || s[0] < 1 || s[0] > count || sLength != 4 + 2 * s[0])
-                return {};
+                return 0;
             int blocks = 0, inScan = 0;
             for (int k = 0; k < s[0]; ++k) {
                 const uchar *selector = s + 1 + 2 * k;
@@ -321,31 +332,30 @@ QByteArray PdfPhotoPass::plainJpeg(const QByteArray &bytes, QSize *size, int *co
                 if (c == count || (inScan & (1 << c)) || !(quantTables & (1 << quantOf[c])) ||
                     (selector[1] >> 4) > 3 || (selector[1] & 15) > 3 ||
                     !(dcTables & (1 << (selector[1] >> 4))) || !(acTables & (1 << (selector[1] & 15))))
-                    return {};
+                    return 0;
                 inScan |= 1 << c;
                 blocks += (sampling[c] >> 4) * (sampling[c] & 15);
             }
             if (s[0] > 1 && blocks > 10) // the most blocks an interleaved unit may have
-                return {};
-            out.append(char(0xFF));
-            out.append(char(code));
-            out.append(reinterpret_cast<const char *>(d + pos), length);
+                return 0;
+            putMarker(code);
+            put(d + pos, length);
             pos += length;
             const int data = pos;
             for (;;) {
                 const void *found = std::memchr(d + pos, 0xFF, size_t(n - pos));
                 if (!found)
-                    return {}; // cut off
+                    return 0; // cut off
                 const int at = int(static_cast<const uchar *>(found) - d);
                 if (at + 1 >= n)
-                    return {};
+                    return 0;
                 const uchar next = d[at + 1];
                 if (next == 0x00 || (next >= 0xD0 && next <= 0xD7)) {
                     pos = at + 2;
                 } else if (next == 0xFF) {
                     pos = at + 1;
                 } else {
-                    out.append(reinterpret_cast<const char *>(d + data), at - data);
+                    put(d + data, at - data);
                     pos = at;
                     break;
                 }
@@ -368,12 +378,11 @@ QByteArray PdfPhotoPass::plainJpeg(const QByteArray &bytes, QSize *size, int *co
                 keep = false; // what only describes the picture
                 break;
             }
-            return {}; // progressive, lossless, arithmetic, hierarchical, or unknown
+            return 0; // progressive, lossless, arithmetic, hierarchical, or unknown
         }
         if (keep) {
-            out.append(char(0xFF));
-            out.append(char(code));
-            out.append(reinterpret_cast<const char *>(d + pos), length);
+            putMarker(code);
+            put(d + pos, length);
         }
         pos += length;
     }
@@ -382,15 +391,21 @@ QByteArray PdfPhotoPass::plainJpeg(const QByteArray &bytes, QSize *size, int *co
     // without a JFIF mark. Readers differ on names R, G, B behind one: those go decoded too.
     if (count == 3) {
         if (adobeTransform >= 0 && adobeTransform != 1)
-            return {};
+            return 0;
         if (ids[0] == 'R' && ids[1] == 'G' && ids[2] == 'B')
-            return {};
+            return 0;
     }
     if (size)
         *size = QSize(width, height);
     if (components)
         *components = count;
-    return out;
+    return plain;
+}
+
+QByteArray PdfPhotoPass::plainJpeg(const QByteArray &bytes, QSize *size, int *components)
+{
+    QByteArray out;
+    return plainLength(bytes, &out, size, components) > 0 ? out : QByteArray();
 }
 
 bool PdfPhotoPass::available()
@@ -434,7 +449,7 @@ bool PdfPhotoPass::draw(QPainter &painter, const QRect &target, const QByteArray
         return false;
     Photo photo;
     photo.imageId = imageId;
-    photo.length = plainJpeg(stored, &photo.size, &photo.components).size();
+    photo.length = plainLength(stored, nullptr, &photo.size, &photo.components);
     if (photo.length == 0 || qint64(photo.size.width()) * photo.size.height() >
                                  PixelsPerPlace * qint64(target.width()) * target.height())
         return false;

@@ -49,6 +49,10 @@ public:
     static QByteArray plainJpeg(const QByteArray &bytes, QSize *size = nullptr, int *components = nullptr);
 
 private:
+    // plainJpeg's walk: the plain JPEG's length (0 when it is not taken), its bytes into out
+    // where out is given.
+    static qint64 plainLength(const QByteArray &bytes, QByteArray *out, QSize *size, int *components);
+
     struct Photo {
         qint64 imageId = 0;
         qint64 length = 0; // of its plain JPEG
