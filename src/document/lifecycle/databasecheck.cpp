@@ -9,6 +9,7 @@
 #include <QVariant>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -182,14 +183,23 @@ bool DatabaseCheck::tableNames(const QSqlDatabase &db, QStringList *names, QStri
 
 QByteArray DatabaseCheck::header(const QString &path)
 {
+    // No QFile: read first on a reading thread of the open, a QObject would make Qt adopt that
+    // thread, which cost the open a tenth of a millisecond.
+    const QByteArray name = QFile::encodeName(path);
     struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (::stat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return QByteArray();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
         return QByteArray();
-    const QByteArray bytes = file.read(100);
-    return bytes.size() == 100 && bytes.startsWith(QByteArray("SQLite format 3\0", 16)) ? bytes : QByteArray();
+    QByteArray bytes(100, Qt::Uninitialized);
+    ssize_t got;
+    do
+        got = ::pread(fd, bytes.data(), size_t(bytes.size()), 0);
+    while (got < 0 && errno == EINTR);
+    ::close(fd);
+    return got == bytes.size() && bytes.startsWith(QByteArray("SQLite format 3\0", 16)) ? bytes
+                                                                                        : QByteArray();
 }
 
 bool DatabaseCheck::inRollbackJournalMode(const QString &path)
