@@ -332,13 +332,33 @@ std::unique_ptr<PreparedOpen> KQRDocument::prepareOpen(const QString &path, int 
     const QString besideCopy = path + QStringLiteral(".workingcopy");
     OpenCursor cursor;
 
+    const FileIdentity before = FileIdentity::of(path);
+    // A journal beside the document makes the copy differ from it once SQLite rolls it back.
+    bool withJournal = false;
+    for (const QString &journal : DatabaseCheck::journalFiles(path))
+        withJournal = withJournal || QFileInfo::exists(journal);
+    // What the open asks of the file is read from the document while it is locked and copied;
+    // it counts where the copy holds the same bytes. Begun first, it is read by when the open
+    // asks for it. A refused open stops it.
+    std::unique_ptr<DocumentPreRead> preRead;
+    // A small file's damage check, reading the document while it is copied; its answer counts
+    // as the working copy's where the copy holds the same bytes.
+    std::unique_ptr<WholenessCheck> checkBeside;
+    if (!withJournal && before.isValid()) {
+        preRead = std::make_unique<DocumentPreRead>(path, KQRDocumentSchema::MetaFileVersion);
+        // A read-only connection to a file in write-ahead mode would make its shared-memory
+        // file beside the document.
+        if (before.size < WholenessCheck::CheckedWhileOpenFrom && DatabaseCheck::inRollbackJournalMode(path))
+            checkBeside = std::make_unique<WholenessCheck>(path, before, std::function<void()>(),
+                                                           WholenessCheck::Awaited);
+    }
+
     // The marker counts only in the program's own sample project: set in any other file it
     // would make that file unsaveable.
     // Known by device and inode, under any name it is opened by.
-    const FileIdentity opened = FileIdentity::of(path);
     const FileIdentity sample = FileIdentity::of(sampleProjectPath());
-    if (opened.isValid() && sample.isValid() && opened.device == sample.device &&
-        opened.inode == sample.inode) {
+    if (before.isValid() && sample.isValid() && before.device == sample.device &&
+        before.inode == sample.inode) {
         const Probe demo = probeMeta(QStringLiteral("DEMOTEST"), path, KQRDocumentSchema::MetaDemoProject);
         prepared->demoProject = demo.hasValue && demo.value.toInt() == KQRDocumentSchema::DemoProjectMarker;
     }
@@ -444,29 +464,14 @@ std::unique_ptr<PreparedOpen> KQRDocument::prepareOpen(const QString &path, int 
         cursor.set();
     }
 
-    const FileIdentity before = FileIdentity::of(path);
-    // What the open asks of the file is read from the document while it is copied; it counts
-    // where the copy holds the same bytes.
-    std::unique_ptr<DocumentPreRead> preRead;
-    // A small file's damage check, reading the document while it is copied; its answer counts
-    // as the working copy's where the copy holds the same bytes.
-    std::unique_ptr<WholenessCheck> checkBeside;
+    // A working copy taken over is read on its own.
+    if (taken) {
+        preRead.reset();
+        checkBeside.reset();
+    }
     if (!taken) {
         QString error;
         bool made = false;
-        // A journal beside the document makes the copy differ from it once SQLite rolls it back.
-        bool withJournal = false;
-        for (const QString &journal : DatabaseCheck::journalFiles(path))
-            withJournal = withJournal || QFileInfo::exists(journal);
-        if (!withJournal && before.isValid()) {
-            preRead = std::make_unique<DocumentPreRead>(path, KQRDocumentSchema::MetaFileVersion);
-            // A read-only connection to a file in write-ahead mode would make its shared-memory
-            // file beside the document.
-            if (before.size < WholenessCheck::CheckedWhileOpenFrom &&
-                DatabaseCheck::inRollbackJournalMode(path))
-                checkBeside = std::make_unique<WholenessCheck>(path, before, std::function<void()>(),
-                                                               WholenessCheck::Awaited);
-        }
         if (!relocated) {
             prepared->workingCopy = besideCopy;
             // A large file is copied while it opens; its damage check reads it beside the copy.
@@ -557,7 +562,6 @@ std::unique_ptr<PreparedOpen> KQRDocument::prepareOpen(const QString &path, int 
         version.tables = read->tables;
         version.indexes = read->indexes;
         prepared->readBesideHolds = true;
-        prepared->tables = read->tablesInfo;
     } else {
         version =
             probeMeta(QStringLiteral("VERSIONTEST"), workingCopy, KQRDocumentSchema::MetaFileVersion, true);
@@ -686,7 +690,10 @@ int KQRDocument::finishOpen(std::unique_ptr<PreparedOpen> prepared)
         return 2;
     }
 
-    const TablesInfo tables = prepared->readBesideHolds ? prepared->tables : read_tables_info();
+    // Read in the same reading as the version and the names, so they hold as those do.
+    const TablesInfo tables = prepared->readBesideHolds
+                                  ? prepared->readBeside->upTo(DocumentPreRead::Columns).tablesInfo
+                                  : read_tables_info();
     if (!dropped.isEmpty()) {
         cursor.restore();
         Prompter::warning(

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QVector>
 
 #include <sqlite3.h>
 
@@ -31,6 +32,11 @@ public:
 private:
     sqlite3_stmt *m_statement = nullptr;
 };
+
+int stopWhenDropped(void *stopping)
+{
+    return static_cast<const std::atomic<bool> *>(stopping)->load(std::memory_order_relaxed) ? 1 : 0;
+}
 
 std::function<void()> &afterSchema()
 {
@@ -60,6 +66,9 @@ DocumentPreRead::DocumentPreRead(const QString &path, const QString &versionKey)
 
 DocumentPreRead::~DocumentPreRead()
 {
+    // Dropped before its answers were taken (a file the open refuses), the reading stops
+    // rather than read every report for nobody.
+    m_handOver->stopping = true;
     letGo();
     if (m_thread.joinable())
         m_thread.join();
@@ -111,6 +120,7 @@ void DocumentPreRead::run(const QString &path, const QByteArray &versionKey, Han
     // Each page read once: a small cache keeps reusing the same memory, where a large one would
     // take fresh memory for every page (on this thread, new memory costs more than the read).
     sqlite3_exec(db, "PRAGMA cache_size = 64", nullptr, nullptr, nullptr);
+    sqlite3_progress_handler(db, 1000, stopWhenDropped, &handOver.stopping);
     Answers answers;
     // A part's fields move into the shared answers once read, and are not touched again.
     const auto publish = [&](Part part) {
@@ -123,6 +133,8 @@ void DocumentPreRead::run(const QString &path, const QByteArray &versionKey, Han
             to.version = std::move(answers.version);
             to.tables = std::move(answers.tables);
             to.indexes = std::move(answers.indexes);
+            break;
+        case Columns:
             to.tablesInfo = std::move(answers.tablesInfo);
             break;
         case Images:
@@ -147,6 +159,8 @@ void DocumentPreRead::run(const QString &path, const QByteArray &versionKey, Han
     };
     // One read transaction: the answers belong to one state of the file.
     if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK) {
+        // The open waits for the version and the names; the columns are taken apart after.
+        QVector<std::pair<QString, QString>> created;
         // A file with views is read once they are dropped, in its working copy.
         answers.read = !DatabaseCheck::holdsViews(db) && TrackedDatabase::eachRow(
             db, "SELECT type, name, sql FROM sqlite_master WHERE type IN ('table', 'index')",
@@ -157,8 +171,7 @@ void DocumentPreRead::run(const QString &path, const QByteArray &versionKey, Han
                     return;
                 }
                 answers.tables << name;
-                answers.tablesInfo.insert(
-                    name, KQRDocument::read_fields_info(TrackedDatabase::columnValue(row, 2).toString()));
+                created.append({name, TrackedDatabase::columnValue(row, 2).toString()});
             });
         // Query errors of the version count as "no value", as on the working copy.
         if (answers.read) {
@@ -176,17 +189,21 @@ void DocumentPreRead::run(const QString &path, const QByteArray &versionKey, Han
         publish(Schema);
         if (afterSchema())
             afterSchema()();
-        if (read) {
+        for (const auto &table : qAsConst(created))
+            answers.tablesInfo.insert(table.first, KQRDocument::read_fields_info(table.second));
+        publish(Columns);
+        const bool stopped = handOver.stopping.load();
+        if (read && !stopped) {
             answers.imagesKnown = KQRDocument::unreferencedImages(db, &answers.unreferencedImages);
             publish(Images);
         }
-        if (indexed) {
+        if (indexed && !stopped) {
             answers.numbersKnown = KQRDocument::reportsWithNumberToMend(db, &answers.numbersToMend);
             publish(Numbers);
             // For the calendar, which would read them on the window's thread.
             answers.daysKnown = answers.days.read(db, "SELECT inspection_date FROM entry");
             publish(Days);
-        } else if (read) {
+        } else if (read && !stopped) {
             // Without the program's indexes each of these reads every report's row: one reading
             // here, beside the copy, instead of one each on the window's thread.
             const bool all = TrackedDatabase::eachRow(

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -31,7 +32,8 @@ public:
         QString version;
         QStringList tables;
         QStringList indexes;
-        // Every table's columns, as the open's schema upgrade asks for them.
+        // Every table's columns, as the open's schema upgrade asks for them (read with the
+        // version and the names, handed over after them).
         TablesInfo tablesInfo;
         bool numbersKnown = false;
         QList<int> numbersToMend;
@@ -47,9 +49,9 @@ public:
         QHash<int, QString> deficiencyTexts;
     };
 
-    // The parts of the answers, in the order they are read: the version and the tables, the
-    // pictures, the numbers, the days, the deficiency texts.
-    enum Part { Schema, Images, Numbers, Days, All };
+    // The parts of the answers, in the order they are read: the version and the tables, their
+    // columns, the pictures, the numbers, the days, the deficiency texts.
+    enum Part { Schema, Columns, Images, Numbers, Days, All };
 
     DocumentPreRead(const QString &path, const QString &versionKey);
     ~DocumentPreRead();
@@ -80,6 +82,8 @@ private:
         // The last part read, -1 before the first.
         int readUpTo = -1;
         bool handedOn = false;
+        // Nobody takes the answers any more: the reading ends at its next step.
+        std::atomic<bool> stopping{false};
         std::function<void()> next;
         Answers answers;
     };

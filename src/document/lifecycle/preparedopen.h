@@ -37,11 +37,10 @@ struct PreparedOpen {
     // The file has every index the program makes: nothing to make before the connection opens.
     bool indexesPresent = false;
     // What the reading beside the copy read first holds for the working copy: the tables and
-    // their columns below (making indexes and dropping triggers and views leaves them as they
-    // are). Its later parts (the pictures no table refers to, the numbers to mend, the days, the
+    // their columns (making indexes and dropping triggers and views leaves them as they are).
+    // Its later parts (the pictures no table refers to, the numbers to mend, the days, the
     // deficiency texts) are still read while the open goes on.
     bool readBesideHolds = false;
-    TablesInfo tables;
     // Taken over by the document: nothing left to clean up here.
     bool taken = false;
     // A large file's whole-file check, still reading the document file while it opens.
