@@ -327,11 +327,6 @@ std::unique_ptr<PreparedOpen> KQRDocument::prepareOpen(const QString &path, int 
         *result = 1;
         return nullptr;
     }
-    auto prepared = std::make_unique<PreparedOpen>();
-    prepared->path = path;
-    const QString besideCopy = path + QStringLiteral(".workingcopy");
-    OpenCursor cursor;
-
     const FileIdentity before = FileIdentity::of(path);
     // A journal beside the document makes the copy differ from it once SQLite rolls it back.
     bool withJournal = false;
@@ -352,6 +347,11 @@ std::unique_ptr<PreparedOpen> KQRDocument::prepareOpen(const QString &path, int 
             checkBeside = std::make_unique<WholenessCheck>(path, before, std::function<void()>(),
                                                            WholenessCheck::Awaited);
     }
+
+    auto prepared = std::make_unique<PreparedOpen>();
+    prepared->path = path;
+    const QString besideCopy = path + QStringLiteral(".workingcopy");
+    OpenCursor cursor;
 
     // The marker counts only in the program's own sample project: set in any other file it
     // would make that file unsaveable.
