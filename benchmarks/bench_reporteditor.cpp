@@ -3,7 +3,8 @@
 // tables, the list, the calendar and the completion lists have followed). Paired with the fair
 // floor of the same change: the report's section models loaded and read without any window.
 // Diaries of 1,000, 8,000 and 32,000 realistic reports (about thirty section rows each); every
-// size runs in a child process of its own, so its peak memory is its own.
+// size runs in a child process of its own, so its peak memory is its own. Each click goes the
+// same number of rows further at every size.
 //
 // Usage: bench_reporteditor [largest=32000] [changes=150]
 #include "app/kqrmainwindow.h"
@@ -84,8 +85,12 @@ int measure(int reports, int changes)
     KQRTableView *list = w.entryListWidget->tableView();
     QList<double> clicks, nexts, floors;
     QElapsedTimer t;
-    const int step = qMax(1, reports / changes);
-    for (int row = 1; row + 1 < reports; row += step) {
+    // Every size moves the same distance per click, so the list scrolls and the calendar turns
+    // its month as often at each: only the diary's size differs. Spread over the whole list,
+    // it wraps around in the smaller diaries.
+    constexpr int Distance = 107;
+    for (int change = 0; change < changes; ++change) {
+        const int row = 1 + int((qint64(change) * Distance) % (reports - 2));
         // A click on a row of the list.
         t.start();
         clickRow(list, row);
@@ -103,7 +108,7 @@ int measure(int reports, int changes)
             return 1;
         }
         // A report the window has not built: the shown one's models are already there.
-        const int other = (row + step / 2 + 2) % reports;
+        const int other = (row + Distance / 2 + 2) % reports;
         floors << floorChange(doc, editor,
                               doc->modelEntryAll()->data(other, QStringLiteral("id"), Qt::EditRole).toInt());
     }
