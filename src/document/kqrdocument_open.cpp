@@ -464,8 +464,15 @@ std::unique_ptr<PreparedOpen> KQRDocument::prepareOpen(const QString &path, int 
         cursor.set();
     }
 
-    // A working copy taken over is read on its own.
-    if (taken) {
+    // A working copy taken over is read on its own. A journal that came beside the document
+    // since it was first looked at (while a question waited for its answer) goes with the copy:
+    // what was read without it does not hold for the copy, and a copy made while the document
+    // opens would leave it behind.
+    if (!taken) {
+        for (const QString &journal : DatabaseCheck::journalFiles(path))
+            withJournal = withJournal || QFileInfo::exists(journal);
+    }
+    if (taken || withJournal) {
         preRead.reset();
         checkBeside.reset();
     }

@@ -36,8 +36,10 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <sys/file.h>
@@ -45,6 +47,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace
 {
@@ -151,6 +154,22 @@ public:
     }
 };
 
+// Runs something while the next question is on screen (another program at work meanwhile),
+// then answers as scripted.
+class PrompterActingWhileAsked : public ScriptedPrompter
+{
+public:
+    std::function<void()> whileAsked;
+    QMessageBox::StandardButton message(Kind kind, QWidget *parent, const QString &title, const QString &text,
+                                        QMessageBox::StandardButtons buttons,
+                                        QMessageBox::StandardButton defaultButton) override
+    {
+        if (kind == Question && whileAsked)
+            std::exchange(whileAsked, nullptr)();
+        return ScriptedPrompter::message(kind, parent, title, text, buttons, defaultButton);
+    }
+};
+
 } // namespace
 
 class TestDocumentLifecycle : public QObject
@@ -186,6 +205,7 @@ private slots:
     void recoveredWorkIsUnsavedWork();
     void journalsNeverMeetAFreshCopy_data();
     void journalsNeverMeetAFreshCopy();
+    void journalComingWhileAskedGoesWithTheCopy();
     void damagedFilesAreNeverTaken_data();
     void damagedFilesAreNeverTaken();
     void plantedCodeNeverRuns_data();
@@ -1176,6 +1196,43 @@ void TestDocumentLifecycle::journalsNeverMeetAFreshCopy()
     QCOMPARE(doc.openDocument(path), 0);
     QCOMPARE(valueOpen("SELECT value FROM meta WHERE key='counter'").toString(),
              QString(left == "document" ? "5" : "0"));
+    QVERIFY(doc.closeDocument());
+}
+
+// A document replaced, with its hot journal, while the user answers about a leftover copy: the
+// journal goes with the copy, which then holds the document's last whole state. Large enough
+// to be copied while it opens, which copies no journal.
+void TestDocumentLifecycle::journalComingWhileAskedGoesWithTheCopy()
+{
+    QStringList rows{"CREATE TABLE filler(data BLOB)"};
+    for (int i = 0; i < 80; ++i)
+        rows << "INSERT INTO filler VALUES(randomblob(65536))";
+    const QString path = newDocument("Unterwegs.wl2", "0.3", rows);
+    QVERIFY(QFileInfo(path).size() >= WholenessCheck::CheckedWhileOpenFrom);
+    const QString wc = path + ".workingcopy";
+    QCOMPARE(fixtures::buildCurrent(wc, "0.3", {"UPDATE meta SET value = '7' WHERE key = 'counter'"}),
+             QString());
+    const QString torn = m_dir + "/Zerrissen.wl2";
+    QVERIFY(tornCopy(newDocument("Anderes.wl2", "0.3",
+                                 QStringList(rows) << "UPDATE meta SET value = '5' WHERE key = 'counter'"),
+                     torn));
+
+    auto prompter = std::make_unique<PrompterActingWhileAsked>();
+    bool replaced = false;
+    prompter->whileAsked = [&] {
+        replaced = ::rename(QFile::encodeName(torn).constData(), QFile::encodeName(path).constData()) == 0 &&
+                   QFile::rename(torn + "-journal", path + "-journal");
+    };
+    prompter->answer(QMessageBox::No);
+    m_prompter = std::move(prompter);
+    KQRDocument doc;
+    const int opened = doc.openDocument(path);
+    QVERIFY(replaced);
+    QCOMPARE(m_prompter->count(Prompter::Question), 1);
+    QVERIFY2(opened == 0, qPrintable(m_prompter->dump()));
+    QCOMPARE(valueOpen("PRAGMA integrity_check").toString(), QString("ok"));
+    QCOMPARE(valueOpen("SELECT value FROM meta WHERE key='counter'").toString(), QString("5"));
+    QCOMPARE(valueOpen("SELECT count(*) FROM filler WHERE data = zeroblob(65536)").toInt(), 0);
     QVERIFY(doc.closeDocument());
 }
 
