@@ -189,14 +189,22 @@ QByteArray DatabaseCheck::header(const QString &path)
     struct stat st;
     if (::stat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return QByteArray();
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    int fd;
+    do
+        fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return QByteArray();
     QByteArray bytes(100, Qt::Uninitialized);
-    ssize_t got;
-    do
-        got = ::pread(fd, bytes.data(), size_t(bytes.size()), 0);
-    while (got < 0 && errno == EINTR);
+    int got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::pread(fd, bytes.data() + got, size_t(bytes.size() - got), got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += int(n);
+    }
     ::close(fd);
     return got == bytes.size() && bytes.startsWith(QByteArray("SQLite format 3\0", 16)) ? bytes
                                                                                         : QByteArray();
