@@ -167,6 +167,14 @@ bool checkWhileOpen(const QString &path, qint64 size)
     return size >= WholenessCheck::CheckedWhileOpenFrom && DatabaseCheck::inRollbackJournalMode(path);
 }
 
+bool journalBeside(const QString &document)
+{
+    for (const QString &journal : DatabaseCheck::journalFiles(document))
+        if (QFileInfo::exists(journal))
+            return true;
+    return false;
+}
+
 void removeWithJournals(const QString &path)
 {
     QString ignored;
@@ -329,9 +337,7 @@ std::unique_ptr<PreparedOpen> KQRDocument::prepareOpen(const QString &path, int 
     }
     const FileIdentity before = FileIdentity::of(path);
     // A journal beside the document makes the copy differ from it once SQLite rolls it back.
-    bool withJournal = false;
-    for (const QString &journal : DatabaseCheck::journalFiles(path))
-        withJournal = withJournal || QFileInfo::exists(journal);
+    bool withJournal = journalBeside(path);
     // What the open asks of the file is read from the document while it is locked and copied;
     // it counts where the copy holds the same bytes. Begun first, it is read by when the open
     // asks for it. A refused open stops it.
@@ -468,10 +474,8 @@ std::unique_ptr<PreparedOpen> KQRDocument::prepareOpen(const QString &path, int 
     // since it was first looked at (while a question waited for its answer) goes with the copy:
     // what was read without it does not hold for the copy, and a copy made while the document
     // opens would leave it behind.
-    if (!taken) {
-        for (const QString &journal : DatabaseCheck::journalFiles(path))
-            withJournal = withJournal || QFileInfo::exists(journal);
-    }
+    if (!taken && !withJournal)
+        withJournal = journalBeside(path);
     if (taken || withJournal) {
         preRead.reset();
         checkBeside.reset();

@@ -238,14 +238,14 @@ protected:
     // Pages of the lists that carry only a title line above their body (equipment, working hours).
     void firstTitledPage(QPainter &painter, const QString &title);
     void nextTitledPage(QPainter &painter, const QString &title, bool drawFoot);
+    // Vertical rules at rules from top to bottom, on the whole page.
+    void drawRules(QPainter &painter, const QList<int> &rules, int top, int bottom);
     // The rules above a workforce row's persons and hours totals, for the cells that end on the
     // page where the row's cells were drawn from top (a cell ending elsewhere ends at top); the
     // end of the row's cells there.
     // A total wrapped in a squeezed column ends lifts[c] lower than on one line: its rule stays
     // above it. A person type that wraps (its column from wrappedTypeFrom) gets a rule of its
     // own and takes part in the row's end.
-    // Vertical rules at rules from top to bottom, on the whole page.
-    void drawRules(QPainter &painter, const QList<int> &rules, int top, int bottom);
     int drawSumRules(QPainter &painter, const QList<CCell> &cells, const QList<int> &bottoms, int top,
                      double threshold, int personsFrom, int personsTo, int hoursFrom, int hoursTo,
                      const QList<int> &lifts = {}, int wrappedTypeFrom = 0);
