@@ -333,4 +333,20 @@ inline QStringList struckWords(const QString &pdf, int page, const QList<Word> &
     }
     return struck;
 }
+
+// What is wrong with a printout's pages, given their texts: a page count the texts do not
+// match, a page whose text lacks "Seite i/n", and the words a rule runs through.
+inline QStringList pageFaults(const QString &pdf, const QStringList &texts, const QList<Word> &words)
+{
+    QStringList faults;
+    const int pages = pdfPages(pdf);
+    if (texts.size() != pages)
+        faults << QStringLiteral("%1 page texts for %2 pages").arg(texts.size()).arg(pages);
+    for (int i = 0; i < texts.size(); ++i) {
+        if (!texts.at(i).contains(QStringLiteral("Seite %1/%2").arg(i + 1).arg(texts.size())))
+            faults << QStringLiteral("page %1 without \"Seite %1/%2\"").arg(i + 1).arg(texts.size());
+        faults << struckWords(pdf, i + 1, words);
+    }
+    return faults;
+}
 } // namespace PdfTools

@@ -732,13 +732,8 @@ void TestHours::squeezedColumnsDoNotOverlap()
     const QStringList over = PdfTools::overlappingWords(words);
     QVERIFY2(over.isEmpty(), qPrintable(over.join(QLatin1Char('\n'))));
     const QStringList texts = PdfTools::pdfTexts(pdf);
-    QCOMPARE(texts.size(), PdfTools::pdfPages(pdf));
-    QStringList struck;
-    for (int i = 0; i < texts.size(); ++i) {
-        QVERIFY(texts.at(i).contains(QStringLiteral("Seite %1/%2").arg(i + 1).arg(texts.size())));
-        struck << PdfTools::struckWords(pdf, i + 1, words);
-    }
-    QVERIFY2(struck.isEmpty(), qPrintable(struck.join(QLatin1Char('\n'))));
+    const QStringList faults = PdfTools::pageFaults(pdf, texts, words);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     QVERIFY(texts.last().contains(QStringLiteral("Gesamtstunden nach Firmen:")));
 }
 

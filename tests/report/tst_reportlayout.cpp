@@ -1254,14 +1254,8 @@ void TestReportLayout::textsStayInTheirColumns()
     constexpr double A4Width = 595;
     for (const PdfTools::Word &w : words)
         QVERIFY2(w.box.right() <= A4Width, qPrintable(w.text));
-    const QStringList pages = PrintFixture::pdfTexts(pdf);
-    QCOMPARE(pages.size(), PdfTools::pdfPages(pdf));
-    QStringList struck;
-    for (int p = 0; p < pages.size(); ++p) {
-        QVERIFY(pages.at(p).contains(QStringLiteral("Seite %1/%2").arg(p + 1).arg(pages.size())));
-        struck << PdfTools::struckWords(pdf, p + 1, words);
-    }
-    QVERIFY2(struck.isEmpty(), qPrintable(struck.join(QLatin1Char('\n'))));
+    const QStringList faults = PdfTools::pageFaults(pdf, PrintFixture::pdfTexts(pdf), words);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(TestReportLayout)
