@@ -72,11 +72,12 @@ QVariant valueOpen(const QString &sql)
     return q.exec(sql) && q.next() ? q.value(0) : QVariant();
 }
 
-// The rows that give a document some bulk: a transaction over them spills pages into the file.
-QStringList fillerRows()
+// The rows that give a document some bulk (blobs of 64 KB): a transaction over them spills
+// pages into the file.
+QStringList fillerRows(int blobs = 16)
 {
     QStringList rows{"CREATE TABLE filler(data BLOB)"};
-    for (int i = 0; i < 16; ++i)
+    for (int i = 0; i < blobs; ++i)
         rows << "INSERT INTO filler VALUES(randomblob(65536))";
     return rows;
 }
@@ -1204,9 +1205,7 @@ void TestDocumentLifecycle::journalsNeverMeetAFreshCopy()
 // to be copied while it opens, which copies no journal.
 void TestDocumentLifecycle::journalComingWhileAskedGoesWithTheCopy()
 {
-    QStringList rows{"CREATE TABLE filler(data BLOB)"};
-    for (int i = 0; i < 80; ++i)
-        rows << "INSERT INTO filler VALUES(randomblob(65536))";
+    const QStringList rows = fillerRows(80);
     const QString path = newDocument("Unterwegs.wl2", "0.3", rows);
     QVERIFY(QFileInfo(path).size() >= WholenessCheck::CheckedWhileOpenFrom);
     const QString wc = path + ".workingcopy";
