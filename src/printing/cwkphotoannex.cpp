@@ -4,9 +4,9 @@
 #include "document/sqlerrorreport.h"
 #include "printing/cwkphotopagelayout.h"
 #include "printing/cwkprintout.h"
+#include "printing/cwktableprintout.h"
 #include "printing/pdfphotopass.h"
 
-#include <QDate>
 #include <QPainter>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -64,9 +64,7 @@ bool readPhoto(const char *sql, int photoId, bool withCompany, PhotoRow &row)
         row.imageCount = query.value(QStringLiteral("image_cnt")).toInt();
         row.caption = query.value(QStringLiteral("caption")).toString().trimmed();
         row.description = query.value(QStringLiteral("description")).toString().trimmed();
-        const QDate date =
-            QDate::fromString(query.value(QStringLiteral("date")).toString().trimmed(), Qt::ISODate);
-        row.date = CWkPrintout::date_text(date);
+        row.date = CWkTablePrintout::reformat_date(query.value(QStringLiteral("date")).toString().trimmed());
         row.company.clear();
         if (withCompany) {
             row.company.insert(QStringLiteral("type"),

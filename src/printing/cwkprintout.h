@@ -117,13 +117,10 @@ public:
     void draw_cut_cell(QPainter &painter, const QRect &cell, const QString &text);
     QStringList break_line(QPainter &painter, int width, const QString &text) const;
     static QString cell2str(const QList<CText> &cell);
-    // An ISO date as "dddd dd.MM.yyyy" with the day's name in the default locale; null when invalid.
+    // An ISO date as the default locale's day name, ", " and its short date; null when invalid.
     static QString reformat_date(const QString &text);
-    // Every printout prints dates in these two forms, whatever the locale's short format.
-    static QString date_text(const QDate &date);     // "dd.MM.yyyy"
-    static QString day_date_text(const QDate &date); // "dddd dd.MM.yyyy"
-    static const QString DateFormat;                 // "dd.MM.yyyy"
-    static const QString DayDateFormat;              // "dddd dd.MM.yyyy"
+    // A date in the default locale's short form; null when invalid.
+    static QString short_date(const QDate &date);
     static QImage scale_image(int width, int height, const QImage &image);
     // The bottom line's page text with its page markers filled in.
     static QString page_text(const QString &text, int page, int count);

@@ -171,24 +171,21 @@ QString CWkPrintout::cell2str(const QList<CText> &cell)
     return parts.join(QLatin1Char('\n')).trimmed();
 }
 
-const QString CWkPrintout::DateFormat = QStringLiteral("dd.MM.yyyy");
-const QString CWkPrintout::DayDateFormat = QStringLiteral("dddd dd.MM.yyyy");
-
 QString CWkPrintout::reformat_date(const QString &text)
 {
     if (text.isEmpty())
         return QString();
-    return day_date_text(QDate::fromString(text, Qt::ISODate));
+    const QDate date = QDate::fromString(text, Qt::ISODate);
+    if (!date.isValid())
+        return QString();
+    const QLocale locale;
+    return locale.dayName(date.dayOfWeek(), QLocale::LongFormat) + QStringLiteral(", ") +
+           locale.toString(date, QLocale::ShortFormat);
 }
 
-QString CWkPrintout::date_text(const QDate &date)
+QString CWkPrintout::short_date(const QDate &date)
 {
-    return date.isValid() ? date.toString(DateFormat) : QString();
-}
-
-QString CWkPrintout::day_date_text(const QDate &date)
-{
-    return date.isValid() ? QLocale().toString(date, DayDateFormat) : QString();
+    return date.isValid() ? QLocale().toString(date, QLocale::ShortFormat) : QString();
 }
 
 QImage CWkPrintout::scale_image(int width, int height, const QImage &image)

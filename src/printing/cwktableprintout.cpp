@@ -11,6 +11,8 @@
 #include <QTime>
 #include <algorithm>
 
+const QString CWkTablePrintout::DateFormat = QStringLiteral("dd.MM.yyyy");
+const QString CWkTablePrintout::DateFormat2 = QStringLiteral("dddd dd.MM.yyyy");
 const QString CWkTablePrintout::TimeFormat = QStringLiteral("hh:mm");
 int CWkTablePrintout::imageCntIdx_ = 0;
 int CWkTablePrintout::idIdx_ = 0;
@@ -355,13 +357,13 @@ QString CWkTablePrintout::firms_cmd(const QString &table, const QList<int> &comp
 QString CWkTablePrintout::reformat_date(const QString &text)
 {
     const QDate date = QDate::fromString(text, Qt::ISODate);
-    return date_text(date);
+    return date.isValid() ? date.toString(DateFormat) : QString();
 }
 
 QString CWkTablePrintout::reformat_date2(const QString &text)
 {
     const QDate date = QDate::fromString(text, Qt::ISODate);
-    return day_date_text(date);
+    return date.isValid() ? QLocale::system().toString(date, DateFormat2) : QString();
 }
 
 QString CWkTablePrintout::reformat_time(const QString &text)

@@ -68,7 +68,9 @@ public:
     // Albums start with new_page(), which never leaves a blank page in front.
     int printAlbum(QPainter &painter, QString title, int kind, bool countOnly);
 
-    static const QString TimeFormat; // "hh:mm"
+    static const QString DateFormat;  // "dd.MM.yyyy"
+    static const QString DateFormat2; // "dddd dd.MM.yyyy"
+    static const QString TimeFormat;  // "hh:mm"
     static constexpr int ThumbnailBox = 240;
     static int imageCntIdx_;
     static int idIdx_;

@@ -212,7 +212,7 @@ void TestHours::reportList()
         ids << r.first;
     QCOMPARE(ids, expected);
     if (!reports.isEmpty() && expected.first() == 1)
-        QCOMPARE(reports.first().second, QStringLiteral("Montag 03.03.2014"));
+        QCOMPARE(reports.first().second, QStringLiteral("Montag, 03.03.14"));
 }
 
 void TestHours::companySelection()
@@ -393,20 +393,20 @@ void TestHours::printout()
     const QStringList texts = PdfTools::pdfTexts(pdf);
     const QString first = texts.at(0);
     QVERIFY(first.contains(QStringLiteral("Baubesetzung und Stundenlisten:")));
-    QVERIFY(first.contains(QStringLiteral("Baustellenbesetzung am Dienstag 04.03.2014:")));
+    QVERIFY(first.contains(QStringLiteral("Baustellenbesetzung am Dienstag, 04.03.14:")));
     QVERIFY(first.contains(QStringLiteral("3 Personen")));
     QVERIFY(first.contains(QStringLiteral("24,00 Mannstunden")));
-    QVERIFY(first.indexOf(QStringLiteral("04.03.2014")) < first.indexOf(QStringLiteral("06.03.2014")));
-    QVERIFY(!first.contains(QStringLiteral("05.03.2014")));
+    QVERIFY(first.indexOf(QStringLiteral("04.03.14")) < first.indexOf(QStringLiteral("06.03.14")));
+    QVERIFY(!first.contains(QStringLiteral("05.03.14")));
     QVERIFY(first.contains(QStringLiteral("Ort        Datum")) ||
             first.contains(QStringLiteral("Unterschrift")));
     // The summary on a page of its own.
     const QString summary = texts.at(1);
     QVERIFY(summary.contains(QStringLiteral("Gesamtstunden nach Firmen:")));
     QVERIFY(!summary.contains(QStringLiteral("Baustellenbesetzung")));
-    QVERIFY(summary.contains(QStringLiteral("vom 04.03.2014 bis 06.03.2014")));
+    QVERIFY(summary.contains(QStringLiteral("vom 04.03.14 bis 06.03.14")));
     QVERIFY(summary.contains(QStringLiteral("40,00 Mannstunden")));
-    QVERIFY(summary.contains(QStringLiteral("am 06.03.2014")));
+    QVERIFY(summary.contains(QStringLiteral("am 06.03.14")));
     QVERIFY(summary.contains(QStringLiteral("keine Stunden erfasst")));
     for (int i = 0; i < texts.size(); ++i)
         QVERIFY(texts.at(i).contains(QStringLiteral("Seite %1/%2").arg(i + 1).arg(pages)));
@@ -419,14 +419,14 @@ void TestHours::printout()
     QCOMPARE(PdfTools::pdfPages(pdf), 1);
     const QString plain = PdfTools::pdfTexts(pdf).join(QString());
     QVERIFY(!plain.contains(QStringLiteral("Gesamtstunden")));
-    QVERIFY(plain.indexOf(QStringLiteral("06.03.2014")) < plain.indexOf(QStringLiteral("04.03.2014")));
+    QVERIFY(plain.indexOf(QStringLiteral("06.03.14")) < plain.indexOf(QStringLiteral("04.03.14")));
     QVERIFY(plain.contains(QStringLiteral("Seite 1/1")));
 
     // Current report only.
     pdf = run(bits(3, {0}), 0, r2);
     const QString current = PdfTools::pdfTexts(pdf).join(QString());
-    QVERIFY(current.contains(QStringLiteral("06.03.2014")));
-    QVERIFY(!current.contains(QStringLiteral("04.03.2014")));
+    QVERIFY(current.contains(QStringLiteral("06.03.14")));
+    QVERIFY(!current.contains(QStringLiteral("04.03.14")));
 }
 
 void TestHours::rowsMoveWholeUnderTheTitle()
@@ -563,7 +563,7 @@ void TestHours::headerGoesWithATallFirstRow()
         p.firstPage(painter);
         p.y = p.bodyBottom - left * p.lineHeight + 1;
         p.printTimeRecordings4Entry(
-            painter, bits(3, {}), {}, qMakePair(r, QStringLiteral("Dienstag 04.03.2014")),
+            painter, bits(3, {}), {}, qMakePair(r, QStringLiteral("Dienstag, 04.03.14")),
             CWkPrintoutTimeRecording::columnWidths(
                 p.textWidth, p.gapWidth, CWkPrintoutTimeRecording::StartPersonsWidth,
                 CWkPrintoutTimeRecording::StartTypeWidth, CWkPrintoutTimeRecording::StartTimeWidth,
@@ -651,8 +651,8 @@ void TestHours::emptyReportWhenAsked()
     const int r = dated(QDate(2014, 3, 5));
     record(r, workforce(r, fixture->company(QStringLiteral("A"))), 1, QStringLiteral("X"), 1);
     const QString text = PdfTools::pdfTexts(run(bits(3, {}), 0)).join(QString());
-    QVERIFY(text.contains(QStringLiteral("Baustellenbesetzung am Dienstag 04.03.2014:")));
-    QVERIFY(text.contains(QStringLiteral("Baustellenbesetzung am Mittwoch 05.03.2014:")));
+    QVERIFY(text.contains(QStringLiteral("Baustellenbesetzung am Dienstag, 04.03.14:")));
+    QVERIFY(text.contains(QStringLiteral("Baustellenbesetzung am Mittwoch, 05.03.14:")));
 }
 
 void TestHours::wideColumnsDoNotOverlap()

@@ -37,7 +37,7 @@ QStringList column(const CWkPrintout &p, int c)
 
 QString shortDate(int report)
 {
-    return ListFixture::reportDate(report).toString(QStringLiteral("dd.MM.yyyy"));
+    return QLocale().toString(ListFixture::reportDate(report), QLocale::ShortFormat);
 }
 
 // The deficiency list of every report as the dialog prepares it with both photo albums as an
@@ -80,6 +80,8 @@ private slots:
     void failedRelatedQueryKeepsCountWithMap();
     void familyAfterDeficiencyHasNoThumbnails();
     void deficiencyPdf();
+    void familyPdfDates_data();
+    void familyPdfDates();
     void runProgress();
     void cancelledRun_data();
     void cancelledRun();
@@ -309,7 +311,7 @@ void TestListPrintouts::progressCells()
                 return row;
         return QVector<QString>();
     };
-    const QString remedy = QStringLiteral("20.03.2026");
+    const QString remedy = QLocale().toString(QDate(2026, 3, 20), QLocale::ShortFormat);
     QCOMPARE(rowOf("Behinderung weg"),
              (QVector<QString>{"Behinderung weg", "", "Erfasst am: " + shortDate(1), "", shortDate(1), ""}));
     QCOMPARE(rowOf("Behinderung A"),
@@ -321,7 +323,7 @@ void TestListPrintouts::progressCells()
 
     CWkPrintoutDelays delays(nullptr, 2);
     QVERIFY(delays.read_data(bits("100"), false, QDate(), QDate(), {}));
-    QCOMPARE(column(delays, 3), QStringList{"Aufarbeitung bis: 01.04.2026"});
+    QCOMPARE(column(delays, 3), QStringList{"Aufarbeitung bis: 01.04.26"});
 
     // A report whose date cannot be read: no date texts, no prefixes.
     CWkPrintoutObstructions undated(nullptr, 4);
@@ -534,6 +536,10 @@ void TestListPrintouts::deficiencyPdf()
           "1 Bild im Anhang", "Küche", "Putz lose", "Freitext Mangel A", "Freitext Mangel C", "Alpha Bau"})
         QVERIFY2(table.contains(QString::fromUtf8(part)), part);
     QVERIFY(!table.contains(QStringLiteral("Bilder im Anhang\nKüche")));
+    // Row dates in the locale's short form, the photos' dates with the year in full.
+    for (const char *date : {"Erfasst am: 02.03.26", "Beseitigung bis: 30.03.26", "Erfasst am: 10.03.26"})
+        QVERIFY2(table.contains(QString::fromUtf8(date)), date);
+    QVERIFY(!table.contains(QStringLiteral("2026")));
 
     // Thumbnails under 401 (2) and 402 (1), on the table pages.
     const QMap<int, int> images = PrintFixture::pdfImagesPerPage(pdf);
@@ -558,6 +564,39 @@ void TestListPrintouts::deficiencyPdf()
     QVERIFY(annex.contains(QStringLiteral("Bild 4 von 5 von Mängel")));
     QVERIFY(annex.contains(QStringLiteral("Bild 5 von 5 von Mängel")));
     QVERIFY(!annex.contains(QStringLiteral("Putz")));
+    QCOMPARE(annex.count(QStringLiteral("Datum: 02.03.2026")), 5);
+}
+
+void TestListPrintouts::familyPdfDates_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QStringList>("dates");
+    QTest::newRow("obstructions") << 1
+                                  << QStringList{"Erfasst am: 02.03.26", "Beseitigung bis: 20.03.26",
+                                                 "Erfasst am: 05.03.26", "Erfasst am: 10.03.26"};
+    QTest::newRow("delays") << 2 << QStringList{"Erfasst am: 05.03.26", "Aufarbeitung bis: 01.04.26"};
+}
+
+void TestListPrintouts::familyPdfDates()
+{
+    QFETCH(int, type);
+    QFETCH(QStringList, dates);
+    ScriptedPrompter prompter;
+    RecordingOpener opener;
+    const QString pdf = m_env->file(QStringLiteral("Liste%1.pdf").arg(type));
+    prompter.answerText(pdf);
+    std::unique_ptr<CWkListPrintout> list;
+    if (type == 1)
+        list = std::make_unique<CWkPrintoutObstructions>(nullptr, 1);
+    else
+        list = std::make_unique<CWkPrintoutDelays>(nullptr, 1);
+    QVERIFY(list->read_data(bits("010"), false, QDate(), QDate(), {}));
+    list->print(true, bits("010"), {}, QStringLiteral("Liste.pdf"), 0.3, 0.3, 0.2, 0.2);
+    QCOMPARE(opener.opened, QList<QUrl>{QUrl::fromLocalFile(pdf)});
+    const QString text = PrintFixture::pdfTexts(pdf).join(QLatin1Char('\n')).simplified();
+    for (const QString &date : qAsConst(dates))
+        QVERIFY2(text.contains(date), qPrintable(date + QStringLiteral(" in ") + text));
+    QVERIFY2(!text.contains(QStringLiteral("2026")), qPrintable(text));
 }
 
 void TestListPrintouts::runProgress()

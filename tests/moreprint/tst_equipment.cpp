@@ -47,7 +47,7 @@ QStringList joined(const CColumn &column)
 
 QString day(int report)
 {
-    return ListFixture::reportDate(report).toString(QStringLiteral("dd.MM.yyyy"));
+    return QLocale().toString(ListFixture::reportDate(report), QLocale::ShortFormat);
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QtTest>
 
@@ -103,38 +104,38 @@ void TestListMembers::rows_data()
     // Sorted by date ascending; report 4 has no date and comes first.
     QTest::newRow("directives, blank never, no company last by date")
         << 3 << "010" << QList<int>()
-        << QStringList{"Weisung weg||", "Weisung A|Alpha Bau (Rohbau)|Erfasst am: 02.03.2026",
-                       "Weisung Person|Meier, Alpha Bau|Erfasst am: 05.03.2026",
-                       "Weisung ohne||Erfasst am: 10.03.2026"};
+        << QStringList{"Weisung weg||", "Weisung A|Alpha Bau (Rohbau)|Erfasst am: 02.03.26",
+                       "Weisung Person|Meier, Alpha Bau|Erfasst am: 05.03.26",
+                       "Weisung ohne||Erfasst am: 10.03.26"};
     QTest::newRow("directives of one company only")
-        << 3 << "001" << QList<int>{10} << QStringList{"Weisung A|Alpha Bau (Rohbau)|Erfasst am: 02.03.2026"};
+        << 3 << "001" << QList<int>{10} << QStringList{"Weisung A|Alpha Bau (Rohbau)|Erfasst am: 02.03.26"};
     QTest::newRow("services apart from directives")
-        << 4 << "010" << QList<int>() << QStringList{"Zusatz A|Zeta GmbH|Erfasst am: 02.03.2026"};
+        << 4 << "010" << QList<int>() << QStringList{"Zusatz A|Zeta GmbH|Erfasst am: 02.03.26"};
     QTest::newRow("materials")
         << 5 << "010" << QList<int>()
         << QStringList{
-               "Beton, 12,50 m³, gepumpt, von Firma: Zeta GmbH|Zeta GmbH|Erfasst am: 02.03.2026",
+               "Beton, 12,50 m³, gepumpt, von Firma: Zeta GmbH|Zeta GmbH|Erfasst am: 02.03.26",
                "Kies,  t, Baustofftemperatur: 15°C, Verarbeitungsbedingungen: trocken, Arbeitsabläufe: "
-               "Lage 1, Notiz\nDokument: Plan.pdf||Erfasst am: 05.03.2026"};
+               "Lage 1, Notiz\nDokument: Plan.pdf||Erfasst am: 05.03.26"};
     QTest::newRow("measures") << 6 << "010" << QList<int>()
                               << QStringList{
-                                     "Betonage\nAchse 3|Alpha Bau (Rohbau)|02.03.2026|08:00 - 10:30 Uhr",
-                                     "Abriss\nKKS-7||05.03.2026|10:30 Uhr"};
+                                     "Betonage\nAchse 3|Alpha Bau (Rohbau)|02.03.26|08:00 - 10:30 Uhr",
+                                     "Abriss\nKKS-7||05.03.26|10:30 Uhr"};
     QTest::newRow("measures without rows lacking a company")
         << 6 << "000" << QList<int>()
-        << QStringList{"Betonage\nAchse 3|Alpha Bau (Rohbau)|02.03.2026|08:00 - 10:30 Uhr"};
+        << QStringList{"Betonage\nAchse 3|Alpha Bau (Rohbau)|02.03.26|08:00 - 10:30 Uhr"};
     QTest::newRow("deliveries, empty ones listed too")
         << 7 << "010" << QList<int>()
         << QStringList{
-               "N B\nDokument: plan_A.pdf|Plandatum: 20.02.2026|Übergeben an: Meier, Alpha Bau|Übergeben "
-               "am: 02.03.2026",
-               "|Plandatum: 21.02.2026|Übergeben an: Alpha Bau (Rohbau)\nper Post|Übergeben am: 05.03.2026",
-               "|||Übergeben am: 10.03.2026", "C||an Bauherr|Übergeben am: 10.03.2026"};
+               "N B\nDokument: plan_A.pdf|Plandatum: 20.02.26|Übergeben an: Meier, Alpha Bau|Übergeben "
+               "am: 02.03.26",
+               "|Plandatum: 21.02.26|Übergeben an: Alpha Bau (Rohbau)\nper Post|Übergeben am: 05.03.26",
+               "|||Übergeben am: 10.03.26", "C||an Bauherr|Übergeben am: 10.03.26"};
     QTest::newRow("deliveries of the current report only")
         << 7 << "110" << QList<int>()
         << QStringList{
-               "N B\nDokument: plan_A.pdf|Plandatum: 20.02.2026|Übergeben an: Meier, Alpha Bau|Übergeben "
-               "am: 02.03.2026"};
+               "N B\nDokument: plan_A.pdf|Plandatum: 20.02.26|Übergeben an: Meier, Alpha Bau|Übergeben "
+               "am: 02.03.26"};
 }
 
 void TestListMembers::rows()
@@ -217,22 +218,20 @@ void TestListMembers::printRun_data()
     QTest::addColumn<int>("type");
     QTest::addColumn<QString>("suffix");
     QTest::addColumn<QString>("title");
-    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QStringList>("cells");
+    // Dates in the locale's short form; a four-digit year would not read back for sorting.
     QTest::newRow("directives") << 3 << "Kita -  Weisungen.pdf"
-                                << "Weisungen:"
-                                << "Weisung Person";
+                                << "Weisungen:" << QStringList{"Weisung Person", "Erfasst am: 05.03.26"};
     QTest::newRow("services") << 4 << "Kita -  Zusatzleistungen.pdf"
-                              << "Zusatzleistungen:"
-                              << "Zusatz A";
+                              << "Zusatzleistungen:" << QStringList{"Zusatz A", "Erfasst am: 02.03.26"};
     QTest::newRow("materials") << 5 << "Kita -  Baustoffe.pdf"
-                               << "Baustoffe:"
-                               << "Dokument: Plan.pdf";
+                               << "Baustoffe:" << QStringList{"Dokument: Plan.pdf", "Erfasst am: 05.03.26"};
     QTest::newRow("measures") << 6 << "Kita -  Baumaßnahmen.pdf"
-                              << "Wichtige Baumaßnahmen:"
-                              << "08:00 - 10:30 Uhr";
+                              << "Wichtige Baumaßnahmen:" << QStringList{"08:00 - 10:30 Uhr", "05.03.26"};
     QTest::newRow("deliveries") << 7 << "Kita -  Pläne_Dokumente.pdf"
                                 << "Pläne und Dokumente:"
-                                << "Dokument: plan_A.pdf";
+                                << QStringList{"Dokument: plan_A.pdf", "Plandatum:", "20.02.26", "21.02.26",
+                                               "Übergeben am:",        "02.03.26",   "10.03.26"};
 }
 
 void TestListMembers::printRun()
@@ -240,7 +239,7 @@ void TestListMembers::printRun()
     QFETCH(int, type);
     QFETCH(QString, suffix);
     QFETCH(QString, title);
-    QFETCH(QString, cell);
+    QFETCH(QStringList, cells);
     ScriptedPrompter prompter;
     RecordingOpener opener;
     const QString pdf = m_env->file(QStringLiteral("list%1.pdf").arg(type));
@@ -258,7 +257,10 @@ void TestListMembers::printRun()
     QCOMPARE(pages.size(), PdfTools::pdfPages(pdf));
     const QString text = pages.join(QString());
     QVERIFY(text.contains(title));
-    QVERIFY2(text.contains(cell), qPrintable(text));
+    for (const QString &cell : qAsConst(cells))
+        QVERIFY2(text.contains(cell), qPrintable(cell + QStringLiteral(" in ") + text));
+    const QRegularExpression longYear(QStringLiteral("\\b\\d\\d\\.\\d\\d\\.\\d{4}\\b"));
+    QVERIFY2(!text.contains(longYear), qPrintable(longYear.match(text).captured()));
     QVERIFY(text.contains(QStringLiteral("Seite 1/%1").arg(pages.size())));
 }
 

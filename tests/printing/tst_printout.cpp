@@ -412,7 +412,7 @@ void TestPrintout::textHelpers()
     QCOMPARE(CWkPrintout::cell2str({}), QString());
     QVERIFY(CWkPrintout::reformat_date(QStringLiteral("2010-02-30")).isNull());
     QVERIFY(CWkPrintout::reformat_date(QString()).isNull());
-    QCOMPARE(CWkPrintout::reformat_date(QStringLiteral("2010-03-02")), QStringLiteral("Dienstag 02.03.2010"));
+    QCOMPARE(CWkPrintout::reformat_date(QStringLiteral("2010-03-02")), QStringLiteral("Dienstag, 02.03.10"));
 }
 
 void TestPrintout::pdfFrameOnEveryPage()

@@ -311,6 +311,18 @@ void TestReportLayout::freeTextDeficienciesUnderTheirOwnHeadline()
 void TestReportLayout::frameSizesAndDates()
 {
     const int id = fixture->fullReport();
+    // A progress photo taken on another day, and a plan of an earlier date.
+    const int photo =
+        fixture->photo(id, 1, 1, PrintFixture::encoded(PrintFixture::picture(160, 120, Qt::gray), "JPEG"),
+                       160, 120, QStringLiteral("Decke"));
+    QSqlQuery q(CWkPrintout::database());
+    QVERIFY(q.exec(QStringLiteral("UPDATE entry_photo SET date='2014-03-03' WHERE id=%1").arg(photo)));
+    fixture->insert(QStringLiteral("entry_scheduleddelivery"), {{"entry_id", id},
+                                                                {"deliverynumber", QStringLiteral("13")},
+                                                                {"document", QStringLiteral("Schalplan.pdf")},
+                                                                {"deliverydate", QDate(2014, 3, 1)},
+                                                                {"pos", 2}});
+    QVERIFY2(fixture->ok(), qPrintable(fixture->error()));
     const QString pdf = printPdf({id});
     QVERIFY(!pdf.isEmpty());
     const QList<PdfTools::Word> words = PdfTools::pdfWords(pdf);
@@ -338,13 +350,17 @@ void TestReportLayout::frameSizesAndDates()
     const double right = PdfTools::wordsNamed(words, QStringLiteral("rechts")).last().box.right();
     QVERIFY(qAbs(PdfTools::wordsNamed(words, QStringLiteral("Bauleitung")).last().box.right() - right) < 1.5);
 
-    // Dates with four-digit years, a day's name where the date stands alone.
+    // Dates in the locale's forms: the day's name, a comma and the short date where a date
+    // stands for a day (inspection, photo, plan), the short date alone behind a due date's prefix.
     const QString text = PdfTools::pdfTexts(pdf).join(QLatin1Char('\n')).simplified();
-    for (const char *date :
-         {"Baubegehung vom Dienstag 04.03.2014", "Beseitigung bis: 05.03.2014", "10.03.2014", "12.03.2014"})
-        QVERIFY2(text.contains(QString::fromUtf8(date)), date);
-    const QRegularExpression shortYear(QStringLiteral("\\b\\d\\d\\.\\d\\d\\.\\d\\d\\b"));
-    QVERIFY2(!text.contains(shortYear), qPrintable(shortYear.match(text).captured()));
+    for (const char *date : {"Baubegehung vom Dienstag, 04.03.14 08:00-12:30 Uhr", "Datum: Montag, 03.03.14",
+                             "Beseitigung bis: 05.03.14", "Samstag, 01.03.14"})
+        QVERIFY2(text.contains(QString::fromUtf8(date)), qPrintable(QString::fromUtf8(date) + " in " + text));
+    // Due dates in narrow cells go below their prefix.
+    for (const char *date : {"10.03.14", "12.03.14"})
+        QVERIFY2(!PdfTools::wordsNamed(words, QString::fromUtf8(date)).isEmpty(), date);
+    const QRegularExpression longYear(QStringLiteral("\\b\\d\\d\\.\\d\\d\\.\\d{4}\\b"));
+    QVERIFY2(!text.contains(longYear), qPrintable(longYear.match(text).captured()));
 }
 
 void TestReportLayout::overlongWordsBreakInOtherSections_data()
@@ -429,7 +445,7 @@ void TestReportLayout::wordFittingNoSizeIsNamedAndKept()
     // The words beside it are broken between words only, never inside a date or a name.
     const QList<PdfTools::Word> words = PdfTools::pdfWords(pdf);
     if (date)
-        QVERIFY2(!PdfTools::wordsNamed(words, QStringLiteral("14.12.2026")).isEmpty(), qPrintable(page));
+        QVERIFY2(!PdfTools::wordsNamed(words, QStringLiteral("14.12.26")).isEmpty(), qPrintable(page));
     if (company)
         QVERIFY2(!PdfTools::wordsNamed(words, QStringLiteral("Muster")).isEmpty(), qPrintable(page));
 }
@@ -453,7 +469,7 @@ void TestReportLayout::infoBlockOnEveryPage()
         QVERIFY2(text.contains(QStringLiteral("Baubericht-Nr.: 017a")), qPrintable(text));
         QVERIFY(!text.contains(QStringLiteral("Entwurf")));
         QVERIFY(text.contains(QStringLiteral("Seite %1/%2").arg(page).arg(pages)));
-        QVERIFY(text.contains(QStringLiteral("Baubegehung vom Dienstag 04.03.2014 08:00-12:30 Uhr")));
+        QVERIFY(text.contains(QStringLiteral("Baubegehung vom Dienstag, 04.03.14 08:00-12:30 Uhr")));
     }
     const QString first = PrintFixture::pdfPageText(pdf, 1).simplified();
     for (const char *expected :
@@ -816,10 +832,10 @@ void TestReportLayout::everySectionInOrder()
                                 "Personen",
                                 "Küche (1.04) - 2 Bilder im Anhang",
                                 "Beseitigung bis:",
-                                "10.03.2014",
+                                "10.03.14",
                                 "Aufarbeitung bis:",
-                                "12.03.2014",
-                                "Beseitigung bis: 05.03.2014",
+                                "12.03.14",
+                                "Beseitigung bis: 05.03.14",
                                 "Übergeben an:",
                                 "14:30 Uhr",
                                 "08:00 - 10:30 Uhr",

@@ -125,19 +125,19 @@ void TestReportSections::inspectionLine_data()
     QTest::newRow("from and to") << "2014-03-04"
                                  << "08:00:00"
                                  << "12:30:00"
-                                 << "Baubegehung vom Dienstag 04.03.2014 08:00-12:30 Uhr";
+                                 << "Baubegehung vom Dienstag, 04.03.14 08:00-12:30 Uhr";
     QTest::newRow("to only") << "2014-03-04"
                              << "00:00:00"
                              << "12:30:00"
-                             << "Baubegehung vom Dienstag 04.03.2014 12:30";
+                             << "Baubegehung vom Dienstag, 04.03.14 12:30";
     QTest::newRow("from only") << "2014-03-04"
                                << "08:00:00"
                                << "00:00:00"
-                               << "Baubegehung vom Dienstag 04.03.2014 08:00 Uhr";
+                               << "Baubegehung vom Dienstag, 04.03.14 08:00 Uhr";
     QTest::newRow("no times") << "2014-03-04"
                               << "00:00:00"
                               << "00:00:00"
-                              << "Baubegehung vom Dienstag 04.03.2014";
+                              << "Baubegehung vom Dienstag, 04.03.14";
     QTest::newRow("invalid date") << "2014-02-30"
                                   << "08:00:00"
                                   << "00:00:00"

@@ -127,12 +127,12 @@ void TestReportSections2::progressRows_data()
                                       << "";
     QTest::newRow("deficiency due date")
         << 4 << QVariantMap{{"description", "x"}, {"date", "2014-03-10"}} << "x"
-        << "Beseitigung bis: 10.03.2014";
+        << "Beseitigung bis: 10.03.14";
     QTest::newRow("obstruction due date")
         << 2 << QVariantMap{{"description", "x"}, {"date", " 2014-03-10 "}} << "x"
-        << "Beseitigung bis: 10.03.2014";
+        << "Beseitigung bis: 10.03.14";
     QTest::newRow("delay due date") << 1 << QVariantMap{{"description", "x"}, {"date", "2014-03-10"}} << "x"
-                                    << "Aufarbeitung bis: 10.03.2014";
+                                    << "Aufarbeitung bis: 10.03.14";
     QTest::newRow("invalid date") << 1 << QVariantMap{{"description", "x"}, {"date", "2014-02-30"}} << "x"
                                   << "";
     QTest::newRow("empty date") << 2 << QVariantMap{{"description", "x"}, {"date", ""}} << "x"
@@ -259,7 +259,7 @@ void TestReportSections2::documents()
     CColumn numbers, dates, handovers;
     QCOMPARE(report.get_documents(id, numbers, dates, handovers), 3);
     QCOMPARE(texts(numbers), (QStringList{"B|", "12 B|", "12|Grundriss.pdf"}));
-    QCOMPARE(texts(dates), (QStringList{"Dienstag 04.03.2014", "", "Dienstag 04.03.2014"}));
+    QCOMPARE(texts(dates), (QStringList{"Dienstag, 04.03.14", "", "Dienstag, 04.03.14"}));
     QCOMPARE(texts(handovers), (QStringList{"Übergeben an: |", "weg", "Übergeben an: Statik Plus|EG"}));
 }
 

@@ -241,7 +241,7 @@ void CWkPrintoutEquipment::addRows(QList<Row> &rows, CColumn &c1, CColumn &c2, C
             c1 << (r.zone != rows.at(i - 1).zone ? CCell{CText(r.zone, smallFont)} : CCell());
         }
         const bool hasTimes = r.down > 0 || r.operating > 0;
-        const QString dateText = date_text(r.date);
+        const QString dateText = short_date(r.date);
         c2 << CCell{CText(dateText), CText(timesText(r.entryTime, r.exitTime, r.operating, r.down))};
         c3 << remarksCell(r.entryTime, hasTimes, r.reasons, r.comment);
         operatingSum += r.operating;
@@ -486,7 +486,7 @@ void CWkPrintoutEquipment::printCompanies(QPainter &painter, const QBitArray &fi
 
     const CWkTexts *texts = CWkTexts::self();
     const QString hours = QLatin1Char(' ') + tr("Stunden");
-    const auto day = [](const QDate &d) { return date_text(d); };
+    const auto day = [](const QDate &d) { return short_date(d); };
     CColumn c1, c2, c3;
     for (const CWkPrintoutEquipmentCompanyData &r : qAsConst(records)) {
         c1 << CCell{CText(r.companyName), CText(r.equipmentName)};

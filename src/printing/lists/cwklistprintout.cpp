@@ -55,7 +55,7 @@ QDate CWkListPrintout::dateValue(const QVariant &value)
 QString CWkListPrintout::dateText(const QVariant &value)
 {
     const QDate d = dateValue(value);
-    return CWkPrintout::date_text(d);
+    return CWkPrintout::short_date(d);
 }
 
 QString CWkListPrintout::companyText(const QSqlQuery &q) const

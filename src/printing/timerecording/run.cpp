@@ -199,7 +199,7 @@ void CWkPrintoutTimeRecording::printCompanies(QPainter &painter, const QBitArray
     title = texts->text(52);
     nextPage(painter);
 
-    const auto date = [](const QDate &d) { return date_text(d); };
+    const auto date = [](const QDate &d) { return short_date(d); };
     CColumn names, dates, hours;
     for (const CWkPrintoutTimeRecordingCompanyData &r : qAsConst(records)) {
         names << CCell{CText(r.companyId == 0 ? texts->text(56) : r.companyName)};

@@ -16,7 +16,7 @@ QString dueDate(const QString &prefix, const QString &stored)
     const QDate date = QDate::fromString(stored, Qt::ISODate);
     if (!date.isValid())
         return QString();
-    return prefix + CWkPrintout::date_text(date);
+    return prefix + CWkPrintout::short_date(date);
 }
 } // namespace
 
