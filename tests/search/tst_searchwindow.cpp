@@ -27,6 +27,7 @@ private slots:
     void initTestCase();
     void doubleClickShowsTheHitsPages();
     void completionTextsCommand();
+    void saveEmptiesTheHits();
     void keptIndexIsTakenWhenTheWindowOpensTheDiary();
 
 private:
@@ -109,6 +110,55 @@ void tst_SearchWindow::completionTextsCommand()
     QCOMPARE(QSettings().value(table + "/" + field + "/columnID").toInt(), column);
     QCOMPARE(QSettings().value(table + "/" + field + "/regIdx").toInt(), 1);
     doc_modified = false;
+}
+
+void tst_SearchWindow::saveEmptiesTheHits()
+{
+    ScriptedPrompter prompter;
+    KQRMainWindow w;
+    ReportFixture fx(*KQRDocument::database());
+    fx.report({{"id", 901}, {"number", QStringLiteral("001")}, {"notice", QStringLiteral("Suchwort Decke")}});
+    fx.report(
+        {{"id", 902}, {"number", QStringLiteral("002")}, {"progress", QStringLiteral("Suchwort Wand")}});
+    QVERIFY2(fx.ok(), qPrintable(fx.error()));
+    w.getDocument()->modelEntryAll()->select();
+    w.getDocument()->modelEntryAll()->fetch_all();
+    const QString path = env->file(QStringLiteral("Gespeichert.wl2"));
+    prompter.answerText(path);
+    w.ui.actionFileSaveAs->trigger();
+    QCOMPARE(w.getDocument()->getFilepath(), path);
+
+    w.ui.actionSettingsSearch->trigger();
+    auto *panel = w.findChild<KQRSearchWidget *>(QStringLiteral("searchWidget"));
+    QTreeWidget *tree = panel->ui.treeWidgetResult;
+    const auto search = [&] {
+        panel->ui.lineEditSearchText->setText(QStringLiteral("Suchwort"));
+        panel->ui.pushButtonSearch->click();
+        return tree->topLevelItemCount();
+    };
+
+    // Speichern, with and without a change, and Speichern unter: each leaves an empty tree
+    // and a panel that finds the hits again.
+    QCOMPARE(search(), 2);
+    doc_modified = true;
+    w.ui.actionFileSave->trigger();
+    QVERIFY(!doc_modified);
+    QCOMPARE(tree->topLevelItemCount(), 0);
+    QVERIFY(panel->isEnabled());
+    QCOMPARE(search(), 2);
+    w.ui.actionFileSave->trigger();
+    QCOMPARE(tree->topLevelItemCount(), 0);
+
+    QCOMPARE(search(), 2);
+    const QString copy = env->file(QStringLiteral("Kopie.wl2"));
+    prompter.answerText(copy);
+    w.ui.actionFileSaveAs->trigger();
+    QCOMPARE(w.getDocument()->getFilepath(), copy);
+    QCOMPARE(tree->topLevelItemCount(), 0);
+    QCOMPARE(search(), 2);
+    QVERIFY(w.closeDocument(false));
+    QVERIFY2(prompter.count(Prompter::Critical) == 0 && prompter.count(Prompter::Warning) == 0,
+             qPrintable(prompter.dump()));
 }
 
 void tst_SearchWindow::keptIndexIsTakenWhenTheWindowOpensTheDiary()

@@ -327,6 +327,9 @@ void KQRSearchWidget::slotDocumentSaved(KQRDocument *doc)
 {
     if (doc != document)
         return;
+    // Hits are not kept over a save, Save As included: the tree empties as on a close.
+    clearResults();
+    disposeResults();
     // What the threads read is the file before the save.
     stopIndexThreads();
     finishKeptReading(false);
