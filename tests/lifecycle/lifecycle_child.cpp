@@ -2,7 +2,9 @@
 //   hold <working copy>          takes the working-copy lock, prints "locked", waits for stdin to close
 //   filesave <document> <wc> [n] writes a counter into the working copy and saves it in place keeping
 //                                n backups (3), forever
-//   open <document>              opens the document, prints "opened" or "refused", waits for stdin to close
+//   open <document>              opens the document, prints "opened" or "refused", waits for stdin to close;
+//                                with LIFECYCLE_HOLD_AT_MESSAGE set, the first message prints "shown <title>"
+//                                and never returns: a run killed while a message is shown
 //   docsave <document>           opens the document, prints "opened <counter> <modified> <elsewhere>"
 //                                (elsewhere 1: its working copy is not beside it), raises its counter
 //                                and saves, forever
@@ -28,6 +30,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <thread>
 
 namespace
@@ -81,9 +84,25 @@ int fileSave(const QString &document, const QString &workingCopy, int backups)
     }
 }
 
+// Prints the title of the first message shown and stays there, as a user who never answers.
+class PrompterHoldingAtMessage : public ScriptedPrompter
+{
+public:
+    QMessageBox::StandardButton message(Kind, QWidget *, const QString &title, const QString &,
+                                        QMessageBox::StandardButtons, QMessageBox::StandardButton) override
+    {
+        std::printf("shown %s\n", qPrintable(title));
+        std::fflush(stdout);
+        for (;;)
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+};
+
 int openAndHold(const QString &document)
 {
-    ScriptedPrompter prompter;
+    std::unique_ptr<ScriptedPrompter> prompter = qEnvironmentVariableIsSet("LIFECYCLE_HOLD_AT_MESSAGE")
+                                                     ? std::make_unique<PrompterHoldingAtMessage>()
+                                                     : std::make_unique<ScriptedPrompter>();
     // A large file's working copy never gets past its first piece: a run killed while copying.
     if (qEnvironmentVariableIsSet("LIFECYCLE_HOLD_COPY"))
         WorkingCopyFill::setBeforePieceForTests([] {
