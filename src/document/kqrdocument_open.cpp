@@ -587,6 +587,12 @@ std::unique_ptr<PreparedOpen> KQRDocument::prepareOpen(const QString &path, int 
         return nullptr;
     }
     if (version.hasValue && FileVersionRule::isNewer(version.value, KQRDocumentSchema::FileVersion)) {
+        // A copy left beside the file by an earlier run (one ended while it showed this refusal)
+        // that holds the file's bytes keeps no work; it would stay for good, as large as the
+        // file. Gone before the message, so an end while it shows leaves nothing of it. One with
+        // other bytes is unsaved work and stays.
+        if (taken && !relocated && lock.isLocked())
+            LeftoverWorkingCopy::discardIfSameAs(besideCopy, path);
         cursor.restore();
         Prompter::warning(parent, tr("Datei öffnen"),
                           tr("Die Datei kann nicht geöffnet werden, da sie mit einer neueren Version der "

@@ -190,6 +190,8 @@ private slots:
     void olderFormatIsUpgradedAndSaved();
     void staleWorkingCopyIsOfferedForRecovery_data();
     void staleWorkingCopyIsOfferedForRecovery();
+    void killedAtTheRefusalOfANewerFile_data();
+    void killedAtTheRefusalOfANewerFile();
     void secondProcessIsRefused();
     void linkedDocumentIsHeldUnderItsRealName();
     void refusedSubmitStopsTheSave();
@@ -613,6 +615,61 @@ void TestDocumentLifecycle::staleWorkingCopyIsOfferedForRecovery()
     QCOMPARE(doc.modelMeta()->data(metaRow(doc.modelMeta(), "counter"), "value", Qt::EditRole).toString(),
              counter);
     QVERIFY(doc.closeDocument());
+}
+
+// A run killed while it shows the refusal of a newer file leaves the working copy it made and
+// its lock. The next refusal takes away a copy that holds the file's bytes; one that differs
+// holds unsaved work and is offered as before.
+void TestDocumentLifecycle::killedAtTheRefusalOfANewerFile_data()
+{
+    QTest::addColumn<QString>("edit"); // written into the copy after the kill
+    QTest::newRow("copy of the refused file") << "";
+    QTest::newRow("unsaved work, same size") << "UPDATE meta SET value='7' WHERE key='counter'";
+    QTest::newRow("unsaved work, grown") << "CREATE TABLE notiz AS SELECT randomblob(50000) AS data";
+}
+
+void TestDocumentLifecycle::killedAtTheRefusalOfANewerFile()
+{
+    QFETCH(QString, edit);
+    const QString path = newDocument("Neuer.wl2", "0.4");
+    const QString wc = path + ".workingcopy";
+    const QByteArray before = hashOf(path);
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LIFECYCLE_HOLD_AT_MESSAGE", "1");
+    child.setProcessEnvironment(env);
+    child.start(childPath(), {"open", path});
+    QVERIFY(child.waitForReadyRead(ChildSaves::WaitMs));
+    QCOMPARE(QString::fromUtf8(child.readLine().trimmed()), QString("shown Datei öffnen"));
+    QVERIFY(QFile::exists(wc));
+    QVERIFY(WorkingCopyLock::isHeld(wc));
+    child.kill();
+    QVERIFY(child.waitForFinished(ChildSaves::WaitMs));
+    QVERIFY(QFile::exists(WorkingCopyLock::lockFilePath(wc)));
+    QCOMPARE(hashOf(wc), before);
+    if (!edit.isEmpty()) {
+        QVERIFY(execIn(wc, edit));
+        QVERIFY(hashOf(wc) != before);
+        QCOMPARE(QFileInfo(wc).size() == QFileInfo(path).size(), edit.startsWith("UPDATE"));
+    }
+    const QByteArray copy = hashOf(wc);
+
+    // Unsaved work is offered (taken up by default) and refused with its file.
+    KQRDocument doc;
+    QCOMPARE(doc.openDocument(path), 1);
+    QVERIFY(!doc.isStateValid());
+    QCOMPARE(m_prompter->count(Prompter::Question), edit.isEmpty() ? 0 : 1);
+    QCOMPARE(m_prompter->log().size(), edit.isEmpty() ? 1 : 2);
+    QCOMPARE(m_prompter->log().last().title, QString("Datei öffnen"));
+    QVERIFY(m_prompter->log().last().text.contains("neueren Version"));
+    QCOMPARE(hashOf(path), before);
+    QVERIFY(!WorkingCopyLock::isHeld(wc));
+    QStringList left{"Neuer.wl2"};
+    if (!edit.isEmpty()) {
+        QCOMPARE(hashOf(wc), copy);
+        left << "Neuer.wl2.workingcopy";
+    }
+    QCOMPARE(QDir(m_dir).entryList(QDir::Files | QDir::Hidden, QDir::Name), left);
 }
 
 void TestDocumentLifecycle::linkedDocumentIsHeldUnderItsRealName()

@@ -2,6 +2,7 @@
 
 #include "document/lifecycle/databasecheck.h"
 #include "document/lifecycle/durablefile.h"
+#include "document/lifecycle/fileidentity.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -105,6 +106,21 @@ bool LeftoverWorkingCopy::discard(const QString &workingCopy, QString *error)
     }
     agreed().remove(keyOf(workingCopy));
     return true;
+}
+
+bool LeftoverWorkingCopy::discardIfSameAs(const QString &workingCopy, const QString &document)
+{
+    const FileIdentity copyBefore = FileIdentity::of(workingCopy);
+    const FileIdentity documentBefore = FileIdentity::of(document);
+    // The sizes alone tell most copies with work in them apart.
+    if (!copyBefore.isValid() || copyBefore.size != documentBefore.size)
+        return false;
+    // Bytes read while either file was written prove nothing.
+    if (!DatabaseCheck::sameContent(workingCopy, document) || FileIdentity::of(workingCopy) != copyBefore ||
+        FileIdentity::of(document) != documentBefore)
+        return false;
+    QString ignored;
+    return discard(workingCopy, &ignored);
 }
 
 void LeftoverWorkingCopy::keepAgreed(const QString &workingCopy)

@@ -25,6 +25,10 @@ public:
     static QString moveAside(const QString &workingCopy, QString *error);
     // Removes the copy and its journals.
     static bool discard(const QString &workingCopy, QString *error);
+    // Removes the copy and its journals when it holds the bytes of document, and neither file
+    // changed while they were compared: it keeps nothing the document does not. Only for a copy
+    // whose lock the caller holds. True when it went.
+    static bool discardIfSameAs(const QString &workingCopy, const QString &document);
 
     // The user chose in this run to keep the work of this copy (when the synchronisation
     // asked): the open takes it up without asking again, as long as it is unchanged.
