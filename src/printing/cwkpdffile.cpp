@@ -95,23 +95,31 @@ bool CWkPdfFile::rewrite(const std::function<bool(const char *, qint64, QIODevic
     }
     QFile in(m_temporary);
     // Mapped, not read: a run of years may have written a large file before it is rewritten.
-    uchar *data = in.open(QIODevice::ReadOnly) ? in.map(0, in.size()) : nullptr;
-    CWkPdfFile next;
-    bool ok = data && next.start(m_target, error);
-    if (!data)
+    const qint64 size = in.open(QIODevice::ReadOnly) ? in.size() : -1;
+    uchar *data = size >= 0 ? in.map(0, size) : nullptr;
+    if (!data) {
         *error = in.errorString();
+        discard();
+        return false;
+    }
+    // The written file's name goes before the new file is made, so a run killed while it
+    // rewrites leaves one temporary file beside the target, as at any other moment; the map
+    // keeps its bytes.
+    QFile::remove(m_temporary);
+    m_temporary.clear();
+    CWkPdfFile next;
+    bool ok = next.start(m_target, error);
     if (ok) {
         QFile out;
         ok = out.open(next.m_fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle) &&
-             write(reinterpret_cast<const char *>(data), in.size(), &out) && out.flush();
+             write(reinterpret_cast<const char *>(data), size, &out) && out.flush();
         if (!ok)
             *error = out.error() != QFileDevice::NoError
                          ? out.errorString()
                          : QCoreApplication::translate("CWkPdfFile",
                                                        "Die PDF-Datei wurde nicht vollständig geschrieben.");
     }
-    if (data)
-        in.unmap(data);
+    in.unmap(data);
     in.close();
     discard();
     if (!ok)
@@ -127,7 +135,8 @@ void CWkPdfFile::discard()
 {
     if (m_fd < 0)
         return;
-    QFile::remove(m_temporary);
+    if (!m_temporary.isEmpty()) // a file being rewritten has lost its name already
+        QFile::remove(m_temporary);
     ::close(m_fd);
     m_fd = -1;
     m_temporary.clear();

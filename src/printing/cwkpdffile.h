@@ -30,8 +30,9 @@ public:
     // Removes the temporary file; the target stays as it was.
     void discard();
     // Replaces the run's file by what write makes of it, given the file as written so far
-    // (mapped) and a new temporary file to write into; the first stays until the second is
-    // whole. False with *error set when write fails (the run's file is then discarded).
+    // (mapped) and a new temporary file to write into; the first loses its name before the
+    // second is made, so there is never more than one. False with *error set when write fails
+    // (the run's file is then discarded).
     bool rewrite(const std::function<bool(const char *data, qint64 size, QIODevice *out)> &write,
                  QString *error);
 

@@ -682,6 +682,28 @@ void TestPrintout::pdfTakesItsNameOnlyWhole()
     QCOMPARE(QFile::permissions(target) & (QFile::ReadOther | QFile::WriteGroup), QFileDevice::Permissions());
     QCOMPARE(others(), QStringList());
 
+    // A rewrite (the photo pass) is given the bytes written so far while the file it writes is
+    // the only one beside the target: a run killed meanwhile leaves one file for the next run.
+    const QByteArray rewritten = "%PDF-1.4 rewritten\n%%EOF\n";
+    CWkPdfFile run;
+    QVERIFY(run.start(target, &error));
+    QVERIFY(write(run.writingPath(), whole));
+    QByteArray given;
+    QStringList beside;
+    QVERIFY2(run.rewrite(
+                 [&](const char *data, qint64 size, QIODevice *out) {
+                     given = QByteArray(data, int(size));
+                     beside = others();
+                     return out->write(rewritten) == rewritten.size();
+                 },
+                 &error),
+             qPrintable(error));
+    QCOMPARE(given, whole);
+    QCOMPARE(beside, QStringList{QFileInfo(run.writingPath()).fileName()});
+    QVERIFY2(run.commit(&error), qPrintable(error));
+    QCOMPARE(read(target), rewritten);
+    QCOMPARE(others(), QStringList());
+
     // The temporary file of a killed run goes with the next run for the name; a live run's stays.
     const QString killed = dir + QStringLiteral("/.Liste.pdf.save-abcdef.tmp");
     const QString live = dir + QStringLiteral("/.Liste.pdf.save-ghijkl.tmp");
