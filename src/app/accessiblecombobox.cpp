@@ -3,6 +3,8 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 namespace
 {
@@ -16,6 +18,17 @@ QAccessibleInterface *comboFactory(const QString &, QObject *object)
 
 AccessibleComboBox::AccessibleComboBox(QComboBox *combo) : QAccessibleWidget(combo, QAccessible::ComboBox)
 {
+    // A reader showing the text (a braille line) hears of each new entry as of a replaced text;
+    // an editable list's line edit tells of its own changes.
+    QObject::connect(combo, &QComboBox::currentTextChanged, combo,
+                     [combo, shown = combo->currentText()](const QString &now) mutable {
+                         const QString before = shown;
+                         shown = now;
+                         if (combo->isEditable() || before == now)
+                             return;
+                         QAccessibleTextUpdateEvent event(combo, 0, before, now);
+                         QAccessible::updateAccessibility(&event);
+                     });
 }
 
 void AccessibleComboBox::install()
@@ -102,5 +115,106 @@ void AccessibleComboBox::doAction(const QString &actionName)
 
 QStringList AccessibleComboBox::keyBindingsForAction(const QString &) const
 {
+    return {};
+}
+
+void *AccessibleComboBox::interface_cast(QAccessible::InterfaceType t)
+{
+    if (t == QAccessible::TextInterface && !comboBox()->isEditable())
+        return static_cast<QAccessibleTextInterface *>(this);
+    return QAccessibleWidget::interface_cast(t);
+}
+
+void AccessibleComboBox::selection(int, int *startOffset, int *endOffset) const
+{
+    *startOffset = 0;
+    *endOffset = 0;
+}
+
+int AccessibleComboBox::selectionCount() const
+{
+    return 0;
+}
+
+void AccessibleComboBox::addSelection(int, int)
+{
+}
+
+void AccessibleComboBox::removeSelection(int)
+{
+}
+
+void AccessibleComboBox::setSelection(int, int, int)
+{
+}
+
+int AccessibleComboBox::cursorPosition() const
+{
+    return 0;
+}
+
+void AccessibleComboBox::setCursorPosition(int)
+{
+}
+
+QString AccessibleComboBox::text(int startOffset, int endOffset) const
+{
+    const QString shown = comboBox()->currentText();
+    if (endOffset < 0 || endOffset > shown.size())
+        endOffset = shown.size();
+    startOffset = qBound(0, startOffset, endOffset);
+    return shown.mid(startOffset, endOffset - startOffset);
+}
+
+int AccessibleComboBox::characterCount() const
+{
+    return comboBox()->currentText().size();
+}
+
+QRect AccessibleComboBox::entryRect() const
+{
+    QComboBox *combo = comboBox();
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.editable = false;
+    option.frame = combo->hasFrame();
+    option.currentText = combo->currentText();
+    return combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+}
+
+QRect AccessibleComboBox::characterRect(int offset) const
+{
+    const QString shown = comboBox()->currentText();
+    if (offset < 0 || offset >= shown.size())
+        return {};
+    const QFontMetrics metrics = comboBox()->fontMetrics();
+    const QRect field = entryRect();
+    const int left = field.left() + metrics.horizontalAdvance(shown.left(offset));
+    const QRect character(left, field.top(), metrics.horizontalAdvance(shown.at(offset)), field.height());
+    return QRect(comboBox()->mapToGlobal(character.topLeft()), character.size());
+}
+
+int AccessibleComboBox::offsetAtPoint(const QPoint &point) const
+{
+    const QPoint local = comboBox()->mapFromGlobal(point);
+    if (!entryRect().contains(local))
+        return -1;
+    for (int offset = 0; offset < characterCount(); ++offset) {
+        const QRect character = characterRect(offset);
+        if (point.x() < character.right() + 1)
+            return offset;
+    }
+    return -1;
+}
+
+void AccessibleComboBox::scrollToSubstring(int, int)
+{
+    // The entry is shown as a whole or not at all.
+}
+
+QString AccessibleComboBox::attributes(int, int *startOffset, int *endOffset) const
+{
+    *startOffset = 0;
+    *endOffset = characterCount();
     return {};
 }

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTextBrowser>
@@ -38,6 +39,7 @@ private slots:
     void listDialogChoices_data();
     void listDialogChoices();
     void dropDownsNamedByLabel();
+    void editableDropDownsReadTheirLineEdit();
     void dateAndTimePopups();
     void welcomePage();
     void cellsReadAsShown();
@@ -296,6 +298,16 @@ void TestAccessibility::dropDownsNamedByLabel()
             QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Text 2:"));
             QCOMPARE(iface->text(QAccessible::Value), combo->currentText());
             QVERIFY(iface->text(QAccessible::Value) != iface->text(QAccessible::Name));
+            // The shown entry is its text as well, which is what the bus passes on.
+            QAccessibleTextInterface *shown = iface->textInterface();
+            QVERIFY(shown);
+            const QString before = combo->currentText();
+            QCOMPARE(shown->text(0, shown->characterCount()), before);
+            QCOMPARE(shown->text(0, -1), before);
+            QCOMPARE(shown->text(1, 3), before.mid(1, 2));
+            combo->setCurrentIndex(combo->findText(QStringLiteral("Stadt")));
+            QCOMPARE(shown->text(0, shown->characterCount()), QStringLiteral("Stadt"));
+            combo->setCurrentIndex(combo->findText(before));
             // Its list is its child, as Qt's own drop-downs have it.
             QCOMPARE(iface->childCount(), 1);
             QCOMPARE(iface->child(0)->object(), static_cast<QObject *>(combo->view()));
@@ -307,6 +319,28 @@ void TestAccessibility::dropDownsNamedByLabel()
         });
     QVERIFY(opened);
     QVERIFY(checked);
+}
+
+void TestAccessibility::editableDropDownsReadTheirLineEdit()
+{
+    // What is typed is the line edit's own text; the list adds none of its own.
+    QComboBox combo;
+    combo.addItems({QStringLiteral("Arial"), QStringLiteral("Courier")});
+    combo.setEditable(true);
+    combo.setAccessibleName(QStringLiteral("Schriftart"));
+    combo.lineEdit()->setText(QStringLiteral("Ari"));
+    QAccessibleInterface *iface = readerOf(&combo);
+    QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Schriftart"));
+    QCOMPARE(iface->text(QAccessible::Value), QStringLiteral("Ari"));
+    QVERIFY(!iface->textInterface());
+    QCOMPARE(iface->childCount(), 2);
+    QCOMPARE(iface->child(1)->object(), static_cast<QObject *>(combo.lineEdit()));
+    QCOMPARE(iface->child(1)->textInterface()->text(0, 3), QStringLiteral("Ari"));
+    // Made a plain list, it reads its entry as its text.
+    combo.setEditable(false);
+    combo.setCurrentIndex(1);
+    QVERIFY(iface->textInterface());
+    QCOMPARE(iface->textInterface()->text(0, -1), QStringLiteral("Courier"));
 }
 
 void TestAccessibility::dateAndTimePopups()

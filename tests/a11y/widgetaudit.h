@@ -517,6 +517,16 @@ inline QStringList accessibilityFaults(QWidget *root)
                          .arg(where, roleName(iface->role()), roleName(expected));
         if (qobject_cast<QComboBox *>(w) && w->accessibleName().isEmpty() && !buddyLabel(w))
             found << QStringLiteral("%1: a drop-down without a label is named by its value").arg(where);
+        // Over the accessibility bus a drop-down's value is lost: a list that takes no typing
+        // gives its shown entry as its text.
+        if (auto *combo = qobject_cast<QComboBox *>(w); combo && !combo->isEditable()) {
+            QAccessibleTextInterface *shown = iface->textInterface();
+            if (!shown)
+                found << QStringLiteral("%1: a drop-down without a text").arg(where);
+            else if (shown->text(0, shown->characterCount()) != combo->currentText())
+                found << QStringLiteral("%1: a drop-down shows \"%2\" but its text is \"%3\"")
+                             .arg(where, combo->currentText(), shown->text(0, shown->characterCount()));
+        }
         // A button showing a picture without words tells a mouse user what it does on hovering.
         if (auto *button = qobject_cast<QAbstractButton *>(w); button && !button->icon().isNull()) {
             auto *tool = qobject_cast<QToolButton *>(w);
