@@ -17,3 +17,5 @@ $SUDO apt-get install -y -qq --no-install-recommends \
 # The FTP tests' local servers (openssl makes the TLS server's certificate), the upload
 # benchmark's comparison and the report PDF benchmark's.
 $SUDO apt-get install -y -qq --no-install-recommends python3-pyftpdlib curl openssl img2pdf >/dev/null
+# The accessibility bus and a reader of it, for the test that reads drop-downs as a screen reader.
+$SUDO apt-get install -y -qq --no-install-recommends at-spi2-core python3-pyatspi gir1.2-atspi-2.0 >/dev/null
