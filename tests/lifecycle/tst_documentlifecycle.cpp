@@ -65,6 +65,15 @@ QString childPath()
     return QCoreApplication::applicationDirPath() + "/lifecycle_child";
 }
 
+// Starts the child's open of path with the environment variable that holds it at one point.
+void startHeldOpen(QProcess &child, const char *hold, const QString &path)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(hold), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.start(childPath(), {"open", path});
+}
+
 // A value read through the open document's own connection.
 QVariant valueOpen(const QString &sql)
 {
@@ -635,10 +644,7 @@ void TestDocumentLifecycle::killedAtTheRefusalOfANewerFile()
     const QString wc = path + ".workingcopy";
     const QByteArray before = hashOf(path);
     QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("LIFECYCLE_HOLD_AT_MESSAGE", "1");
-    child.setProcessEnvironment(env);
-    child.start(childPath(), {"open", path});
+    startHeldOpen(child, "LIFECYCLE_HOLD_AT_MESSAGE", path);
     QVERIFY(child.waitForReadyRead(ChildSaves::WaitMs));
     QCOMPARE(QString::fromUtf8(child.readLine().trimmed()), QString("shown Datei öffnen"));
     QVERIFY(QFile::exists(wc));
@@ -2116,10 +2122,7 @@ void TestDocumentLifecycle::killedWhileItsCopyIsMadeLeavesNoWorkingCopy()
     const QString path = newDocument("Gross.wl2", "0.3", largeFillerRows());
     const QByteArray before = hashOf(path);
     QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("LIFECYCLE_HOLD_COPY", "1");
-    child.setProcessEnvironment(env);
-    child.start(childPath(), {"open", path});
+    startHeldOpen(child, "LIFECYCLE_HOLD_COPY", path);
     QVERIFY(child.waitForReadyRead(ChildSaves::WaitMs));
     QCOMPARE(child.readLine().trimmed(), QByteArray("opened"));
     QVERIFY(!QFile::exists(path + ".workingcopy"));
