@@ -270,9 +270,13 @@ bool SearchIndexBuilder::openReadOnly(QSqlDatabase *db, const QString &connectio
     if (!db->open())
         return false;
     sqlite3 *handle = TrackedDatabase::handle(*db);
-    if (!handle || DatabaseCheck::holdsViews(handle))
+    if (!handle)
         return false;
+    // Before the first statement: the look for views waits for a writer too, and the driver's own
+    // wait would hold a stop back for its five seconds.
     BackgroundRead::stopWhenAsked(handle, &stopping);
+    if (DatabaseCheck::holdsViews(handle))
+        return false;
     // Each page is read once.
     sqlite3_exec(handle, DatabaseCheck::SmallCacheStatement, nullptr, nullptr, nullptr);
     return true;
