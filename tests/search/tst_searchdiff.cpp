@@ -18,15 +18,18 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 
 // Every fast way of the search (the document file read on threads, the word index made by
 // threads, in slices or kept from the last open, the reports read before the list has them)
 // finds the same reports and section counts as the search that reads every report through the
-// models. The diary is a realistic one with reports of our own after it holding values that are
-// hard to show alike: umlauts composed and not, long and malformed texts, values stored as
-// another type than their column's, flags, dates and times that are none.
+// models. The diary is a realistic one, days with a date alone after it, and reports of our own
+// after those holding values that are hard to show alike: umlauts composed and not, long and
+// malformed texts, values stored as another type than their column's, flags, dates and times
+// that are none. One locale compares every query; the others only those whose hits a locale's
+// dates and digits can change.
 class tst_SearchDiff : public QObject
 {
     Q_OBJECT
@@ -46,6 +49,8 @@ private:
     void close();
     QStringList run(const Query &q);
     QVector<Query> queries() const;
+    // Those of the queries whose hits depend on the locale.
+    QVector<Query> changedByLocale(const QVector<Query> &all) const;
     // Empty when every query found the same in both; else the queries that did not.
     static QString differences(const QString &path, const QVector<Query> &queries,
                                const QVector<QStringList> &fast, const QVector<QStringList> &every);
@@ -57,13 +62,42 @@ private:
     QString diary;
     QStringList texts;     // the diary's own texts, to draw queries from
     QStringList companies; // names of its companies
+    QVector<QVariant> datesAndTimes; // the values of its date and time columns, as stored
     int copies = 0;
 };
 
 namespace
 {
-const int Reports = 400;
-const int Own = Reports + 1; // the first report of our own
+// The realistic reports, then days with a date alone up to more reports than the report list
+// reads at first (255): the reports of our own come after those, so they are read before the
+// list has them.
+const int Realistic = 120;
+const int Listed = 300;
+const int Own = Listed + 1; // the first report of our own
+
+// A wait for the index's threads fails only when they hang: they yield to every other program,
+// and on a busy computer take many times as long as on an idle one.
+const int HangMs = 300000;
+
+struct TestLocale {
+    const char *tag;
+    QLocale locale;
+};
+
+// The first compares every query, the others the queries their formats can change.
+const QVector<TestLocale> &testLocales()
+{
+    static const QVector<TestLocale> locales{
+        {"de_DE", QLocale(QLocale::German, QLocale::Germany)},
+        // Digits beyond ASCII.
+        {"fa_IR", QLocale(QLocale::Persian, QLocale::Iran)},
+        // Quoted text in the short date.
+        {"bg_BG", QLocale(QLocale::Bulgarian, QLocale::Bulgaria)},
+        // Month names in the short date.
+        {"C", QLocale::c()},
+    };
+    return locales;
+}
 
 // A small generator of our own, so every run draws the same queries.
 class Draw
@@ -122,7 +156,7 @@ void tst_SearchDiff::initTestCase()
 {
     env = std::make_unique<TestEnv>();
     RealisticDiary::Shape shape;
-    shape.reports = Reports;
+    shape.reports = Realistic;
     diary = env->file(QStringLiteral("vorlage.wl2"));
     QString error;
     QVERIFY2(RealisticDiary::copy(shape, diary, &error), qPrintable(error));
@@ -220,6 +254,16 @@ void tst_SearchDiff::initTestCase()
         QVERIFY(exec("INSERT INTO company (id, category, type, firstname, lastname, company, street, plz, city, "
                      "telephone, telefax, mobile, email, pos) VALUES (0, 2, 'Abbruch', '', 'Null', "
                      "'Nullwerk Abbruch GmbH', '', '', '', '', '', '', '', 99)"));
+        // The days go on from the last realistic one, a day each.
+        QVERIFY(exec("SELECT max(inspection_date) FROM entry") && q.next());
+        const QDate last = QDate::fromString(q.value(0).toString(), Qt::ISODate);
+        QVERIFY(last.isValid());
+        for (int id = Realistic + 1; id <= Listed; ++id)
+            QVERIFY(exec(reportStatement(
+                id, {{"inspection_date", literal(last.addDays(id - Realistic).toString(Qt::ISODate))},
+                     {"inspection_time_from", "''"},
+                     {"inspection_time_to", "''"},
+                     {"env_time", "''"}})));
         for (int i = 0; i < own.size(); ++i) {
             QVERIFY(exec(reportStatement(Own + i, own.at(i).report)));
             for (const QString &row : own.at(i).rows)
@@ -239,10 +283,19 @@ void tst_SearchDiff::initTestCase()
         while (q.next())
             companies << q.value(0).toString() << q.value(1).toString() << q.value(2).toString();
         companies.removeAll(QString());
+        QVERIFY(exec("SELECT inspection_date FROM entry UNION SELECT inspection_time_from FROM entry UNION "
+                     "SELECT inspection_time_to FROM entry UNION SELECT env_time FROM entry UNION "
+                     "SELECT time FROM entry_telephone_notice UNION SELECT timefrom FROM "
+                     "entry_constructionmeasure UNION SELECT timeto FROM entry_constructionmeasure UNION "
+                     "SELECT deliverydate FROM entry_scheduleddelivery UNION SELECT entry_time FROM "
+                     "entry_equipment UNION SELECT exit_time FROM entry_equipment"));
+        while (q.next())
+            datesAndTimes << q.value(0);
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("fixture"));
     QVERIFY(texts.size() > 100);
+    QVERIFY(datesAndTimes.size() > Listed);
 }
 
 void tst_SearchDiff::cleanup()
@@ -376,6 +429,32 @@ QVector<tst_SearchDiff::Query> tst_SearchDiff::queries() const
     return list;
 }
 
+QVector<tst_SearchDiff::Query> tst_SearchDiff::changedByLocale(const QVector<Query> &all) const
+{
+    // The diary's dates and times as any of the locales shows them, each value taken as a date and
+    // as a time: a query found in none of them, and without a digit, finds the same in every locale.
+    QStringList shown;
+    const QLocale now;
+    for (const TestLocale &each : testLocales()) {
+        QLocale::setDefault(each.locale);
+        for (const QVariant &value : datesAndTimes) {
+            for (const QVariant::Type type : {QVariant::Date, QVariant::Time})
+                shown << KQRSearchWidget::displayText(KQRSqlTableModel::typedValue(value, type));
+        }
+    }
+    QLocale::setDefault(now);
+    shown.removeDuplicates();
+    QVector<Query> changed;
+    for (const Query &q : all) {
+        const SearchMatcher matcher(q.text, q.caseSensitive, q.wholeWord);
+        if (std::any_of(q.text.cbegin(), q.text.cend(), [](QChar c) { return c.isDigit(); }) ||
+            std::any_of(shown.cbegin(), shown.cend(),
+                        [&](const QString &text) { return matcher.matches(text); }))
+            changed << q;
+    }
+    return changed;
+}
+
 QString tst_SearchDiff::differences(const QString &path, const QVector<Query> &queries,
                                     const QVector<QStringList> &fast, const QVector<QStringList> &every)
 {
@@ -416,27 +495,22 @@ QString tst_SearchDiff::differences(const QString &path, const QVector<Query> &q
 void tst_SearchDiff::fastPathsFindWhatEveryReportFinds_data()
 {
     QTest::addColumn<QLocale>("locale");
-    // Each locale takes most of a minute: CTest runs them as programs of their own, side by side
-    // (the locale named in WERKOLOG_SEARCH_LOCALE; all without it).
+    QTest::addColumn<bool>("everyQuery");
+    // CTest runs the locales as programs of their own, side by side (the locale named in
+    // WERKOLOG_SEARCH_LOCALE; all without it).
     const QByteArray only = qgetenv("WERKOLOG_SEARCH_LOCALE");
-    const auto add = [&](const char *tag, const QLocale &locale) {
-        if (only.isEmpty() || only == tag)
-            QTest::newRow(tag) << locale;
-    };
-    add("de_DE", QLocale(QLocale::German, QLocale::Germany));
-    // Digits beyond ASCII.
-    add("fa_IR", QLocale(QLocale::Persian, QLocale::Iran));
-    // Quoted text in the short date.
-    add("bg_BG", QLocale(QLocale::Bulgarian, QLocale::Bulgaria));
-    // Month names in the short date.
-    add("C", QLocale::c());
+    for (const TestLocale &each : testLocales()) {
+        if (only.isEmpty() || only == each.tag)
+            QTest::newRow(each.tag) << each.locale << (&each == &testLocales().first());
+    }
 }
 
 void tst_SearchDiff::fastPathsFindWhatEveryReportFinds()
 {
     QFETCH(QLocale, locale);
+    QFETCH(bool, everyQuery);
     QLocale::setDefault(locale);
-    const QVector<Query> all = queries();
+    const QVector<Query> all = everyQuery ? queries() : changedByLocale(queries());
     QString failures;
     const auto copyOf = [this](QString *path) {
         *path = env->file(QStringLiteral("suche%1.wl2").arg(++copies));
@@ -474,14 +548,15 @@ void tst_SearchDiff::fastPathsFindWhatEveryReportFinds()
     // The index the threads made, every report listed; a text in most reports reads every report
     // as listed.
     widget->setScanFrom(std::numeric_limits<int>::max());
-    QTRY_VERIFY_WITH_TIMEOUT(widget->searchIndex().isBuilt(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(widget->searchIndex().isBuilt(), HangMs);
     QVERIFY(widget->indexMadeByThreads());
     QVector<QStringList> byThreads;
     int narrowed = 0;
     for (const Query &q : all) {
         byThreads << run(q);
         QSet<int> candidates;
-        narrowed += widget->searchIndex().candidates(q.text.toCaseFolded(), {}, &candidates, (Reports + 30) / 4);
+        narrowed +=
+            widget->searchIndex().candidates(q.text.toCaseFolded(), {}, &candidates, (Listed + 30) / 4);
     }
     QVERIFY2(narrowed > all.size() / 3, qPrintable(QString::number(narrowed)));
     const QString difference = differences(QStringLiteral("index made by threads"), all, byThreads, every);
