@@ -11,6 +11,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
 #include <QSqlQuery>
@@ -86,6 +87,14 @@ private:
 
 namespace
 {
+// More reports than the report list reads at first (255), and many times as many as one slice of
+// the index makes (about thirty).
+const int ManyReports = 300;
+
+// A wait for the index fails only when it hangs: its threads yield to every other program, and on
+// a busy computer take many times as long as on an idle one.
+const int HangMs = 300000;
+
 struct Query {
     const char *text;
     bool caseSensitive;
@@ -348,7 +357,7 @@ void tst_SearchHits::reportsNotYetListedAreFoundAsListed()
     // found and ordered as the search that reads every listed report finds them.
     QFETCH(QString, list);
     closeDiary();
-    openDiary(1000);
+    openDiary(ManyReports);
     KQRSqlTableModel *all = doc->modelEntryAll();
     QVERIFY(all->canFetchMore(QModelIndex()));
     if (list == QLatin1String("sorted")) {
@@ -359,7 +368,7 @@ void tst_SearchHits::reportsNotYetListedAreFoundAsListed()
     }
     // Written by another path to a report the list has not read.
     QVERIFY(QSqlQuery(KQRDocument::db)
-                .exec(QStringLiteral("UPDATE entry SET progress = 'Kalkausblühung' WHERE id = 900")));
+                .exec(QStringLiteral("UPDATE entry SET progress = 'Kalkausblühung' WHERE id = 290")));
     QVector<Query> queries{{"Kalkausblühung", false, false}};
     queries += QVector<Query>(std::begin(Queries), std::end(Queries));
     QVector<QStringList> indexed;
@@ -394,19 +403,19 @@ void tst_SearchHits::changesWhileTheIndexIsMadeAreFound()
     QFETCH(bool, idleUntilWhole);
     // Enough reports that one slice cannot make the whole index.
     closeDiary();
-    openDiary(1000);
+    openDiary(ManyReports);
     slice();
     QVERIFY(widget->searchIndex().isBuilding());
     QVERIFY(!widget->searchIndex().isBuilt());
 
-    // Report ids ascend with the slices: report 3 is indexed by now, report 900 not yet.
+    // Report ids ascend with the slices: report 3 is indexed by now, report 290 not yet.
     KQRSqlTableModel *all = doc->modelEntryAll();
     QVERIFY(
         all->setData(all->rowById(3), QStringLiteral("notice"), QStringLiteral("Kalkausblühung am Sockel")));
     QVERIFY(all->submitAll());
     QVERIFY(QSqlQuery(KQRDocument::db)
                 .exec(QStringLiteral(
-                    "UPDATE entry_task SET description = 'Kalkausblühung prüfen' WHERE entry_id = 900")));
+                    "UPDATE entry_task SET description = 'Kalkausblühung prüfen' WHERE entry_id = 290")));
     slice();
     KQRSqlTableModel *dfcy = doc->modelEntryDfcy(5);
     QVERIFY(dfcy->rowCount() > 0);
@@ -415,7 +424,7 @@ void tst_SearchHits::changesWhileTheIndexIsMadeAreFound()
     QVERIFY(
         QSqlQuery(KQRDocument::db).exec(QStringLiteral("UPDATE entry SET progress = 'Nichts' WHERE id = 1")));
     if (idleUntilWhole)
-        QTRY_VERIFY_WITH_TIMEOUT(widget->searchIndex().isBuilt(), 60000);
+        idleUntilIndexed();
     else
         QVERIFY(!widget->searchIndex().isBuilt());
 
@@ -429,9 +438,9 @@ void tst_SearchHits::changesWhileTheIndexIsMadeAreFound()
 void tst_SearchHits::anotherDocumentOpenedWhileTheIndexIsMade()
 {
     closeDiary();
-    openDiary(1000);
+    openDiary(ManyReports);
     QVERIFY(QSqlQuery(KQRDocument::db)
-                .exec(QStringLiteral("UPDATE entry SET notice = 'Kalkausblühung' WHERE id IN (2, 950)")));
+                .exec(QStringLiteral("UPDATE entry SET notice = 'Kalkausblühung' WHERE id IN (2, 280)")));
     slice();
     QVERIFY(widget->searchIndex().isBuilding());
 
@@ -442,7 +451,7 @@ void tst_SearchHits::anotherDocumentOpenedWhileTheIndexIsMade()
     QVERIFY(
         QSqlQuery(KQRDocument::db)
             .exec(QStringLiteral("UPDATE entry_task SET description = 'Kalkausblühung' WHERE entry_id = 7")));
-    QTRY_VERIFY_WITH_TIMEOUT(widget->searchIndex().isBuilt(), 60000);
+    idleUntilIndexed();
     const QStringList hits = run(QStringLiteral("Kalkausblühung"), false, false);
     QCOMPARE(hits.filter(QRegularExpression(QStringLiteral("^Bericht"))).size(), 1);
     QVERIFY2(hits.first().endsWith(QStringLiteral("#7")), qPrintable(hits.join('\n')));
@@ -453,13 +462,13 @@ void tst_SearchHits::anotherDocumentOpenedWhileTheIndexIsMade()
 void tst_SearchHits::otherDateFormatsWhileTheIndexIsMade()
 {
     closeDiary();
-    openDiary(1000);
+    openDiary(ManyReports);
     slice();
     QVERIFY(widget->searchIndex().isBuilding());
     // The reports indexed so far hold their dates as shown before: the index starts anew.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     const QString date = QLocale().toString(QDate(2000, 1, 6), QLocale::ShortFormat);
-    QTRY_VERIFY_WITH_TIMEOUT(widget->searchIndex().isBuilt(), 60000);
+    idleUntilIndexed();
     const QString difference = differs(date, false, -1);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
     QVERIFY(!run(date, false, false).isEmpty());
@@ -499,14 +508,14 @@ void tst_SearchHits::openFile(const QString &path)
 
 void tst_SearchHits::idleUntilIndexed()
 {
-    QTRY_VERIFY_WITH_TIMEOUT(widget->searchIndex().isBuilt(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(widget->searchIndex().isBuilt(), HangMs);
 }
 
 void tst_SearchHits::keptIndexIsTakenAtTheNextOpen()
 {
     closeDiary();
     RealisticDiary::Shape shape;
-    shape.reports = 1000;
+    shape.reports = ManyReports;
     const QString path = env->file(QStringLiteral("Behalten.wl2"));
     QString error;
     QVERIFY2(RealisticDiary::copy(shape, path, &error), qPrintable(error));
@@ -523,10 +532,11 @@ void tst_SearchHits::keptIndexIsTakenAtTheNextOpen()
                 .exec(QStringLiteral("UPDATE entry SET notice = 'Kalkausblühung' WHERE id = 17")));
     QCOMPARE(doc->saveDocument(), 0);
     QVERIFY(QSqlQuery(KQRDocument::db)
-                .exec(QStringLiteral("UPDATE entry SET notice = 'Kalkausblühung' WHERE id = 900")));
+                .exec(QStringLiteral("UPDATE entry SET notice = 'Kalkausblühung' WHERE id = 290")));
     QVERIFY(doc->closeDocument());
 
-    // Taken at once: 1,000 reports are never made in one slice.
+    // Taken at once: one slice makes a tenth of these reports, and the threads' index comes
+    // through the event loop.
     openFile(path);
     slice();
     QVERIFY(widget->searchIndex().isBuilt());
@@ -560,7 +570,7 @@ void tst_SearchHits::keptIndexInDoubtIsNotTaken()
     QFETCH(QString, doubt);
     closeDiary();
     RealisticDiary::Shape shape;
-    shape.reports = 1000;
+    shape.reports = ManyReports;
     const QString path = env->file(QStringLiteral("Zweifel-%1.wl2").arg(doubt));
     const QString other = env->file(QStringLiteral("Andere-%1.wl2").arg(doubt));
     QString error;
@@ -577,7 +587,7 @@ void tst_SearchHits::keptIndexInDoubtIsNotTaken()
     file.close();
 
     // A text in place of another, written into the file by SQLite itself.
-    const QString update = QStringLiteral("UPDATE entry SET notice = 'Kalkausblühung' WHERE id = 700");
+    const QString update = QStringLiteral("UPDATE entry SET notice = 'Kalkausblühung' WHERE id = 250");
     if (doubt == QLatin1String("changed")) {
         // The file's time set back afterwards: only SQLite's own header tells.
         struct stat before {
@@ -658,12 +668,12 @@ void tst_SearchHits::threadsMakeTheIndexTheSlicesMake()
 
 void tst_SearchHits::searchWhileTheThreadsWorkWaitsForThem()
 {
-    openFile(diaryFile(QStringLiteral("Warten.wl2"), 1000));
+    openFile(diaryFile(QStringLiteral("Warten.wl2"), ManyReports));
     // Too few reports to be searched on threads of its own: the search takes the index's.
-    widget->setScanFrom(1001);
+    widget->setScanFrom(ManyReports + 1);
     QVERIFY(widget->indexThreadsWorking());
     QVERIFY(QSqlQuery(KQRDocument::db)
-                .exec(QStringLiteral("UPDATE entry SET notice = 'Kalkausblühung' WHERE id IN (3, 998)")));
+                .exec(QStringLiteral("UPDATE entry SET notice = 'Kalkausblühung' WHERE id IN (3, 298)")));
     // No event pass between: the search itself takes the threads' index.
     const QStringList hits = run(QStringLiteral("Kalkausblühung"), false, false);
     QVERIFY(widget->indexMadeByThreads());
@@ -685,7 +695,7 @@ void tst_SearchHits::saveOrCloseWhileTheThreadsWork_data()
 void tst_SearchHits::saveOrCloseWhileTheThreadsWork()
 {
     QFETCH(bool, save);
-    const QString path = diaryFile(QStringLiteral("Unterbrochen-%1.wl2").arg(save), 1000);
+    const QString path = diaryFile(QStringLiteral("Unterbrochen-%1.wl2").arg(save), ManyReports);
     openFile(path);
     QVERIFY(widget->indexThreadsWorking());
     QVERIFY(QSqlQuery(KQRDocument::db)
@@ -723,12 +733,12 @@ void tst_SearchHits::saveOrCloseWhileTheThreadsWork()
 
 void tst_SearchHits::diaryFileChangedUnderTheThreads()
 {
-    const QString path = diaryFile(QStringLiteral("Geaendert.wl2"), 1000);
+    const QString path = diaryFile(QStringLiteral("Geaendert.wl2"), ManyReports);
     openFile(path);
     QVERIFY(widget->indexThreadsWorking());
     // The working copy keeps what the diary held at the open; the index must describe it.
     QVERIFY(writtenByAnotherProgram(
-        path, QStringLiteral("UPDATE entry SET notice = 'Kalkausblühung' WHERE id IN (5, 600)")));
+        path, QStringLiteral("UPDATE entry SET notice = 'Kalkausblühung' WHERE id IN (5, 200)")));
     idleUntilIndexed();
     // Unless the threads had read it all before the change.
     QString difference = differs(QStringLiteral("Kalkausblühung"), false, 0);
@@ -799,34 +809,40 @@ void tst_SearchHits::threadsRestWhileASearchReads()
     BuilderInput input;
     // Without the program's indexes every piece walks the whole section table: enough rows for
     // the threads to take many steps.
-    QVERIFY(builderInput(QStringLiteral("Ruhe.wl2"), 1000, &input, false));
+    QVERIFY(builderInput(QStringLiteral("Ruhe.wl2"), ManyReports, &input, false));
     const QString &path = input.path;
     const SearchIndexFile::Identity &identity = input.identity;
     input.source.rows.append(
         {QStringLiteral("SELECT entry_id, description FROM entry_progress WHERE 1"), -1, {QVariant::String}});
     const SearchIndexSource &source = input.source;
 
-    // The index's threads rest at their first step while the user waits for a search (a
-    // thousand reports' notes take them a fraction of the time given here otherwise), and go on
-    // once it is done.
+    // What the threads take for these notes with nobody waiting: the rest below is three times as
+    // long, however busy the computer is.
+    QElapsedTimer alone;
+    alone.start();
+    {
+        SearchIndexBuilder first(path, identity, source, QStringLiteral("key"), 3);
+        QTRY_VERIFY_WITH_TIMEOUT(first.isDone(), HangMs);
+    }
+    const int restMs = int(3 * alone.elapsed());
+
+    // The index's threads rest at their first step while the user waits for a search, and go on
+    // once it is done; threads that rest stop when asked to, and make nothing.
     auto search = std::make_unique<BackgroundRead::Foreground>();
     SearchIndexBuilder builder(path, identity, source, QStringLiteral("key"), 3);
-    QTest::qWait(1500);
+    SearchIndexBuilder stopped(path, identity, source, QStringLiteral("key"), 3);
+    QTest::qWait(restMs);
     QVERIFY(!builder.isDone());
-    search.reset();
-    QTRY_VERIFY_WITH_TIMEOUT(builder.isDone(), 60000);
+    QVERIFY(!stopped.isDone());
+    stopped.stop();
     SearchIndex made;
+    QVERIFY(!stopped.take(&made));
+    search.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(builder.isDone(), HangMs);
     QVERIFY(builder.take(&made));
     QSet<int> reports;
     QVERIFY(made.candidates(QStringLiteral("beton"), {}, &reports));
     QVERIFY(!reports.isEmpty());
-
-    // Threads that rest stop when asked to, and make nothing.
-    search = std::make_unique<BackgroundRead::Foreground>();
-    SearchIndexBuilder stopped(path, identity, source, QStringLiteral("key"), 3);
-    QTest::qWait(100);
-    stopped.stop();
-    QVERIFY(!stopped.take(&made));
 }
 
 void tst_SearchHits::storedReportsSearchedOnThreads()
@@ -834,7 +850,7 @@ void tst_SearchHits::storedReportsSearchedOnThreads()
     // A text in most reports reads the document file on threads for the reports stored as they
     // were copied, and the list's own rows for the others: hits equal to reading every report.
     closeDiary();
-    const QString path = diaryFile(QStringLiteral("Haeufig.wl2"), 1000);
+    const QString path = diaryFile(QStringLiteral("Haeufig.wl2"), ManyReports);
     // Texts that are no well-formed UTF-8 (a stray byte, an overlong form, a surrogate, beyond
     // U+10FFFF, cut short) read as the driver reads them.
     {
@@ -843,7 +859,7 @@ void tst_SearchHits::storedReportsSearchedOnThreads()
         QVERIFY(plain.open());
         const char *const texts[] = {"C328206265746F6E",     "E08080206265746F6E", "EDA080204265746F6E",
                                      "6265746F6E20F4908080", "4265746F6E20E282",   "C3A46265746F6EC3"};
-        int id = 300;
+        int id = 260;
         for (const char *hex : texts)
             QVERIFY(QSqlQuery(plain).exec(
                 QStringLiteral("UPDATE entry SET notice = CAST(X'%1' AS TEXT) WHERE id = %2")
@@ -919,7 +935,7 @@ void tst_SearchHits::storedReportsSearchedOnThreads()
         plain.setDatabaseName(path);
         QVERIFY(plain.open());
         QVERIFY(QSqlQuery(plain).exec(
-            QStringLiteral("UPDATE entry SET notice = 'Beton von aussen' WHERE id = 700")));
+            QStringLiteral("UPDATE entry SET notice = 'Beton von aussen' WHERE id = 280")));
         plain.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("outside"));
