@@ -178,9 +178,7 @@ QString CWkPrintout::reformat_date(const QString &text)
     const QDate date = QDate::fromString(text, Qt::ISODate);
     if (!date.isValid())
         return QString();
-    const QLocale locale;
-    return locale.dayName(date.dayOfWeek(), QLocale::LongFormat) + QStringLiteral(", ") +
-           locale.toString(date, QLocale::ShortFormat);
+    return QLocale().dayName(date.dayOfWeek(), QLocale::LongFormat) + QStringLiteral(", ") + short_date(date);
 }
 
 QString CWkPrintout::short_date(const QDate &date)
