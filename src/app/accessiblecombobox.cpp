@@ -197,11 +197,15 @@ QRect AccessibleComboBox::characterRect(int offset) const
 int AccessibleComboBox::offsetAtPoint(const QPoint &point) const
 {
     const QPoint local = comboBox()->mapFromGlobal(point);
-    if (!entryRect().contains(local))
+    const QRect field = entryRect();
+    if (!field.contains(local))
         return -1;
-    for (int offset = 0; offset < characterCount(); ++offset) {
-        const QRect character = characterRect(offset);
-        if (point.x() < character.right() + 1)
+    // The character whose box, as characterRect gives it, ends right of the point.
+    const QString shown = comboBox()->currentText();
+    const QFontMetrics metrics = comboBox()->fontMetrics();
+    const int x = local.x() - field.left();
+    for (int offset = 0; offset < shown.size(); ++offset) {
+        if (x < metrics.horizontalAdvance(shown.left(offset)) + metrics.horizontalAdvance(shown.at(offset)))
             return offset;
     }
     return -1;
