@@ -5,6 +5,10 @@
 #include <QStringList>
 #include <QTreeWidget>
 
+// A wait for the search index fails only when it hangs: its threads yield to every other
+// program, and on a busy computer take many times as long as on an idle one.
+constexpr int IndexHangMs = 300000;
+
 // A search through the panel as the user starts it, and its result tree as lines: "Bericht x=n
 // #id" for each report, "  section=count" for each of its sections.
 inline QStringList searchResults(KQRSearchWidget *widget, const QString &text, bool caseSensitive, bool wholeWord)

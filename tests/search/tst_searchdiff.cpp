@@ -75,10 +75,6 @@ const int Realistic = 120;
 const int Listed = 300;
 const int Own = Listed + 1; // the first report of our own
 
-// A wait for the index's threads fails only when they hang: they yield to every other program,
-// and on a busy computer take many times as long as on an idle one.
-const int HangMs = 300000;
-
 struct TestLocale {
     const char *tag;
     QLocale locale;
@@ -548,7 +544,7 @@ void tst_SearchDiff::fastPathsFindWhatEveryReportFinds()
     // The index the threads made, every report listed; a text in most reports reads every report
     // as listed.
     widget->setScanFrom(std::numeric_limits<int>::max());
-    QTRY_VERIFY_WITH_TIMEOUT(widget->searchIndex().isBuilt(), HangMs);
+    QTRY_VERIFY_WITH_TIMEOUT(widget->searchIndex().isBuilt(), IndexHangMs);
     QVERIFY(widget->indexMadeByThreads());
     QVector<QStringList> byThreads;
     int narrowed = 0;

@@ -91,10 +91,6 @@ namespace
 // the index makes (about thirty).
 const int ManyReports = 300;
 
-// A wait for the index fails only when it hangs: its threads yield to every other program, and on
-// a busy computer take many times as long as on an idle one.
-const int HangMs = 300000;
-
 struct Query {
     const char *text;
     bool caseSensitive;
@@ -508,7 +504,7 @@ void tst_SearchHits::openFile(const QString &path)
 
 void tst_SearchHits::idleUntilIndexed()
 {
-    QTRY_VERIFY_WITH_TIMEOUT(widget->searchIndex().isBuilt(), HangMs);
+    QTRY_VERIFY_WITH_TIMEOUT(widget->searchIndex().isBuilt(), IndexHangMs);
 }
 
 void tst_SearchHits::keptIndexIsTakenAtTheNextOpen()
@@ -822,7 +818,7 @@ void tst_SearchHits::threadsRestWhileASearchReads()
     alone.start();
     {
         SearchIndexBuilder first(path, identity, source, QStringLiteral("key"), 3);
-        QTRY_VERIFY_WITH_TIMEOUT(first.isDone(), HangMs);
+        QTRY_VERIFY_WITH_TIMEOUT(first.isDone(), IndexHangMs);
     }
     const int restMs = int(3 * alone.elapsed());
 
@@ -838,7 +834,7 @@ void tst_SearchHits::threadsRestWhileASearchReads()
     SearchIndex made;
     QVERIFY(!stopped.take(&made));
     search.reset();
-    QTRY_VERIFY_WITH_TIMEOUT(builder.isDone(), HangMs);
+    QTRY_VERIFY_WITH_TIMEOUT(builder.isDone(), IndexHangMs);
     QVERIFY(builder.take(&made));
     QSet<int> reports;
     QVERIFY(made.candidates(QStringLiteral("beton"), {}, &reports));
